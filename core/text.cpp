@@ -1,0 +1,177 @@
+#include "core/text.hpp"
+
+namespace quillmark {
+
+char32_t next_scalar(std::string_view s, std::size_t& pos) {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  if (b0 < 0x80) {
+    ++pos;
+    return b0;
+  }
+  std::size_t len = 0;
+  char32_t cp = 0;
+  char32_t min = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2; cp = b0 & 0x1F; min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3; cp = b0 & 0x0F; min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4; cp = b0 & 0x07; min = 0x10000;
+  } else {
+    ++pos;
+    return REPLACEMENT_CHAR;
+  }
+  if (pos + len > s.size()) {
+    ++pos;
+    return REPLACEMENT_CHAR;
+  }
+  for (std::size_t i = 1; i < len; ++i) {
+    const auto b = static_cast<unsigned char>(s[pos + i]);
+    if ((b & 0xC0) != 0x80) {
+      ++pos;
+      return REPLACEMENT_CHAR;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++pos;
+    return REPLACEMENT_CHAR;
+  }
+  pos += len;
+  return cp;
+}
+
+std::u32string decode_utf8(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  std::size_t pos = 0;
+  while (pos < s.size()) out.push_back(next_scalar(s, pos));
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t ch) {
+  if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = REPLACEMENT_CHAR;
+  if (ch < 0x80) {
+    out.push_back(static_cast<char>(ch));
+  } else if (ch < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else if (ch < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  }
+}
+
+std::string encode_utf8(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size() * 3);
+  for (char32_t ch : s) append_utf8(out, ch);
+  return out;
+}
+
+std::string encode_utf8(char32_t ch) {
+  std::string out;
+  append_utf8(out, ch);
+  return out;
+}
+
+std::size_t count_scalars(std::string_view s) {
+  std::size_t n = 0;
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    next_scalar(s, pos);
+    ++n;
+  }
+  return n;
+}
+
+std::optional<std::size_t> first_invalid_utf8(std::string_view s) {
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const std::size_t start = pos;
+    const char32_t ch = next_scalar(s, pos);
+    // A genuine U+FFFD in the input takes three bytes; a replacement takes one.
+    if (ch == REPLACEMENT_CHAR && pos - start == 1) return start;
+  }
+  return std::nullopt;
+}
+
+std::string sanitize_utf8(std::string_view s) {
+  if (is_valid_utf8(s)) return std::string(s);
+  return encode_utf8(decode_utf8(s));
+}
+
+bool is_white_space(char32_t ch) {
+  switch (ch) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
+    case 0x85: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return ch >= 0x2000 && ch <= 0x200A;
+  }
+}
+
+std::u16string to_utf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const char32_t ch = next_scalar(s, pos);
+    if (ch >= 0x10000) {
+      const char32_t v = ch - 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(ch));
+    }
+  }
+  return out;
+}
+
+std::string from_utf16(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size() * 3);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char16_t u = s[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (s[i + 1] - 0xDC00));
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      append_utf8(out, REPLACEMENT_CHAR);
+    } else {
+      append_utf8(out, u);
+    }
+  }
+  return out;
+}
+
+std::optional<char32_t> first_scalar(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  std::size_t pos = 0;
+  return next_scalar(s, pos);
+}
+
+std::string_view drop_last_scalar(std::string_view s) {
+  if (s.empty()) return s;
+  std::size_t i = s.size() - 1;
+  // Step back over continuation bytes, at most three, to the lead byte.
+  std::size_t steps = 0;
+  while (i > 0 && steps < 3 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) {
+    --i;
+    ++steps;
+  }
+  std::size_t pos = i;
+  next_scalar(s, pos);
+  // If the lead does not decode to exactly the tail, the last byte was a lone invalid byte.
+  if (pos != s.size()) return s.substr(0, s.size() - 1);
+  return s.substr(0, i);
+}
+
+}  // namespace quillmark

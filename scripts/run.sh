@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the native program and shows it at work.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh native
+cli=build/native/cli/quillmark-cli
+echo "The Quillmark service is not built yet; here is the converter engine on a sample:"
+echo "+ quillmark-cli phonetic 'mun aaji kaNa khaibi?'"
+"$cli" phonetic 'mun aaji kaNa khaibi?'
+echo "+ quillmark-cli convert --from unicode --to akruti99 --json"
+printf '%s' 'ମୁଁ ଆଜି କଣ ଖାଇବି? ଓଡ଼ିଆ ଭାଷା ଓ ସାହିତ୍ୟ' | "$cli" convert --from unicode --to akruti99 --json
+echo

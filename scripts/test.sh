@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds both builds and runs every test: native unit tests,
+# the same tests under Wine, the end-to-end tests under Xvfb and Wine, the browser tests.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+scripts/install-deps.sh || exit 1
+QM_WERROR=ON scripts/build.sh all || exit 1
+
+passed=0
+failed=0
+failures=()
+step() {
+  local name=$1; shift
+  echo "=== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failures+=("$name")
+  fi
+}
+
+step "native unit tests" ctest --test-dir build/native --output-on-failure -V
+
+# A fresh Wine prefix for this run, removed at the end.
+export WINEPREFIX=$(mktemp -d /tmp/quillmark-wine.XXXXXX)
+trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1; rm -rf "$WINEPREFIX"' EXIT
+step "windows unit tests (Wine)" ctest --test-dir build/windows --output-on-failure -V
+
+for t in tests/e2e/*_test.sh; do
+  [ -e "$t" ] || continue
+  step "end to end: $(basename "$t")" bash "$t" "$root"
+done
+
+if [ -f tests/browser/package.json ]; then
+  step "browser tests" bash -c "cd tests/browser && npm test"
+fi
+
+if [ ${#failures[@]} -gt 0 ]; then
+  printf 'FAILED: %s\n' "${failures[@]}"
+fi
+echo "suites: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
