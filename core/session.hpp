@@ -1,0 +1,56 @@
+#pragma once
+// The composition state of the word being typed: Roman keys in, a KeyDelta out.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/encoding.hpp"
+
+namespace quillmark {
+
+struct TypingConfig {
+  bool enabled = false;
+  InputLayout layout = InputLayout::Phonetic;
+  FontEncoding encoding = FontEncoding::Unicode;
+  bool odia_numerals = true;
+
+  friend bool operator==(const TypingConfig&, const TypingConfig&) = default;
+};
+
+struct KeyDelta {
+  bool handled = false;
+  std::size_t backspaces = 0;
+  std::string insert_text;
+  std::string composed_preview;
+
+  static KeyDelta pass_through() { return KeyDelta{}; }
+  friend bool operator==(const KeyDelta&, const KeyDelta&) = default;
+};
+
+// (raw word, Unicode candidates, selected index)
+using LiveCandidates = std::tuple<std::string, std::vector<std::string>, std::size_t>;
+
+class TypingSession {
+ public:
+  TypingConfig config;
+  std::string raw_buffer;
+  std::string rendered_buffer;
+  std::vector<std::string> candidates_unicode;
+  std::size_t selected_candidate = 0;
+
+  explicit TypingSession(TypingConfig cfg = {});
+
+  void reset();
+  void set_config(TypingConfig cfg);
+  KeyDelta process_char(char32_t ch);
+  KeyDelta process_backspace();
+  KeyDelta process_tab_cycle();
+  LiveCandidates get_live_candidates() const;
+  std::string refresh_candidates_and_render();
+  static std::pair<std::size_t, std::string> compute_diff(std::string_view old_text, std::string_view new_text);
+};
+
+}  // namespace quillmark
