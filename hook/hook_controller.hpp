@@ -20,13 +20,18 @@ SharedSession& global_session();
 
 class HookController {
  public:
-  // Copies share the flag.
-  std::shared_ptr<std::mutex> running_mutex = std::make_shared<std::mutex>();
-  std::shared_ptr<bool> running = std::make_shared<bool>(false);
+  // Whether the hook thread has been started; copies of a controller share it.
+  struct RunningFlag {
+    std::mutex mutex;
+    bool value = false;
+  };
+  std::shared_ptr<RunningFlag> running = std::make_shared<RunningFlag>();
 
   HookController() = default;
 
+  // Starts the thread "quillmark-win32-hook" once; later calls succeed at once.
   std::expected<void, std::string> start();
+  // Each of these holds the session lock only for its own call.
   std::expected<TypingConfig, std::string> get_config() const;
   std::expected<void, std::string> update_config(const TypingConfig& config) const;
   std::expected<bool, std::string> toggle_enabled() const;

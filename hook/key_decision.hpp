@@ -1,0 +1,147 @@
+#pragma once
+// What the keyboard procedure does with one key event, decided without the
+// platform: routing, the character translation's outcome, the synthetic input
+// for a delta, the hook watchdog and the foreground-integrity test. The Win32
+// glue only feeds these functions and carries out their answers.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/session.hpp"
+
+namespace quillmark {
+
+// Written into dwExtraInfo of every event we inject ("QMK1").
+inline constexpr std::uint32_t INJECTION_MARKER = 0x514D4B31;
+
+inline constexpr int HC_ACTION_CODE = 0;
+inline constexpr std::uintptr_t MSG_KEYDOWN = 0x0100;
+inline constexpr std::uintptr_t MSG_SYSKEYDOWN = 0x0104;
+inline constexpr std::uint32_t FLAG_LLKHF_INJECTED = 0x10;
+
+inline constexpr std::uint16_t VKEY_BACK = 0x08;
+inline constexpr std::uint16_t VKEY_TAB = 0x09;
+inline constexpr std::uint16_t VKEY_RETURN = 0x0D;
+inline constexpr std::uint16_t VKEY_SHIFT = 0x10;
+inline constexpr std::uint16_t VKEY_CONTROL = 0x11;
+inline constexpr std::uint16_t VKEY_MENU = 0x12;
+inline constexpr std::uint16_t VKEY_CAPITAL = 0x14;
+inline constexpr std::uint16_t VKEY_ESCAPE = 0x1B;
+inline constexpr std::uint16_t VKEY_SPACE = 0x20;
+inline constexpr std::uint16_t VKEY_LWIN = 0x5B;
+inline constexpr std::uint16_t VKEY_RWIN = 0x5C;
+inline constexpr std::uint16_t VKEY_LSHIFT = 0xA0;
+inline constexpr std::uint16_t VKEY_RSHIFT = 0xA1;
+inline constexpr std::uint16_t VKEY_LMENU = 0xA4;
+inline constexpr std::uint16_t VKEY_RMENU = 0xA5;
+
+inline constexpr std::uint32_t KEYEVENT_KEYUP = 0x0002;
+inline constexpr std::uint32_t KEYEVENT_UNICODE = 0x0004;
+
+// ToUnicode flag that leaves the keyboard's dead-key state alone.
+inline constexpr unsigned TOUNICODE_KEEP_KEYBOARD_STATE = 0x4;
+
+// The parts of a low-level hook call the procedure looks at.
+struct KeyEvent {
+  int code = HC_ACTION_CODE;
+  std::uintptr_t message = MSG_KEYDOWN;
+  std::uint32_t vk_code = 0;
+  std::uint32_t scan_code = 0;
+  std::uint32_t flags = 0;
+  std::uintptr_t extra_info = 0;
+};
+
+struct ModifierState {
+  bool ctrl = false;
+  bool alt = false;
+  bool win = false;
+};
+
+bool is_navigation_or_commit_vk(std::uint16_t vk);
+
+// A press that is neither ours nor injected by anyone: the only events examined.
+bool is_examined_key_press(const KeyEvent& event);
+
+enum class KeyRoute {
+  PassOn,          // untouched, the session is not consulted
+  Toggle,          // Ctrl+Space: swallowed, typing switched
+  ResetAndPassOn,  // ends the word, reaches the application
+  TabCycle,        // process_tab_cycle
+  Backspace,       // process_backspace
+  Translate,       // needs the key's character
+};
+
+KeyRoute route_key(const KeyEvent& event, const ModifierState& mods);
+
+// The keyboard state handed to ToUnicode: only Shift and Caps Lock take part.
+std::array<std::uint8_t, 256> translation_keyboard_state(bool shift_down, bool caps_on);
+
+// What ToUnicode answered: its return value and the units it wrote.
+struct Translation {
+  int result = 0;
+  std::array<char16_t, 4> units{};
+};
+
+enum class CharRoute {
+  PassOn,          // no character (or a control character): word untouched
+  ResetAndPassOn,  // the application will show a character we do not compose
+  Compose,         // process_char(ch)
+};
+
+struct CharDecision {
+  CharRoute route = CharRoute::PassOn;
+  char32_t ch = 0;
+  friend bool operator==(const CharDecision&, const CharDecision&) = default;
+};
+
+CharDecision route_translation(const Translation& translation);
+
+// One keyboard INPUT record; time is always 0 and dwExtraInfo INJECTION_MARKER.
+struct KeyInputRecord {
+  std::uint16_t vk = 0;
+  std::uint16_t scan = 0;
+  std::uint32_t flags = 0;
+  friend bool operator==(const KeyInputRecord&, const KeyInputRecord&) = default;
+};
+
+// Erasing first, then each UTF-16 unit of the text as a press and a release.
+std::vector<KeyInputRecord> build_injection(const KeyDelta& delta);
+
+// The watchdog's question: did the system take input after the last event our
+// hooks saw? Ticks are the 32-bit millisecond clock and wrap. Input younger than
+// grace_ms may still be on its way to the hook and is not counted yet.
+bool hook_missed_input(std::uint32_t last_input_tick, std::uint32_t last_seen_tick, std::uint32_t now_tick,
+                       std::uint32_t grace_ms);
+
+// The later of two wrapping ticks.
+std::uint32_t later_tick(std::uint32_t a, std::uint32_t b);
+
+// Whether synthetic input reaches a process of target_level (a mandatory
+// integrity RID) from ours. A level that could not be read counts as higher.
+bool injection_reaches(std::optional<std::uint32_t> own_level, std::optional<std::uint32_t> target_level);
+
+// The foreground-integrity answer, remembered for the last foreground process so
+// that it costs nothing per key.
+struct ForegroundAccessCache {
+  std::uint32_t pid = 0;
+  bool known = false;
+  bool accepts = true;
+};
+
+// pid 0 means no foreground window (nothing to test); own_pid is always fine.
+// level_of is only called when the answer for pid is not remembered.
+template <class LevelOf>
+bool foreground_accepts_injection(ForegroundAccessCache& cache, std::uint32_t pid, std::uint32_t own_pid,
+                                  std::optional<std::uint32_t> own_level, LevelOf&& level_of) {
+  if (pid == 0 || pid == own_pid) return true;
+  if (!cache.known || cache.pid != pid) {
+    cache.pid = pid;
+    cache.known = true;
+    cache.accepts = injection_reaches(own_level, level_of(pid));
+  }
+  return cache.accepts;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,46 @@
+#pragma once
+// The keyboard procedure's work for one key, over the shared session and a port
+// to the platform. The Win32 glue supplies the port; tests supply their own.
+#include <cstdint>
+#include <functional>
+
+#include "hook/hook_controller.hpp"
+#include "hook/key_decision.hpp"
+
+namespace quillmark {
+
+struct KeyPort {
+  // Ctrl, Alt and Windows keys as they are before this event takes effect.
+  std::function<ModifierState()> modifiers;
+  // The key's character under the current Shift and Caps Lock state.
+  std::function<Translation(const KeyEvent&)> translate;
+  // Whether synthetic input reaches the foreground window.
+  std::function<bool()> foreground_accepts_injection;
+  // Sends the delta; false when the system took fewer events than given.
+  std::function<bool(const KeyDelta&)> inject;
+};
+
+enum class KeyVerdict { PassOn, Swallow };
+
+// Called for every event the hook sees. Locks the session at most once, and
+// injects while holding it, so no other thread sees the word half written.
+KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& shared);
+
+// The hook thread's timer: reinstalls the hooks when the system took input that
+// they never saw (Windows drops a hook silently after repeated timeouts).
+struct WatchdogPort {
+  std::function<std::uint32_t()> now;
+  std::function<std::uint32_t()> last_input;  // GetLastInputInfo
+  std::function<std::uint32_t()> last_seen;   // latest event the hooks saw
+  std::function<bool()> reinstall;            // true when the hooks are back
+  std::function<void(std::uint32_t)> mark_seen;
+};
+
+inline constexpr std::uint32_t WATCHDOG_PERIOD_MS = 1000;
+inline constexpr std::uint32_t WATCHDOG_GRACE_MS = 250;
+
+// Returns true when it reinstalled the hooks; the missed input then counts as
+// seen, so one loss causes one reinstall.
+bool watchdog_tick(WatchdogPort& port);
+
+}  // namespace quillmark

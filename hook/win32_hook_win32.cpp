@@ -1,0 +1,204 @@
+// The Win32 side of the keyboard hook: installs the low-level hooks, pumps the
+// hook thread's messages and carries out what handle_key decides.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "hook/hook_controller.hpp"
+#include "hook/key_handler.hpp"
+#include "hook/win32_hook.hpp"
+
+namespace quillmark {
+
+namespace {
+
+constexpr UINT WM_QM_DROP_KEYBOARD_HOOK = WM_APP + 0x51;
+
+// Touched only on the hook thread, except the thread id.
+HHOOK keyboard_hook = nullptr;
+HHOOK mouse_hook = nullptr;
+std::uint32_t last_seen_tick = 0;
+std::optional<std::uint32_t> own_integrity_level;
+ForegroundAccessCache foreground_cache;
+std::atomic<DWORD> hook_thread_id{0};
+
+void note_seen(DWORD event_time) {
+  // The later of the event's own time and our clock: whichever GetLastInputInfo
+  // reports for this event, it is not after this.
+  last_seen_tick = later_tick(later_tick(event_time, GetTickCount()), last_seen_tick);
+}
+
+ModifierState read_modifiers() {
+  ModifierState mods;
+  mods.ctrl = is_key_down(VKEY_CONTROL);
+  mods.alt = is_key_down(VKEY_MENU) || is_key_down(VKEY_LMENU) || is_key_down(VKEY_RMENU);
+  mods.win = is_key_down(VKEY_LWIN) || is_key_down(VKEY_RWIN);
+  return mods;
+}
+
+Translation translate_key(const KeyEvent& event) {
+  const bool shift = is_key_down(VKEY_SHIFT) || is_key_down(VKEY_LSHIFT) || is_key_down(VKEY_RSHIFT);
+  const auto state = translation_keyboard_state(shift, is_toggle_on(VKEY_CAPITAL));
+  Translation t;
+  WCHAR buffer[4] = {};
+  // Flag 0x4 keeps the dead-key state, so accents keep working in every program.
+  t.result = ToUnicode(event.vk_code, event.scan_code, state.data(), buffer, 4, TOUNICODE_KEEP_KEYBOARD_STATE);
+  for (int i = 0; i < 4; ++i) t.units[static_cast<std::size_t>(i)] = static_cast<char16_t>(buffer[i]);
+  return t;
+}
+
+bool foreground_accepts() {
+  DWORD pid = 0;
+  if (HWND fg = GetForegroundWindow()) GetWindowThreadProcessId(fg, &pid);
+  return foreground_accepts_injection(foreground_cache, pid, GetCurrentProcessId(), own_integrity_level,
+                                      [](std::uint32_t p) { return process_integrity_level(p); });
+}
+
+KeyPort& key_port() {
+  static KeyPort port{read_modifiers, translate_key, foreground_accepts, dispatch_delta};
+  return port;
+}
+
+LRESULT CALLBACK low_level_keyboard_proc(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HC_ACTION) {
+    const auto* kb = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
+    note_seen(kb->time);
+    const KeyEvent event{code, static_cast<std::uintptr_t>(wparam), static_cast<std::uint32_t>(kb->vkCode),
+                         static_cast<std::uint32_t>(kb->scanCode), static_cast<std::uint32_t>(kb->flags),
+                         static_cast<std::uintptr_t>(kb->dwExtraInfo)};
+    if (handle_key(event, key_port(), global_session()) == KeyVerdict::Swallow) return 1;
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// Only so that the watchdog can tell mouse input from keys the hook missed.
+LRESULT CALLBACK low_level_mouse_proc(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HC_ACTION) note_seen(reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam)->time);
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+HHOOK install(int kind, HOOKPROC proc) { return SetWindowsHookExW(kind, proc, GetModuleHandleW(nullptr), 0); }
+
+// The new hook goes in before the old one comes out, so no key slips through.
+bool reinstall_hooks() {
+  HHOOK kb = install(WH_KEYBOARD_LL, low_level_keyboard_proc);
+  if (!kb) return false;
+  if (keyboard_hook) UnhookWindowsHookEx(keyboard_hook);
+  keyboard_hook = kb;
+  if (HHOOK mouse = install(WH_MOUSE_LL, low_level_mouse_proc)) {
+    if (mouse_hook) UnhookWindowsHookEx(mouse_hook);
+    mouse_hook = mouse;
+  }
+  return true;
+}
+
+std::uint32_t last_input_tick() {
+  LASTINPUTINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetLastInputInfo(&info)) return last_seen_tick;
+  return info.dwTime;
+}
+
+WatchdogPort& watchdog_port() {
+  static WatchdogPort port{[] { return static_cast<std::uint32_t>(GetTickCount()); }, last_input_tick,
+                           [] { return last_seen_tick; }, reinstall_hooks,
+                           [](std::uint32_t tick) { last_seen_tick = later_tick(tick, last_seen_tick); }};
+  return port;
+}
+
+}  // namespace
+
+void run_message_loop() {
+  if (HDESK desktop = OpenDesktopW(L"Default", 0, FALSE, GENERIC_ALL)) SetThreadDesktop(desktop);
+  own_integrity_level = process_integrity_level(GetCurrentProcessId());
+
+  keyboard_hook = install(WH_KEYBOARD_LL, low_level_keyboard_proc);
+  if (!keyboard_hook) return;
+  mouse_hook = install(WH_MOUSE_LL, low_level_mouse_proc);
+  last_seen_tick = GetTickCount();
+
+  MSG msg;
+  PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // make the queue before others post to it
+  hook_thread_id = GetCurrentThreadId();
+  const UINT_PTR watchdog = SetTimer(nullptr, 0, WATCHDOG_PERIOD_MS, nullptr);
+
+  BOOL got;
+  while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
+    if (msg.hwnd == nullptr && msg.message == WM_TIMER && watchdog != 0 && msg.wParam == watchdog) {
+      watchdog_tick(watchdog_port());
+      continue;
+    }
+    if (msg.hwnd == nullptr && msg.message == WM_QM_DROP_KEYBOARD_HOOK) {
+      UnhookWindowsHookEx(keyboard_hook);  // the handle is kept, as after a silent removal
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+bool dispatch_delta(const KeyDelta& delta) {
+  const std::vector<KeyInputRecord> records = build_injection(delta);
+  if (records.empty()) return true;
+  std::vector<INPUT> inputs(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    INPUT& in = inputs[i];
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = records[i].vk;
+    in.ki.wScan = records[i].scan;
+    in.ki.dwFlags = records[i].flags;
+    in.ki.time = 0;
+    in.ki.dwExtraInfo = static_cast<ULONG_PTR>(INJECTION_MARKER);
+  }
+  const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  return sent == inputs.size();
+}
+
+bool is_key_down(std::uint16_t vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
+
+bool is_toggle_on(std::uint16_t vk) { return (GetKeyState(vk) & 0x0001) != 0; }
+
+std::optional<std::uint32_t> process_integrity_level(std::uint32_t pid) {
+  HANDLE process = pid == GetCurrentProcessId() ? GetCurrentProcess()
+                                                : OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return std::nullopt;
+  std::optional<std::uint32_t> level;
+  HANDLE token = nullptr;
+  if (OpenProcessToken(process, TOKEN_QUERY, &token)) {
+    DWORD size = 0;
+    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    if (size >= sizeof(TOKEN_MANDATORY_LABEL)) {
+      std::vector<unsigned char> buffer(size);
+      if (GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) {
+        PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer.data())->Label.Sid;
+        const UCHAR count = *GetSidSubAuthorityCount(sid);
+        if (count > 0) level = *GetSidSubAuthority(sid, count - 1u);
+      }
+    }
+    CloseHandle(token);
+  }
+  if (process != GetCurrentProcess()) CloseHandle(process);
+  return level;
+}
+
+bool drop_keyboard_hook_for_test() {
+  const DWORD id = hook_thread_id.load();
+  return id != 0 && PostThreadMessageW(id, WM_QM_DROP_KEYBOARD_HOOK, 0, 0);
+}
+
+void set_current_thread_name(const char* name) {
+  // SetThreadDescription exists from Windows 10 1607 on; look it up so older
+  // systems (and older import libraries) still run.
+  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (!kernel) return;
+  auto fn = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")));
+  if (!fn) return;
+  std::wstring wide;
+  for (const char* p = name; *p; ++p) wide.push_back(static_cast<wchar_t>(*p));
+  fn(GetCurrentThread(), wide.c_str());
+}
+
+}  // namespace quillmark

@@ -1,0 +1,238 @@
+#include "hook/key_decision.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillmark {
+namespace {
+
+KeyEvent press(std::uint32_t vk) {
+  KeyEvent e;
+  e.vk_code = vk;
+  return e;
+}
+
+TEST(NavigationKeys, EndTheWordOnlyForEnterEscapeAndTheMovementBlock) {
+  for (std::uint16_t vk : {0x0D, 0x1B, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28})
+    EXPECT_TRUE(is_navigation_or_commit_vk(vk)) << vk;
+  for (std::uint16_t vk : {0x08, 0x09, 0x20, 0x29, 0x2D, 0x2E, 0x41, 0x70})
+    EXPECT_FALSE(is_navigation_or_commit_vk(vk)) << vk;
+}
+
+TEST(RouteKey, OnlyActionPressesThatNobodyInjectedAreExamined) {
+  KeyEvent up = press('A');
+  up.message = 0x0101;  // WM_KEYUP, also for a key whose press was swallowed
+  EXPECT_EQ(route_key(up, {}), KeyRoute::PassOn);
+  KeyEvent sysup = press('A');
+  sysup.message = 0x0105;
+  EXPECT_EQ(route_key(sysup, {}), KeyRoute::PassOn);
+  KeyEvent other_code = press('A');
+  other_code.code = 3;
+  EXPECT_EQ(route_key(other_code, {}), KeyRoute::PassOn);
+
+  KeyEvent ours = press('A');
+  ours.extra_info = INJECTION_MARKER;
+  EXPECT_EQ(route_key(ours, {}), KeyRoute::PassOn);
+  KeyEvent foreign = press('A');
+  foreign.flags = FLAG_LLKHF_INJECTED;
+  EXPECT_EQ(route_key(foreign, {}), KeyRoute::PassOn);
+  // Even Ctrl+Space and Backspace, when injected, never reach the session.
+  KeyEvent injected_toggle = press(VKEY_SPACE);
+  injected_toggle.flags = FLAG_LLKHF_INJECTED | 0x01;
+  EXPECT_EQ(route_key(injected_toggle, {.ctrl = true}), KeyRoute::PassOn);
+  KeyEvent injected_back = press(VKEY_BACK);
+  injected_back.extra_info = INJECTION_MARKER;
+  EXPECT_EQ(route_key(injected_back, {}), KeyRoute::PassOn);
+
+  // A marker-like value in the upper half is not ours.
+  KeyEvent wide = press('A');
+  wide.extra_info = (static_cast<std::uintptr_t>(1) << 31) << 1 | INJECTION_MARKER;
+  if (sizeof(std::uintptr_t) > 4) {
+    EXPECT_EQ(route_key(wide, {}), KeyRoute::Translate);
+  }
+
+  KeyEvent sysdown = press('A');
+  sysdown.message = MSG_SYSKEYDOWN;
+  EXPECT_EQ(route_key(sysdown, {.alt = true}), KeyRoute::ResetAndPassOn);
+}
+
+TEST(RouteKey, StepsInOrder) {
+  struct Case {
+    const char* name;
+    std::uint32_t vk;
+    ModifierState mods;
+    KeyRoute expected;
+  };
+  const Case cases[] = {
+      {"Ctrl+Space toggles", VKEY_SPACE, {.ctrl = true}, KeyRoute::Toggle},
+      // Shift is not a modifier here: Ctrl+Shift+Space toggles too.
+      {"Ctrl+Shift+Space toggles", VKEY_SPACE, {.ctrl = true}, KeyRoute::Toggle},
+      {"Ctrl+Alt+Space ends the word", VKEY_SPACE, {.ctrl = true, .alt = true}, KeyRoute::ResetAndPassOn},
+      {"Ctrl+Win+Space ends the word", VKEY_SPACE, {.ctrl = true, .win = true}, KeyRoute::ResetAndPassOn},
+      {"Ctrl+C ends the word", 'C', {.ctrl = true}, KeyRoute::ResetAndPassOn},
+      {"Alt+Tab ends the word", VKEY_TAB, {.alt = true}, KeyRoute::ResetAndPassOn},
+      {"Win+E ends the word", 'E', {.win = true}, KeyRoute::ResetAndPassOn},
+      {"Ctrl+Backspace ends the word", VKEY_BACK, {.ctrl = true}, KeyRoute::ResetAndPassOn},
+      {"Enter", VKEY_RETURN, {}, KeyRoute::ResetAndPassOn},
+      {"Escape", VKEY_ESCAPE, {}, KeyRoute::ResetAndPassOn},
+      {"Page Up", 0x21, {}, KeyRoute::ResetAndPassOn},
+      {"Home", 0x24, {}, KeyRoute::ResetAndPassOn},
+      {"Left", 0x25, {}, KeyRoute::ResetAndPassOn},
+      {"Down", 0x28, {}, KeyRoute::ResetAndPassOn},
+      {"Tab", VKEY_TAB, {}, KeyRoute::TabCycle},
+      {"Backspace", VKEY_BACK, {}, KeyRoute::Backspace},
+      {"Shift", VKEY_SHIFT, {}, KeyRoute::PassOn},
+      {"Left Shift", VKEY_LSHIFT, {}, KeyRoute::PassOn},
+      {"Right Shift", VKEY_RSHIFT, {}, KeyRoute::PassOn},
+      {"Caps Lock", VKEY_CAPITAL, {}, KeyRoute::PassOn},
+      {"a letter", 'A', {}, KeyRoute::Translate},
+      {"space", VKEY_SPACE, {}, KeyRoute::Translate},
+      {"Delete", 0x2E, {}, KeyRoute::Translate},
+      {"Insert", 0x2D, {}, KeyRoute::Translate},
+      {"F5", 0x74, {}, KeyRoute::Translate},
+      // The press of Ctrl itself does not see Ctrl down yet.
+      {"Ctrl's own press", VKEY_CONTROL, {}, KeyRoute::Translate},
+      // Only the low 16 bits of vkCode are compared.
+      {"high bits ignored", 0x10000 | VKEY_TAB, {}, KeyRoute::TabCycle},
+  };
+  for (const Case& c : cases) EXPECT_EQ(route_key(press(c.vk), c.mods), c.expected) << c.name;
+}
+
+TEST(TranslationState, OnlyShiftAndCapsLockAreSet) {
+  const auto plain = translation_keyboard_state(false, false);
+  for (auto b : plain) EXPECT_EQ(b, 0);
+
+  const auto both = translation_keyboard_state(true, true);
+  for (std::size_t i = 0; i < both.size(); ++i) {
+    std::uint8_t expected = 0;
+    if (i == VKEY_SHIFT || i == VKEY_LSHIFT || i == VKEY_RSHIFT) expected = 0x80;
+    if (i == VKEY_CAPITAL) expected = 0x01;
+    EXPECT_EQ(both[i], expected) << i;
+  }
+}
+
+TEST(RouteTranslation, WhatReachesTheSessionAndWhatEndsTheWord) {
+  struct Case {
+    const char* name;
+    Translation t;
+    CharDecision expected;
+  };
+  const Case cases[] = {
+      {"no character", {0, {}}, {CharRoute::PassOn, 0}},
+      {"dead key", {-1, {u'\u00B4'}}, {CharRoute::PassOn, 0}},
+      {"letter", {1, {u'a'}}, {CharRoute::Compose, U'a'}},
+      {"shifted letter", {1, {u'A'}}, {CharRoute::Compose, U'A'}},
+      {"question mark", {1, {u'?'}}, {CharRoute::Compose, U'?'}},
+      {"tilde", {1, {u'~'}}, {CharRoute::Compose, U'~'}},
+      {"space reaches the session, which ends the word", {1, {u' '}}, {CharRoute::Compose, U' '}},
+      {"control character", {1, {u'\x7f'}}, {CharRoute::PassOn, 0}},
+      {"escape character", {1, {u'\x1b'}}, {CharRoute::PassOn, 0}},
+      {"letter with a diacritic", {1, {u'\u00E9'}}, {CharRoute::ResetAndPassOn, 0}},
+      {"Odia from an Odia layout", {1, {u'\u0B15'}}, {CharRoute::ResetAndPassOn, 0}},
+      {"lone surrogate", {1, {u'\xD83D'}}, {CharRoute::ResetAndPassOn, 0}},
+      {"two units", {2, {u'\xD83D', u'\xDE00'}}, {CharRoute::ResetAndPassOn, 0}},
+      {"two ASCII units", {2, {u'a', u'b'}}, {CharRoute::ResetAndPassOn, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(route_translation(c.t), c.expected) << c.name;
+}
+
+TEST(BuildInjection, TwoBackspacesAndKaaAreEightEventsErasingFirst) {
+  KeyDelta delta{true, 2, "କା", "କା"};
+  const std::vector<KeyInputRecord> expected = {
+      {VKEY_BACK, 0, 0},          {VKEY_BACK, 0, KEYEVENT_KEYUP},        {VKEY_BACK, 0, 0},
+      {VKEY_BACK, 0, KEYEVENT_KEYUP}, {0, 0x0B15, KEYEVENT_UNICODE}, {0, 0x0B15, KEYEVENT_UNICODE | KEYEVENT_KEYUP},
+      {0, 0x0B3E, KEYEVENT_UNICODE}, {0, 0x0B3E, KEYEVENT_UNICODE | KEYEVENT_KEYUP},
+  };
+  EXPECT_EQ(build_injection(delta), expected);
+}
+
+TEST(BuildInjection, CharactersBeyondTheBasicPlaneGoAsTwoUnitsEach) {
+  KeyDelta delta{true, 0, "a\U0001F600", ""};
+  const std::vector<KeyInputRecord> expected = {
+      {0, 'a', KEYEVENT_UNICODE},    {0, 'a', KEYEVENT_UNICODE | KEYEVENT_KEYUP},
+      {0, 0xD83D, KEYEVENT_UNICODE}, {0, 0xD83D, KEYEVENT_UNICODE | KEYEVENT_KEYUP},
+      {0, 0xDE00, KEYEVENT_UNICODE}, {0, 0xDE00, KEYEVENT_UNICODE | KEYEVENT_KEYUP},
+  };
+  EXPECT_EQ(build_injection(delta), expected);
+}
+
+TEST(BuildInjection, EmptyDeltaSendsNothingAndEraseOnlySendsBackspaces) {
+  EXPECT_TRUE(build_injection(KeyDelta{true, 0, "", ""}).empty());
+  const auto erase = build_injection(KeyDelta{true, 3, "", ""});
+  ASSERT_EQ(erase.size(), 6u);
+  for (std::size_t i = 0; i < erase.size(); ++i) {
+    EXPECT_EQ(erase[i].vk, VKEY_BACK);
+    EXPECT_EQ(erase[i].flags, i % 2 ? KEYEVENT_KEYUP : 0u);
+  }
+  // Legacy output is code page 1252 characters: still one unit each.
+  const auto legacy = build_injection(KeyDelta{true, 1, "\u00F9K", ""});
+  ASSERT_EQ(legacy.size(), 6u);
+  EXPECT_EQ(legacy[2].scan, 0x00F9);
+  EXPECT_EQ(legacy[4].scan, 'K');
+}
+
+TEST(Watchdog, MissedInputIsInputAfterTheLastSeenEventOldEnoughToHaveArrived) {
+  struct Case {
+    const char* name;
+    std::uint32_t last_input, last_seen, now;
+    bool missed;
+  };
+  const Case cases[] = {
+      {"hook saw the last input", 1000, 1000, 5000, false},
+      {"hook saw something later", 1000, 1200, 5000, false},
+      {"input the hook never saw", 2000, 1000, 5000, true},
+      {"unseen input still on its way", 4900, 1000, 5000, false},
+      {"unseen input exactly at the grace limit", 4750, 1000, 5000, true},
+      {"across the clock's wrap", 0x00000010u, 0xFFFFFF00u, 0x00001000u, true},
+      {"seen across the wrap", 0xFFFFFF00u, 0x00000010u, 0x00001000u, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(hook_missed_input(c.last_input, c.last_seen, c.now, 250), c.missed) << c.name;
+  EXPECT_EQ(later_tick(0xFFFFFFF0u, 0x10u), 0x10u);
+  EXPECT_EQ(later_tick(5, 7), 7u);
+}
+
+TEST(Integrity, InjectionReachesOnlyEqualOrLowerLevels) {
+  constexpr std::uint32_t low = 0x1000, medium = 0x2000, high = 0x3000, system = 0x4000;
+  EXPECT_TRUE(injection_reaches(medium, medium));
+  EXPECT_TRUE(injection_reaches(medium, low));
+  EXPECT_FALSE(injection_reaches(medium, high));
+  EXPECT_FALSE(injection_reaches(high, system));
+  EXPECT_TRUE(injection_reaches(high, high));
+  // A token that cannot be opened counts as higher.
+  EXPECT_FALSE(injection_reaches(medium, std::nullopt));
+  // Without our own level the system is left to decide.
+  EXPECT_TRUE(injection_reaches(std::nullopt, high));
+}
+
+TEST(Integrity, AnswerIsRememberedPerForegroundProcess) {
+  ForegroundAccessCache cache;
+  int lookups = 0;
+  auto level_of = [&](std::uint32_t pid) -> std::optional<std::uint32_t> {
+    ++lookups;
+    if (pid == 20) return 0x3000;  // elevated
+    if (pid == 30) return std::nullopt;
+    return 0x2000;
+  };
+  constexpr std::uint32_t self = 7;
+  const std::optional<std::uint32_t> own = 0x2000;
+
+  EXPECT_TRUE(foreground_accepts_injection(cache, 10, self, own, level_of));
+  EXPECT_TRUE(foreground_accepts_injection(cache, 10, self, own, level_of));
+  EXPECT_EQ(lookups, 1);
+  EXPECT_FALSE(foreground_accepts_injection(cache, 20, self, own, level_of));
+  EXPECT_FALSE(foreground_accepts_injection(cache, 20, self, own, level_of));
+  EXPECT_EQ(lookups, 2);
+  EXPECT_FALSE(foreground_accepts_injection(cache, 30, self, own, level_of));
+  EXPECT_TRUE(foreground_accepts_injection(cache, 10, self, own, level_of));
+  EXPECT_EQ(lookups, 4);
+  // Our own windows and "no foreground window" need no lookup and keep the cache.
+  EXPECT_TRUE(foreground_accepts_injection(cache, self, self, own, level_of));
+  EXPECT_TRUE(foreground_accepts_injection(cache, 0, self, own, level_of));
+  EXPECT_TRUE(foreground_accepts_injection(cache, 10, self, own, level_of));
+  EXPECT_EQ(lookups, 4);
+}
+
+}  // namespace
+}  // namespace quillmark
