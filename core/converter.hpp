@@ -1,6 +1,7 @@
 #pragma once
 // The legacy font encodings: their glyph tables, reordering between logical and
 // visual Odia, conversion in both directions and whole-text batch conversion.
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -23,6 +24,13 @@ struct LegacyRow {
   std::string_view unicode;
 };
 
+// The glyph tables, in the order that decides between overlapping codes.
+extern const std::array<LegacyRow, 188> AKRUTI99_TABLE;
+extern const std::array<LegacyRow, 160> AKRUTI98_TABLE;
+extern const std::array<LegacyRow, 113> AKRUTI06_TABLE;
+extern const std::array<LegacyRow, 137> SRILIPI_TABLE;
+
+// Empty for Unicode.
 std::span<const LegacyRow> get_table_for_variant(FontEncoding variant);
 
 // Code page 1252: the character standing for glyph byte b, and back (none for
