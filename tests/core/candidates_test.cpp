@@ -1,0 +1,200 @@
+// Phonetic candidates. Examples, the list's invariants,
+// and the implementation against a literal reference of the algorithm (which
+// renders every step even when the list is full).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/phonetic.hpp"
+
+using namespace quillmark;
+
+namespace {
+
+using List = std::vector<std::string>;
+
+struct Case {
+  std::string_view word;
+  bool digits;
+  List out;
+};
+
+TEST(Candidates, Examples) {
+  const Case cases[] = {
+      {"", false, {}},
+      {"mun", false, {"ମୁଁ", "ମୁନ", "ମୂନ", "ମୁଣ", "ମୁନ୍"}},
+      {"kan", false, {"କଣ", "କଁ", "କାନ", "କନ", "କଂ"}},
+      {"bada", false, {"ବଡ଼", "ବଦ", "ବାଦ", "ବଡ", "ବଦ୍"}},
+      {"bhai", false, {"ଭାଇ", "ଭାଈ", "ଭୈ", "ଭୈ୍"}},
+      {"aaji", false, {"ଆଜି", "ଅଜି", "ଆଜି୍"}},
+      {"k", false, {"କ", "କ୍"}},
+      {"kaa", false, {"କା", "କା୍"}},
+      {"kha", false, {"ଖ", "ଖ୍"}},
+      {"an", false, {"ଅନ", "ଅଁ", "ଅଂ", "ଅଣ", "ଅନ୍"}},
+      {"ban", false, {"ବନ", "ବଁ", "ବଂ", "ବଣ", "ବନ୍"}},
+      {"kiin", false, {"କୀନ", "କୀଁ", "କୀଂ", "କୀଣ", "କୀନ୍"}},
+      {"n", false, {"ନ", "ଣ", "ନ୍"}},
+      {"bn", false, {"ବ୍ନ", "ବ୍ଣ", "ବ୍ନ୍"}},
+      {"dala", false, {"ଦଲ", "ଦଳ", "ଡ଼ଲ", "ଡଲ", "ଦଲ୍"}},
+      {"banda", false, {"ବନ୍ଦ", "ବଣ୍ଡ", "ବଣ୍ଦ", "ବନ୍ଦ୍"}},
+      {"tata", false, {"ତତ", "ଟଟ", "ତତ୍"}},
+      {"thata", false, {"ଥତ", "ଥତ୍"}},
+      {"lila", false, {"ଲିଲ", "ଳିଳ", "ଲିଲ୍"}},
+      {"khaibi", false, {"ଖାଇବି", "ଖାଈବି", "ଖୈବି", "ଖାଇବି୍"}},
+      {"^", false, {"୍"}},
+      {"ka1", false, {"କ1", "କ1୍"}},
+      {"ka1", true, {"କ୧", "କ୧୍"}},
+      // Further consequences of the steps.
+      {"paIsa", false, {"ପାଇସ", "ପଈସ", "ପାଇସ୍"}},        // step 4: the raw rendering differs
+      {"k^", false, {"କ୍"}},                              // literal already ends with the halant
+      {"dhala", false, {"ଧଲ", "ଧଳ", "ଧଲ୍"}},               // dh: no d forms
+      {"nd", false, {"ନ୍ଦ", "ଣ୍ଡ", "ଣ୍ଦ", "ନ୍ଦ୍"}},
+      {"?", false, {"?", "?୍"}},
+      {"mu", false, {"ମୁ", "ମୁଁ", "ମୂ", "ମୁ୍"}},
+      {"in", false, {"ଇନ", "ଇଁ", "ଇଂ", "ଇଣ", "ଇନ୍"}},
+      {"Mun", false, {"ଂଉନ", "ଂଉଁ", "ଂଉଂ", "ଂଉଣ", "ଂଉନ୍"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(generate_phonetic_candidates(c.word, c.digits), c.out) << c.word;
+}
+
+TEST(Candidates, PushUnique) {
+  List list;
+  push_unique(list, "");
+  EXPECT_TRUE(list.empty());
+  push_unique(list, "କ");
+  push_unique(list, "କ");
+  EXPECT_EQ(list, (List{"କ"}));
+  for (const std::string_view s : {"ଖ", "ଗ", "ଘ", "ଙ", "ଚ", "କ"}) push_unique(list, s);
+  EXPECT_EQ(list, (List{"କ", "ଖ", "ଗ", "ଘ", "ଙ"}));
+  // Exact texts: a different normalisation form is a different text.
+  List other{"ଡ଼"};
+  push_unique(other, "\u0B5C");
+  EXPECT_EQ(other.size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// Literal reference: every step, in order, each rendering made from scratch.
+
+namespace ref {
+
+std::string replaced(std::string_view s, char from, std::string_view to) {
+  std::string out;
+  for (const char c : s) {
+    if (c == from) out += to;
+    else out += c;
+  }
+  return out;
+}
+
+void push(List& list, const std::string& c) {
+  if (c.empty() || list.size() >= 5) return;
+  for (const auto& x : list)
+    if (x == c) return;
+  list.push_back(c);
+}
+
+List candidates(std::string_view raw, bool digits) {
+  List list;
+  if (raw.empty()) return list;
+  const auto lit = [&](std::string_view s) { return phonetic_to_unicode_literal(s, digits); };
+  for (const auto& e : PHONETIC_DICTIONARY)
+    if (e.key == raw)
+      for (const auto r : e.renderings()) push(list, std::string(r));
+  const std::string literal = lit(raw);
+  push(list, literal);
+  push(list, phonetic_to_unicode_raw(raw, digits));
+  const auto has = [&](std::string_view p) { return raw.find(p) != std::string_view::npos; };
+  if (raw.size() >= 2 && raw.back() == 'n' && std::string_view("AIUaeiou").find(raw[raw.size() - 2]) != std::string_view::npos) {
+    const std::string_view stem = raw.substr(0, raw.size() - 1);
+    push(list, lit(stem) + "\u0B01");
+    push(list, lit(stem) + "\u0B02");
+  }
+  if (has("l")) push(list, lit(replaced(raw, 'l', "L")));
+  if (has("t") && !has("th")) push(list, lit(replaced(raw, 't', "T")));
+  if (has("d") && !has("dh")) {
+    const std::string alt_retro = replaced(raw, 'd', "D");
+    if (has("nd")) {
+      push(list, lit(alt_retro));
+    } else {
+      push(list, lit(replaced(raw, 'd', ".D")));
+      push(list, lit(alt_retro));
+    }
+  }
+  if (has("n")) push(list, lit(replaced(raw, 'n', "N")));
+  if (!literal.ends_with("\u0B4D")) push(list, literal + "\u0B4D");
+  return list;
+}
+
+}  // namespace ref
+
+void expect_well_formed(const List& list, std::string_view word) {
+  EXPECT_LE(list.size(), 5u) << word;
+  EXPECT_EQ(list.empty(), word.empty()) << word;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    EXPECT_FALSE(list[i].empty()) << word;
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(list[i], list[j]) << word;
+  }
+}
+
+TEST(CandidatesReference, AgreesOnShortWords) {
+  const std::string_view alphabet = "aAbdDeEhiIklLnNoOrRstTuU.^1 ";
+  std::vector<std::string> words{""};
+  for (const char a : alphabet) {
+    words.emplace_back(1, a);
+    for (const char b : alphabet) {
+      words.push_back(std::string{a, b});
+      for (const char c : alphabet) words.push_back(std::string{a, b, c});
+    }
+  }
+  for (const auto& w : words) {
+    for (const bool d : {false, true}) {
+      const List got = generate_phonetic_candidates(w, d);
+      ASSERT_EQ(got, ref::candidates(w, d)) << w;
+      expect_well_formed(got, w);
+    }
+  }
+}
+
+TEST(CandidatesReference, AgreesOnGeneratedWords) {
+  std::vector<std::string_view> pieces;
+  for (const auto& e : PHONETIC_DICTIONARY) pieces.push_back(e.key);
+  for (const auto& r : VOWEL_HIATUS_SUFFIXES) pieces.push_back(r.pattern);
+  for (const auto& r : VOWEL_HIATUS_PAIRS) pieces.push_back(r.pattern);
+  for (const std::string_view s : {"a", "aa", "i", "u", "n", "N", "nd", "d", "dh", "D", ".D", "t", "th", "T", "l", "L",
+                                   "k", "kh", "g", "ch", "chh", "j", "p", "b", "m", "y", "r", "s", "sh", "h", "an",
+                                   "in", "un", "An", "In", "Un", "en", "on", "^", "~", "M", "H", "1", "7", "x", "w"})
+    pieces.push_back(s);
+  std::uint64_t s = 0x1234;
+  const auto below = [&](std::size_t n) {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>((s >> 33) % n);
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string w;
+    const std::size_t n = 1 + below(6);
+    for (std::size_t j = 0; j < n; ++j) w += pieces[below(pieces.size())];
+    for (const bool d : {false, true}) {
+      const List got = generate_phonetic_candidates(w, d);
+      ASSERT_EQ(got, ref::candidates(w, d)) << w;
+      expect_well_formed(got, w);
+    }
+  }
+}
+
+TEST(CandidatesReference, AgreesOnEveryDictionaryKey) {
+  for (const auto& e : PHONETIC_DICTIONARY) {
+    const List got = generate_phonetic_candidates(e.key, false);
+    EXPECT_EQ(got, ref::candidates(e.key, false)) << e.key;
+    EXPECT_EQ(got.front(), e.renderings()[0]) << e.key;
+    // Every prefix of a key, as the word grows key by key.
+    for (std::size_t n = 1; n <= e.key.size(); ++n) {
+      const std::string_view w = e.key.substr(0, n);
+      EXPECT_EQ(generate_phonetic_candidates(w, true), ref::candidates(w, true)) << w;
+    }
+  }
+}
+
+}  // namespace
