@@ -1,0 +1,72 @@
+#pragma once
+// The appearance of every native window: the record the user edits, the process-wide
+// current value, its JSON form (also the content of the appearance file), the palettes
+// and the opacity rule.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace quillmark {
+
+struct UiAppearanceConfig {
+  std::string mode = "dark";
+  std::string color_theme = "charcoal";
+  bool transparent = false;
+  std::uint8_t opacity_percent = 82;
+  bool opaque_on_hover = true;
+
+  friend bool operator==(const UiAppearanceConfig&, const UiAppearanceConfig&) = default;
+};
+
+// The reader's defaults for the two optional members.
+bool default_true();
+std::uint8_t default_opacity();
+
+// APPEARANCE_STATE, created on first use (with the default, or with the record given
+// to init_appearance).
+UiAppearanceConfig get_appearance();
+// Stores the record, writes the appearance file (failures ignored) and repaints.
+void set_appearance(UiAppearanceConfig config);
+// Stores the record only: no file, no repaint. Called once at start-up.
+void init_appearance(UiAppearanceConfig config);
+
+struct Rgb {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct ThemeColors {
+  Rgb bg_window;
+  Rgb bg_hover;
+  Rgb bg_keycap;
+  Rgb border_outer;
+  Rgb divider;
+  Rgb text_primary;
+  Rgb text_muted;
+  Rgb accent;
+  Rgb odia_green;
+  friend bool operator==(const ThemeColors&, const ThemeColors&) = default;
+};
+
+ThemeColors resolve_theme_colors(std::string_view mode, std::string_view color_theme);
+
+// Window opacity in 0..1 for a record; the idle value is held to 35..96 %.
+float target_opacity_for(const UiAppearanceConfig& config, bool hovered);
+// The same for the current record.
+float compute_target_opacity(bool hovered);
+
+// JSON form, members always in declared order.
+nlohmann::ordered_json appearance_to_json(const UiAppearanceConfig& config);
+// The file form: seven lines, two-space indent, no line feed at the end.
+std::string appearance_to_pretty_json(const UiAppearanceConfig& config);
+// Reads the JSON form: mode, color_theme and transparent required; the other two
+// default; unknown members skipped; duplicates, wrong types and opacity outside 0..255
+// are errors whose text names the member.
+std::expected<UiAppearanceConfig, std::string> parse_ui_appearance_config(std::string_view text);
+
+}  // namespace quillmark

@@ -1,0 +1,162 @@
+#pragma once
+// The font manager: the catalog of installed font families sorted into Odia
+// categories, the active font, and applying a chosen font to the program the user was
+// last working in.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/encoding.hpp"
+
+namespace quillmark {
+
+enum class SystemFontCategory : std::uint8_t { OdiaUnicode, Akruti99, Akruti98, Akruti06, Srilipi, GeneralSystem };
+
+std::string_view badge_label(SystemFontCategory category);
+std::optional<FontEncoding> corresponding_encoding(SystemFontCategory category);
+std::string_view system_font_category_json_name(SystemFontCategory category);
+
+struct InstalledFontEntry {
+  std::string name;
+  SystemFontCategory category = SystemFontCategory::GeneralSystem;
+  std::optional<FontEncoding> encoding;
+  friend bool operator==(const InstalledFontEntry&, const InstalledFontEntry&) = default;
+};
+
+inline constexpr std::string_view DEFAULT_ACTIVE_FONT = "Nirmala UI";
+inline constexpr std::string_view READY_SYNC_MESSAGE =
+    "Ready \u2014 select any font to sync with Word, Excel, Photoshop, or Illustrator.";
+inline constexpr std::string_view NO_TARGET_APP_LABEL = "Active Desktop App (Word / Excel / Photoshop / Illustrator)";
+
+struct FontManagerState {
+  std::string active_font{DEFAULT_ACTIVE_FONT};
+  bool auto_apply_to_apps = true;
+  std::intptr_t last_target_hwnd = 0;
+  std::uint32_t last_target_pid = 0;
+  std::string last_target_title;
+  std::string last_sync_message{READY_SYNC_MESSAGE};
+  std::vector<InstalledFontEntry> cached_fonts;
+};
+
+struct GuardedFontState {
+  std::mutex mutex;
+  FontManagerState state;
+};
+
+// FONT_STATE: null until the state has been created (with its first scan). Readers
+// that must never create it or wait for the scan look here.
+extern std::atomic<GuardedFontState*> FONT_STATE;
+
+// The state, created on the first call; concurrent first callers wait for the scan.
+GuardedFontState& state_mutex();
+
+// The default state over a scan result: active font = the first Odia Unicode family.
+FontManagerState make_initial_font_state(std::vector<InstalledFontEntry> scanned);
+
+struct SystemFontCatalog {
+  std::string active_font;
+  bool auto_apply_to_apps = true;
+  std::string last_target_app;
+  std::string last_sync_message;
+  std::vector<InstalledFontEntry> odia_unicode_fonts;
+  std::vector<InstalledFontEntry> akruti_and_legacy_fonts;
+  std::size_t other_fonts_count = 0;
+  std::vector<InstalledFontEntry> all_fonts;
+  friend bool operator==(const SystemFontCatalog&, const SystemFontCatalog&) = default;
+};
+
+SystemFontCatalog catalog_from_state(const FontManagerState& state);
+
+nlohmann::ordered_json installed_font_entry_to_json(const InstalledFontEntry& entry);
+nlohmann::ordered_json font_catalog_to_json(const SystemFontCatalog& catalog);
+std::string font_catalog_json_text(const SystemFontCatalog& catalog);
+
+SystemFontCategory classify_font_by_name(std::string_view name);
+
+// The scan's decisions, apart from the platform: names as the system reports them
+// (any order, duplicates and vertical "@" variants included) and a glyph probe asked
+// only about names the name rules leave as GeneralSystem. Result sorted by UTF-8 bytes.
+using OdiaGlyphProbe = std::function<bool(const std::string& name)>;
+std::vector<InstalledFontEntry> build_font_list(std::span<const std::string> reported_names,
+                                                const OdiaGlyphProbe& has_odia_glyphs);
+
+// The installed families of this system (GDI on Windows, fontconfig elsewhere).
+std::vector<InstalledFontEntry> scan_installed_fonts();
+
+// Test seam: replaces the scanner that the state uses (creation and rescans); an empty
+// function restores the system scanner.
+using FontScanner = std::function<std::vector<InstalledFontEntry>()>;
+void set_font_scanner_for_testing(FontScanner scanner);
+
+SystemFontCatalog get_font_catalog(bool force_rescan);
+
+struct QuickBarFonts {
+  std::string active_font;
+  std::vector<InstalledFontEntry> odia_unicode_fonts;
+  std::vector<InstalledFontEntry> akruti_and_legacy_fonts;
+};
+QuickBarFonts get_quick_bar_fonts();
+
+// Starts the first scan on the thread "quillmark-font-scanner" and returns at once.
+void init_font_catalog_async();
+
+// --- Applying a font to external programs ---
+
+std::string_view enc_label(std::optional<FontEncoding> encoding);
+
+// Makes font_name the active font and, with auto-apply on, starts the apply job for the
+// last recorded target window. Returns the implied encoding and a fresh catalog.
+std::pair<std::optional<FontEncoding>, SystemFontCatalog> select_and_sync_font(const std::string& font_name);
+void set_auto_apply_to_apps(bool enabled);
+
+// Whether a foreground window report may become the target (own windows, the desktop
+// and empty titles never do).
+bool is_recordable_target(std::intptr_t hwnd, std::uint32_t pid, std::uint32_t own_pid, std::string_view title);
+// Called every frame tick; never creates the state and never waits for its lock.
+void record_external_foreground_window(std::intptr_t hwnd, std::uint32_t pid, std::string title);
+
+// Runs the apply script against the running programs and returns the status message.
+std::string apply_font_to_external_apps(const std::string& font_name, std::intptr_t target_hwnd,
+                                        std::uint32_t target_pid);
+
+// Escapings: doubling of every quote PowerShell recognises (U+0027, U+2018..U+201B);
+// JavaScript single-quoted literal (backslash and quote escaped, line breaks as escapes).
+std::string escape_powershell_single_quoted(std::string_view text);
+std::string escape_javascript_single_quoted(std::string_view text);
+std::string build_apply_script(std::string_view font_name);
+// The message for what the script printed (none: PowerShell could not be started).
+std::string apply_message_from_output(std::string_view font_name, const std::optional<std::string>& output);
+
+inline constexpr std::string_view POWERSHELL_RELATIVE_PATH = "WindowsPowerShell\\v1.0\\powershell.exe";
+std::vector<std::string> powershell_arguments(const std::string& script);
+// One Windows command line whose standard parsing gives back exactly these arguments.
+std::string quote_windows_command_line(std::span<const std::string> argv);
+
+// The platform side of applying: raising the target window and running PowerShell
+// (none when it could not be started). Replaceable in tests.
+struct ExternalAppHooks {
+  std::function<void(std::intptr_t hwnd)> bring_to_foreground;
+  std::function<std::optional<std::string>(const std::string& script)> run_script;
+};
+void set_external_app_hooks_for_testing(std::optional<ExternalAppHooks> hooks);
+
+namespace font_platform {
+void bring_to_foreground(std::intptr_t hwnd);
+std::optional<std::string> run_powershell_script(const std::string& script);
+// Runs program with argv (argv[0] included) hidden, reads its output to the end, waits.
+// None when it cannot be started.
+std::optional<std::string> run_hidden_capture(const std::string& program, std::span<const std::string> argv);
+std::uint32_t current_process_id();
+void name_current_thread(const std::string& name);
+}  // namespace font_platform
+
+}  // namespace quillmark
