@@ -4,11 +4,10 @@
 #include <array>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <utility>
-#include <vector>
 
 #include "desktop/floating_bar.hpp"
+#include "desktop/json_reader.hpp"
 #include "desktop/persistence.hpp"
 
 namespace quillmark {
@@ -153,59 +152,18 @@ std::string appearance_to_pretty_json(const UiAppearanceConfig& config) {
   return appearance_to_json(config).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-// TODO(json): move onto the shared strict reader once it is on main.
 std::expected<UiAppearanceConfig, std::string> parse_ui_appearance_config(std::string_view text) {
-  using nlohmann::json;
-  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected("expected value at line 1 column 1");
-  std::optional<std::string> duplicate;
-  std::vector<std::set<std::string>> keys;
-  json::parser_callback_t cb = [&](int, json::parse_event_t ev, json& parsed) {
-    if (ev == json::parse_event_t::object_start) keys.emplace_back();
-    else if (ev == json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
-    else if (ev == json::parse_event_t::key && !keys.empty()) {
-      const std::string& k = parsed.get_ref<const std::string&>();
-      if (!keys.back().insert(k).second && !duplicate) duplicate = k;
-    }
-    return true;
-  };
-  json doc = json::parse(text.begin(), text.end(), cb, false);
-  if (doc.is_discarded()) return std::unexpected("invalid JSON");
-  if (duplicate) return std::unexpected("duplicate field `" + *duplicate + "`");
-  if (!doc.is_object()) return std::unexpected("invalid type: expected an object for UiAppearanceConfig");
-
-  UiAppearanceConfig out;
-  auto req_string = [&](const char* name, std::string& dst) -> std::optional<std::string> {
-    auto it = doc.find(name);
-    if (it == doc.end()) return std::string("missing field `") + name + "`";
-    if (!it->is_string()) return std::string("invalid type for field `") + name + "`: expected a string";
-    dst = it->get<std::string>();
-    return std::nullopt;
-  };
-  auto bool_member = [&](const char* name, bool& dst, std::optional<bool> dflt) -> std::optional<std::string> {
-    auto it = doc.find(name);
-    if (it == doc.end()) {
-      if (!dflt) return std::string("missing field `") + name + "`";
-      dst = *dflt;
-      return std::nullopt;
-    }
-    if (!it->is_boolean()) return std::string("invalid type for field `") + name + "`: expected a boolean";
-    dst = it->get<bool>();
-    return std::nullopt;
-  };
-  if (auto e = req_string("mode", out.mode)) return std::unexpected(*e);
-  if (auto e = req_string("color_theme", out.color_theme)) return std::unexpected(*e);
-  if (auto e = bool_member("transparent", out.transparent, std::nullopt)) return std::unexpected(*e);
-  if (auto it = doc.find("opacity_percent"); it == doc.end()) {
-    out.opacity_percent = default_opacity();
-  } else if (it->is_number_integer()) {  // unsigned numbers count as integers too
-    if (!it->is_number_unsigned() || it->get<std::uint64_t>() > 255)
-      return std::unexpected("field `opacity_percent` out of range: expected an integer 0 to 255");
-    out.opacity_percent = static_cast<std::uint8_t>(it->get<std::uint64_t>());
-  } else {
-    return std::unexpected("invalid type for field `opacity_percent`: expected an integer 0 to 255");
-  }
-  if (auto e = bool_member("opaque_on_hover", out.opaque_on_hover, default_true())) return std::unexpected(*e);
-  return out;
+  return read_record<UiAppearanceConfig>(
+      text, {"mode", "color_theme", "transparent", "opacity_percent", "opaque_on_hover"},
+      [](RecordReader& r, UiAppearanceConfig& c) {
+        c.opacity_percent = default_opacity();
+        c.opaque_on_hover = default_true();
+        r.required("mode", c.mode)
+            .required("color_theme", c.color_theme)
+            .required("transparent", c.transparent)
+            .optional("opacity_percent", c.opacity_percent)
+            .optional("opaque_on_hover", c.opaque_on_hover);
+      });
 }
 
 }  // namespace quillmark

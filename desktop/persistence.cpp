@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "core/text.hpp"
@@ -40,12 +41,28 @@ std::filesystem::path app_data_dir() {
 
 std::filesystem::path appearance_file_path() { return app_data_dir() / APPEARANCE_FILE_NAME; }
 
+namespace {
+
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+  // The stream library reports some read errors (a folder in the file's place, say) by
+  // throwing; here they only mean "nothing saved".
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return text;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
 UiAppearanceConfig load_saved_appearance() {
-  std::ifstream in(appearance_file_path(), std::ios::binary);
-  if (!in) return UiAppearanceConfig{};
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !is_valid_utf8(text)) return UiAppearanceConfig{};
-  auto parsed = parse_ui_appearance_config(text);
+  std::optional<std::string> text = read_whole_file(appearance_file_path());
+  if (!text || !is_valid_utf8(*text)) return UiAppearanceConfig{};
+  auto parsed = parse_ui_appearance_config(*text);
   return parsed ? std::move(*parsed) : UiAppearanceConfig{};
 }
 
