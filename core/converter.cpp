@@ -47,16 +47,26 @@ std::size_t cluster_end(std::u32string_view s, std::size_t i) {
   return i;
 }
 
-void append_range(std::u32string& out, std::u32string_view s, std::size_t from, std::size_t to) {
-  out.append(s.data() + from, to - from);
+// Grows s to n characters without filling them; the caller writes them all.
+template <class Str>
+void resize_for_overwrite(Str& s, std::size_t n) {
+  s.resize_and_overwrite(n, [n](auto*, std::size_t) { return n; });
 }
 
+inline void copy_range(char32_t*& o, std::u32string_view s, std::size_t from, std::size_t to) {
+  for (std::size_t k = from; k < to; ++k) *o++ = s[k];
+}
+
+// Appends to out; never more than two characters for each one read.
 void to_visual(std::u32string_view s, std::u32string& out) {
   const std::size_t n = s.size();
+  const std::size_t base = out.size();
+  resize_for_overwrite(out, base + 2 * n);
+  char32_t* o = out.data() + base;
   std::size_t i = 0;
   while (i < n) {
     if (!is_odia_consonant(s[i])) {
-      out.push_back(s[i]);
+      *o++ = s[i];
       ++i;
       continue;
     }
@@ -81,38 +91,43 @@ void to_visual(std::u32string_view s, std::u32string& out) {
     const char32_t matra = matra_at == n ? 0 : s[matra_at];
     switch (matra) {
       case 0:
-        append_range(out, s, cluster_from, cluster_to);
+        copy_range(o, s, cluster_from, cluster_to);
         break;
       case E_SIGN:
-        out.push_back(PRE_BASE_E_MARKER);
-        append_range(out, s, cluster_from, cluster_to);
+        *o++ = PRE_BASE_E_MARKER;
+        copy_range(o, s, cluster_from, cluster_to);
         break;
       case AI_SIGN:
       case AU_SIGN:
-        out.push_back(PRE_BASE_E_MARKER);
-        append_range(out, s, cluster_from, cluster_to);
-        out.push_back(matra);
+        *o++ = PRE_BASE_E_MARKER;
+        copy_range(o, s, cluster_from, cluster_to);
+        *o++ = matra;
         break;
       case O_SIGN:
-        out.push_back(PRE_BASE_E_MARKER);
-        append_range(out, s, cluster_from, cluster_to);
-        out.push_back(AA_SIGN);
+        *o++ = PRE_BASE_E_MARKER;
+        copy_range(o, s, cluster_from, cluster_to);
+        *o++ = AA_SIGN;
         break;
       default:
-        append_range(out, s, cluster_from, cluster_to);
-        out.push_back(matra);
+        copy_range(o, s, cluster_from, cluster_to);
+        *o++ = matra;
         break;
     }
-    if (has_repha) out.push_back(REPHA_MARKER);
+    if (has_repha) *o++ = REPHA_MARKER;
     for (std::size_t k = cluster_to; k < j; ++k) {
-      if (k != matra_at) out.push_back(s[k]);
+      if (k != matra_at) *o++ = s[k];
     }
     i = j;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
+// Appends to out; never more than two characters for each one read.
 void to_logical(std::u32string_view s, std::u32string& out) {
   const std::size_t n = s.size();
+  const std::size_t base = out.size();
+  resize_for_overwrite(out, base + 2 * n);
+  char32_t* o = out.data() + base;
   std::size_t i = 0;
   while (i < n) {
     bool pending_pre_ikar = false;
@@ -136,20 +151,20 @@ void to_logical(std::u32string_view s, std::u32string& out) {
         merged = LETTER_AA;
       }
       if (merged != 0) {
-        out.push_back(merged);
+        *o++ = merged;
         i += 2;
         continue;
       }
     }
     if (i >= n || !is_odia_consonant(s[i])) {
-      if (pending_pre_ikar) out.push_back(I_SIGN);
-      if (pending_pre_ekar) out.push_back(E_SIGN);
+      if (pending_pre_ikar) *o++ = I_SIGN;
+      if (pending_pre_ekar) *o++ = E_SIGN;
       if (i < n) {
         if (s[i] == REPHA_MARKER) {
-          out.push_back(RA);
-          out.push_back(HALANT);
+          *o++ = RA;
+          *o++ = HALANT;
         } else {
-          out.push_back(s[i]);
+          *o++ = s[i];
         }
       }
       ++i;
@@ -182,16 +197,17 @@ void to_logical(std::u32string_view s, std::u32string& out) {
       final_matra = I_SIGN;
     }
     if (has_repha) {
-      out.push_back(RA);
-      out.push_back(HALANT);
+      *o++ = RA;
+      *o++ = HALANT;
     }
-    append_range(out, s, cluster_from, cluster_to);
-    if (final_matra != 0) out.push_back(final_matra);
+    copy_range(o, s, cluster_from, cluster_to);
+    if (final_matra != 0) *o++ = final_matra;
     for (std::size_t k = cluster_to; k < j; ++k) {
-      if (is_odia_modifier(s[k])) out.push_back(s[k]);
+      if (is_odia_modifier(s[k])) *o++ = s[k];
     }
     i = j;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 std::size_t variant_slot(FontEncoding v) {
@@ -205,30 +221,106 @@ std::size_t variant_slot(FontEncoding v) {
   return 4;
 }
 
-// Legacy to visual: the rows that start with each glyph byte, in table order, so
-// the first matching row is the first row of the whole table that matches.
+// Decoding on the conversion paths: the well-formed one-, two- and three-byte
+// forms are read inline (Odia is three bytes, glyph codes one or two); anything
+// else goes to next_scalar, which owns the rules for invalid input.
+inline char32_t decode_at(const unsigned char* d, std::size_t size, std::size_t& pos) {
+  const unsigned b0 = d[pos];
+  if (b0 < 0x80) {
+    ++pos;
+    return b0;
+  }
+  if (b0 >= 0xC2 && b0 <= 0xDF && pos + 1 < size && (d[pos + 1] & 0xC0) == 0x80) {
+    const char32_t c = ((b0 & 0x1F) << 6) | (d[pos + 1] & 0x3F);
+    pos += 2;
+    return c;
+  }
+  if ((b0 & 0xF0) == 0xE0 && b0 != 0xED && pos + 2 < size && (d[pos + 1] & 0xC0) == 0x80 &&
+      (d[pos + 2] & 0xC0) == 0x80 && (b0 != 0xE0 || d[pos + 1] >= 0xA0)) {
+    const char32_t c = ((b0 & 0x0F) << 12) | ((d[pos + 1] & 0x3F) << 6) | (d[pos + 2] & 0x3F);
+    pos += 3;
+    return c;
+  }
+  return next_scalar(std::string_view(reinterpret_cast<const char*>(d), size), pos);
+}
+
+std::u32string decode(std::string_view s) {
+  std::u32string out;
+  resize_for_overwrite(out, s.size());
+  const auto* d = reinterpret_cast<const unsigned char*>(s.data());
+  std::size_t pos = 0;
+  std::size_t n = 0;
+  while (pos < s.size()) out[n++] = decode_at(d, s.size(), pos);
+  out.resize(n);
+  return out;
+}
+
+// Encoding on the conversion paths, into a buffer sized beforehand: at most four
+// bytes a character. Like append_utf8, a value that is no scalar becomes U+FFFD.
+inline void put_utf8(char*& p, char32_t c) {
+  if (c < 0x80) {
+    *p++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (c >> 6));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    if (c >= 0xD800 && c <= 0xDFFF) c = REPLACEMENT_CHAR;
+    *p++ = static_cast<char>(0xE0 | (c >> 12));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c <= 0x10FFFF) {
+    *p++ = static_cast<char>(0xF0 | (c >> 18));
+    *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    put_utf8(p, REPLACEMENT_CHAR);
+  }
+}
+
+std::string encode(std::u32string_view s) {
+  std::string out;
+  resize_for_overwrite(out, s.size() * 4);
+  char* p = out.data();
+  for (char32_t c : s) put_utf8(p, c);
+  out.resize(static_cast<std::size_t>(p - out.data()));
+  return out;
+}
+
+// Legacy to visual. Rows are grouped by the glyph byte of their first character,
+// in table order, so the first row of a group whose remaining bytes follow is the
+// first row of the whole table that matches.
+struct ForwardRow {
+  std::string_view tail;  // the legacy bytes after the first character
+  std::uint32_t unicode_at;
+  std::uint8_t unicode_len;
+  std::uint8_t tail_chars;
+};
+
 struct ForwardIndex {
-  std::span<const LegacyRow> table;
-  std::array<std::uint16_t, 257> start{};  // rows of byte b: order[start[b] .. start[b+1])
-  std::vector<std::uint16_t> order;
-  std::vector<std::u32string> unicode;  // decoded unicode string of each row
+  std::array<std::uint16_t, 257> start{};  // rows of byte b: rows[start[b] .. start[b + 1])
+  std::vector<ForwardRow> rows;
+  std::u32string unicode;  // every row's visual text, decoded once
 };
 
 ForwardIndex build_forward(std::span<const LegacyRow> table) {
   ForwardIndex idx;
-  idx.table = table;
-  std::array<std::vector<std::uint16_t>, 256> by_byte;
-  for (std::size_t r = 0; r < table.size(); ++r) {
-    const auto first = first_scalar(table[r].legacy);
-    const auto b = first ? cp1252_byte_for_char(*first) : std::nullopt;
-    if (b) by_byte[*b].push_back(static_cast<std::uint16_t>(r));
-    idx.unicode.push_back(decode_utf8(table[r].unicode));
+  std::array<std::vector<ForwardRow>, 256> by_byte;
+  for (const LegacyRow& row : table) {
+    std::size_t first_len = 0;
+    const char32_t first = next_scalar(row.legacy, first_len);
+    const std::u32string uni = decode_utf8(row.unicode);
+    const ForwardRow fr{row.legacy.substr(first_len), static_cast<std::uint32_t>(idx.unicode.size()),
+                        static_cast<std::uint8_t>(uni.size()),
+                        static_cast<std::uint8_t>(count_scalars(row.legacy.substr(first_len)))};
+    idx.unicode += uni;
+    if (const auto b = cp1252_byte_for_char(first)) by_byte[*b].push_back(fr);
   }
   for (std::size_t b = 0; b < 256; ++b) {
-    idx.start[b] = static_cast<std::uint16_t>(idx.order.size());
-    idx.order.insert(idx.order.end(), by_byte[b].begin(), by_byte[b].end());
+    idx.start[b] = static_cast<std::uint16_t>(idx.rows.size());
+    idx.rows.insert(idx.rows.end(), by_byte[b].begin(), by_byte[b].end());
   }
-  idx.start[256] = static_cast<std::uint16_t>(idx.order.size());
+  idx.start[256] = static_cast<std::uint16_t>(idx.rows.size());
   return idx;
 }
 
@@ -237,7 +329,7 @@ ForwardIndex build_forward(std::span<const LegacyRow> table) {
 // pattern, which is the one a longest-first search would pick.
 constexpr std::size_t TRIE_SYMBOLS = 0x80 + 2 + 3;
 
-int trie_symbol(char32_t c) {
+inline int trie_symbol(char32_t c) {
   if (c >= 0x0B00 && c < 0x0B80) return static_cast<int>(c - 0x0B00);
   if (c == 0x0964 || c == 0x0965) return static_cast<int>(0x80 + (c - 0x0964));
   if (c >= PRE_BASE_I_MARKER && c <= REPHA_MARKER) return static_cast<int>(0x82 + (c - PRE_BASE_I_MARKER));
@@ -247,6 +339,7 @@ int trie_symbol(char32_t c) {
 struct ReverseIndex {
   std::vector<std::array<std::uint16_t, TRIE_SYMBOLS>> children;  // 0: no child
   std::vector<std::int16_t> row;                                  // -1: no row ends here
+  std::vector<std::uint8_t> legacy_chars;                         // per row
   std::span<const LegacyRow> table;
 };
 
@@ -256,6 +349,7 @@ ReverseIndex build_reverse(std::span<const LegacyRow> table) {
   idx.children.push_back({});
   idx.row.push_back(-1);
   for (std::size_t r = 0; r < table.size(); ++r) {
+    idx.legacy_chars.push_back(static_cast<std::uint8_t>(count_scalars(table[r].legacy)));
     std::size_t node = 0;
     bool usable = true;
     std::size_t pos = 0;
@@ -280,6 +374,7 @@ ReverseIndex build_reverse(std::span<const LegacyRow> table) {
   return idx;
 }
 
+// Built once, on first use; function-local statics make that thread-safe.
 const ForwardIndex& forward_index(std::size_t slot) {
   static const std::array<ForwardIndex, 4> all = {
       build_forward(AKRUTI99_TABLE), build_forward(AKRUTI98_TABLE), build_forward(AKRUTI06_TABLE),
@@ -294,36 +389,54 @@ const ReverseIndex& reverse_index(std::size_t slot) {
   return all[slot];
 }
 
-void legacy_to_visual(std::string_view input, std::size_t slot, std::u32string& out) {
+// Appends to out; returns the number of characters read.
+std::size_t legacy_to_visual(std::string_view input, std::size_t slot, std::u32string& out) {
   const ForwardIndex& idx = forward_index(slot);
-  const std::span<const LegacyRow> table = idx.table;
+  const auto* d = reinterpret_cast<const unsigned char*>(input.data());
+  const std::size_t size = input.size();
+  // Most glyph codes are one character for one or two visual ones; grow when a
+  // row of five could no longer fit.
+  std::size_t n = out.size();
+  resize_for_overwrite(out, n + size + size / 2 + 8);
+  std::size_t chars = 0;
   std::size_t pos = 0;
-  while (pos < input.size()) {
-    std::size_t next = pos;
-    const char32_t c = next_scalar(input, next);
-    bool matched = false;
+  while (pos < size) {
+    if (out.size() - n < 5) resize_for_overwrite(out, out.size() * 2);
+    char32_t* o = out.data() + n;
+    const char32_t c = decode_at(d, size, pos);
+    ++chars;
     if (const auto b = cp1252_byte_for_char(c)) {
-      const std::string_view rest = input.substr(pos);
-      for (std::size_t k = idx.start[*b]; k < idx.start[*b + 1u]; ++k) {
-        const std::uint16_t r = idx.order[k];
-        if (rest.starts_with(table[r].legacy)) {
-          out += idx.unicode[r];
-          pos += table[r].legacy.size();
-          matched = true;
-          break;
-        }
+      const ForwardRow* it = idx.rows.data() + idx.start[*b];
+      const ForwardRow* end = idx.rows.data() + idx.start[*b + 1u];
+      for (; it != end; ++it) {
+        if (it->tail.empty() || input.substr(pos).starts_with(it->tail)) break;
+      }
+      if (it != end) {
+        const char32_t* u = idx.unicode.data() + it->unicode_at;
+        for (std::size_t k = 0; k < it->unicode_len; ++k) o[k] = u[k];
+        n += it->unicode_len;
+        pos += it->tail.size();
+        chars += it->tail_chars;
+        continue;
       }
     }
-    if (!matched) {
-      out.push_back(c);
-      pos = next;
-    }
+    *o = c;
+    ++n;
   }
+  out.resize(n);
+  return chars;
 }
 
-void visual_to_legacy(std::u32string_view visual, std::size_t slot, std::string& out) {
+// Returns the number of characters written.
+std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::string& out) {
   const ReverseIndex& idx = reverse_index(slot);
   const std::size_t n = visual.size();
+  // A row writes at most three characters of three bytes for each character it
+  // consumes; a character without a row at most four bytes.
+  const std::size_t start = out.size();
+  resize_for_overwrite(out, start + n * 9);
+  char* p = out.data() + start;
+  std::size_t chars = 0;
   std::size_t i = 0;
   while (i < n) {
     std::size_t node = 0;
@@ -340,13 +453,40 @@ void visual_to_legacy(std::u32string_view visual, std::size_t slot, std::string&
       }
     }
     if (best_row >= 0) {
-      out += idx.table[static_cast<std::size_t>(best_row)].legacy;
+      const std::string_view legacy = idx.table[static_cast<std::size_t>(best_row)].legacy;
+      for (char b : legacy) *p++ = b;
+      chars += idx.legacy_chars[static_cast<std::size_t>(best_row)];
       i += best_len;
     } else {
-      append_utf8(out, visual[i]);
+      put_utf8(p, visual[i]);
+      ++chars;
       ++i;
     }
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
+  return chars;
+}
+
+std::u32string visual_of_logical(std::u32string_view logical) {
+  std::u32string visual;
+  visual.reserve(logical.size() * 2);
+  to_visual(logical, visual);
+  return visual;
+}
+
+std::u32string logical_of_visual(std::u32string_view visual) {
+  std::u32string logical;
+  logical.reserve(visual.size() * 2);
+  to_logical(visual, logical);
+  return logical;
+}
+
+std::size_t count_reordered_signs(std::u32string_view logical) {
+  std::size_t n = 0;
+  for (char32_t c : logical) {
+    if (c == HALANT || is_odia_dependent_matra(c)) ++n;
+  }
+  return n;
 }
 
 }  // namespace
@@ -369,10 +509,38 @@ char32_t cp1252_char_for_byte(unsigned char b) {
 
 std::optional<unsigned char> cp1252_byte_for_char(char32_t ch) {
   if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) return static_cast<unsigned char>(ch);
-  for (std::size_t i = 0; i < CP1252_80_9F.size(); ++i) {
-    if (CP1252_80_9F[i] == ch) return static_cast<unsigned char>(0x80 + i);
+  switch (ch) {
+    // The undefined bytes stand for themselves; the other C1 values are no byte.
+    case 0x0081: case 0x008D: case 0x008F: case 0x0090: case 0x009D: return static_cast<unsigned char>(ch);
+    case 0x20AC: return 0x80;
+    case 0x201A: return 0x82;
+    case 0x0192: return 0x83;
+    case 0x201E: return 0x84;
+    case 0x2026: return 0x85;
+    case 0x2020: return 0x86;
+    case 0x2021: return 0x87;
+    case 0x02C6: return 0x88;
+    case 0x2030: return 0x89;
+    case 0x0160: return 0x8A;
+    case 0x2039: return 0x8B;
+    case 0x0152: return 0x8C;
+    case 0x017D: return 0x8E;
+    case 0x2018: return 0x91;
+    case 0x2019: return 0x92;
+    case 0x201C: return 0x93;
+    case 0x201D: return 0x94;
+    case 0x2022: return 0x95;
+    case 0x2013: return 0x96;
+    case 0x2014: return 0x97;
+    case 0x02DC: return 0x98;
+    case 0x2122: return 0x99;
+    case 0x0161: return 0x9A;
+    case 0x203A: return 0x9B;
+    case 0x0153: return 0x9C;
+    case 0x017E: return 0x9E;
+    case 0x0178: return 0x9F;
+    default: return std::nullopt;
   }
-  return std::nullopt;
 }
 
 bool is_odia_consonant(char32_t ch) {
@@ -386,31 +554,18 @@ bool is_odia_dependent_matra(char32_t ch) {
 bool is_odia_modifier(char32_t ch) { return ch == 0x0B01 || ch == 0x0B02 || ch == 0x0B03 || ch == NUKTA; }
 
 std::string logical_unicode_to_visual_odia(std::string_view unicode) {
-  const std::u32string in = decode_utf8(unicode);
-  std::u32string out;
-  out.reserve(in.size() + in.size() / 2);
-  to_visual(in, out);
-  return encode_utf8(out);
+  return encode(visual_of_logical(decode(unicode)));
 }
 
 std::string visual_odia_to_logical_unicode(std::string_view visual) {
-  const std::u32string in = decode_utf8(visual);
-  std::u32string out;
-  out.reserve(in.size() + in.size() / 2);
-  to_logical(in, out);
-  return encode_utf8(out);
+  return encode(logical_of_visual(decode(visual)));
 }
 
 std::string unicode_to_akruti(std::string_view input, FontEncoding variant) {
   const std::size_t slot = variant_slot(variant);
   if (slot >= 4) return std::string(input);
-  const std::u32string logical = decode_utf8(input);
-  std::u32string visual;
-  visual.reserve(logical.size() + logical.size() / 2);
-  to_visual(logical, visual);
   std::string out;
-  out.reserve(visual.size() * 3);
-  visual_to_legacy(visual, slot, out);
+  visual_to_legacy(visual_of_logical(decode(input)), slot, out);
   return out;
 }
 
@@ -420,27 +575,34 @@ std::string akruti_to_unicode(std::string_view input, FontEncoding variant) {
   std::u32string visual;
   visual.reserve(input.size() * 2);
   legacy_to_visual(input, slot, visual);
-  std::u32string logical;
-  logical.reserve(visual.size() + visual.size() / 2);
-  to_logical(visual, logical);
-  return encode_utf8(logical);
+  return encode(logical_of_visual(visual));
 }
 
+// Same results as going through the public functions and counting afterwards,
+// without decoding any text twice.
 ConversionResult convert_batch(std::string_view input, FontEncoding source, FontEncoding target) {
   ConversionResult result;
   result.source_encoding = source;
   result.target_encoding = target;
-  std::string converted;
-  if (source != FontEncoding::Unicode) converted = akruti_to_unicode(input, source);
-  const std::string_view intermediate = source == FontEncoding::Unicode ? input : std::string_view(converted);
-  result.output = target == FontEncoding::Unicode ? std::string(intermediate) : unicode_to_akruti(intermediate, target);
-  std::size_t pos = 0;
-  while (pos < intermediate.size()) {
-    const char32_t c = next_scalar(intermediate, pos);
-    if (c == HALANT || is_odia_dependent_matra(c)) ++result.syllables_reordered;
+  const std::size_t source_slot = variant_slot(source);
+  const std::size_t target_slot = variant_slot(target);
+  std::u32string logical;
+  if (source_slot >= 4) {
+    logical = decode(input);
+    result.input_chars = logical.size();
+  } else {
+    std::u32string visual;
+    visual.reserve(input.size() * 2);
+    result.input_chars = legacy_to_visual(input, source_slot, visual);
+    logical = logical_of_visual(visual);
   }
-  result.input_chars = count_scalars(input);
-  result.output_chars = count_scalars(result.output);
+  result.syllables_reordered = count_reordered_signs(logical);
+  if (target_slot >= 4) {
+    result.output = source_slot >= 4 ? std::string(input) : encode(logical);
+    result.output_chars = logical.size();
+  } else {
+    result.output_chars = visual_to_legacy(visual_of_logical(logical), target_slot, result.output);
+  }
   return result;
 }
 
