@@ -11,6 +11,8 @@
 #include "core/phonetic.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "core/text.hpp"
 
@@ -31,26 +33,43 @@ constexpr std::string_view RRHA = "\u0B22\u0B3C"; // ଢ଼ (consonant and nukta
 // ---------------------------------------------------------------------------
 // The tokenizer's rules, indexed by first byte.
 
-struct IndexedRule {
-  std::string_view typed;
-  Token token;
+// A token as the renderer needs it, resolved once per rule: the texts it
+// writes in each position, as pointers to static text (or, for a literal, to
+// the input bytes it copies).
+struct Lex {
+  const char* a = nullptr;  // Consonant, Modifier: the text; Vowel: the independent letter; Literal: the bytes
+  const char* b = nullptr;  // Consonant: the form written after a halant; Vowel: the sign
+  const char* n = nullptr;  // Consonant: what a dental ନ just before it becomes
+  std::uint8_t alen = 0;
+  std::uint8_t blen = 0;
+  std::uint8_t nlen = 0;
+  Token::Kind kind = Token::Kind::Literal;
+  bool is_na = false;  // Consonant: the text is exactly ନ
+  char32_t ch = 0;     // Literal: the character
 };
 
-// Steps 1 to 6 of the tokenizer: ^, backslash, the modifiers, .Dh, rri, the
-// consonants, the vowels.
+struct IndexedRule {
+  std::uint32_t typed = 0;  // the typed bytes, first byte lowest
+  std::uint32_t mask = 0;
+  std::uint8_t len = 0;
+  Lex lex;
+};
+
+// ^, backslash, the modifiers, .Dh, rri, the consonants, the vowels: the
+// tokenizer's order.
 constexpr std::size_t RULE_COUNT = 2 + PHONETIC_MODIFIERS.size() + 1 + 1 + PHONETIC_CONSONANTS.size() +
                                    PHONETIC_VOWELS.size();
 
 struct TokenIndex {
-  std::array<IndexedRule, RULE_COUNT> rules{};   // grouped by first byte, table order kept
-  std::array<std::uint16_t, 257> start{};         // rules of byte b: [start[b], start[b + 1])
+  std::array<IndexedRule, RULE_COUNT> rules{};  // grouped by first byte, table order kept
+  std::array<std::uint16_t, 257> start{};        // rules of byte b: [start[b], start[b + 1])
   std::array<std::uint8_t, PHONETIC_DICTIONARY.size()> dict{};  // dictionary entries, same grouping
   std::array<std::uint16_t, 257> dict_start{};
 };
 
-template <std::size_t N, typename T, typename Key>
-void group_by_first_byte(const std::array<T, N>& in, std::size_t count, Key first_byte,
-                         std::array<std::uint16_t, 257>& start, auto&& place) {
+template <typename Rows, typename Key, typename Place>
+void group_by_first_byte(const Rows& in, std::size_t count, Key first_byte, std::array<std::uint16_t, 257>& start,
+                         Place place) {
   std::array<std::uint16_t, 256> sizes{};
   for (std::size_t i = 0; i < count; ++i) ++sizes[first_byte(in[i])];
   start[0] = 0;
@@ -62,20 +81,72 @@ void group_by_first_byte(const std::array<T, N>& in, std::size_t count, Key firs
   }
 }
 
+std::string_view assimilate(std::string_view nasal, std::string_view next) {
+  if (nasal != NA) return nasal;
+  static constexpr std::string_view velar[] = {"\u0B15", "\u0B16", "\u0B17", "\u0B18"};    // କ ଖ ଗ ଘ
+  static constexpr std::string_view palatal[] = {"\u0B1A", "\u0B1B", "\u0B1C", "\u0B1D"};  // ଚ ଛ ଜ ଝ
+  static constexpr std::string_view retroflex[] = {"\u0B1F", "\u0B20",       "\u0B21",
+                                                   "\u0B22", "\u0B21\u0B3C", "\u0B22\u0B3C"};  // ଟ ଠ ଡ ଢ ଡ଼ ଢ଼
+  for (auto c : velar)
+    if (next == c) return NGA;
+  for (auto c : palatal)
+    if (next == c) return NYA;
+  for (auto c : retroflex)
+    if (next == c) return NNA;
+  return NA;
+}
+
+Lex consonant_lex(std::string_view text) {
+  const std::string_view conjunct = text == YA ? YYA : text == WA ? BA : text;
+  const std::string_view after_na = assimilate(NA, text);
+  Lex l;
+  l.kind = Token::Kind::Consonant;
+  l.a = text.data();
+  l.alen = static_cast<std::uint8_t>(text.size());
+  l.b = conjunct.data();
+  l.blen = static_cast<std::uint8_t>(conjunct.size());
+  l.n = after_na.data();
+  l.nlen = static_cast<std::uint8_t>(after_na.size());
+  l.is_na = text == NA;
+  return l;
+}
+
+Lex text_lex(Token::Kind kind, std::string_view a, std::string_view b = {}) {
+  Lex l;
+  l.kind = kind;
+  l.a = a.data();
+  l.alen = static_cast<std::uint8_t>(a.size());
+  l.b = b.data();
+  l.blen = static_cast<std::uint8_t>(b.size());
+  return l;
+}
+
+IndexedRule rule(std::string_view typed, const Lex& lex) {
+  IndexedRule r;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    r.typed |= static_cast<std::uint32_t>(static_cast<unsigned char>(typed[i])) << (8 * i);
+    r.mask |= 0xFFu << (8 * i);
+  }
+  r.len = static_cast<std::uint8_t>(typed.size());
+  r.lex = lex;
+  return r;
+}
+
 TokenIndex build_token_index() {
   std::array<IndexedRule, RULE_COUNT> ordered{};
   std::size_t n = 0;
-  ordered[n++] = {"^", Token::explicit_halant()};
-  ordered[n++] = {"\\", Token::explicit_halant()};
-  for (const auto& row : PHONETIC_MODIFIERS) ordered[n++] = {row.typed, Token::modifier(row.output)};
-  ordered[n++] = {".Dh", Token::consonant(RRHA)};
-  ordered[n++] = {"rri", Token::vowel("\u0B0B", "\u0B43")};  // ଋ, ୃ
-  for (const auto& row : PHONETIC_CONSONANTS) ordered[n++] = {row.typed, Token::consonant(row.output)};
-  for (const auto& row : PHONETIC_VOWELS) ordered[n++] = {row.typed, Token::vowel(row.independent, row.matra)};
+  ordered[n++] = rule("^", text_lex(Token::Kind::ExplicitHalant, {}));
+  ordered[n++] = rule("\\", text_lex(Token::Kind::ExplicitHalant, {}));
+  for (const auto& row : PHONETIC_MODIFIERS) ordered[n++] = rule(row.typed, text_lex(Token::Kind::Modifier, row.output));
+  ordered[n++] = rule(".Dh", consonant_lex(RRHA));
+  ordered[n++] = rule("rri", text_lex(Token::Kind::Vowel, "\u0B0B", "\u0B43"));  // ଋ, ୃ
+  for (const auto& row : PHONETIC_CONSONANTS) ordered[n++] = rule(row.typed, consonant_lex(row.output));
+  for (const auto& row : PHONETIC_VOWELS)
+    ordered[n++] = rule(row.typed, text_lex(Token::Kind::Vowel, row.independent, row.matra));
 
   TokenIndex ix;
   group_by_first_byte(
-      ordered, n, [](const IndexedRule& r) { return static_cast<unsigned char>(r.typed.front()); }, ix.start,
+      ordered, n, [](const IndexedRule& r) { return static_cast<unsigned char>(r.typed & 0xFF); }, ix.start,
       [&](std::size_t slot, std::size_t i) { ix.rules[slot] = ordered[i]; });
   group_by_first_byte(
       PHONETIC_DICTIONARY, PHONETIC_DICTIONARY.size(),
@@ -89,82 +160,131 @@ const TokenIndex& token_index() {
   return ix;
 }
 
-// The token at pos; advances pos past the text it consumed. pos < s.size().
-Token next_token(const TokenIndex& ix, std::string_view s, std::size_t& pos, bool convert_digits) {
-  const auto b = static_cast<unsigned char>(s[pos]);
-  const std::size_t avail = s.size() - pos;
+constexpr std::string_view ODIA_DIGITS[10] = {"\u0B66", "\u0B67", "\u0B68", "\u0B69", "\u0B6A",
+                                              "\u0B6B", "\u0B6C", "\u0B6D", "\u0B6E", "\u0B6F"};
+constexpr std::string_view REPLACEMENT_TEXT = "\uFFFD";
+
+// The token at pos; advances pos past the text it consumed. pos < size.
+inline Lex next_lex(const TokenIndex& ix, const char* s, std::size_t size, std::size_t& pos, bool convert_digits) {
+  const std::size_t avail = size - pos;
+  // Up to four bytes of the rest, first byte lowest, zero beyond the end. No
+  // typed sequence contains a zero byte, so the padding never matches.
+  std::uint32_t window = 0;
+  if (std::endian::native == std::endian::little && avail >= 4) {
+    std::memcpy(&window, s + pos, 4);
+  } else {
+    for (std::size_t i = 0; i < 4 && i < avail; ++i)
+      window |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[pos + i])) << (8 * i);
+  }
+  const std::uint32_t b = window & 0xFF;
   for (std::size_t i = ix.start[b], end = ix.start[b + 1]; i < end; ++i) {
     const IndexedRule& r = ix.rules[i];
-    const std::size_t len = r.typed.size();
-    if (len <= avail && s.compare(pos, len, r.typed) == 0) {
-      pos += len;
-      return r.token;
+    if ((window & r.mask) == r.typed) {
+      pos += r.len;
+      return r.lex;
     }
   }
-  const char32_t ch = next_scalar(s, pos);
-  if (convert_digits) {
-    if (const auto d = map_odia_digit(ch)) return Token::literal(*d);
+  Lex l;
+  const std::size_t here = pos;
+  if (b < 0x80) {
+    l.ch = b;
+    ++pos;
+  } else {
+    l.ch = next_scalar(std::string_view(s, size), pos);
   }
-  return Token::literal(ch);
+  if (convert_digits && l.ch >= U'0' && l.ch <= U'9') {
+    const std::string_view d = ODIA_DIGITS[l.ch - U'0'];
+    l.ch = static_cast<char32_t>(0x0B66 + (l.ch - U'0'));
+    l.a = d.data();
+    l.alen = static_cast<std::uint8_t>(d.size());
+  } else if (l.ch == REPLACEMENT_CHAR) {
+    // Invalid input is written as U+FFFD (as is a U+FFFD of the input).
+    l.a = REPLACEMENT_TEXT.data();
+    l.alen = static_cast<std::uint8_t>(REPLACEMENT_TEXT.size());
+  } else {
+    l.a = s + here;
+    l.alen = static_cast<std::uint8_t>(pos - here);
+  }
+  return l;
 }
 
-std::string_view assimilate(std::string_view nasal, std::string_view next) {
-  if (nasal != NA) return nasal;
-  static constexpr std::string_view velar[] = {"\u0B15", "\u0B16", "\u0B17", "\u0B18"};  // କ ଖ ଗ ଘ
-  static constexpr std::string_view palatal[] = {"\u0B1A", "\u0B1B", "\u0B1C", "\u0B1D"};  // ଚ ଛ ଜ ଝ
-  static constexpr std::string_view retroflex[] = {"\u0B1F", "\u0B20", "\u0B21",
-                                                   "\u0B22", "\u0B21\u0B3C", "\u0B22\u0B3C"};  // ଟ ଠ ଡ ଢ ଡ଼ ଢ଼
-  for (auto c : velar)
-    if (next == c) return NGA;
-  for (auto c : palatal)
-    if (next == c) return NYA;
-  for (auto c : retroflex)
-    if (next == c) return NNA;
-  return NA;
+Token to_token(const Lex& l) {
+  switch (l.kind) {
+    case Token::Kind::Consonant: return Token::consonant({l.a, l.alen});
+    case Token::Kind::Vowel: return Token::vowel({l.a, l.alen}, {l.b, l.blen});
+    case Token::Kind::Modifier: return Token::modifier({l.a, l.alen});
+    case Token::Kind::ExplicitHalant: return Token::explicit_halant();
+    case Token::Kind::Literal: break;
+  }
+  return Token::literal(l.ch);
 }
 
-// Appends the rendering of input (tokenize and render, no normalisation).
-void render_raw_into(std::string_view input, bool convert_digits, std::string& out) {
-  if (input.empty()) return;
-  out.reserve(out.size() + 3 * input.size());
+// The most bytes one input byte can turn into: x is one byte and, inside a
+// conjunct, is written as halant and କ୍ଷ (12 bytes).
+constexpr std::size_t MAX_OUTPUT_PER_INPUT_BYTE = 12;
+
+inline char* put(char* p, const char* s, std::size_t n) {
+  if (n != 0) std::memcpy(p, s, n);
+  return p + n;
+}
+
+// Writes the rendering of input (tokenize and render, no normalisation) at
+// out, which has room for MAX_OUTPUT_PER_INPUT_BYTE bytes per input byte;
+// returns the end of what was written.
+char* render_raw(std::string_view input, bool convert_digits, char* out) {
+  if (input.empty()) return out;
   const TokenIndex& ix = token_index();
+  const char* s = input.data();
+  const std::size_t size = input.size();
   bool pending = false;  // prev_consonant_pending_vowel
   std::size_t pos = 0;
-  Token cur = next_token(ix, input, pos, convert_digits);
+  Lex cur = next_lex(ix, s, size, pos, convert_digits);
   for (;;) {
-    const bool has_next = pos < input.size();
-    Token next;
-    if (has_next) next = next_token(ix, input, pos, convert_digits);
+    const bool has_next = pos < size;
+    Lex next;
+    if (has_next) next = next_lex(ix, s, size, pos, convert_digits);
     switch (cur.kind) {
       case Token::Kind::Consonant:
         if (pending) {
-          out += ODIA_HALANT;
-          out += cur.text == YA ? YYA : cur.text == WA ? BA : cur.text;
+          out = put(out, ODIA_HALANT.data(), ODIA_HALANT.size());
+          out = put(out, cur.b, cur.blen);
         } else {
-          out += has_next && next.kind == Token::Kind::Consonant ? assimilate(cur.text, next.text) : cur.text;
+          // A dental ନ that begins a conjunct takes the nasal of the consonant after it.
+          if (cur.is_na && has_next && next.kind == Token::Kind::Consonant) {
+            out = put(out, next.n, next.nlen);
+          } else {
+            out = put(out, cur.a, cur.alen);
+          }
           pending = true;
         }
         break;
       case Token::Kind::Vowel:
-        out += pending ? cur.matra : cur.independent;
+        out = pending ? put(out, cur.b, cur.blen) : put(out, cur.a, cur.alen);
         pending = false;
         break;
       case Token::Kind::Modifier:
-        out += cur.text;
+      case Token::Kind::Literal:
+        out = put(out, cur.a, cur.alen);
         pending = false;
         break;
       case Token::Kind::ExplicitHalant:
-        out += ODIA_HALANT;
-        pending = false;
-        break;
-      case Token::Kind::Literal:
-        append_utf8(out, cur.ch);
+        out = put(out, ODIA_HALANT.data(), ODIA_HALANT.size());
         pending = false;
         break;
     }
     if (!has_next) break;
     cur = next;
   }
+  return out;
+}
+
+// Appends the rendering of input to out.
+void render_raw_into(std::string_view input, bool convert_digits, std::string& out) {
+  if (input.empty()) return;
+  const std::size_t old = out.size();
+  out.resize_and_overwrite(old + MAX_OUTPUT_PER_INPUT_BYTE * input.size(), [&](char* p, std::size_t) {
+    return static_cast<std::size_t>(render_raw(input, convert_digits, p + old) - p);
+  });
 }
 
 // Replaces every occurrence of pattern in s, left to right, non-overlapping.
@@ -189,12 +309,35 @@ struct Scratch {
   std::string tmp;
 };
 
+// Whether text ends with ending; compared from the end, where the endings differ.
+inline bool ends_with_bytes(std::string_view text, std::string_view ending) {
+  if (ending.size() > text.size()) return false;
+  const char* t = text.data() + text.size();
+  const char* e = ending.data() + ending.size();
+  for (std::size_t i = 0; i < ending.size(); ++i)
+    if (*--t != *--e) return false;
+  return true;
+}
+
+// Every ending of VOWEL_HIATUS_SUFFIXES starts with ai and is 4 to 9 bytes
+// long: without an ai starting 4 to 9 bytes before the end, none matches.
+// (tests/core/phonetic_test.cpp holds the table to that.)
+constexpr std::size_t SUFFIX_MIN = 4;
+constexpr std::size_t SUFFIX_MAX = 9;
+inline bool may_end_with_hiatus_suffix(std::string_view text) {
+  if (text.size() < SUFFIX_MIN) return false;
+  const std::size_t first = text.size() > SUFFIX_MAX ? text.size() - SUFFIX_MAX : 0;
+  for (std::size_t p = first; p + SUFFIX_MIN <= text.size(); ++p)
+    if (text[p] == 'a' && text[p + 1] == 'i') return true;
+  return false;
+}
+
 // normalize_odia_vowel_hiatus: a view of the input when nothing changes, else
 // a view of scratch.norm.
 std::string_view normalize_view(std::string_view input, Scratch& sc) {
   std::string_view text = input;
   // Every pattern of VOWEL_HIATUS_PAIRS contains I or U; without them no row applies.
-  if (input.find_first_of("IU") != std::string_view::npos) {
+  if (input.find('I') != std::string_view::npos || input.find('U') != std::string_view::npos) {
     bool copied = false;
     for (const auto& row : VOWEL_HIATUS_PAIRS) {
       if (text.find(row.pattern) == std::string_view::npos) continue;
@@ -206,8 +349,9 @@ std::string_view normalize_view(std::string_view input, Scratch& sc) {
       text = sc.norm;
     }
   }
+  if (!may_end_with_hiatus_suffix(text)) return text;
   for (const auto& row : VOWEL_HIATUS_SUFFIXES) {
-    if (!text.ends_with(row.pattern)) continue;
+    if (!ends_with_bytes(text, row.pattern)) continue;
     const std::size_t stem_len = text.size() - row.pattern.size();
     if (stem_len == 0) continue;
     const char last = text[stem_len - 1];
@@ -247,20 +391,34 @@ void transliterate_word_into(std::string_view word, bool convert_digits, std::st
   }
 }
 
-// dst = src with every byte `from` replaced by `to`.
-void replace_char_into(std::string_view src, char from, std::string_view to, std::string& dst) {
-  dst.clear();
+// Write room for one use: on the stack for the usual word, on the heap beyond.
+// The contents do not survive the next get().
+template <std::size_t N>
+class Area {
+ public:
+  char* get(std::size_t need) {
+    if (need <= N) return small_;
+    if (heap_.size() < need) heap_.resize(need);
+    return heap_.data();
+  }
+
+ private:
+  char small_[N];
+  std::string heap_;
+};
+
+// Writes src with every byte `from` replaced by `to` at out (room for
+// src.size() * max(1, to.size()) bytes); returns the end.
+char* replace_char(std::string_view src, char from, std::string_view to, char* out) {
   for (const char c : src) {
     if (c == from) {
-      dst += to;
+      out = put(out, to.data(), to.size());
     } else {
-      dst += c;
+      *out++ = c;
     }
   }
+  return out;
 }
-
-bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
-bool contains(std::string_view s, char c) { return s.find(c) != std::string_view::npos; }
 
 }  // namespace
 
@@ -272,7 +430,7 @@ std::vector<Token> tokenize_phonetic(std::string_view input, bool convert_digits
   tokens.reserve(input.size());
   const TokenIndex& ix = token_index();
   std::size_t pos = 0;
-  while (pos < input.size()) tokens.push_back(next_token(ix, input, pos, convert_digits));
+  while (pos < input.size()) tokens.push_back(to_token(next_lex(ix, input.data(), input.size(), pos, convert_digits)));
   return tokens;
 }
 
@@ -375,90 +533,99 @@ std::vector<std::string> generate_phonetic_candidates(std::string_view raw_word,
   // no later step can change it and the remaining renderings are skipped.
   const auto full = [&] { return list.size() >= MAX_PHONETIC_CANDIDATES; };
 
-  // 2. Dictionary renderings.
+  // Dictionary renderings first.
   if (const PhoneticDictionaryEntry* e = find_entry(raw_word)) {
     for (const std::string_view r : e->renderings()) push_unique(list, r);
     if (full()) return list;
   }
 
   Scratch sc;
-  std::string rendered;
-  std::string varied;
-  const auto offer_literal = [&](std::string_view roman) {
-    rendered.clear();
-    literal_into(roman, convert_digits, rendered, sc);
-    push_unique(list, rendered);
-  };
+  Area<512> literal_area;   // the literal rendering, kept to the end
+  Area<512> rendered_area;  // each further rendering in turn
+  Area<128> varied_area;    // each varied Roman spelling in turn
 
-  // 3. The literal rendering, kept for step 10.
-  std::string literal;
+  // The literal rendering (with room for the halant of the last step).
   const std::string_view normalized = normalize_view(raw_word, sc);
   const bool normalization_changed = normalized.data() != raw_word.data();
-  render_raw_into(normalized, convert_digits, literal);
-  push_unique(list, literal);
+  char* const literal = literal_area.get(MAX_OUTPUT_PER_INPUT_BYTE * normalized.size() + ODIA_HALANT.size());
+  char* const literal_end = render_raw(normalized, convert_digits, literal);
+  const std::string_view literal_text(literal, static_cast<std::size_t>(literal_end - literal));
+  push_unique(list, literal_text);
   if (full()) return list;
 
-  // 4. The raw rendering: equal to the literal one (so already held) unless
+  // The raw rendering: equal to the literal one (so already held) unless
   // normalisation changed the word.
   if (normalization_changed) {
-    rendered.clear();
-    render_raw_into(raw_word, convert_digits, rendered);
-    push_unique(list, rendered);
+    char* const out = rendered_area.get(MAX_OUTPUT_PER_INPUT_BYTE * raw_word.size());
+    push_unique(list, {out, static_cast<std::size_t>(render_raw(raw_word, convert_digits, out) - out)});
     if (full()) return list;
   }
 
-  // 5. Nasal ending.
-  if (raw_word.size() >= 2 && raw_word.back() == 'n' &&
-      std::string_view("AIUaeiou").find(raw_word[raw_word.size() - 2]) != std::string_view::npos) {
-    rendered.clear();
-    literal_into(raw_word.substr(0, raw_word.size() - 1), convert_digits, rendered, sc);
-    const std::size_t stem_len = rendered.size();
-    rendered += ODIA_CANDRABINDU;
-    push_unique(list, rendered);
+  // The literal rendering of roman, followed by suffix.
+  const auto offer_literal = [&](std::string_view roman, std::string_view suffix = {}) {
+    const std::string_view v = normalize_view(roman, sc);
+    char* const out = rendered_area.get(MAX_OUTPUT_PER_INPUT_BYTE * v.size() + suffix.size());
+    char* end = render_raw(v, convert_digits, out);
+    end = put(end, suffix.data(), suffix.size());
+    push_unique(list, {out, static_cast<std::size_t>(end - out)});
+  };
+  const auto offer_replaced = [&](char from, std::string_view to) {
+    char* const v = varied_area.get(raw_word.size() * to.size());
+    offer_literal({v, static_cast<std::size_t>(replace_char(raw_word, from, to, v) - v)});
+  };
+
+  // A nasalised vowel for a word ending in a vowel and n.
+  const std::size_t size = raw_word.size();
+  if (size >= 2 && raw_word[size - 1] == 'n' &&
+      std::string_view("AIUaeiou").find(raw_word[size - 2]) != std::string_view::npos) {
+    const std::string_view stem = raw_word.substr(0, size - 1);
+    offer_literal(stem, ODIA_CANDRABINDU);
     if (full()) return list;
-    rendered.resize(stem_len);
-    rendered += ODIA_ANUSVARA;
-    push_unique(list, rendered);
+    offer_literal(stem, ODIA_ANUSVARA);
     if (full()) return list;
   }
 
-  // 6. l -> L.
-  if (contains(raw_word, 'l')) {
-    replace_char_into(raw_word, 'l', "L", varied);
-    offer_literal(varied);
-    if (full()) return list;
+  bool has_l = false, has_t = false, has_th = false, has_d = false, has_dh = false, has_nd = false, has_n = false;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = raw_word[i];
+    const char next = i + 1 < size ? raw_word[i + 1] : '\0';
+    has_l |= c == 'l';
+    has_t |= c == 't';
+    has_th |= c == 't' && next == 'h';
+    has_d |= c == 'd';
+    has_dh |= c == 'd' && next == 'h';
+    has_nd |= c == 'n' && next == 'd';
+    has_n |= c == 'n';
   }
 
-  // 7. t -> T, unless the word contains th.
-  if (contains(raw_word, 't') && !contains(raw_word, "th")) {
-    replace_char_into(raw_word, 't', "T", varied);
-    offer_literal(varied);
+  // ଲ to ଳ.
+  if (has_l) {
+    offer_replaced('l', "L");
     if (full()) return list;
   }
-
-  // 8. d -> .D (unless nd is present), then d -> D; unless the word contains dh.
-  if (contains(raw_word, 'd') && !contains(raw_word, "dh")) {
-    if (!contains(raw_word, "nd")) {
-      replace_char_into(raw_word, 'd', ".D", varied);
-      offer_literal(varied);
+  // Dental ତ to retroflex ଟ, unless the word holds th.
+  if (has_t && !has_th) {
+    offer_replaced('t', "T");
+    if (full()) return list;
+  }
+  // The flap ଡ଼ (not after n), then the retroflex ଡ; unless the word holds dh.
+  if (has_d && !has_dh) {
+    if (!has_nd) {
+      offer_replaced('d', ".D");
       if (full()) return list;
     }
-    replace_char_into(raw_word, 'd', "D", varied);
-    offer_literal(varied);
+    offer_replaced('d', "D");
     if (full()) return list;
   }
-
-  // 9. n -> N.
-  if (contains(raw_word, 'n')) {
-    replace_char_into(raw_word, 'n', "N", varied);
-    offer_literal(varied);
+  // ନ to ଣ.
+  if (has_n) {
+    offer_replaced('n', "N");
     if (full()) return list;
   }
-
-  // 10. Without the final inherent vowel.
-  if (!std::string_view(literal).ends_with(ODIA_HALANT)) {
-    literal += ODIA_HALANT;
-    push_unique(list, literal);
+  // Without the final inherent vowel.
+  if (!literal_text.ends_with(ODIA_HALANT)) {
+    char* const end = put(literal_end, ODIA_HALANT.data(), ODIA_HALANT.size());
+    push_unique(list, {literal, static_cast<std::size_t>(end - literal)});
   }
   return list;
 }

@@ -184,6 +184,18 @@ TEST(CandidatesReference, AgreesOnGeneratedWords) {
   }
 }
 
+TEST(CandidatesReference, AgreesOnLongWords) {
+  // Beyond the stack room for the usual word.
+  for (const std::string_view piece : {"x", "nd", "ladi", "kaIlan", "tadinlaibi", "\xFF"}) {
+    std::string w;
+    while (w.size() < 600) w += piece;
+    for (const std::string& word : {w, w + "n", w + "aibi", w + "an"}) {
+      EXPECT_EQ(generate_phonetic_candidates(word, false), ref::candidates(word, false)) << piece;
+      EXPECT_EQ(generate_phonetic_candidates(word, true), ref::candidates(word, true)) << piece;
+    }
+  }
+}
+
 TEST(CandidatesReference, AgreesOnEveryDictionaryKey) {
   for (const auto& e : PHONETIC_DICTIONARY) {
     const List got = generate_phonetic_candidates(e.key, false);

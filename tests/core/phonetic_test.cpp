@@ -127,6 +127,17 @@ TEST(PhoneticTables, HiatusRows) {
   }
 }
 
+// The normaliser skips work on these shapes of the rewrite tables.
+TEST(PhoneticTables, RewriteShapes) {
+  for (const auto& row : VOWEL_HIATUS_PAIRS)
+    EXPECT_NE(row.pattern.find_first_of("IU"), std::string_view::npos) << row.pattern;
+  for (const auto& row : VOWEL_HIATUS_SUFFIXES) {
+    EXPECT_TRUE(row.pattern.starts_with("ai")) << row.pattern;
+    EXPECT_GE(row.pattern.size(), 4u) << row.pattern;
+    EXPECT_LE(row.pattern.size(), 9u) << row.pattern;
+  }
+}
+
 TEST(PhoneticTables, DictionaryRowsByOrder) {
   struct Row { int order; std::string_view key; std::vector<std::string_view> renderings; };
   const Row rows[] = {
@@ -709,6 +720,27 @@ TEST(PhoneticReference, AgreesOnGeneratedTexts) {
     }
     ASSERT_EQ(normalize_odia_vowel_hiatus(in), ref::normalize(in)) << in;
   }
+}
+
+TEST(PhoneticReference, AgreesOnLongTexts) {
+  Rng rng{0x10f7};
+  const auto& p = pieces();
+  for (int i = 0; i < 200; ++i) {
+    std::string in;
+    const std::size_t n = 40 + rng.below(120);
+    for (std::size_t j = 0; j < n; ++j) in += p[rng.below(p.size())];
+    for (const bool d : {false, true}) {
+      ASSERT_EQ(phonetic_to_unicode_raw(in, d), ref::raw(in, d)) << in;
+      ASSERT_EQ(phonetic_to_unicode_literal(in, d), ref::literal(in, d)) << in;
+      ASSERT_EQ(phonetic_to_unicode(in, d), ref::whole(in, d)) << in;
+    }
+  }
+  // The worst growth: x is one byte and twelve inside a conjunct.
+  const std::string xs(1000, 'x');
+  EXPECT_EQ(phonetic_to_unicode_raw(xs, false), ref::raw(xs, false));
+  EXPECT_EQ(phonetic_to_unicode(xs + " " + xs, false), ref::whole(xs + " " + xs, false));
+  const std::string invalid(500, '\xFF');
+  EXPECT_EQ(phonetic_to_unicode(invalid, false), ref::whole(invalid, false));
 }
 
 TEST(PhoneticReference, AgreesOnDictionaryKeysAndTheirNeighbours) {
