@@ -1,0 +1,286 @@
+// quillmark-cli: the typing and conversion engine on the command line.
+// Every result is built whole before anything is written, so a failure never leaves
+// half an output behind.
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli_io.hpp"
+#include "core/converter.hpp"
+#include "core/encoding.hpp"
+#include "core/phonetic.hpp"
+#include "core/remington.hpp"
+#include "core/session.hpp"
+#include "core/text.hpp"
+
+namespace quillmark::cli {
+namespace {
+
+constexpr std::string_view USAGE =
+    "usage: quillmark-cli COMMAND [OPTIONS] [ARGUMENT]\n"
+    "\n"
+    "Commands:\n"
+    "  phonetic [--no-digits] [TEXT]      Roman phonetic text to Odia Unicode\n"
+    "  candidates [--no-digits] WORD      the alternative renderings of one word, as a JSON array\n"
+    "  remington [TEXT]                   Remington typewriter keys to Odia Unicode\n"
+    "  convert --from ENC --to ENC [--json] [FILE]\n"
+    "                                     convert a text from one encoding to another\n"
+    "  keys [--layout phonetic|remington] [--encoding ENC] [--no-digits]\n"
+    "                                     type a JSON array of key events read from standard\n"
+    "                                     input; prints one JSON result per event and line\n"
+    "\n"
+    "Without TEXT or FILE the input is all of standard input. Input and output are UTF-8.\n"
+    "Encodings (ENC): unicode, akruti99, akruti98, akruti06, srilipi.\n"
+    "Key events: a one-character string, \"<BS>\", \"<TAB>\" or \"<RESET>\".\n"
+    "--no-digits keeps ASCII digits instead of writing Odia digits.\n";
+
+struct Outcome {
+  int exit_code = 0;
+  std::string out;
+  std::string err;
+};
+
+Outcome usage_error(const std::string& message) {
+  return {2, {}, "quillmark-cli: " + message + "\n\n" + std::string(USAGE)};
+}
+
+Outcome failure(const std::string& message) { return {1, {}, "quillmark-cli: " + message + "\n"}; }
+
+enum class Command { Phonetic, Candidates, Remington, Convert, Keys };
+
+struct CommandInfo {
+  std::string_view name;
+  Command command;
+  std::vector<std::string_view> options;  // options that take a value end with '='
+  std::size_t min_args;
+  std::size_t max_args;
+};
+
+const std::vector<CommandInfo>& commands() {
+  static const std::vector<CommandInfo> list = {
+      {"phonetic", Command::Phonetic, {"--no-digits"}, 0, 1},
+      {"candidates", Command::Candidates, {"--no-digits"}, 1, 1},
+      {"remington", Command::Remington, {}, 0, 1},
+      {"convert", Command::Convert, {"--from=", "--to=", "--json"}, 0, 1},
+      {"keys", Command::Keys, {"--layout=", "--encoding=", "--no-digits"}, 0, 0},
+  };
+  return list;
+}
+
+struct Invocation {
+  Command command = Command::Phonetic;
+  bool no_digits = false;
+  bool json = false;
+  std::optional<FontEncoding> from;
+  std::optional<FontEncoding> to;
+  FontEncoding encoding = FontEncoding::Unicode;
+  InputLayout layout = InputLayout::Phonetic;
+  std::vector<std::string> args;
+};
+
+// Either a parsed invocation, or the outcome to report instead (help or a usage error).
+std::expected<Invocation, Outcome> parse(const std::vector<std::string>& argv) {
+  if (argv.empty()) return std::unexpected(usage_error("no command given"));
+  for (const std::string& a : argv) {
+    if (a == "--") break;
+    if (a == "--help" || a == "-h") return std::unexpected(Outcome{0, std::string(USAGE), {}});
+  }
+  if (argv[0] == "help") return std::unexpected(Outcome{0, std::string(USAGE), {}});
+
+  const CommandInfo* info = nullptr;
+  for (const CommandInfo& c : commands()) {
+    if (c.name == argv[0]) info = &c;
+  }
+  if (info == nullptr) return std::unexpected(usage_error("unknown command '" + argv[0] + "'"));
+
+  Invocation inv;
+  inv.command = info->command;
+  bool options_done = false;
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    const std::string& a = argv[i];
+    if (options_done || a.size() < 2 || !a.starts_with("-")) {
+      inv.args.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      options_done = true;
+      continue;
+    }
+    // --name or --name=value or --name value
+    const std::size_t eq = a.find('=');
+    const std::string name = a.substr(0, eq);
+    std::optional<std::string> value;
+    if (eq != std::string::npos) value = a.substr(eq + 1);
+    bool takes_value = false;
+    bool known = false;
+    for (std::string_view o : info->options) {
+      if (o == name) known = true;
+      if (o.ends_with('=') && o.substr(0, o.size() - 1) == name) known = takes_value = true;
+    }
+    if (!known) return std::unexpected(usage_error("unknown option '" + name + "' for " + std::string(info->name)));
+    if (!takes_value) {
+      if (value) return std::unexpected(usage_error("option '" + name + "' takes no value"));
+      if (name == "--no-digits") inv.no_digits = true;
+      if (name == "--json") inv.json = true;
+      continue;
+    }
+    if (!value) {
+      if (i + 1 >= argv.size()) return std::unexpected(usage_error("option '" + name + "' needs a value"));
+      value = argv[++i];
+    }
+    if (name == "--layout") {
+      const auto layout = parse_input_layout(*value);
+      if (!layout)
+        return std::unexpected(usage_error("unknown layout '" + *value + "' (expected phonetic or remington)"));
+      inv.layout = *layout;
+      continue;
+    }
+    const auto enc = parse_font_encoding(*value);
+    if (!enc) {
+      return std::unexpected(usage_error("unknown encoding '" + *value +
+                                         "' (expected unicode, akruti99, akruti98, akruti06 or srilipi)"));
+    }
+    if (name == "--from") inv.from = enc;
+    if (name == "--to") inv.to = enc;
+    if (name == "--encoding") inv.encoding = *enc;
+  }
+
+  if (inv.args.size() < info->min_args)
+    return std::unexpected(usage_error(std::string(info->name) + " needs a WORD"));
+  if (inv.args.size() > info->max_args)
+    return std::unexpected(usage_error("too many arguments for " + std::string(info->name)));
+  if (inv.command == Command::Convert && (!inv.from || !inv.to))
+    return std::unexpected(usage_error("convert needs both --from and --to"));
+  return inv;
+}
+
+// The text to work on: the argument when there is one, else all of standard input
+// (or the named file for convert). Invalid UTF-8 is refused, naming where it starts.
+std::expected<std::string, Outcome> read_input(const Invocation& inv) {
+  std::string text;
+  std::string source;
+  if (inv.command == Command::Convert) {
+    if (inv.args.empty() || inv.args[0] == "-") {
+      auto in = read_stdin();
+      if (!in) return std::unexpected(failure("cannot read standard input: " + in.error()));
+      text = std::move(*in);
+      source = "standard input";
+    } else {
+      auto in = read_file(inv.args[0]);
+      if (!in) return std::unexpected(failure("cannot read '" + inv.args[0] + "': " + in.error()));
+      text = std::move(*in);
+      source = "'" + inv.args[0] + "'";
+    }
+  } else if (!inv.args.empty()) {
+    text = inv.args[0];
+    source = inv.command == Command::Candidates ? "WORD" : "TEXT";
+  } else {
+    auto in = read_stdin();
+    if (!in) return std::unexpected(failure("cannot read standard input: " + in.error()));
+    text = std::move(*in);
+    source = "standard input";
+  }
+  if (const auto bad = first_invalid_utf8(text))
+    return std::unexpected(failure("invalid UTF-8 in " + source + " at byte offset " + std::to_string(*bad)));
+  return text;
+}
+
+std::string compact(const nlohmann::ordered_json& j) {
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string describe_event(const nlohmann::json& e) {
+  std::string s = e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (s.size() > 40) s = s.substr(0, 37) + "...";
+  return s;
+}
+
+Outcome run_keys(const Invocation& inv, const std::string& input) {
+  nlohmann::json events;
+  try {
+    events = nlohmann::json::parse(input);
+  } catch (const nlohmann::json::exception& e) {
+    std::string what = e.what();
+    if (const auto p = what.find("] "); what.starts_with("[json.exception.") && p != std::string::npos)
+      what = what.substr(p + 2);
+    return failure("malformed event JSON: " + what);
+  }
+  if (!events.is_array()) return failure("malformed event JSON: expected an array of events");
+
+  TypingSession session(TypingConfig{true, inv.layout, inv.encoding, !inv.no_digits});
+  std::string out;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const nlohmann::json& e = events[i];
+    const std::string bad = "malformed event JSON: event " + std::to_string(i + 1) +
+                            " must be a one-character string, \"<BS>\", \"<TAB>\" or \"<RESET>\", not ";
+    if (!e.is_string()) return failure(bad + describe_event(e));
+    const std::string& s = e.get_ref<const std::string&>();
+    KeyDelta d;
+    if (s == "<BS>") {
+      d = session.process_backspace();
+    } else if (s == "<TAB>") {
+      d = session.process_tab_cycle();
+    } else if (s == "<RESET>") {
+      session.reset();
+      d = KeyDelta::pass_through();
+    } else if (count_scalars(s) == 1) {
+      d = session.process_char(*first_scalar(s));
+    } else {
+      return failure(bad + describe_event(e));
+    }
+    nlohmann::ordered_json j;
+    j["handled"] = d.handled;
+    j["backspaces"] = d.backspaces;
+    j["insert_text"] = d.insert_text;
+    j["composed_preview"] = d.composed_preview;
+    out += compact(j);
+    out += '\n';
+  }
+  return {0, std::move(out), {}};
+}
+
+Outcome run(const std::vector<std::string>& argv) {
+  auto inv = parse(argv);
+  if (!inv) return inv.error();
+  auto input = read_input(*inv);
+  if (!input) return input.error();
+  const bool from_argument = inv->command != Command::Convert && !inv->args.empty();
+  const std::string_view eol = from_argument ? "\n" : "";
+  const bool digits = !inv->no_digits;
+
+  switch (inv->command) {
+    case Command::Phonetic: return {0, phonetic_to_unicode(*input, digits) + std::string(eol), {}};
+    case Command::Remington: return {0, remington_to_unicode(*input) + std::string(eol), {}};
+    case Command::Candidates: {
+      nlohmann::ordered_json list = nlohmann::ordered_json::array();
+      for (const std::string& c : generate_phonetic_candidates(*input, digits)) list.push_back(c);
+      return {0, compact(list) + std::string(eol), {}};
+    }
+    case Command::Convert: {
+      const ConversionResult r = convert_batch(*input, *inv->from, *inv->to);
+      return {0, inv->json ? conversion_result_to_json(r) : r.output, {}};
+    }
+    case Command::Keys: return run_keys(*inv, *input);
+  }
+  return usage_error("unknown command");
+}
+
+}  // namespace
+}  // namespace quillmark::cli
+
+int main(int argc, char** argv) {
+  using namespace quillmark::cli;
+  init_stdio();
+  const Outcome o = run(utf8_arguments(argc, argv));
+  if (!o.err.empty()) write_stderr(o.err);
+  if (!o.out.empty() && !write_stdout(o.out)) {
+    write_stderr("quillmark-cli: cannot write standard output\n");
+    return 1;
+  }
+  return o.exit_code;
+}
