@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# quillmark-cli end to end: the native binary and the Windows binary under Wine go
+# through the same table of cases (exact output bytes, exit codes, every error path).
+# Usage: cli_test.sh [repo root]
+set -uo pipefail
+root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
+. "$root/tests/e2e/lib.sh"
+
+native=$root/build/native/cli/quillmark-cli
+windows=$root/build/windows/cli/quillmark-cli.exe
+[ -x "$native" ] || qm_fail "no native build at $native"
+[ -f "$windows" ] || qm_fail "no Windows build at $windows"
+
+work=$(mktemp -d /tmp/qm-cli-e2e.XXXXXX)
+own_prefix=0
+cleanup() {
+  [ "$own_prefix" = 1 ] && qm_e2e_cleanup
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Reuse the run's prefix when the test runner made one; otherwise make our own.
+if [ -n "${WINEPREFIX:-}" ]; then
+  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+else
+  own_prefix=1
+  qm_make_wineprefix
+fi
+
+# Inputs, named relative to $work so the same names work natively and under Wine.
+cd "$work" || exit 1
+sentence='ମୁଁ ଆଜି କଣ ଖାଇବି? ଓଡ଼ିଆ ଭାଷା ଓ ସାହିତ୍ୟ'
+akruti99='cêñ @ûRò KY LûAaò? IWÿò@û bûhû I iûjòZý'
+printf '%s' "$sentence" >letter.txt
+printf '%s' "$akruti99" >old.txt
+printf 'ok\xC3(' >bad.txt
+mkdir adir
+
+target=native
+failures=0
+count=0
+
+# t NAME EXIT STDOUT STDERR STDIN ARGS...
+#   STDOUT: the exact bytes expected, or ~TEXT for "contains TEXT".
+#   STDERR: a text that must appear in standard error ('' when it must be empty).
+t() {
+  local name=$1 want_rc=$2 want_out=$3 want_err=$4 input=$5
+  shift 5
+  count=$((count + 1))
+  printf '%s' "$input" >in.txt
+  local rc
+  if [ "$target" = native ]; then
+    timeout 30 "$native" "$@" <in.txt >out.txt 2>err.txt
+    rc=$?
+  else
+    LC_ALL=C.UTF-8 timeout 120 "$QM_WINE" "$windows" "$@" <in.txt >out.txt 2>err.txt
+    rc=$?
+  fi
+  local ok=1
+  [ "$rc" = "$want_rc" ] || ok=0
+  if [ "${want_out:0:1}" = "~" ]; then
+    grep -qF -- "${want_out:1}" out.txt || ok=0
+  else
+    printf '%s' "$want_out" >want.txt
+    cmp -s want.txt out.txt || ok=0
+  fi
+  if [ -z "$want_err" ]; then
+    [ -s err.txt ] && ok=0
+  else
+    grep -qF -- "$want_err" err.txt || ok=0
+  fi
+  if [ "$ok" = 0 ]; then
+    failures=$((failures + 1))
+    echo "FAIL [$target] $name: exit $rc (want $want_rc)"
+    echo "  args: $*"
+    echo "  stdout: $(od -An -c out.txt | head -5 | tr -s ' ')"
+    [ "${want_out:0:1}" = "~" ] || echo "  wanted: $(od -An -c want.txt | head -5 | tr -s ' ')"
+    echo "  stderr: $(head -c 400 err.txt)"
+  fi
+}
+
+usage='usage: quillmark-cli'
+delta() { printf '{"handled":%s,"backspaces":%s,"insert_text":"%s","composed_preview":"%s"}\n' "$@"; }
+pass=$(delta false 0 '' '')
+
+cases() {
+  # phonetic
+  t "sentence argument" 0 $'ମୁଁ ଆଜି କଣ ଖାଇବି?\n' '' '' phonetic 'mun aaji kaNa khaibi?'
+  t "standard input, no line feed added" 0 'ମୁଁ ଆଜି' '' 'mun aaji' phonetic
+  t "Odia digits by default" 0 '୧କ୨' '' '1ka2' phonetic
+  t "--no-digits" 0 $'1କ2\n' '' '' phonetic --no-digits 1ka2
+  t "-- ends the options" 0 $'-କ\n' '' '' phonetic -- -ka
+  t "Odia in the argument passes unchanged" 0 $'ଓଡ଼ିଆ ka\n' '' '' phonetic 'ଓଡ଼ିଆ ka'
+  t "CR LF and Ctrl-Z pass unchanged" 0 $'କ\r\nକା\x1aକ' '' $'ka\r\nkaa\x1ak' phonetic
+  t "empty input" 0 '' '' '' phonetic
+  # candidates
+  t "candidates of kan" 0 $'["କଣ","କଁ","କାନ","କନ","କଂ"]\n' '' '' candidates kan
+  t "candidates with digits" 0 $'["କ୧","କ୧୍"]\n' '' '' candidates ka1
+  t "candidates --no-digits" 0 $'["କ1","କ1୍"]\n' '' '' candidates --no-digits ka1
+  # remington
+  t "remington argument" 0 $'କି\n' '' '' remington fs
+  t "remington standard input" 0 'କୋ ର୍କି' '' 'esk fsZ' remington
+  # convert
+  t "to Akruti 99 from a file" 0 "$akruti99" '' '' convert --from unicode --to akruti99 letter.txt
+  t "to Akruti 99 from standard input" 0 "$akruti99" '' "$sentence" convert --from unicode --to akruti99
+  t "back to Unicode, options as --name=value, - for standard input" 0 "$sentence" '' "$akruti99" \
+    convert --to=unicode --from=akruti99 -
+  t "back to Unicode from a file" 0 "$sentence" '' '' convert --from akruti99 --to unicode old.txt
+  t "--json" 0 '{"output":"'"$akruti99"'","source_encoding":"unicode","target_encoding":"akruti99","input_chars":38,"output_chars":39,"syllables_reordered":10}' \
+    '' '' convert --json --from unicode --to akruti99 letter.txt
+  t "--json of an empty text" 0 '{"output":"","source_encoding":"unicode","target_encoding":"srilipi","input_chars":0,"output_chars":0,"syllables_reordered":0}' \
+    '' '' convert --from unicode --to srilipi --json
+  # keys
+  t "keys: m u n Tab Backspace" 0 "$(delta true 0 ମ ମ; delta true 0 ୁ ମୁ; delta true 0 ଁ ମୁଁ; delta true 1 ନ ମୁନ; delta true 1 '' ମୁ)
+" '' '["m","u","n","<TAB>","<BS>"]' keys
+  t "keys: a word-ending mark leaves the word as it is" 0 "$(delta true 0 କ କ; delta true 1 ଖ ଖ; delta true 0 '' ଖ
+    delta true 0 ୈ ଖୈ; delta true 0 ବ ଖୈବ; delta true 2 ାଇବି ଖାଇବି; echo "$pass"; delta true 0 କ କ; echo "$pass"; echo "$pass")
+" '' '["k","h","a","i","b","i","?","k","<RESET>"," "]' keys
+  t "keys: Remington" 0 "$(delta true 0 ି ି; delta true 1 କି କି; delta true 0 ୧ କି୧; echo "$pass")
+" '' '["f","s","1","<TAB>"]' keys --layout remington --no-digits
+  t "keys: Akruti 99" 0 "$(delta true 0 K K; delta true 1 ùK ùK)
+" '' '["k","e"]' keys --encoding akruti99
+  t "keys: --no-digits" 0 "$(delta true 0 1 1)
+" '' '["1"]' keys --no-digits
+  t "keys: no events" 0 '' '' ' [ ] ' keys
+  t "help" 0 "~$usage" '' '' --help
+
+  # usage errors: exit 2, usage on standard error, nothing on standard output
+  t "no command" 2 '' "$usage" ''
+  t "unknown command" 2 '' "unknown command 'frobnicate'" '' frobnicate
+  t "unknown option" 2 '' "unknown option '--digits'" '' phonetic --digits ka
+  t "option of another command" 2 '' "unknown option '--no-digits'" '' remington --no-digits fs
+  t "unknown encoding" 2 '' "unknown encoding 'Akruti99'" '' convert --from unicode --to Akruti99 letter.txt
+  t "unknown encoding, usage shown" 2 '' "$usage" '' keys --encoding utf8
+  t "unknown layout" 2 '' "unknown layout 'typewriter'" '' keys --layout typewriter
+  t "option without its value" 2 '' "needs a value" '' convert --to unicode --from
+  t "convert without --to" 2 '' "needs both --from and --to" '' convert --from unicode letter.txt
+  t "candidates without a word" 2 '' "needs a WORD" 'kan' candidates
+  t "two texts" 2 '' "too many arguments" '' phonetic a b
+  t "two files" 2 '' "too many arguments" '' convert --from unicode --to akruti99 letter.txt old.txt
+  t "keys takes no argument" 2 '' "too many arguments" '[]' keys extra
+  # input errors: exit 1, naming the input, nothing on standard output
+  t "missing file" 1 '' "cannot read 'missing.txt'" '' convert --from unicode --to akruti99 missing.txt
+  t "directory" 1 '' "cannot read 'adir'" '' convert --from unicode --to akruti99 adir
+  t "invalid UTF-8 in a file" 1 '' "invalid UTF-8 in 'bad.txt' at byte offset 2" '' \
+    convert --from unicode --to akruti99 bad.txt
+  t "invalid UTF-8 on standard input" 1 '' "invalid UTF-8 in standard input at byte offset 2" \
+    $'ab\xE0\xAC' phonetic
+  t "invalid UTF-8 in key events" 1 '' "at byte offset 2" $'["\xFF"]' keys
+  t "truncated event JSON" 1 '' "malformed event JSON" '["k"' keys
+  t "empty event JSON" 1 '' "malformed event JSON" '' keys
+  t "events not an array" 1 '' "expected an array" '{"k":1}' keys
+  t "an event of two characters" 1 '' "event 2 must be" '["k","ab"]' keys
+  t "a number as event" 1 '' "event 1 must be" '[5]' keys
+  t "event names are case-sensitive" 1 '' "event 1 must be" '["<bs>"]' keys
+  if [ "$target" = native ]; then
+    # The Windows command line is UTF-16, so only a native argument can carry invalid UTF-8.
+    t "invalid UTF-8 in the argument" 1 '' "invalid UTF-8 in TEXT at byte offset 1" '' phonetic $'a\xFFb'
+  fi
+}
+
+for target in native windows; do
+  cases
+done
+
+echo "quillmark-cli: $count checks, $failures failed"
+[ "$failures" -eq 0 ]
