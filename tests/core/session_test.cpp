@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/encoding.hpp"
 #include "core/session.hpp"
 
 namespace quillmark {
@@ -254,4 +255,15 @@ TEST(TypingSession, DiffWorksOnCharacters) {
     EXPECT_EQ(TypingSession::compute_diff(c.old_text, c.new_text), std::make_pair(c.backspaces, c.insert))
         << c.old_text << " -> " << c.new_text;
   }
+}
+
+TEST(TypingConfigNames, MatchExactly) {
+  for (FontEncoding e : ALL_FONT_ENCODINGS) EXPECT_EQ(parse_font_encoding(font_encoding_json_name(e)), e);
+  EXPECT_EQ(parse_font_encoding("akruti06"), FontEncoding::Akruti06);
+  for (const char* bad : {"Akruti06", "AKRUTI06", " akruti06", "akruti06 ", "akruti 06", "", "utf8"})
+    EXPECT_FALSE(parse_font_encoding(bad).has_value()) << bad;
+  EXPECT_EQ(parse_input_layout("phonetic"), InputLayout::Phonetic);
+  EXPECT_EQ(parse_input_layout("remington"), InputLayout::Remington);
+  for (const char* bad : {"Phonetic", "REMINGTON", "srilipi", ""})
+    EXPECT_FALSE(parse_input_layout(bad).has_value()) << bad;
 }
