@@ -90,7 +90,7 @@ cases() {
   t "Odia digits by default" 0 '୧କ୨' '' '1ka2' phonetic
   t "--no-digits" 0 $'1କ2\n' '' '' phonetic --no-digits 1ka2
   t "-- ends the options" 0 $'-କ\n' '' '' phonetic -- -ka
-  t "Odia in the argument passes unchanged" 0 $'ଓଡ଼ିଆ ka\n' '' '' phonetic 'ଓଡ଼ିଆ ka'
+  t "Odia in the argument passes unchanged" 0 $'ଓଡ଼ିଆ କ\n' '' '' phonetic 'ଓଡ଼ିଆ ka'
   t "CR LF and Ctrl-Z pass unchanged" 0 $'କ\r\nକା\x1aକ' '' $'ka\r\nkaa\x1ak' phonetic
   t "empty input" 0 '' '' '' phonetic
   # candidates
