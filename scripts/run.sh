@@ -11,3 +11,5 @@ echo "+ quillmark-cli phonetic 'mun aaji kaNa khaibi?'"
 echo "+ quillmark-cli convert --from unicode --to akruti99 --json"
 printf '%s' 'ମୁଁ ଆଜି କଣ ଖାଇବି? ଓଡ଼ିଆ ଭାଷା ଓ ସାହିତ୍ୟ' | "$cli" convert --from unicode --to akruti99 --json
 echo
+echo "+ typing m u n, then Tab for the next spelling: echo '[\"m\",\"u\",\"n\",\"<TAB>\"]' | quillmark-cli keys"
+printf '%s' '["m","u","n","<TAB>"]' | "$cli" keys
