@@ -60,9 +60,17 @@ struct IndexedRule {
 constexpr std::size_t RULE_COUNT = 2 + PHONETIC_MODIFIERS.size() + 1 + 1 + PHONETIC_CONSONANTS.size() +
                                    PHONETIC_VOWELS.size();
 
+// What the first two bytes decide (see next_lex).
+constexpr std::uint8_t NO_RULE = 0;    // no rule matches: a literal
+constexpr std::uint8_t SCAN_RULES = 0xFF;  // a longer rule may match: try the group in order
+static_assert(RULE_COUNT < SCAN_RULES);
+
 struct TokenIndex {
   std::array<IndexedRule, RULE_COUNT> rules{};  // grouped by first byte, table order kept
   std::array<std::uint16_t, 257> start{};        // rules of byte b: [start[b], start[b + 1])
+  // For an ASCII first byte b and second byte c (128: none, or not ASCII), the
+  // first rule of b's group that matches: NO_RULE, SCAN_RULES or 1 + its index.
+  std::array<std::uint8_t, 128 * 129> decided{};
   std::array<std::uint8_t, PHONETIC_DICTIONARY.size()> dict{};  // dictionary entries, same grouping
   std::array<std::uint16_t, 257> dict_start{};
 };
@@ -148,6 +156,23 @@ TokenIndex build_token_index() {
   group_by_first_byte(
       ordered, n, [](const IndexedRule& r) { return static_cast<unsigned char>(r.typed & 0xFF); }, ix.start,
       [&](std::size_t slot, std::size_t i) { ix.rules[slot] = ordered[i]; });
+  for (std::size_t first = 0; first < 128; ++first) {
+    for (std::size_t second = 0; second <= 128; ++second) {
+      std::uint8_t code = NO_RULE;
+      for (std::size_t i = ix.start[first]; i < ix.start[first + 1]; ++i) {
+        const IndexedRule& r = ix.rules[i];
+        if (r.len == 1) {
+          code = static_cast<std::uint8_t>(1 + i);
+          break;
+        }
+        if (second == ((r.typed >> 8) & 0xFF)) {
+          code = r.len == 2 ? static_cast<std::uint8_t>(1 + i) : SCAN_RULES;
+          break;
+        }
+      }
+      ix.decided[first * 129 + second] = code;
+    }
+  }
   group_by_first_byte(
       PHONETIC_DICTIONARY, PHONETIC_DICTIONARY.size(),
       [](const PhoneticDictionaryEntry& e) { return static_cast<unsigned char>(e.key.front()); }, ix.dict_start,
@@ -164,8 +189,10 @@ constexpr std::string_view ODIA_DIGITS[10] = {"\u0B66", "\u0B67", "\u0B68", "\u0
                                               "\u0B6B", "\u0B6C", "\u0B6D", "\u0B6E", "\u0B6F"};
 constexpr std::string_view REPLACEMENT_TEXT = "\uFFFD";
 
-// The token at pos; advances pos past the text it consumed. pos < size.
-inline Lex next_lex(const TokenIndex& ix, const char* s, std::size_t size, std::size_t& pos, bool convert_digits) {
+// The token at pos; advances pos past the text it consumed. pos < size. A
+// rule's token is returned from the index; a literal is written to `literal`.
+[[gnu::always_inline]] inline const Lex* next_lex(const TokenIndex& ix, const char* s, std::size_t size, std::size_t& pos, bool convert_digits,
+                           Lex& literal) {
   const std::size_t avail = size - pos;
   // Up to four bytes of the rest, first byte lowest, zero beyond the end. No
   // typed sequence contains a zero byte, so the padding never matches.
@@ -177,14 +204,27 @@ inline Lex next_lex(const TokenIndex& ix, const char* s, std::size_t size, std::
       window |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[pos + i])) << (8 * i);
   }
   const std::uint32_t b = window & 0xFF;
-  for (std::size_t i = ix.start[b], end = ix.start[b + 1]; i < end; ++i) {
-    const IndexedRule& r = ix.rules[i];
-    if ((window & r.mask) == r.typed) {
+  if (b < 0x80) {
+    // Every rule is ASCII, so a second byte that is not ASCII (or none) can
+    // only leave one-byte rules.
+    const std::uint32_t c = (window >> 8) & 0xFF;
+    const std::uint8_t code = ix.decided[b * 129 + (c < 0x80 ? c : 128)];
+    if (code == SCAN_RULES) {
+      for (std::size_t i = ix.start[b], end = ix.start[b + 1]; i < end; ++i) {
+        const IndexedRule& r = ix.rules[i];
+        if ((window & r.mask) == r.typed) {
+          pos += r.len;
+          return &r.lex;
+        }
+      }
+    } else if (code != NO_RULE) {
+      const IndexedRule& r = ix.rules[code - 1];
       pos += r.len;
-      return r.lex;
+      return &r.lex;
     }
   }
-  Lex l;
+  Lex& l = literal;
+  l = Lex{};
   const std::size_t here = pos;
   if (b < 0x80) {
     l.ch = b;
@@ -205,7 +245,7 @@ inline Lex next_lex(const TokenIndex& ix, const char* s, std::size_t size, std::
     l.a = s + here;
     l.alen = static_cast<std::uint8_t>(pos - here);
   }
-  return l;
+  return &l;
 }
 
 Token to_token(const Lex& l) {
@@ -238,33 +278,39 @@ char* render_raw(std::string_view input, bool convert_digits, char* out) {
   const std::size_t size = input.size();
   bool pending = false;  // prev_consonant_pending_vowel
   std::size_t pos = 0;
-  Lex cur = next_lex(ix, s, size, pos, convert_digits);
+  // Two literal slots: the current token may be a literal while the next one is read.
+  Lex literals[2];
+  unsigned slot = 0;
+  const Lex* cur = next_lex(ix, s, size, pos, convert_digits, literals[slot]);
   for (;;) {
     const bool has_next = pos < size;
-    Lex next;
-    if (has_next) next = next_lex(ix, s, size, pos, convert_digits);
-    switch (cur.kind) {
+    const Lex* next = nullptr;
+    if (has_next) {
+      slot ^= 1;
+      next = next_lex(ix, s, size, pos, convert_digits, literals[slot]);
+    }
+    switch (cur->kind) {
       case Token::Kind::Consonant:
         if (pending) {
           out = put(out, ODIA_HALANT.data(), ODIA_HALANT.size());
-          out = put(out, cur.b, cur.blen);
+          out = put(out, cur->b, cur->blen);
         } else {
           // A dental ନ that begins a conjunct takes the nasal of the consonant after it.
-          if (cur.is_na && has_next && next.kind == Token::Kind::Consonant) {
-            out = put(out, next.n, next.nlen);
+          if (cur->is_na && has_next && next->kind == Token::Kind::Consonant) {
+            out = put(out, next->n, next->nlen);
           } else {
-            out = put(out, cur.a, cur.alen);
+            out = put(out, cur->a, cur->alen);
           }
           pending = true;
         }
         break;
       case Token::Kind::Vowel:
-        out = pending ? put(out, cur.b, cur.blen) : put(out, cur.a, cur.alen);
+        out = pending ? put(out, cur->b, cur->blen) : put(out, cur->a, cur->alen);
         pending = false;
         break;
       case Token::Kind::Modifier:
       case Token::Kind::Literal:
-        out = put(out, cur.a, cur.alen);
+        out = put(out, cur->a, cur->alen);
         pending = false;
         break;
       case Token::Kind::ExplicitHalant:
@@ -430,7 +476,9 @@ std::vector<Token> tokenize_phonetic(std::string_view input, bool convert_digits
   tokens.reserve(input.size());
   const TokenIndex& ix = token_index();
   std::size_t pos = 0;
-  while (pos < input.size()) tokens.push_back(to_token(next_lex(ix, input.data(), input.size(), pos, convert_digits)));
+  Lex literal;
+  while (pos < input.size())
+    tokens.push_back(to_token(*next_lex(ix, input.data(), input.size(), pos, convert_digits, literal)));
   return tokens;
 }
 
