@@ -1,6 +1,8 @@
 #include "core/converter.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/text.hpp"
@@ -31,6 +33,26 @@ constexpr std::array<char16_t, 32> CP1252_80_9F = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// Character classes of the Odia block, one lookup for the hot loops.
+enum : std::uint8_t { CONSONANT = 1, MATRA = 2, MODIFIER = 4 };
+
+// One entry past the block stands for every character outside it.
+constexpr std::array<std::uint8_t, 0x81> ODIA_CLASSES = [] {
+  std::array<std::uint8_t, 0x81> t{};
+  for (char32_t c = 0x15; c <= 0x39; ++c) t[c] = CONSONANT;
+  for (char32_t c = 0x5C; c <= 0x5F; ++c) t[c] = CONSONANT;
+  t[0x70] = t[0x71] = CONSONANT;
+  for (char32_t c = 0x3E; c <= 0x44; ++c) t[c] = MATRA;
+  t[0x47] = t[0x48] = t[0x4B] = t[0x4C] = MATRA;
+  t[0x01] = t[0x02] = t[0x03] = t[0x3C] = MODIFIER;
+  return t;
+}();
+
+inline std::uint8_t odia_class(char32_t c) { return ODIA_CLASSES[std::min<char32_t>(c - 0x0B00, 0x80)]; }
+inline bool consonant(char32_t c) { return odia_class(c) & CONSONANT; }
+inline bool matra(char32_t c) { return odia_class(c) & MATRA; }
+inline bool modifier(char32_t c) { return odia_class(c) & MODIFIER; }
+
 // A consonant followed greedily by nuktas and halant+consonant pairs; returns
 // the index just past it. s[i] must be a consonant.
 std::size_t cluster_end(std::u32string_view s, std::size_t i) {
@@ -38,7 +60,7 @@ std::size_t cluster_end(std::u32string_view s, std::size_t i) {
   while (i < s.size()) {
     if (s[i] == NUKTA) {
       ++i;
-    } else if (s[i] == HALANT && i + 1 < s.size() && is_odia_consonant(s[i + 1])) {
+    } else if (s[i] == HALANT && i + 1 < s.size() && consonant(s[i + 1])) {
       i += 2;
     } else {
       break;
@@ -65,13 +87,13 @@ void to_visual(std::u32string_view s, std::u32string& out) {
   char32_t* o = out.data() + base;
   std::size_t i = 0;
   while (i < n) {
-    if (!is_odia_consonant(s[i])) {
+    if (!consonant(s[i])) {
       *o++ = s[i];
       ++i;
       continue;
     }
     bool has_repha = false;
-    if (s[i] == RA && i + 2 < n && s[i + 1] == HALANT && is_odia_consonant(s[i + 2])) {
+    if (s[i] == RA && i + 2 < n && s[i + 1] == HALANT && consonant(s[i + 2])) {
       has_repha = true;
       i += 2;
     }
@@ -81,9 +103,9 @@ void to_visual(std::u32string_view s, std::u32string& out) {
     std::size_t j = cluster_to;
     std::size_t matra_at = n;
     while (j < n) {
-      if (matra_at == n && is_odia_dependent_matra(s[j])) {
+      if (matra_at == n && matra(s[j])) {
         matra_at = j;
-      } else if (!is_odia_modifier(s[j])) {
+      } else if (!modifier(s[j])) {
         break;
       }
       ++j;
@@ -130,6 +152,13 @@ void to_logical(std::u32string_view s, std::u32string& out) {
   char32_t* o = out.data() + base;
   std::size_t i = 0;
   while (i < n) {
+    // Most characters are copied as they stand: anything but a marker, a
+    // consonant or the letter a.
+    if (const char32_t c = s[i]; !consonant(c) && c != LETTER_A && (c < PRE_BASE_I_MARKER || c > REPHA_MARKER)) {
+      *o++ = c;
+      ++i;
+      continue;
+    }
     bool pending_pre_ikar = false;
     bool pending_pre_ekar = false;
     while (i < n && (s[i] == PRE_BASE_I_MARKER || s[i] == PRE_BASE_E_MARKER)) {
@@ -156,7 +185,7 @@ void to_logical(std::u32string_view s, std::u32string& out) {
         continue;
       }
     }
-    if (i >= n || !is_odia_consonant(s[i])) {
+    if (i >= n || !consonant(s[i])) {
       if (pending_pre_ikar) *o++ = I_SIGN;
       if (pending_pre_ekar) *o++ = E_SIGN;
       if (i < n) {
@@ -179,9 +208,9 @@ void to_logical(std::u32string_view s, std::u32string& out) {
       const char32_t c = s[j];
       if (c == REPHA_MARKER) {
         has_repha = true;
-      } else if (is_odia_dependent_matra(c)) {
+      } else if (matra(c)) {
         post_matra = c;
-      } else if (!is_odia_modifier(c)) {
+      } else if (!modifier(c)) {
         break;
       }
       ++j;
@@ -203,7 +232,7 @@ void to_logical(std::u32string_view s, std::u32string& out) {
     copy_range(o, s, cluster_from, cluster_to);
     if (final_matra != 0) *o++ = final_matra;
     for (std::size_t k = cluster_to; k < j; ++k) {
-      if (is_odia_modifier(s[k])) *o++ = s[k];
+      if (modifier(s[k])) *o++ = s[k];
     }
     i = j;
   }
@@ -244,15 +273,36 @@ inline char32_t decode_at(const unsigned char* d, std::size_t size, std::size_t&
   return next_scalar(std::string_view(reinterpret_cast<const char*>(d), size), pos);
 }
 
-std::u32string decode(std::string_view s) {
-  std::u32string out;
+// Replaces out's contents. Unicode input is mostly ASCII and three-byte
+// characters, so those come first.
+void decode(std::string_view s, std::u32string& out) {
   resize_for_overwrite(out, s.size());
   const auto* d = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t size = s.size();
+  char32_t* o = out.data();
   std::size_t pos = 0;
-  std::size_t n = 0;
-  while (pos < s.size()) out[n++] = decode_at(d, s.size(), pos);
-  out.resize(n);
-  return out;
+  while (pos < size) {
+    const unsigned b0 = d[pos];
+    if (b0 < 0x80) {
+      *o++ = b0;
+      ++pos;
+      continue;
+    }
+    if (pos + 2 < size) {
+      const unsigned b1 = d[pos + 1];
+      const unsigned b2 = d[pos + 2];
+      // E1..EC, EE, EF with any continuation; E0 only from A0 (not overlong).
+      const bool three = (b0 - 0xE0 < 0x10) & (b0 != 0xED) & ((b1 & 0xC0) == 0x80) & ((b2 & 0xC0) == 0x80) &
+                         ((b0 != 0xE0) | (b1 >= 0xA0));
+      if (three) {
+        *o++ = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
+        pos += 3;
+        continue;
+      }
+    }
+    *o++ = decode_at(d, size, pos);
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 // Encoding on the conversion paths, into a buffer sized beforehand: at most four
@@ -278,13 +328,12 @@ inline void put_utf8(char*& p, char32_t c) {
   }
 }
 
-std::string encode(std::u32string_view s) {
-  std::string out;
+// Replaces out's contents.
+void encode(std::u32string_view s, std::string& out) {
   resize_for_overwrite(out, s.size() * 4);
   char* p = out.data();
   for (char32_t c : s) put_utf8(p, c);
   out.resize(static_cast<std::size_t>(p - out.data()));
-  return out;
 }
 
 // Legacy to visual. Rows are grouped by the glyph byte of their first character,
@@ -297,10 +346,19 @@ struct ForwardRow {
   std::uint8_t tail_chars;
 };
 
+// What a character below U+0100 reads as when no longer row can start with it:
+// the visual text of its only possible row, or the character itself.
+struct DirectRead {
+  std::array<char32_t, 5> out{};
+  std::uint8_t len = 0;
+  bool direct = false;  // false: rows with more characters must be tried first
+};
+
 struct ForwardIndex {
   std::array<std::uint16_t, 257> start{};  // rows of byte b: rows[start[b] .. start[b + 1])
   std::vector<ForwardRow> rows;
   std::u32string unicode;  // every row's visual text, decoded once
+  std::array<DirectRead, 256> low;  // by character value
 };
 
 ForwardIndex build_forward(std::span<const LegacyRow> table) {
@@ -321,55 +379,81 @@ ForwardIndex build_forward(std::span<const LegacyRow> table) {
     idx.rows.insert(idx.rows.end(), by_byte[b].begin(), by_byte[b].end());
   }
   idx.start[256] = static_cast<std::uint16_t>(idx.rows.size());
+  for (char32_t c = 0; c < 0x100; ++c) {
+    DirectRead& d = idx.low[c];
+    const auto b = cp1252_byte_for_char(c);
+    if (!b || idx.start[*b] == idx.start[*b + 1u]) {
+      d.out[0] = c;
+      d.len = 1;
+      d.direct = true;
+    } else if (const ForwardRow& first = idx.rows[idx.start[*b]]; first.tail.empty()) {
+      for (std::size_t k = 0; k < first.unicode_len; ++k) d.out[k] = idx.unicode[first.unicode_at + k];
+      d.len = first.unicode_len;
+      d.direct = true;
+    }
+  }
   return idx;
 }
 
 // Visual to legacy: a trie over the characters the tables use. Only the first row
 // of each unicode string is entered; the deepest row on the path is the longest
 // pattern, which is the one a longest-first search would pick.
-constexpr std::size_t TRIE_SYMBOLS = 0x80 + 2 + 3;
+// Symbol 0 stands for every character no pattern uses; no node has a child for it.
+constexpr std::size_t TRIE_SYMBOLS = 1 + 0x80 + 2 + 3;
 
-inline int trie_symbol(char32_t c) {
-  if (c >= 0x0B00 && c < 0x0B80) return static_cast<int>(c - 0x0B00);
-  if (c == 0x0964 || c == 0x0965) return static_cast<int>(0x80 + (c - 0x0964));
-  if (c >= PRE_BASE_I_MARKER && c <= REPHA_MARKER) return static_cast<int>(0x82 + (c - PRE_BASE_I_MARKER));
-  return -1;
+inline std::size_t trie_symbol(char32_t c) {
+  if (c - 0x0B00 < 0x80) return 1 + (c - 0x0B00);
+  if (c - 0x0964 < 2) return 1 + 0x80 + (c - 0x0964);
+  if (c - PRE_BASE_I_MARKER < 3) return 1 + 0x82 + (c - PRE_BASE_I_MARKER);
+  return 0;
 }
 
+// A row's glyph codes padded to a fixed block, so writing one is a single copy.
+struct LegacyOut {
+  std::array<char, 16> bytes{};
+  std::uint8_t len = 0;
+  std::uint8_t chars = 0;
+};
+
+struct ReverseNode {
+  std::array<std::uint16_t, TRIE_SYMBOLS> children{};  // 0: no child
+  std::int16_t row = -1;                               // -1: no pattern ends here
+};
+
 struct ReverseIndex {
-  std::vector<std::array<std::uint16_t, TRIE_SYMBOLS>> children;  // 0: no child
-  std::vector<std::int16_t> row;                                  // -1: no row ends here
-  std::vector<std::uint8_t> legacy_chars;                         // per row
-  std::span<const LegacyRow> table;
+  std::vector<ReverseNode> nodes;
+  std::vector<LegacyOut> outputs;  // per row
 };
 
 ReverseIndex build_reverse(std::span<const LegacyRow> table) {
   ReverseIndex idx;
-  idx.table = table;
-  idx.children.push_back({});
-  idx.row.push_back(-1);
+  idx.nodes.emplace_back();
   for (std::size_t r = 0; r < table.size(); ++r) {
-    idx.legacy_chars.push_back(static_cast<std::uint8_t>(count_scalars(table[r].legacy)));
+    LegacyOut o;
+    const std::string_view legacy = table[r].legacy.substr(0, o.bytes.size());
+    std::copy(legacy.begin(), legacy.end(), o.bytes.begin());
+    o.len = static_cast<std::uint8_t>(legacy.size());
+    o.chars = static_cast<std::uint8_t>(count_scalars(legacy));
+    idx.outputs.push_back(o);
     std::size_t node = 0;
     bool usable = true;
     std::size_t pos = 0;
     const std::string_view u = table[r].unicode;
     while (pos < u.size()) {
-      const int sym = trie_symbol(next_scalar(u, pos));
-      if (sym < 0) {
+      const std::size_t sym = trie_symbol(next_scalar(u, pos));
+      if (sym == 0) {
         usable = false;  // cannot happen with the shipped tables
         break;
       }
-      std::uint16_t child = idx.children[node][static_cast<std::size_t>(sym)];
+      std::uint16_t child = idx.nodes[node].children[sym];
       if (child == 0) {
-        child = static_cast<std::uint16_t>(idx.children.size());
-        idx.children[node][static_cast<std::size_t>(sym)] = child;
-        idx.children.push_back({});
-        idx.row.push_back(-1);
+        child = static_cast<std::uint16_t>(idx.nodes.size());
+        idx.nodes[node].children[sym] = child;
+        idx.nodes.emplace_back();
       }
       node = child;
     }
-    if (usable && node != 0 && idx.row[node] < 0) idx.row[node] = static_cast<std::int16_t>(r);
+    if (usable && node != 0 && idx.nodes[node].row < 0) idx.nodes[node].row = static_cast<std::int16_t>(r);
   }
   return idx;
 }
@@ -403,13 +487,28 @@ std::size_t legacy_to_visual(std::string_view input, std::size_t slot, std::u32s
   while (pos < size) {
     if (out.size() - n < 5) resize_for_overwrite(out, out.size() * 2);
     char32_t* o = out.data() + n;
-    const char32_t c = decode_at(d, size, pos);
     ++chars;
+    // Glyph codes are ASCII or two-byte characters below U+0100 nearly always.
+    const unsigned b0 = d[pos];
+    const unsigned b1 = pos + 1 < size ? d[pos + 1] : 0;
+    const bool two = (b0 - 0xC2 <= 1) & ((b1 & 0xC0) == 0x80);
+    char32_t c;
+    if ((b0 < 0x80) | two) {
+      c = two ? (((b0 & 0x1F) << 6) | (b1 & 0x3F)) : b0;
+      pos += two ? 2 : 1;
+      const DirectRead& r = idx.low[c];
+      if (r.direct) {
+        std::memcpy(o, r.out.data(), sizeof r.out);
+        n += r.len;
+        continue;
+      }
+    } else {
+      c = decode_at(d, size, pos);
+    }
     if (const auto b = cp1252_byte_for_char(c)) {
       const ForwardRow* it = idx.rows.data() + idx.start[*b];
       const ForwardRow* end = idx.rows.data() + idx.start[*b + 1u];
-      for (; it != end; ++it) {
-        if (it->tail.empty() || input.substr(pos).starts_with(it->tail)) break;
+      for (; it != end && !input.substr(pos).starts_with(it->tail); ++it) {
       }
       if (it != end) {
         const char32_t* u = idx.unicode.data() + it->unicode_at;
@@ -427,14 +526,16 @@ std::size_t legacy_to_visual(std::string_view input, std::size_t slot, std::u32s
   return chars;
 }
 
-// Returns the number of characters written.
+// Appends to out; returns the number of characters written.
 std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::string& out) {
   const ReverseIndex& idx = reverse_index(slot);
+  const ReverseNode* nodes = idx.nodes.data();
   const std::size_t n = visual.size();
   // A row writes at most three characters of three bytes for each character it
-  // consumes; a character without a row at most four bytes.
+  // consumes, a character without a row at most four bytes; blocks of sixteen
+  // are copied whole.
   const std::size_t start = out.size();
-  resize_for_overwrite(out, start + n * 9);
+  resize_for_overwrite(out, start + n * 9 + 16);
   char* p = out.data() + start;
   std::size_t chars = 0;
   std::size_t i = 0;
@@ -442,20 +543,19 @@ std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::
     std::size_t node = 0;
     int best_row = -1;
     std::size_t best_len = 0;
-    for (std::size_t k = i; k < n; ++k) {
-      const int sym = trie_symbol(visual[k]);
-      if (sym < 0) break;
-      node = idx.children[node][static_cast<std::size_t>(sym)];
+    for (std::size_t k = i; k < n;) {
+      node = nodes[node].children[trie_symbol(visual[k])];
+      ++k;
       if (node == 0) break;
-      if (idx.row[node] >= 0) {
-        best_row = idx.row[node];
-        best_len = k - i + 1;
-      }
+      const int row = nodes[node].row;
+      best_len = row >= 0 ? k - i : best_len;
+      best_row = row >= 0 ? row : best_row;
     }
     if (best_row >= 0) {
-      const std::string_view legacy = idx.table[static_cast<std::size_t>(best_row)].legacy;
-      for (char b : legacy) *p++ = b;
-      chars += idx.legacy_chars[static_cast<std::size_t>(best_row)];
+      const LegacyOut& o = idx.outputs[static_cast<std::size_t>(best_row)];
+      std::memcpy(p, o.bytes.data(), o.bytes.size());
+      p += o.len;
+      chars += o.chars;
       i += best_len;
     } else {
       put_utf8(p, visual[i]);
@@ -467,24 +567,43 @@ std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::
   return chars;
 }
 
-std::u32string visual_of_logical(std::u32string_view logical) {
-  std::u32string visual;
-  visual.reserve(logical.size() * 2);
-  to_visual(logical, visual);
-  return visual;
-}
+// Conversion buffers kept per thread, so that converting text after text does
+// not fault fresh pages in every time; very large ones are let go after use.
+struct Scratch {
+  std::u32string first;
+  std::u32string second;
+  std::string bytes;
+};
 
-std::u32string logical_of_visual(std::u32string_view visual) {
-  std::u32string logical;
-  logical.reserve(visual.size() * 2);
-  to_logical(visual, logical);
-  return logical;
-}
+class ScratchLease {
+ public:
+  ScratchLease() : s_(instance()) {
+    s_.first.clear();
+    s_.second.clear();
+    s_.bytes.clear();
+  }
+  ~ScratchLease() {
+    constexpr std::size_t KEEP_CHARS = std::size_t{1} << 22;
+    if (s_.first.capacity() > KEEP_CHARS) std::u32string().swap(s_.first);
+    if (s_.second.capacity() > KEEP_CHARS) std::u32string().swap(s_.second);
+    if (s_.bytes.capacity() > 4 * KEEP_CHARS) std::string().swap(s_.bytes);
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  Scratch* operator->() { return &s_; }
+
+ private:
+  static Scratch& instance() {
+    thread_local Scratch s;
+    return s;
+  }
+  Scratch& s_;
+};
 
 std::size_t count_reordered_signs(std::u32string_view logical) {
   std::size_t n = 0;
   for (char32_t c : logical) {
-    if (c == HALANT || is_odia_dependent_matra(c)) ++n;
+    n += (c == HALANT) | matra(c);
   }
   return n;
 }
@@ -543,39 +662,44 @@ std::optional<unsigned char> cp1252_byte_for_char(char32_t ch) {
   }
 }
 
-bool is_odia_consonant(char32_t ch) {
-  return (ch >= 0x0B15 && ch <= 0x0B39) || (ch >= 0x0B5C && ch <= 0x0B5F) || ch == 0x0B70 || ch == 0x0B71;
-}
-
-bool is_odia_dependent_matra(char32_t ch) {
-  return (ch >= 0x0B3E && ch <= 0x0B44) || ch == 0x0B47 || ch == 0x0B48 || ch == 0x0B4B || ch == 0x0B4C;
-}
-
-bool is_odia_modifier(char32_t ch) { return ch == 0x0B01 || ch == 0x0B02 || ch == 0x0B03 || ch == NUKTA; }
+bool is_odia_consonant(char32_t ch) { return consonant(ch); }
+bool is_odia_dependent_matra(char32_t ch) { return matra(ch); }
+bool is_odia_modifier(char32_t ch) { return modifier(ch); }
 
 std::string logical_unicode_to_visual_odia(std::string_view unicode) {
-  return encode(visual_of_logical(decode(unicode)));
+  ScratchLease sc;
+  decode(unicode, sc->first);
+  to_visual(sc->first, sc->second);
+  encode(sc->second, sc->bytes);
+  return sc->bytes;
 }
 
 std::string visual_odia_to_logical_unicode(std::string_view visual) {
-  return encode(logical_of_visual(decode(visual)));
+  ScratchLease sc;
+  decode(visual, sc->first);
+  to_logical(sc->first, sc->second);
+  encode(sc->second, sc->bytes);
+  return sc->bytes;
 }
 
 std::string unicode_to_akruti(std::string_view input, FontEncoding variant) {
   const std::size_t slot = variant_slot(variant);
   if (slot >= 4) return std::string(input);
-  std::string out;
-  visual_to_legacy(visual_of_logical(decode(input)), slot, out);
-  return out;
+  ScratchLease sc;
+  decode(input, sc->first);
+  to_visual(sc->first, sc->second);
+  visual_to_legacy(sc->second, slot, sc->bytes);
+  return sc->bytes;
 }
 
 std::string akruti_to_unicode(std::string_view input, FontEncoding variant) {
   const std::size_t slot = variant_slot(variant);
   if (slot >= 4) return std::string(input);
-  std::u32string visual;
-  visual.reserve(input.size() * 2);
-  legacy_to_visual(input, slot, visual);
-  return encode(logical_of_visual(visual));
+  ScratchLease sc;
+  legacy_to_visual(input, slot, sc->first);
+  to_logical(sc->first, sc->second);
+  encode(sc->second, sc->bytes);
+  return sc->bytes;
 }
 
 // Same results as going through the public functions and counting afterwards,
@@ -586,22 +710,30 @@ ConversionResult convert_batch(std::string_view input, FontEncoding source, Font
   result.target_encoding = target;
   const std::size_t source_slot = variant_slot(source);
   const std::size_t target_slot = variant_slot(target);
-  std::u32string logical;
+  ScratchLease sc;
+  std::u32string& logical = source_slot >= 4 ? sc->first : sc->second;
   if (source_slot >= 4) {
-    logical = decode(input);
+    decode(input, logical);
     result.input_chars = logical.size();
   } else {
-    std::u32string visual;
-    visual.reserve(input.size() * 2);
-    result.input_chars = legacy_to_visual(input, source_slot, visual);
-    logical = logical_of_visual(visual);
+    result.input_chars = legacy_to_visual(input, source_slot, sc->first);
+    to_logical(sc->first, logical);
   }
   result.syllables_reordered = count_reordered_signs(logical);
   if (target_slot >= 4) {
-    result.output = source_slot >= 4 ? std::string(input) : encode(logical);
+    if (source_slot >= 4) {
+      result.output = input;
+    } else {
+      encode(logical, sc->bytes);
+      result.output = sc->bytes;
+    }
     result.output_chars = logical.size();
   } else {
-    result.output_chars = visual_to_legacy(visual_of_logical(logical), target_slot, result.output);
+    std::u32string& visual = source_slot >= 4 ? sc->second : sc->first;
+    visual.clear();
+    to_visual(logical, visual);
+    result.output_chars = visual_to_legacy(visual, target_slot, sc->bytes);
+    result.output = sc->bytes;
   }
   return result;
 }
