@@ -26,8 +26,7 @@ int CALLBACK enum_font_proc(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARA
 
 bool probe_odia_glyphs(HDC dc, const std::string& name) {
   std::u16string face = to_utf16(name);
-  if (face.size() >= LF_FACESIZE) return false;
-  std::wstring wface(face.begin(), face.end());
+  std::wstring wface(face.begin(), face.end());  // GDI keeps the first 31 units of a longer name
   HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, wface.c_str());
   if (font == nullptr) return false;
