@@ -1,0 +1,132 @@
+// A window with a multi-line EDIT control, in a process of its own, for the
+// keyboard-hook end-to-end test. Every 30 ms it writes the control's text as
+// UTF-8 to <dir>\target.txt (when it changed) and carries out <dir>\target.cmd:
+//   clear        empties the control
+//   inject <s>   types the letters of s with SendInput, as another program would
+// The command file is deleted once carried out.
+#include <windows.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/text.hpp"
+
+namespace {
+
+std::wstring dir;
+HWND edit = nullptr;
+std::string last_written;
+bool written_once = false;
+
+std::wstring path(const wchar_t* name) { return dir + L"\\" + name; }
+
+std::string read_file(const std::wstring& p) {
+  std::ifstream in(p.c_str(), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_atomically(const std::wstring& p, const std::string& content) {
+  const std::wstring tmp = p + L".tmp";
+  {
+    std::ofstream out(tmp.c_str(), std::ios::binary | std::ios::trunc);
+    out << content;
+  }
+  MoveFileExW(tmp.c_str(), p.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::string edit_text() {
+  const int len = GetWindowTextLengthW(edit);
+  std::wstring buf(static_cast<std::size_t>(len) + 1, L'\0');
+  const int got = GetWindowTextW(edit, buf.data(), len + 1);
+  buf.resize(static_cast<std::size_t>(got < 0 ? 0 : got));
+  return quillmark::from_utf16(std::u16string(buf.begin(), buf.end()));
+}
+
+void inject_letters(const std::string& letters) {
+  std::vector<INPUT> inputs;
+  for (char c : letters) {
+    const WORD vk = static_cast<WORD>(std::toupper(static_cast<unsigned char>(c)));
+    for (DWORD flags : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+      INPUT in{};
+      in.type = INPUT_KEYBOARD;
+      in.ki.wVk = vk;
+      in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+      in.ki.dwFlags = flags;
+      inputs.push_back(in);
+    }
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void tick() {
+  const std::wstring cmd_path = path(L"target.cmd");
+  if (GetFileAttributesW(cmd_path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    std::string cmd = read_file(cmd_path);
+    while (!cmd.empty() && (cmd.back() == '\n' || cmd.back() == '\r')) cmd.pop_back();
+    if (cmd == "clear") {
+      SetWindowTextW(edit, L"");
+    } else if (cmd.rfind("inject ", 0) == 0) {
+      SetFocus(edit);
+      inject_letters(cmd.substr(7));
+    }
+    DeleteFileW(cmd_path.c_str());
+  }
+  const std::string text = edit_text();
+  if (!written_once || text != last_written) {
+    write_atomically(path(L"target.txt"), text);
+    last_written = text;
+    written_once = true;
+  }
+}
+
+LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_CREATE:
+      edit = CreateWindowExW(0, L"EDIT", L"",
+                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 0,
+                             600, 300, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+      SetTimer(hwnd, 1, 30, nullptr);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_ACTIVATE:
+      if (edit) SetFocus(edit);
+      break;
+    case WM_TIMER:
+      tick();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdline, int) {
+  dir = cmdline;
+  while (!dir.empty() && (dir.back() == L' ' || dir.back() == L'"')) dir.pop_back();
+  while (!dir.empty() && (dir.front() == L' ' || dir.front() == L'"')) dir.erase(0, 1);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = window_proc;
+  wc.hInstance = instance;
+  wc.lpszClassName = L"QmE2eTarget";
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"qm-e2e-target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 620,
+                              340, nullptr, nullptr, instance, nullptr);
+  if (!hwnd) return 1;
+  SetForegroundWindow(hwnd);
+  SetFocus(edit);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
