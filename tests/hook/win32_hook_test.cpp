@@ -1,0 +1,42 @@
+// The platform side as the keyboard procedure calls it (under Wine for the Windows build).
+#include "hook/win32_hook.hpp"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "hook/key_decision.hpp"
+
+namespace quillmark {
+namespace {
+
+#ifdef _WIN32
+TEST(Win32Hook, IntegrityLevelsAreReadAndUnreadableProcessesCountAsHigher) {
+  const auto own = process_integrity_level(GetCurrentProcessId());
+  ASSERT_TRUE(own.has_value());
+  EXPECT_GE(*own, 0x1000u);  // at least low mandatory level
+  // Our own level always reaches us.
+  EXPECT_TRUE(injection_reaches(own, process_integrity_level(GetCurrentProcessId())));
+  // No such process: its token cannot be opened, so no injection there.
+  const auto missing = process_integrity_level(0xFFFFFFF0u);
+  EXPECT_FALSE(missing.has_value());
+  EXPECT_FALSE(injection_reaches(own, missing));
+}
+
+TEST(Win32Hook, EmptyDeltaSendsNothingAndSucceeds) {
+  EXPECT_TRUE(dispatch_delta(KeyDelta{true, 0, "", ""}));
+}
+#else
+TEST(HookStandIn, NoHookOffWindows) {
+  run_message_loop();  // returns at once
+  EXPECT_FALSE(dispatch_delta(KeyDelta{true, 1, "କ", "କ"}));
+  EXPECT_FALSE(process_integrity_level(1).has_value());
+  EXPECT_FALSE(drop_keyboard_hook_for_test());
+  EXPECT_FALSE(is_key_down(VKEY_SHIFT));
+}
+#endif
+
+}  // namespace
+}  // namespace quillmark
