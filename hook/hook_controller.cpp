@@ -23,6 +23,8 @@ std::expected<void, std::string> HookController::start() {
       run_message_loop();
     }).detach();
   } catch (const std::system_error& e) {
+    // No thread exists, so a later call may try again instead of reporting a hook that is not there.
+    running->value = false;
     return std::unexpected("Failed to spawn hook thread: " + e.code().message());
   }
   return {};

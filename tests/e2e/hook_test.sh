@@ -13,7 +13,7 @@ driver_exe=$bin/qm_hook_driver.exe
 
 # The whole run is bounded even if something below hangs.
 if [ -z "${QM_HOOK_TEST_BOUNDED:-}" ]; then
-  QM_HOOK_TEST_BOUNDED=1 exec timeout -k 10 300 bash "$0" "$root"
+  QM_HOOK_TEST_BOUNDED=1 exec timeout -k 60 300 bash "$0" "$root"
 fi
 
 work=$(mktemp -d /tmp/qm-hook-e2e.XXXXXX)
