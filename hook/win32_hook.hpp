@@ -25,6 +25,9 @@ bool is_toggle_on(std::uint16_t vk);
 // cannot be read.
 std::optional<std::uint32_t> process_integrity_level(std::uint32_t pid);
 
+// True once the hook thread has installed its hook and pumps messages.
+bool keyboard_hook_ready();
+
 // For tests of the watchdog: removes the keyboard hook behind its back, the way
 // Windows drops a hook that timed out too often. False without a hook thread.
 bool drop_keyboard_hook_for_test();

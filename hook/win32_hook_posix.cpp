@@ -18,6 +18,8 @@ bool is_toggle_on(std::uint16_t) { return false; }
 
 std::optional<std::uint32_t> process_integrity_level(std::uint32_t) { return std::nullopt; }
 
+bool keyboard_hook_ready() { return false; }
+
 bool drop_keyboard_hook_for_test() { return false; }
 
 void set_current_thread_name(const char* name) {

@@ -183,6 +183,8 @@ std::optional<std::uint32_t> process_integrity_level(std::uint32_t pid) {
   return level;
 }
 
+bool keyboard_hook_ready() { return hook_thread_id.load() != 0; }
+
 bool drop_keyboard_hook_for_test() {
   const DWORD id = hook_thread_id.load();
   return id != 0 && PostThreadMessageW(id, WM_QM_DROP_KEYBOARD_HOOK, 0, 0);

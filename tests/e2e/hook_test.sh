@@ -48,7 +48,7 @@ timed_wait() {
 }
 
 timed_wait 60 test -f "$work/target.txt" || qm_fail "target window did not start: $(cat "$work/target.log")"
-timed_wait 60 test -f "$work/driver.state" || qm_fail "driver did not start: $(cat "$work/driver.log")"
+timed_wait 60 grep -qs '^hook=1 ' "$work/driver.state" || qm_fail "hook did not start: $(cat "$work/driver.log")"
 
 window_id() { timeout 5 xdotool search --name '^qm-e2e-target$' 2>/dev/null | head -n1; }
 window_found() { [ -n "$(window_id)" ]; }
@@ -103,7 +103,7 @@ press() { focus; timeout 10 xdotool key --delay 60 "$@"; }
 # Starts a case from an empty control and a fresh word.
 begin() {  # begin <enabled> <layout> <encoding>
   send_cmd driver "config $1 $2 $3 1"
-  timed_wait 10 grep -q "^enabled=$1 layout=$2 encoding=$3 word=\$" "$work/driver.state" ||
+  timed_wait 10 grep -qs "^hook=1 enabled=$1 layout=$2 encoding=$3 word=\$" "$work/driver.state" ||
     qm_fail "driver state did not follow: $(driver_state)"
   send_cmd target clear
   timed_wait 10 text_is "" || qm_fail "target did not clear"
@@ -112,11 +112,11 @@ begin() {  # begin <enabled> <layout> <encoding>
 # Ctrl+Space is seen only through the hook: once it switches typing on, the hook is live.
 begin 0 phonetic unicode
 press ctrl+space
-timed_wait 20 grep -q '^enabled=1 ' "$work/driver.state" && pass "Ctrl+Space switches typing on" ||
+timed_wait 20 grep -qs '^hook=1 enabled=1 ' "$work/driver.state" && pass "Ctrl+Space switches typing on" ||
   fail "Ctrl+Space switches typing on (state: $(driver_state))"
 compare_text "Ctrl+Space never reaches the application" ""
 press ctrl+space
-timed_wait 10 grep -q '^enabled=0 ' "$work/driver.state" && pass "Ctrl+Space switches typing off" ||
+timed_wait 10 grep -qs '^hook=1 enabled=0 ' "$work/driver.state" && pass "Ctrl+Space switches typing off" ||
   fail "Ctrl+Space switches typing off (state: $(driver_state))"
 
 # Typing off: every key arrives unchanged, Tab and Backspace included.
@@ -128,14 +128,14 @@ compare_text "typing off passes every key" $'Hello, mun aaji? k1\r\nx'
 
 begin 0 phonetic unicode
 press ctrl+space
-timed_wait 10 grep -q '^enabled=1 ' "$work/driver.state" || fail "typing on for the sentence"
+timed_wait 10 grep -qs '^hook=1 enabled=1 ' "$work/driver.state" || fail "typing on for the sentence"
 type_keys 'mun aaji kaNa khaibi?'
 compare_text "phonetic sentence" 'ମୁଁ ଆଜି କଣ ଖାଇବି?'
 
 begin 1 phonetic unicode
 type_keys 'mun'
 # The word is still composing after our own injected keys came back through the hook.
-timed_wait 10 grep -q ' word=mun$' "$work/driver.state" && pass "our injected keys are not composed again" ||
+timed_wait 10 grep -qs ' word=mun$' "$work/driver.state" && pass "our injected keys are not composed again" ||
   fail "our injected keys are not composed again (state: $(driver_state))"
 press Tab
 compare_text "Tab steps to the next candidate" 'ମୁନ'

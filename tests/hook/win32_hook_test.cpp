@@ -34,6 +34,7 @@ TEST(HookStandIn, NoHookOffWindows) {
   EXPECT_FALSE(dispatch_delta(KeyDelta{true, 1, "କ", "କ"}));
   EXPECT_FALSE(process_integrity_level(1).has_value());
   EXPECT_FALSE(drop_keyboard_hook_for_test());
+  EXPECT_FALSE(keyboard_hook_ready());
   EXPECT_FALSE(is_key_down(VKEY_SHIFT));
 }
 #endif

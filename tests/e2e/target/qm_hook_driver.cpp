@@ -1,7 +1,7 @@
 // Hosts the hook controller for the keyboard-hook end-to-end test, until the
 // test can drive the application itself. Argument: a folder it shares with the
 // test. Every 20 ms it writes <dir>\driver.state (when it changed) as
-//   enabled=<0|1> layout=<name> encoding=<name> word=<raw Roman word>
+//   hook=<0|1> enabled=<0|1> layout=<name> encoding=<name> word=<raw Roman word>
 // and carries out <dir>\driver.cmd, deleting it afterwards:
 //   config <enabled 0|1> <layout> <encoding> <odia_numerals 0|1>
 //   drop-hook   removes the keyboard hook behind the watchdog's back
@@ -68,7 +68,7 @@ std::string state_line(const quillmark::HookController& controller) {
   const auto config = controller.get_config();
   const auto live = controller.get_live_candidates();
   if (!config || !live) return "error\n";
-  std::string s = "enabled=";
+  std::string s = quillmark::keyboard_hook_ready() ? "hook=1 enabled=" : "hook=0 enabled=";
   s += config->enabled ? "1" : "0";
   s += " layout=" + std::string(quillmark::input_layout_json_name(config->layout));
   s += " encoding=" + std::string(quillmark::font_encoding_json_name(config->encoding));
