@@ -33,20 +33,34 @@ constexpr std::string_view RRHA = "\u0B22\u0B3C"; // ଢ଼ (consonant and nukta
 // ---------------------------------------------------------------------------
 // The tokenizer's rules, indexed by first byte.
 
-// A token as the renderer needs it, resolved once per rule: the texts it
-// writes in each position, as pointers to static text (or, for a literal, to
-// the input bytes it copies).
+// A token as the renderer needs it, resolved once per rule: the bytes it
+// writes in each position, held in fixed 16-byte slots so that the renderer
+// copies a whole slot with one move and advances by the length. No text is
+// longer than 12 bytes (a halant and କ୍ଷ).
+constexpr std::size_t SLOT = 16;
+
 struct Lex {
-  const char* a = nullptr;  // Consonant, Modifier: the text; Vowel: the independent letter; Literal: the bytes
-  const char* b = nullptr;  // Consonant: the form written after a halant; Vowel: the sign
-  const char* n = nullptr;  // Consonant: what a dental ନ just before it becomes
-  std::uint8_t alen = 0;
-  std::uint8_t blen = 0;
-  std::uint8_t nlen = 0;
+  // Consonant, Modifier: the text; Vowel: the independent letter;
+  // ExplicitHalant: the halant; Literal: the character's bytes.
+  char first[SLOT] = {};
+  // Consonant: halant and the form written inside a conjunct; Vowel: the sign;
+  // every other kind: the same as `first`.
+  char after_consonant[SLOT] = {};
+  // Consonant: what a dental ନ just before it becomes.
+  char after_na[SLOT] = {};
+  std::uint8_t first_len = 0;
+  std::uint8_t after_consonant_len = 0;
+  std::uint8_t after_na_len = 0;
   Token::Kind kind = Token::Kind::Literal;
   bool is_na = false;  // Consonant: the text is exactly ନ
   char32_t ch = 0;     // Literal: the character
 };
+
+void set_slot(char (&slot)[SLOT], std::uint8_t& len, std::string_view a, std::string_view b = {}) {
+  std::memcpy(slot, a.data(), a.size());
+  if (!b.empty()) std::memcpy(slot + a.size(), b.data(), b.size());
+  len = static_cast<std::uint8_t>(a.size() + b.size());
+}
 
 struct IndexedRule {
   std::uint32_t typed = 0;  // the typed bytes, first byte lowest
@@ -105,27 +119,30 @@ std::string_view assimilate(std::string_view nasal, std::string_view next) {
 }
 
 Lex consonant_lex(std::string_view text) {
-  const std::string_view conjunct = text == YA ? YYA : text == WA ? BA : text;
-  const std::string_view after_na = assimilate(NA, text);
   Lex l;
   l.kind = Token::Kind::Consonant;
-  l.a = text.data();
-  l.alen = static_cast<std::uint8_t>(text.size());
-  l.b = conjunct.data();
-  l.blen = static_cast<std::uint8_t>(conjunct.size());
-  l.n = after_na.data();
-  l.nlen = static_cast<std::uint8_t>(after_na.size());
+  set_slot(l.first, l.first_len, text);
+  // Inside a conjunct ଯ is written as the ya-phala ୟ and ୱ as ବ.
+  set_slot(l.after_consonant, l.after_consonant_len, ODIA_HALANT, text == YA ? YYA : text == WA ? BA : text);
+  set_slot(l.after_na, l.after_na_len, assimilate(NA, text));
   l.is_na = text == NA;
   return l;
 }
 
-Lex text_lex(Token::Kind kind, std::string_view a, std::string_view b = {}) {
+Lex vowel_lex(std::string_view independent, std::string_view sign) {
+  Lex l;
+  l.kind = Token::Kind::Vowel;
+  set_slot(l.first, l.first_len, independent);
+  set_slot(l.after_consonant, l.after_consonant_len, sign);
+  return l;
+}
+
+// A token written the same wherever it stands.
+Lex fixed_lex(Token::Kind kind, std::string_view text) {
   Lex l;
   l.kind = kind;
-  l.a = a.data();
-  l.alen = static_cast<std::uint8_t>(a.size());
-  l.b = b.data();
-  l.blen = static_cast<std::uint8_t>(b.size());
+  set_slot(l.first, l.first_len, text);
+  set_slot(l.after_consonant, l.after_consonant_len, text);
   return l;
 }
 
@@ -143,14 +160,13 @@ IndexedRule rule(std::string_view typed, const Lex& lex) {
 TokenIndex build_token_index() {
   std::array<IndexedRule, RULE_COUNT> ordered{};
   std::size_t n = 0;
-  ordered[n++] = rule("^", text_lex(Token::Kind::ExplicitHalant, {}));
-  ordered[n++] = rule("\\", text_lex(Token::Kind::ExplicitHalant, {}));
-  for (const auto& row : PHONETIC_MODIFIERS) ordered[n++] = rule(row.typed, text_lex(Token::Kind::Modifier, row.output));
+  ordered[n++] = rule("^", fixed_lex(Token::Kind::ExplicitHalant, ODIA_HALANT));
+  ordered[n++] = rule("\\", fixed_lex(Token::Kind::ExplicitHalant, ODIA_HALANT));
+  for (const auto& row : PHONETIC_MODIFIERS) ordered[n++] = rule(row.typed, fixed_lex(Token::Kind::Modifier, row.output));
   ordered[n++] = rule(".Dh", consonant_lex(RRHA));
-  ordered[n++] = rule("rri", text_lex(Token::Kind::Vowel, "\u0B0B", "\u0B43"));  // ଋ, ୃ
+  ordered[n++] = rule("rri", vowel_lex("\u0B0B", "\u0B43"));  // ଋ, ୃ
   for (const auto& row : PHONETIC_CONSONANTS) ordered[n++] = rule(row.typed, consonant_lex(row.output));
-  for (const auto& row : PHONETIC_VOWELS)
-    ordered[n++] = rule(row.typed, text_lex(Token::Kind::Vowel, row.independent, row.matra));
+  for (const auto& row : PHONETIC_VOWELS) ordered[n++] = rule(row.typed, vowel_lex(row.independent, row.matra));
 
   TokenIndex ix;
   group_by_first_byte(
@@ -224,7 +240,6 @@ constexpr std::string_view REPLACEMENT_TEXT = "\uFFFD";
     }
   }
   Lex& l = literal;
-  l = Lex{};
   const std::size_t here = pos;
   if (b < 0x80) {
     l.ch = b;
@@ -232,36 +247,36 @@ constexpr std::string_view REPLACEMENT_TEXT = "\uFFFD";
   } else {
     l.ch = next_scalar(std::string_view(s, size), pos);
   }
+  std::string_view bytes;
   if (convert_digits && l.ch >= U'0' && l.ch <= U'9') {
-    const std::string_view d = ODIA_DIGITS[l.ch - U'0'];
+    bytes = ODIA_DIGITS[l.ch - U'0'];
     l.ch = static_cast<char32_t>(0x0B66 + (l.ch - U'0'));
-    l.a = d.data();
-    l.alen = static_cast<std::uint8_t>(d.size());
   } else if (l.ch == REPLACEMENT_CHAR) {
     // Invalid input is written as U+FFFD (as is a U+FFFD of the input).
-    l.a = REPLACEMENT_TEXT.data();
-    l.alen = static_cast<std::uint8_t>(REPLACEMENT_TEXT.size());
+    bytes = REPLACEMENT_TEXT;
   } else {
-    l.a = s + here;
-    l.alen = static_cast<std::uint8_t>(pos - here);
+    bytes = std::string_view(s + here, pos - here);
   }
+  set_slot(l.first, l.first_len, bytes);
+  set_slot(l.after_consonant, l.after_consonant_len, bytes);
   return &l;
 }
 
+// For a rule's token, the texts are the index's own static copies.
 Token to_token(const Lex& l) {
   switch (l.kind) {
-    case Token::Kind::Consonant: return Token::consonant({l.a, l.alen});
-    case Token::Kind::Vowel: return Token::vowel({l.a, l.alen}, {l.b, l.blen});
-    case Token::Kind::Modifier: return Token::modifier({l.a, l.alen});
+    case Token::Kind::Consonant: return Token::consonant({l.first, l.first_len});
+    case Token::Kind::Vowel: return Token::vowel({l.first, l.first_len}, {l.after_consonant, l.after_consonant_len});
+    case Token::Kind::Modifier: return Token::modifier({l.first, l.first_len});
     case Token::Kind::ExplicitHalant: return Token::explicit_halant();
     case Token::Kind::Literal: break;
   }
   return Token::literal(l.ch);
 }
 
-// The most bytes one input byte can turn into: x is one byte and, inside a
-// conjunct, is written as halant and କ୍ଷ (12 bytes).
-constexpr std::size_t MAX_OUTPUT_PER_INPUT_BYTE = 12;
+// Room for rendering n input bytes: one input byte gives at most 12 (x, inside
+// a conjunct, is a halant and କ୍ଷ), and every write may fill a whole slot.
+constexpr std::size_t render_room(std::size_t n) { return 12 * n + SLOT; }
 
 inline char* put(char* p, const char* s, std::size_t n) {
   if (n != 0) std::memcpy(p, s, n);
@@ -269,8 +284,7 @@ inline char* put(char* p, const char* s, std::size_t n) {
 }
 
 // Writes the rendering of input (tokenize and render, no normalisation) at
-// out, which has room for MAX_OUTPUT_PER_INPUT_BYTE bytes per input byte;
-// returns the end of what was written.
+// out, which has render_room(input.size()) bytes; returns the end of the text.
 char* render_raw(std::string_view input, bool convert_digits, char* out) {
   if (input.empty()) return out;
   const TokenIndex& ix = token_index();
@@ -289,35 +303,19 @@ char* render_raw(std::string_view input, bool convert_digits, char* out) {
       slot ^= 1;
       next = next_lex(ix, s, size, pos, convert_digits, literals[slot]);
     }
-    switch (cur->kind) {
-      case Token::Kind::Consonant:
-        if (pending) {
-          out = put(out, ODIA_HALANT.data(), ODIA_HALANT.size());
-          out = put(out, cur->b, cur->blen);
-        } else {
-          // A dental ନ that begins a conjunct takes the nasal of the consonant after it.
-          if (cur->is_na && has_next && next->kind == Token::Kind::Consonant) {
-            out = put(out, next->n, next->nlen);
-          } else {
-            out = put(out, cur->a, cur->alen);
-          }
-          pending = true;
-        }
-        break;
-      case Token::Kind::Vowel:
-        out = pending ? put(out, cur->b, cur->blen) : put(out, cur->a, cur->alen);
-        pending = false;
-        break;
-      case Token::Kind::Modifier:
-      case Token::Kind::Literal:
-        out = put(out, cur->a, cur->alen);
-        pending = false;
-        break;
-      case Token::Kind::ExplicitHalant:
-        out = put(out, ODIA_HALANT.data(), ODIA_HALANT.size());
-        pending = false;
-        break;
+    // After a consonant whose vowel is not yet written, a consonant is joined
+    // with a halant and a vowel is written as its sign; any other token is
+    // written as itself either way.
+    const char* text = pending ? cur->after_consonant : cur->first;
+    std::size_t len = pending ? cur->after_consonant_len : cur->first_len;
+    // A dental ନ that begins a conjunct takes the nasal of the consonant after it.
+    if (!pending && cur->is_na && has_next && next->kind == Token::Kind::Consonant) {
+      text = next->after_na;
+      len = next->after_na_len;
     }
+    std::memcpy(out, text, SLOT);
+    out += len;
+    pending = cur->kind == Token::Kind::Consonant;
     if (!has_next) break;
     cur = next;
   }
@@ -328,7 +326,7 @@ char* render_raw(std::string_view input, bool convert_digits, char* out) {
 void render_raw_into(std::string_view input, bool convert_digits, std::string& out) {
   if (input.empty()) return;
   const std::size_t old = out.size();
-  out.resize_and_overwrite(old + MAX_OUTPUT_PER_INPUT_BYTE * input.size(), [&](char* p, std::size_t) {
+  out.resize_and_overwrite(old + render_room(input.size()), [&](char* p, std::size_t) {
     return static_cast<std::size_t>(render_raw(input, convert_digits, p + old) - p);
   });
 }
@@ -595,7 +593,7 @@ std::vector<std::string> generate_phonetic_candidates(std::string_view raw_word,
   // The literal rendering (with room for the halant of the last step).
   const std::string_view normalized = normalize_view(raw_word, sc);
   const bool normalization_changed = normalized.data() != raw_word.data();
-  char* const literal = literal_area.get(MAX_OUTPUT_PER_INPUT_BYTE * normalized.size() + ODIA_HALANT.size());
+  char* const literal = literal_area.get(render_room(normalized.size()) + ODIA_HALANT.size());
   char* const literal_end = render_raw(normalized, convert_digits, literal);
   const std::string_view literal_text(literal, static_cast<std::size_t>(literal_end - literal));
   push_unique(list, literal_text);
@@ -604,7 +602,7 @@ std::vector<std::string> generate_phonetic_candidates(std::string_view raw_word,
   // The raw rendering: equal to the literal one (so already held) unless
   // normalisation changed the word.
   if (normalization_changed) {
-    char* const out = rendered_area.get(MAX_OUTPUT_PER_INPUT_BYTE * raw_word.size());
+    char* const out = rendered_area.get(render_room(raw_word.size()));
     push_unique(list, {out, static_cast<std::size_t>(render_raw(raw_word, convert_digits, out) - out)});
     if (full()) return list;
   }
@@ -612,7 +610,7 @@ std::vector<std::string> generate_phonetic_candidates(std::string_view raw_word,
   // The literal rendering of roman, followed by suffix.
   const auto offer_literal = [&](std::string_view roman, std::string_view suffix = {}) {
     const std::string_view v = normalize_view(roman, sc);
-    char* const out = rendered_area.get(MAX_OUTPUT_PER_INPUT_BYTE * v.size() + suffix.size());
+    char* const out = rendered_area.get(render_room(v.size()) + suffix.size());
     char* end = render_raw(v, convert_digits, out);
     end = put(end, suffix.data(), suffix.size());
     push_unique(list, {out, static_cast<std::size_t>(end - out)});
