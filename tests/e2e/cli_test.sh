@@ -47,13 +47,14 @@ t() {
   local name=$1 want_rc=$2 want_out=$3 want_err=$4 input=$5
   shift 5
   count=$((count + 1))
+  [ "$SECONDS" -lt 600 ] || qm_fail "cli checks still running after 10 minutes"
   printf '%s' "$input" >in.txt
   local rc
   if [ "$target" = native ]; then
     timeout 30 "$native" "$@" <in.txt >out.txt 2>err.txt
     rc=$?
   else
-    LC_ALL=C.UTF-8 timeout 120 "$QM_WINE" "$windows" "$@" <in.txt >out.txt 2>err.txt
+    LC_ALL=C.UTF-8 timeout 60 "$QM_WINE" "$windows" "$@" <in.txt >out.txt 2>err.txt
     rc=$?
   fi
   local ok=1
