@@ -169,6 +169,15 @@ begin 1 remington unicode
 type_keys 'fs'
 compare_text "Remington f, s" 'କି'
 
+# A character we do not compose reaches the window and ends the word.
+begin 1 phonetic unicode
+type_keys 'k'
+timed_wait 10 text_is 'କ' || true
+type_keys 'é'
+timed_wait 10 text_is 'କé' || true
+type_keys 'a'
+compare_text "an uncomposed character ends the word" 'କéଅ'
+
 # Keys another program injects (LLKHF_INJECTED) reach the window uncomposed.
 begin 1 phonetic unicode
 type_keys 'k'
