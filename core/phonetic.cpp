@@ -4,10 +4,12 @@
 // tables in order and take the first row whose typed sequence is a prefix of
 // the rest. Scanning all of that at every position is slow, so the rules are
 // laid out once, in that same order, and grouped by their first byte (every
-// typed sequence is ASCII and non-empty), keeping the order within each group:
-// the first matching rule of a group is the first matching rule overall, so
-// every token is the one the linear scan gives. tests/core/phonetic_test.cpp
-// compares the two.
+// typed sequence is ASCII, non-empty and at most three bytes), keeping the
+// order within each group: the first matching rule of a group is the first
+// matching rule overall. The first two bytes then settle the choice except
+// where a three-byte rule may match, and only there is the group scanned. So
+// every token is the one the linear scan gives; tests/core/phonetic_test.cpp
+// compares the two over many inputs.
 #include "core/phonetic.hpp"
 
 #include <algorithm>
@@ -162,7 +164,8 @@ TokenIndex build_token_index() {
   std::size_t n = 0;
   ordered[n++] = rule("^", fixed_lex(Token::Kind::ExplicitHalant, ODIA_HALANT));
   ordered[n++] = rule("\\", fixed_lex(Token::Kind::ExplicitHalant, ODIA_HALANT));
-  for (const auto& row : PHONETIC_MODIFIERS) ordered[n++] = rule(row.typed, fixed_lex(Token::Kind::Modifier, row.output));
+  for (const auto& row : PHONETIC_MODIFIERS)
+    ordered[n++] = rule(row.typed, fixed_lex(Token::Kind::Modifier, row.output));
   ordered[n++] = rule(".Dh", consonant_lex(RRHA));
   ordered[n++] = rule("rri", vowel_lex("\u0B0B", "\u0B43"));  // ଋ, ୃ
   for (const auto& row : PHONETIC_CONSONANTS) ordered[n++] = rule(row.typed, consonant_lex(row.output));
@@ -207,8 +210,8 @@ constexpr std::string_view REPLACEMENT_TEXT = "\uFFFD";
 
 // The token at pos; advances pos past the text it consumed. pos < size. A
 // rule's token is returned from the index; a literal is written to `literal`.
-[[gnu::always_inline]] inline const Lex* next_lex(const TokenIndex& ix, const char* s, std::size_t size, std::size_t& pos, bool convert_digits,
-                           Lex& literal) {
+[[gnu::always_inline]] inline const Lex* next_lex(const TokenIndex& ix, const char* s, std::size_t size,
+                                                 std::size_t& pos, bool convert_digits, Lex& literal) {
   const std::size_t avail = size - pos;
   // Up to four bytes of the rest, first byte lowest, zero beyond the end. No
   // typed sequence contains a zero byte, so the padding never matches.
@@ -523,7 +526,9 @@ std::string phonetic_to_unicode(std::string_view input, bool convert_digits) {
     }
     const char32_t ch = next_scalar(input, pos);
     if (!is_word_boundary_char(ch)) continue;
-    if (here > word_start) transliterate_word_into(input.substr(word_start, here - word_start), convert_digits, out, sc);
+    if (here > word_start) {
+      transliterate_word_into(input.substr(word_start, here - word_start), convert_digits, out, sc);
+    }
     append_utf8(out, ch);
     word_start = pos;
   }

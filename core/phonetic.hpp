@@ -62,8 +62,8 @@ inline constexpr std::string_view ODIA_ANUSVARA = "\u0B02";
 // ---------------------------------------------------------------------------
 // Tokens
 
-// The unit produced by the tokenizer. The texts are the static texts of the
-// tables above (or of the tokenizer's own rules); a token owns no memory.
+// The unit produced by the tokenizer. Its texts are static, held by the
+// program's tables for as long as it runs; a token owns no memory.
 struct Token {
   enum class Kind : std::uint8_t { Consonant, Vowel, Modifier, ExplicitHalant, Literal };
 

@@ -57,8 +57,8 @@ TEST(PhoneticTables, ModifierRows) {
   }
 }
 
-// The rows that differ from a letter-for-letter reading, and the prefix
-// clashes, by their order number (1-based).
+// Every row by its order number (1-based): first the rows that differ from a
+// letter-for-letter reading and the prefix clashes, then the rest.
 TEST(PhoneticTables, ConsonantRowsByOrder) {
   struct Row { int order; std::string_view typed; std::u32string_view out; };
   const Row rows[] = {
@@ -77,7 +77,17 @@ TEST(PhoneticTables, ConsonantRowsByOrder) {
       {61, "L", U"\u0B33"},              {62, "w", U"\u0B71"},               {63, "W", U"\u0B71"},
       {64, "S", U"\u0B37"},              {65, "s", U"\u0B38"},               {66, "h", U"\u0B39"},
       {67, "x", U"\u0B15\u0B4D\u0B37"},
+      // The remaining rows: capitalised aspirates and plain letters.
+      {5, "Chh", U"\u0B1B"},  {6, "CHH", U"\u0B1B"},  {12, "Kh", U"\u0B16"}, {13, "KH", U"\u0B16"},
+      {14, "gh", U"\u0B18"},  {15, "Gh", U"\u0B18"},  {16, "GH", U"\u0B18"}, {18, "Ch", U"\u0B1A"},
+      {19, "CH", U"\u0B1A"},  {20, "jh", U"\u0B1D"},  {21, "Jh", U"\u0B1D"}, {22, "JH", U"\u0B1D"},
+      {24, "TH", U"\u0B20"},  {26, "DH", U"\u0B22"},  {29, "ph", U"\u0B2B"}, {30, "Ph", U"\u0B2B"},
+      {31, "PH", U"\u0B2B"},  {32, "bh", U"\u0B2D"},  {33, "Bh", U"\u0B2D"}, {34, "BH", U"\u0B2D"},
+      {43, "g", U"\u0B17"},   {45, "j", U"\u0B1C"},   {50, "d", U"\u0B26"},  {52, "p", U"\u0B2A"},
   };
+  std::set<int> seen;
+  for (const auto& r : rows) seen.insert(r.order);
+  EXPECT_EQ(seen.size(), PHONETIC_CONSONANTS.size()) << "every row is pinned once";
   for (const auto& r : rows) {
     const auto& row = PHONETIC_CONSONANTS[static_cast<std::size_t>(r.order - 1)];
     EXPECT_EQ(row.typed, r.typed) << "row " << r.order;
@@ -200,8 +210,9 @@ TEST(PhoneticTables, LongerSequencesStandFirst) {
 }
 
 TEST(PhoneticTables, TypedSequencesAreAsciiAndOutputsAreOdia) {
+  // Printable ASCII, one to three bytes: the tokenizer's index packs them.
   const auto ascii = [](std::string_view s) {
-    if (s.empty()) return false;
+    if (s.empty() || s.size() > 3) return false;
     for (const char c : s)
       if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) <= 0x20) return false;
     return true;
