@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "core/text.hpp"
@@ -86,13 +87,21 @@ std::optional<std::string> run_hidden_capture(const std::string& program, std::s
   CloseHandle(pi.hThread);
   // Both pipes are drained at once: a child blocked writing a full error pipe would
   // otherwise never close its output.
-  std::thread drain_err([err_r] { (void)read_to_end(err_r); });
+  std::thread drain_err;
+  try {
+    drain_err = std::thread([err_r] { (void)read_to_end(err_r); });
+  } catch (const std::system_error&) {
+    // Without a second reader, close the error pipe: the child's writes to it then
+    // fail instead of blocking.
+    CloseHandle(err_r);
+    err_r = nullptr;
+  }
   std::string out = read_to_end(out_r);
-  drain_err.join();
+  if (drain_err.joinable()) drain_err.join();
   WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(pi.hProcess);
   CloseHandle(out_r);
-  CloseHandle(err_r);
+  if (err_r != nullptr) CloseHandle(err_r);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "core/text.hpp"
@@ -245,10 +246,14 @@ QuickBarFonts get_quick_bar_fonts() {
 }
 
 void init_font_catalog_async() {
-  std::thread([] {
-    font_platform::name_current_thread("quillmark-font-scanner");
-    (void)state_mutex();
-  }).detach();
+  try {
+    std::thread([] {
+      font_platform::name_current_thread("quillmark-font-scanner");
+      (void)state_mutex();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the first catalog request scans instead.
+  }
 }
 
 // ---------- selection and target recording ----------
@@ -291,12 +296,16 @@ std::pair<std::optional<FontEncoding>, SystemFontCatalog> select_and_sync_font(c
         "Selected '" + font_name + "' (" + std::string(enc_label(matched)) + ") \u2014 syncing to active app...";
   }
   if (should_apply) {
-    std::thread([font_owned = font_name, target_hwnd, target_pid] {
-      std::string message = apply_font_to_external_apps(font_owned, target_hwnd, target_pid);
-      GuardedFontState& g = state_mutex();
-      std::lock_guard lock(g.mutex);
-      g.state.last_sync_message = std::move(message);
-    }).detach();
+    try {
+      std::thread([font_owned = font_name, target_hwnd, target_pid] {
+        std::string message = apply_font_to_external_apps(font_owned, target_hwnd, target_pid);
+        GuardedFontState& g = state_mutex();
+        std::lock_guard lock(g.mutex);
+        g.state.last_sync_message = std::move(message);
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had: the font is selected all the same, only not applied.
+    }
   }
   return {matched, get_font_catalog(false)};
 }
