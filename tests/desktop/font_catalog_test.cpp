@@ -4,6 +4,13 @@
 #include <chrono>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
+#include "core/text.hpp"
 #include "desktop/font_manager.hpp"
 
 namespace quillmark {
@@ -187,6 +194,47 @@ TEST(FontCatalog, CacheIsReusedUntilRescan) {
   }
   EXPECT_EQ(get_font_catalog(false).all_fonts.size(), 1u);
   set_font_scanner_for_testing({});
+}
+
+std::string current_thread_name() {
+#ifdef _WIN32
+  using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+  auto fn = reinterpret_cast<GetDescription>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+  if (fn == nullptr) return "?";
+  PWSTR desc = nullptr;
+  if (FAILED(fn(GetCurrentThread(), &desc)) || desc == nullptr) return "?";
+  std::wstring w(desc);
+  LocalFree(desc);
+  return from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size()));
+#else
+  char buf[32] = {};
+  pthread_getname_np(pthread_self(), buf, sizeof buf);
+  return buf;
+#endif
+}
+
+// In a fresh process: the first scan runs on the named scanner thread, not the caller's.
+TEST(FontCatalogDeathTest, FirstScanRunsOnTheScannerThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+#ifdef _WIN32
+  static const std::string expected = "quillmark-font-scanner";
+#else
+  static const std::string expected = "quillmark-font-";  // the kernel keeps 15 bytes
+#endif
+  EXPECT_EXIT(
+      {
+        static std::atomic<int> verdict{0};
+        set_font_scanner_for_testing([] {
+          verdict = current_thread_name() == expected ? 3 : 4;
+          return std::vector<InstalledFontEntry>{};
+        });
+        init_font_catalog_async();
+        for (int i = 0; i < 1000 && FONT_STATE.load() == nullptr; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::_Exit(verdict.load());
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 // The scan of the system this test runs on: whatever is installed, the list keeps the
