@@ -27,6 +27,11 @@ trap cleanup EXIT
 trap 'echo "FAIL: hook test stopped" >&2; exit 143' TERM INT
 
 qm_start_xvfb
+# A key of its own for é, in place before Wine reads the keymap: xdotool would
+# otherwise remap a key for it on the fly, which Wine may notice too late.
+timeout 10 xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2>/dev/null &&
+  sed -i '/^xkb_symbols/a\    key <I248> { [ eacute ] };' "$work/keymap.xkb" &&
+  timeout 10 xkbcomp "$work/keymap.xkb" "$DISPLAY" 2>/dev/null || qm_fail "could not add a key for é"
 qm_make_wineprefix
 winwork="Z:${work//\//\\}"
 
@@ -173,7 +178,7 @@ compare_text "Remington f, s" 'କି'
 begin 1 phonetic unicode
 type_keys 'k'
 timed_wait 10 text_is 'କ' || true
-type_keys 'é'
+press eacute
 timed_wait 10 text_is 'କé' || true
 type_keys 'a'
 compare_text "an uncomposed character ends the word" 'କéଅ'
