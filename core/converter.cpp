@@ -55,7 +55,7 @@ inline bool modifier(char32_t c) { return odia_class(c) & MODIFIER; }
 
 // A consonant followed greedily by nuktas and halant+consonant pairs; returns
 // the index just past it. s[i] must be a consonant.
-std::size_t cluster_end(std::u32string_view s, std::size_t i) {
+[[gnu::always_inline]] inline std::size_t cluster_end(std::u32string_view s, std::size_t i) {
   ++i;
   while (i < s.size()) {
     if (s[i] == NUKTA) {
@@ -144,100 +144,6 @@ void to_visual(std::u32string_view s, std::u32string& out) {
   out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
-// Appends to out; never more than two characters for each one read.
-void to_logical(std::u32string_view s, std::u32string& out) {
-  const std::size_t n = s.size();
-  const std::size_t base = out.size();
-  resize_for_overwrite(out, base + 2 * n);
-  char32_t* o = out.data() + base;
-  std::size_t i = 0;
-  while (i < n) {
-    // Most characters are copied as they stand: anything but a marker, a
-    // consonant or the letter a.
-    if (const char32_t c = s[i]; !consonant(c) && c != LETTER_A && (c < PRE_BASE_I_MARKER || c > REPHA_MARKER)) {
-      *o++ = c;
-      ++i;
-      continue;
-    }
-    bool pending_pre_ikar = false;
-    bool pending_pre_ekar = false;
-    while (i < n && (s[i] == PRE_BASE_I_MARKER || s[i] == PRE_BASE_E_MARKER)) {
-      if (s[i] == PRE_BASE_I_MARKER) {
-        pending_pre_ikar = true;
-      } else {
-        pending_pre_ekar = true;
-      }
-      ++i;
-    }
-    if (i < n && s[i] == LETTER_A && i + 1 < n) {
-      const char32_t next = s[i + 1];
-      char32_t merged = 0;
-      if (pending_pre_ekar && next == AA_SIGN) {
-        merged = LETTER_O;
-      } else if (pending_pre_ekar && next == AU_SIGN) {
-        merged = LETTER_AU;
-      } else if (!pending_pre_ekar && !pending_pre_ikar && next == AA_SIGN) {
-        merged = LETTER_AA;
-      }
-      if (merged != 0) {
-        *o++ = merged;
-        i += 2;
-        continue;
-      }
-    }
-    if (i >= n || !consonant(s[i])) {
-      if (pending_pre_ikar) *o++ = I_SIGN;
-      if (pending_pre_ekar) *o++ = E_SIGN;
-      if (i < n) {
-        if (s[i] == REPHA_MARKER) {
-          *o++ = RA;
-          *o++ = HALANT;
-        } else {
-          *o++ = s[i];
-        }
-      }
-      ++i;
-      continue;
-    }
-    const std::size_t cluster_from = i;
-    const std::size_t cluster_to = cluster_end(s, i);
-    bool has_repha = false;
-    char32_t post_matra = 0;
-    std::size_t j = cluster_to;
-    while (j < n) {
-      const char32_t c = s[j];
-      if (c == REPHA_MARKER) {
-        has_repha = true;
-      } else if (matra(c)) {
-        post_matra = c;
-      } else if (!modifier(c)) {
-        break;
-      }
-      ++j;
-    }
-    char32_t final_matra = post_matra;
-    if (pending_pre_ekar) {
-      if (post_matra == 0) {
-        final_matra = E_SIGN;
-      } else if (post_matra == AA_SIGN) {
-        final_matra = O_SIGN;
-      }
-    } else if (pending_pre_ikar) {
-      final_matra = I_SIGN;
-    }
-    if (has_repha) {
-      *o++ = RA;
-      *o++ = HALANT;
-    }
-    copy_range(o, s, cluster_from, cluster_to);
-    if (final_matra != 0) *o++ = final_matra;
-    for (std::size_t k = cluster_to; k < j; ++k) {
-      if (modifier(s[k])) *o++ = s[k];
-    }
-    i = j;
-  }
-  out.resize(static_cast<std::size_t>(o - out.data()));
-}
 
 std::size_t variant_slot(FontEncoding v) {
   switch (v) {
@@ -307,7 +213,7 @@ void decode(std::string_view s, std::u32string& out) {
 
 // Encoding on the conversion paths, into a buffer sized beforehand: at most four
 // bytes a character. Like append_utf8, a value that is no scalar becomes U+FFFD.
-inline void put_utf8(char*& p, char32_t c) {
+[[gnu::always_inline]] inline void put_utf8(char*& p, char32_t c) {
   if (c < 0x80) {
     *p++ = static_cast<char>(c);
   } else if (c < 0x800) {
@@ -324,7 +230,9 @@ inline void put_utf8(char*& p, char32_t c) {
     *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     *p++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    put_utf8(p, REPLACEMENT_CHAR);
+    *p++ = static_cast<char>(0xEF);  // U+FFFD
+    *p++ = static_cast<char>(0xBF);
+    *p++ = static_cast<char>(0xBD);
   }
 }
 
@@ -334,6 +242,138 @@ void encode(std::u32string_view s, std::string& out) {
   char* p = out.data();
   for (char32_t c : s) put_utf8(p, c);
   out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+// Never writes more than two characters for each one read.
+// The sink goes by value so that it stays in registers while bytes are written.
+template <class Sink>
+Sink to_logical(std::u32string_view s, Sink sink) {
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // Most characters are copied as they stand: anything but a marker, a
+    // consonant or the letter a.
+    if (const char32_t c = s[i]; !consonant(c) && c != LETTER_A && (c < PRE_BASE_I_MARKER || c > REPHA_MARKER)) {
+      sink.put(c);
+      ++i;
+      continue;
+    }
+    bool pending_pre_ikar = false;
+    bool pending_pre_ekar = false;
+    while (i < n && (s[i] == PRE_BASE_I_MARKER || s[i] == PRE_BASE_E_MARKER)) {
+      if (s[i] == PRE_BASE_I_MARKER) {
+        pending_pre_ikar = true;
+      } else {
+        pending_pre_ekar = true;
+      }
+      ++i;
+    }
+    if (i < n && s[i] == LETTER_A && i + 1 < n) {
+      const char32_t next = s[i + 1];
+      char32_t merged = 0;
+      if (pending_pre_ekar && next == AA_SIGN) {
+        merged = LETTER_O;
+      } else if (pending_pre_ekar && next == AU_SIGN) {
+        merged = LETTER_AU;
+      } else if (!pending_pre_ekar && !pending_pre_ikar && next == AA_SIGN) {
+        merged = LETTER_AA;
+      }
+      if (merged != 0) {
+        sink.put(merged);
+        i += 2;
+        continue;
+      }
+    }
+    if (i >= n || !consonant(s[i])) {
+      if (pending_pre_ikar) sink.put(I_SIGN);
+      if (pending_pre_ekar) sink.put(E_SIGN);
+      if (i < n) {
+        if (s[i] == REPHA_MARKER) {
+          sink.put(RA);
+          sink.put(HALANT);
+        } else {
+          sink.put(s[i]);
+        }
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t cluster_from = i;
+    const std::size_t cluster_to = cluster_end(s, i);
+    bool has_repha = false;
+    char32_t post_matra = 0;
+    std::size_t j = cluster_to;
+    while (j < n) {
+      const char32_t c = s[j];
+      if (c == REPHA_MARKER) {
+        has_repha = true;
+      } else if (matra(c)) {
+        post_matra = c;
+      } else if (!modifier(c)) {
+        break;
+      }
+      ++j;
+    }
+    char32_t final_matra = post_matra;
+    if (pending_pre_ekar) {
+      if (post_matra == 0) {
+        final_matra = E_SIGN;
+      } else if (post_matra == AA_SIGN) {
+        final_matra = O_SIGN;
+      }
+    } else if (pending_pre_ikar) {
+      final_matra = I_SIGN;
+    }
+    if (has_repha) {
+      sink.put(RA);
+      sink.put(HALANT);
+    }
+    for (std::size_t k = cluster_from; k < cluster_to; ++k) sink.put(s[k]);
+    if (final_matra != 0) sink.put(final_matra);
+    for (std::size_t k = cluster_to; k < j; ++k) {
+      if (modifier(s[k])) sink.put(s[k]);
+    }
+    i = j;
+  }
+  return sink;
+}
+
+struct U32Sink {
+  char32_t* o;
+  [[gnu::always_inline]] void put(char32_t c) { *o++ = c; }
+};
+
+// Writes UTF-8 and keeps the counts a batch conversion reports.
+struct Utf8Sink {
+  char* p;
+  std::size_t chars = 0;
+  std::size_t signs = 0;  // vowel signs and halants
+  [[gnu::always_inline]] void put(char32_t c) {
+    put_utf8(p, c);
+    ++chars;
+    signs += (c == HALANT) | matra(c);
+  }
+};
+
+// Appends to out.
+void to_logical(std::u32string_view s, std::u32string& out) {
+  const std::size_t base = out.size();
+  resize_for_overwrite(out, base + 2 * s.size());
+  const U32Sink sink = to_logical(s, U32Sink{out.data() + base});
+  out.resize(static_cast<std::size_t>(sink.o - out.data()));
+}
+
+struct LogicalCounts {
+  std::size_t chars = 0;
+  std::size_t signs = 0;
+};
+
+// Replaces out's contents with the logical text as UTF-8.
+LogicalCounts to_logical_utf8(std::u32string_view s, std::string& out) {
+  resize_for_overwrite(out, 8 * s.size());
+  const Utf8Sink sink = to_logical(s, Utf8Sink{out.data()});
+  out.resize(static_cast<std::size_t>(sink.p - out.data()));
+  return {sink.chars, sink.signs};
 }
 
 // Legacy to visual. Rows are grouped by the glyph byte of their first character,
@@ -677,8 +717,7 @@ std::string logical_unicode_to_visual_odia(std::string_view unicode) {
 std::string visual_odia_to_logical_unicode(std::string_view visual) {
   ScratchLease sc;
   decode(visual, sc->first);
-  to_logical(sc->first, sc->second);
-  encode(sc->second, sc->bytes);
+  to_logical_utf8(sc->first, sc->bytes);
   return sc->bytes;
 }
 
@@ -697,8 +736,7 @@ std::string akruti_to_unicode(std::string_view input, FontEncoding variant) {
   if (slot >= 4) return std::string(input);
   ScratchLease sc;
   legacy_to_visual(input, slot, sc->first);
-  to_logical(sc->first, sc->second);
-  encode(sc->second, sc->bytes);
+  to_logical_utf8(sc->first, sc->bytes);
   return sc->bytes;
 }
 
@@ -711,6 +749,15 @@ ConversionResult convert_batch(std::string_view input, FontEncoding source, Font
   const std::size_t source_slot = variant_slot(source);
   const std::size_t target_slot = variant_slot(target);
   ScratchLease sc;
+  if (source_slot < 4 && target_slot >= 4) {
+    // Legacy to Unicode: the reordering writes the output and counts as it goes.
+    result.input_chars = legacy_to_visual(input, source_slot, sc->first);
+    const LogicalCounts counts = to_logical_utf8(sc->first, sc->bytes);
+    result.output = sc->bytes;
+    result.output_chars = counts.chars;
+    result.syllables_reordered = counts.signs;
+    return result;
+  }
   std::u32string& logical = source_slot >= 4 ? sc->first : sc->second;
   if (source_slot >= 4) {
     decode(input, logical);
@@ -721,12 +768,7 @@ ConversionResult convert_batch(std::string_view input, FontEncoding source, Font
   }
   result.syllables_reordered = count_reordered_signs(logical);
   if (target_slot >= 4) {
-    if (source_slot >= 4) {
-      result.output = input;
-    } else {
-      encode(logical, sc->bytes);
-      result.output = sc->bytes;
-    }
+    result.output = input;
     result.output_chars = logical.size();
   } else {
     std::u32string& visual = source_slot >= 4 ? sc->second : sc->first;
