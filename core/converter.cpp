@@ -197,6 +197,11 @@ void decode(std::string_view s, std::u32string& out) {
     if (pos + 2 < size) {
       const unsigned b1 = d[pos + 1];
       const unsigned b2 = d[pos + 2];
+      if ((b0 == 0xE0) & ((b1 & 0xFE) == 0xAC) & ((b2 & 0xC0) == 0x80)) {  // the Odia block
+        *o++ = 0x0B00 | ((b1 & 1) << 6) | (b2 & 0x3F);
+        pos += 3;
+        continue;
+      }
       // E1..EC, EE, EF with any continuation; E0 only from A0 (not overlong).
       const bool three = (b0 - 0xE0 < 0x10) & (b0 != 0xED) & ((b1 & 0xC0) == 0x80) & ((b2 & 0xC0) == 0x80) &
                          ((b0 != 0xE0) | (b1 >= 0xA0));
@@ -214,22 +219,21 @@ void decode(std::string_view s, std::u32string& out) {
 // Encoding on the conversion paths, into a buffer sized beforehand: at most four
 // bytes a character. Like append_utf8, a value that is no scalar becomes U+FFFD.
 [[gnu::always_inline]] inline void put_utf8(char*& p, char32_t c) {
-  if (c < 0x80) {
+  if (c - 0x800 < 0xD800 - 0x800 || c - 0xE000 < 0x2000) {  // Odia and the markers
+    *p++ = static_cast<char>(0xE0 | (c >> 12));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x80) {
     *p++ = static_cast<char>(c);
   } else if (c < 0x800) {
     *p++ = static_cast<char>(0xC0 | (c >> 6));
     *p++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    if (c >= 0xD800 && c <= 0xDFFF) c = REPLACEMENT_CHAR;
-    *p++ = static_cast<char>(0xE0 | (c >> 12));
-    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *p++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c <= 0x10FFFF) {
+  } else if (c - 0x10000 < 0x100000) {
     *p++ = static_cast<char>(0xF0 | (c >> 18));
     *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
     *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     *p++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
+  } else {  // a surrogate or beyond U+10FFFF
     *p++ = static_cast<char>(0xEF);  // U+FFFD
     *p++ = static_cast<char>(0xBF);
     *p++ = static_cast<char>(0xBD);
@@ -441,11 +445,12 @@ ForwardIndex build_forward(std::span<const LegacyRow> table) {
 // Symbol 0 stands for every character no pattern uses; no node has a child for it.
 constexpr std::size_t TRIE_SYMBOLS = 1 + 0x80 + 2 + 3;
 
+// Selects rather than branches: the characters of a text alternate unpredictably.
 inline std::size_t trie_symbol(char32_t c) {
-  if (c - 0x0B00 < 0x80) return 1 + (c - 0x0B00);
-  if (c - 0x0964 < 2) return 1 + 0x80 + (c - 0x0964);
-  if (c - PRE_BASE_I_MARKER < 3) return 1 + 0x82 + (c - PRE_BASE_I_MARKER);
-  return 0;
+  std::size_t sym = c - 0x0B00 < 0x80 ? 1 + (c - 0x0B00) : 0;
+  sym = c - 0x0964 < 2 ? 1 + 0x80 + (c - 0x0964) : sym;
+  sym = c - PRE_BASE_I_MARKER < 3 ? 1 + 0x82 + (c - PRE_BASE_I_MARKER) : sym;
+  return sym;
 }
 
 // A row's glyph codes padded to a fixed block, so writing one is a single copy.
@@ -513,6 +518,17 @@ const ReverseIndex& reverse_index(std::size_t slot) {
   return all[slot];
 }
 
+// Whether tail stands in the input at pos. Tails are a few bytes, too short to
+// be worth a call to memcmp.
+[[gnu::always_inline]] inline bool bytes_follow(const unsigned char* d, std::size_t size, std::size_t pos,
+                                                std::string_view tail) {
+  if (tail.size() > size - pos) return false;
+  for (std::size_t k = 0; k < tail.size(); ++k) {
+    if (d[pos + k] != static_cast<unsigned char>(tail[k])) return false;
+  }
+  return true;
+}
+
 // Appends to out; returns the number of characters read.
 std::size_t legacy_to_visual(std::string_view input, std::size_t slot, std::u32string& out) {
   const ForwardIndex& idx = forward_index(slot);
@@ -548,7 +564,7 @@ std::size_t legacy_to_visual(std::string_view input, std::size_t slot, std::u32s
     if (const auto b = cp1252_byte_for_char(c)) {
       const ForwardRow* it = idx.rows.data() + idx.start[*b];
       const ForwardRow* end = idx.rows.data() + idx.start[*b + 1u];
-      for (; it != end && !input.substr(pos).starts_with(it->tail); ++it) {
+      for (; it != end && !bytes_follow(d, size, pos, it->tail); ++it) {
       }
       if (it != end) {
         const char32_t* u = idx.unicode.data() + it->unicode_at;
