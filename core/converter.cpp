@@ -144,7 +144,6 @@ void to_visual(std::u32string_view s, std::u32string& out) {
   out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
-
 std::size_t variant_slot(FontEncoding v) {
   switch (v) {
     case FontEncoding::Akruti99: return 0;
@@ -248,8 +247,8 @@ void encode(std::u32string_view s, std::string& out) {
   out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
-// Never writes more than two characters for each one read.
-// The sink goes by value so that it stays in registers while bytes are written.
+// Never writes more than two characters for each one read. The sink goes by
+// value so that it stays in registers while bytes are written.
 template <class Sink>
 Sink to_logical(std::u32string_view s, Sink sink) {
   const std::size_t n = s.size();
@@ -441,8 +440,8 @@ ForwardIndex build_forward(std::span<const LegacyRow> table) {
 
 // Visual to legacy: a trie over the characters the tables use. Only the first row
 // of each unicode string is entered; the deepest row on the path is the longest
-// pattern, which is the one a longest-first search would pick.
-// Symbol 0 stands for every character no pattern uses; no node has a child for it.
+// pattern, which is the one a longest-first search would pick. Symbol 0 stands
+// for every character no pattern uses; no node has a child for it.
 constexpr std::size_t TRIE_SYMBOLS = 1 + 0x80 + 2 + 3;
 
 // Selects rather than branches: the characters of a text alternate unpredictably.

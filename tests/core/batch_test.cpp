@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/converter.hpp"
 #include "core/text.hpp"
@@ -132,6 +135,97 @@ TEST(BatchJson, InvalidUtf8IsReplacedNotPassedOn) {
   const std::string json = conversion_result_to_json(r);
   EXPECT_TRUE(is_valid_utf8(json));
   EXPECT_EQ(nlohmann::json::parse(json)["output"], u(U"a\uFFFDb"));
+}
+
+// The batch converter takes shortcuts between the steps; its result must be what
+// the steps give one after another.
+ConversionResult stepwise(std::string_view input, FontEncoding source, FontEncoding target) {
+  ConversionResult r;
+  const std::string intermediate =
+      source == FontEncoding::Unicode ? std::string(input) : akruti_to_unicode(input, source);
+  r.output = target == FontEncoding::Unicode ? intermediate : unicode_to_akruti(intermediate, target);
+  r.source_encoding = source;
+  r.target_encoding = target;
+  r.input_chars = count_scalars(input);
+  r.output_chars = count_scalars(r.output);
+  for (char32_t c : decode_utf8(intermediate)) {
+    if (c == 0x0B4D || is_odia_dependent_matra(c)) ++r.syllables_reordered;
+  }
+  return r;
+}
+
+std::string random_text(std::mt19937& rng) {
+  static const std::u32string pool =
+      U"\u0B15\u0B16\u0B17\u0B1A\u0B1C\u0B21\u0B23\u0B24\u0B26\u0B28\u0B2A\u0B2C\u0B2E\u0B2F\u0B30\u0B32"
+      U"\u0B37\u0B38\u0B39\u0B5F\u0B71\u0B05\u0B06\u0B07\u0B13\u0B3E\u0B3F\u0B40\u0B41\u0B42\u0B43\u0B47"
+      U"\u0B48\u0B4B\u0B4C\u0B4D\u0B4D\u0B01\u0B02\u0B03\u0B3C\u0964\uE001\uE002\uE003 ?,.\n\"\\abc@IWP[]_"
+      U"\u00FB\u00FF\u00F4\u00DF\u00BC\u00D0\u2019\u0161\u0153\u2026\U0001F600";
+  std::uniform_int_distribution<std::size_t> len(0, 40), pick(0, pool.size() - 1);
+  std::u32string out;
+  for (std::size_t n = len(rng); n > 0; --n) out.push_back(pool[pick(rng)]);
+  return encode_utf8(out);
+}
+
+TEST(Batch, EqualsTheStepsForEveryPairOfEncodings) {
+  std::mt19937 rng(7);
+  for (int n = 0; n < 400; ++n) {
+    std::string text = random_text(rng);
+    if (n % 5 == 0) text.insert(text.size() / 2, "\xE0\xAC");  // a truncated character
+    if (n % 7 == 0) text += "\xFF";
+    for (FontEncoding from : ALL_FONT_ENCODINGS) {
+      for (FontEncoding to : ALL_FONT_ENCODINGS) {
+        const ConversionResult got = convert_batch(text, from, to);
+        const ConversionResult want = stepwise(text, from, to);
+        ASSERT_EQ(got.output, want.output) << text;
+        ASSERT_EQ(got.input_chars, want.input_chars) << text;
+        ASSERT_EQ(got.output_chars, want.output_chars) << text;
+        ASSERT_EQ(got.syllables_reordered, want.syllables_reordered) << text;
+      }
+    }
+  }
+}
+
+// The hook, the HTTP service and the windows convert at the same time; each
+// thread must get exactly what a lone caller gets.
+TEST(Batch, ConcurrentCallersGetTheSameResults) {
+  std::mt19937 rng(11);
+  std::vector<std::string> texts;
+  for (int n = 0; n < 60; ++n) texts.push_back(random_text(rng) + SENTENCE);
+  std::vector<std::string> expected;
+  for (const std::string& t : texts) {
+    expected.push_back(convert_batch(t, FontEncoding::Unicode, FontEncoding::Srilipi).output);
+    expected.push_back(convert_batch(t, FontEncoding::Akruti99, FontEncoding::Unicode).output);
+  }
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t w = 0; w < mismatches.size(); ++w) {
+    threads.emplace_back([&, w] {
+      for (int round = 0; round < 20; ++round) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+          const std::size_t k = (i + w * 7 + static_cast<std::size_t>(round)) % texts.size();
+          if (convert_batch(texts[k], FontEncoding::Unicode, FontEncoding::Srilipi).output != expected[2 * k]) {
+            ++mismatches[w];
+          }
+          if (convert_batch(texts[k], FontEncoding::Akruti99, FontEncoding::Unicode).output != expected[2 * k + 1]) {
+            ++mismatches[w];
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int m : mismatches) EXPECT_EQ(m, 0);
+}
+
+TEST(Batch, LargeTextRoundTrips) {
+  std::string text;
+  while (text.size() < (3u << 20)) text += SENTENCE + "\n";
+  for (FontEncoding v : {FontEncoding::Akruti99, FontEncoding::Srilipi}) {
+    const ConversionResult to = convert_batch(text, FontEncoding::Unicode, v);
+    const ConversionResult back = convert_batch(to.output, v, FontEncoding::Unicode);
+    EXPECT_EQ(back.output, text) << font_encoding_json_name(v);
+    EXPECT_EQ(back.output_chars, count_scalars(text));
+  }
 }
 
 }  // namespace
