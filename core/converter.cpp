@@ -1,6 +1,7 @@
 #include "core/converter.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -622,37 +623,54 @@ std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::
   return chars;
 }
 
-// Conversion buffers kept per thread, so that converting text after text does
-// not fault fresh pages in every time; very large ones are let go after use.
+// Conversion buffers kept from call to call, so that converting text after text
+// does not fault fresh pages in every time. A few callers at once each take a
+// slot of their own without waiting; any further caller uses fresh buffers. The
+// slots live until the process ends (never destroyed, as a detached thread may
+// still be converting while the process exits), and buffers beyond a few
+// megabytes are let go after use.
 struct Scratch {
   std::u32string first;
   std::u32string second;
   std::string bytes;
 };
 
+struct ScratchSlot {
+  std::atomic<bool> busy{false};
+  Scratch scratch;
+};
+
+constexpr std::size_t SCRATCH_SLOTS = 4;
+
 class ScratchLease {
  public:
-  ScratchLease() : s_(instance()) {
-    s_.first.clear();
-    s_.second.clear();
-    s_.bytes.clear();
+  ScratchLease() {
+    static ScratchSlot* const slots = new ScratchSlot[SCRATCH_SLOTS];
+    for (std::size_t k = 0; k < SCRATCH_SLOTS && slot_ == nullptr; ++k) {
+      bool expected = false;
+      if (slots[k].busy.compare_exchange_strong(expected, true, std::memory_order_acquire)) slot_ = &slots[k];
+    }
+    s_ = slot_ != nullptr ? &slot_->scratch : &own_;
+    s_->first.clear();
+    s_->second.clear();
+    s_->bytes.clear();
   }
   ~ScratchLease() {
-    constexpr std::size_t KEEP_CHARS = std::size_t{1} << 22;
-    if (s_.first.capacity() > KEEP_CHARS) std::u32string().swap(s_.first);
-    if (s_.second.capacity() > KEEP_CHARS) std::u32string().swap(s_.second);
-    if (s_.bytes.capacity() > 4 * KEEP_CHARS) std::string().swap(s_.bytes);
+    if (slot_ == nullptr) return;
+    constexpr std::size_t KEEP_BYTES = std::size_t{8} << 20;
+    if (s_->first.capacity() * sizeof(char32_t) > KEEP_BYTES) std::u32string().swap(s_->first);
+    if (s_->second.capacity() * sizeof(char32_t) > KEEP_BYTES) std::u32string().swap(s_->second);
+    if (s_->bytes.capacity() > KEEP_BYTES) std::string().swap(s_->bytes);
+    slot_->busy.store(false, std::memory_order_release);
   }
   ScratchLease(const ScratchLease&) = delete;
   ScratchLease& operator=(const ScratchLease&) = delete;
-  Scratch* operator->() { return &s_; }
+  Scratch* operator->() { return s_; }
 
  private:
-  static Scratch& instance() {
-    thread_local Scratch s;
-    return s;
-  }
-  Scratch& s_;
+  ScratchSlot* slot_ = nullptr;
+  Scratch own_;
+  Scratch* s_ = nullptr;
 };
 
 std::size_t count_reordered_signs(std::u32string_view logical) {

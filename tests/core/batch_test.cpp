@@ -196,7 +196,7 @@ TEST(Batch, ConcurrentCallersGetTheSameResults) {
     expected.push_back(convert_batch(t, FontEncoding::Unicode, FontEncoding::Srilipi).output);
     expected.push_back(convert_batch(t, FontEncoding::Akruti99, FontEncoding::Unicode).output);
   }
-  std::vector<int> mismatches(4, 0);
+  std::vector<int> mismatches(6, 0);  // more callers than kept buffers
   std::vector<std::thread> threads;
   for (std::size_t w = 0; w < mismatches.size(); ++w) {
     threads.emplace_back([&, w] {
