@@ -1,0 +1,340 @@
+#!/usr/bin/env bash
+# The control service end to end over real sockets: the native program and the
+# Windows program under Wine go through the same checks (port rules, banner, the
+# API, the caller checks, limits, a stalled client).
+# Usage: api_test.sh [repo root]
+set -uo pipefail
+root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
+. "$root/tests/e2e/lib.sh"
+
+native=$root/build/native/desktop/quillmark
+windows=$root/build/windows/desktop/quillmark.exe
+[ -x "$native" ] || qm_fail "no native build at $native"
+[ -f "$windows" ] || qm_fail "no Windows build at $windows"
+command -v curl >/dev/null || qm_fail "curl is needed"
+
+work=$(mktemp -d /tmp/qm-api-e2e.XXXXXX)
+own_prefix=0
+pids=()
+holder_pid=
+cleanup() {
+  for p in "${pids[@]}" $holder_pid; do kill "$p" 2>/dev/null; done
+  if [ "$own_prefix" = 1 ]; then
+    qm_e2e_cleanup
+  else
+    [ -n "${QM_XVFB_PID:-}" ] && kill "$QM_XVFB_PID" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ -n "${WINEPREFIX:-}" ]; then
+  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+else
+  own_prefix=1
+  qm_make_wineprefix
+fi
+qm_start_xvfb
+
+failures=0
+checks=0
+ok() { checks=$((checks + 1)); }
+bad() {
+  checks=$((checks + 1)); failures=$((failures + 1))
+  echo "FAIL [$target] $*" >&2
+}
+expect_eq() { # NAME GOT WANT
+  if [ "$2" == "$3" ]; then ok; else bad "$1: got [$2], want [$3]"; fi
+}
+expect_has() { # NAME TEXT PART
+  case "$2" in *"$3"*) ok ;; *) bad "$1: [$3] not in [${2:0:400}]" ;; esac
+}
+
+# Python helpers for what curl cannot do: hold ports, hold stalled connections,
+# send bytes that are not HTTP.
+cat >"$work/hold_ports.py" <<'EOF'
+import socket, sys, time
+held = []
+for p in sys.argv[1:]:
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", int(p))); s.listen(1); held.append(s)
+    except OSError:
+        pass  # someone else holds it: taken all the same
+print("ready", flush=True)
+time.sleep(600)
+EOF
+cat >"$work/free_block.py" <<'EOF'
+# A base port b such that b .. b+count-1 are all free now.
+import random, socket, sys
+count = int(sys.argv[1])
+for _ in range(200):
+    b = random.randint(20000, 30000)
+    socks = []
+    try:
+        for p in range(b, b + count):
+            s = socket.socket(); s.bind(("127.0.0.1", p)); socks.append(s)
+    except OSError:
+        continue
+    finally:
+        for s in socks: s.close()
+    print(b); sys.exit(0)
+sys.exit(1)
+EOF
+cat >"$work/is_free.py" <<'EOF'
+import socket, sys
+s = socket.socket()
+try:
+    s.bind(("127.0.0.1", int(sys.argv[1])))
+except OSError:
+    sys.exit(1)
+EOF
+cat >"$work/raw.py" <<'EOF'
+# raw.py PORT BYTES: sends the bytes, prints the first reply line, then whether the server closed.
+import socket, sys
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=10)
+s.sendall(sys.argv[2].encode("latin-1").decode("unicode_escape").encode("latin-1"))
+data = b""
+try:
+    while True:
+        chunk = s.recv(65536)
+        if not chunk: break
+        data += chunk
+except socket.timeout:
+    print(data.split(b"\r\n")[0].decode("latin-1")); print("open"); sys.exit(0)
+print(data.split(b"\r\n")[0].decode("latin-1")); print("closed")
+EOF
+cat >"$work/stall.py" <<'EOF'
+# stall.py PORT N: opens N connections that send half a request line and then nothing.
+import socket, sys, time
+conns = []
+for _ in range(int(sys.argv[2])):
+    c = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+    c.sendall(b"POST /api/toggle HTTP/1.1\r\nHost: 127.0.0.1:" + sys.argv[1].encode() + b"\r\nContent-Length: 100\r\n\r\nabc")
+    conns.append(c)
+print("ready", flush=True)
+time.sleep(600)
+EOF
+
+hold_ports() { # PORT...: holds the ports until release_ports
+  python3 "$work/hold_ports.py" "$@" >"$work/hold.out" &
+  holder_pid=$!
+  for _ in $(seq 50); do grep -q ready "$work/hold.out" 2>/dev/null && return; sleep 0.1; done
+}
+release_ports() {
+  [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null && wait "$holder_pid" 2>/dev/null
+  holder_pid=
+}
+
+run_dir=
+prog_pid=
+# start_prog PORTVALUE|-unset ARGS...: starts the program; run_dir holds out/err/rc.
+start_prog() {
+  local portval=$1; shift
+  run_dir=$(mktemp -d "$work/run.XXXXXX")
+  mkdir -p "$run_dir/data"
+  local appdata=$run_dir/data
+  [ "$target" = windows ] && appdata="Z:${appdata//\//\\}"
+  local envs=(env -u QUILLMARK_UI_PORT APPDATA="$appdata" HOME="$run_dir/data")
+  [ "$portval" = -unset ] || envs+=(QUILLMARK_UI_PORT="$portval")
+  local cmd=("$native")
+  [ "$target" = windows ] && cmd=("$QM_WINE" "$windows")
+  (
+    cd "$run_dir" || exit 1
+    "${envs[@]}" "${cmd[@]}" "$@" >"$run_dir/out" 2>"$run_dir/err" &
+    echo $! >"$run_dir/pid"
+    wait $!
+    echo $? >"$run_dir/rc"
+  ) &
+  for _ in $(seq 50); do [ -s "$run_dir/pid" ] && break; sleep 0.05; done
+  prog_pid=$(cat "$run_dir/pid")
+  pids+=("$prog_pid")
+}
+# The port of the banner's address line once all six lines are out; empty on timeout or exit.
+wait_banner() {
+  local limit=${1:-60}
+  for _ in $(seq $((limit * 10))); do
+    if [ "$(wc -l <"$run_dir/out")" -ge 6 ]; then
+      sed -n 's|^  Settings & UI    : http://127.0.0.1:\([0-9]*\)$|\1|p' "$run_dir/out"
+      return
+    fi
+    [ -f "$run_dir/rc" ] && return
+    sleep 0.1
+  done
+}
+stop_prog() {
+  kill "$prog_pid" 2>/dev/null
+  for _ in $(seq 100); do [ -f "$run_dir/rc" ] && return; sleep 0.05; done
+}
+wait_exit() { # seconds: the exit code, or "running"
+  for _ in $(seq $(($1 * 10))); do
+    [ -f "$run_dir/rc" ] && { cat "$run_dir/rc"; return; }
+    sleep 0.1
+  done
+  echo running
+}
+
+H=
+api() { # METHOD PATH [curl args...]: the body; the status goes to $work/status
+  local m=$1 p=$2; shift 2
+  curl -s -m 10 -o "$work/body" -w '%{http_code}' -X "$m" "$@" "http://127.0.0.1:$PORT$p" >"$work/status"
+  cat "$work/body"
+}
+status() { cat "$work/status"; }
+
+banner_for() {
+  local rule; rule=$(printf '=%.0s' $(seq 61))
+  printf '%s\n' "$rule" \
+    "  Quillmark Odia Desktop IME v1.0.15 (Build #15 · Release)" \
+    "  Setup Package    : Quillmark_Odia_Setup_v1.0.15.exe" \
+    "  Global Hotkey    : Ctrl + Space (Toggle Odia / English)" \
+    "  Settings & UI    : http://127.0.0.1:$1" \
+    "$rule"
+}
+
+in_default_range() { [ -n "$1" ] && [ "$1" -ge 41990 ] && [ "$1" -le 42010 ]; }
+
+run_checks() {
+  echo "--- $target"
+  # Port values that all mean the default base. Other runs on this machine may hold
+  # some of 41990..42010, so the check is: some port of that range, and it answers.
+  for v in -unset "" " 42000" "letters" "70000"; do
+    start_prog "$v" --headless
+    PORT=$(wait_banner)
+    if in_default_range "$PORT"; then
+      ok
+      api GET /api/state >/dev/null
+      expect_eq "QUILLMARK_UI_PORT=[$v] answers" "$(status)" 200
+    else
+      bad "QUILLMARK_UI_PORT=[$v]: banner port [$PORT] not in 41990..42010 ($(cat "$run_dir/out" "$run_dir/err"))"
+    fi
+    stop_prog
+  done
+
+  # 42000 with 42000 and 42001 taken: 42002 (or the next free one if another run holds it).
+  hold_ports 42000 42001
+  local want=42002
+  while [ "$want" -le 42010 ] && ! python3 "$work/is_free.py" "$want"; do want=$((want + 1)); done
+  start_prog 42000 --headless
+  PORT=$(wait_banner)
+  expect_eq "42000 with two taken" "$PORT" "$want"
+  expect_has "42000 banner line" "$(cat "$run_dir/out")" "  Settings & UI    : http://127.0.0.1:$want"
+  stop_prog
+  release_ports
+
+  # The same rules on a block of ports chosen now: base, base+1 taken -> base+2;
+  # all 21 taken -> silent exit 0, and base+21 is never tried.
+  local b; b=$(python3 "$work/free_block.py" 22) || qm_fail "no free port block"
+  hold_ports "$b" $((b + 1))
+  start_prog "$b" --headless
+  PORT=$(wait_banner)
+  expect_eq "base $b with two taken" "$PORT" $((b + 2))
+  expect_eq "banner text" "$(cat "$run_dir/out")" "$(banner_for $((b + 2)))"
+  expect_eq "nothing on standard error" "$(cat "$run_dir/err")" ""
+  expect_eq "banner bytes (LF line ends, UTF-8 middle dot)" "$(wc -c <"$run_dir/out")" "$(banner_for $((b + 2)) | wc -c)"
+
+  # The API over this running program.
+  local body
+  body=$(api GET /api/state)
+  expect_eq "state status" "$(status)" 200
+  expect_has "state starts with constants" "$body" '{"version":"1.0.15","build_number":"15","build_tag":"v1.0.15 (Build #15 · Release)","exe_filename":"quillmark-odia-v1.0.15.exe","setup_filename":"Quillmark_Odia_Setup_v1.0.15.exe","setup_file_path":"dist\\Quillmark_Odia_Setup_v1.0.15.exe","dictionary_version":"2026.10.1","config":{"enabled":false,"layout":"phonetic","encoding":"unicode","odia_numerals":true},"appearance":{"mode":"dark","color_theme":"charcoal","transparent":false,"opacity_percent":82,"opaque_on_hover":true},"fonts":{"active_font":'
+  expect_eq "toggle on" "$(api POST /api/toggle)" '{"enabled":true}'
+  expect_eq "toggle off" "$(api POST /api/toggle)" '{"enabled":false}'
+  expect_eq "toggle on again" "$(api POST /api/toggle)" '{"enabled":true}'
+  expect_has "state follows toggle" "$(api GET /api/state)" '"config":{"enabled":true,'
+  expect_eq "config echo" "$(api POST /api/config -H 'Content-Type: application/json' \
+    -d '{"enabled":true,"layout":"remington","encoding":"akruti99","odia_numerals":false,"extra":1}')" \
+    '{"enabled":true,"layout":"remington","encoding":"akruti99","odia_numerals":false}'
+  body=$(api POST /api/config -d '{"enabled":true,"layout":"qwerty","encoding":"unicode","odia_numerals":true}')
+  expect_eq "config bad variant status" "$(status)" 400
+  expect_has "config bad variant text" "$body" 'unknown variant'
+  expect_eq "convert" "$(api POST /api/convert -d '{"input":"ମୁଁ ଆଜି କଣ ଖାଇବି? ଓଡ଼ିଆ ଭାଷା ଓ ସାହିତ୍ୟ","source":"unicode","target":"akruti99"}')" \
+    '{"output":"cêñ @ûRò KY LûAaò? IWÿò@û bûhû I iûjòZý","source_encoding":"unicode","target_encoding":"akruti99","input_chars":38,"output_chars":39,"syllables_reordered":10}'
+  body=$(api POST /api/convert -d '{"input":"x","source":"wingdings","target":"unicode"}')
+  expect_eq "convert bad source" "$(status)" 400
+  expect_has "convert bad source names it" "$body" 'member \"source\"'
+  expect_eq "preview" "$(api POST /api/preview-typing -d '{"raw_input":"mun aaji","layout":"phonetic","encoding":"unicode","odia_numerals":true}')" \
+    '{"unicode_output":"ମୁଁ ଆଜି","encoded_output":"ମୁଁ ଆଜି"}'
+  expect_eq "window move" "$(api POST /api/window/move -d '{"dx":5}')" '{"ok":false}'
+  api POST /api/fonts/select -d '{}' >/dev/null
+  expect_eq "fonts select {}" "$(status)" 200
+  body=$(api POST /api/appearance -d '{"mode":"light","color_theme":"ocean","transparent":true}')
+  expect_eq "appearance" "$body" '{"mode":"light","color_theme":"ocean","transparent":true,"opacity_percent":82,"opaque_on_hover":true}'
+  if [ "$target" = native ]; then
+    expect_eq "appearance file in APPDATA" "$(cat "$run_dir/data/Quillmark/ui_appearance.json" 2>/dev/null)" \
+      "$(printf '{\n  "mode": "light",\n  "color_theme": "ocean",\n  "transparent": true,\n  "opacity_percent": 82,\n  "opaque_on_hover": true\n}')"
+  fi
+  expect_eq "404 for a query" "$(api GET '/api/state?x=1')" '{"error":"Not found"}'
+  expect_eq "404 status" "$(status)" 404
+  local hdr
+  hdr=$(curl -s -m 10 -D - -o /dev/null -X OPTIONS "http://127.0.0.1:$PORT/anything" | tr -d '\r')
+  expect_has "OPTIONS headers" "$hdr" $'HTTP/1.1 200 OK\nContent-Type: application/json; charset=utf-8\nAccess-Control-Allow-Origin: *\nAccess-Control-Allow-Methods: GET, POST, OPTIONS\nAccess-Control-Allow-Headers: Content-Type\n'
+  hdr=$(curl -s -m 10 -D - -o "$work/page" "http://127.0.0.1:$PORT/" | tr -d '\r')
+  expect_has "page content type" "$hdr" $'HTTP/1.1 200 OK\nContent-Type: text/html; charset=utf-8\n'
+  case "$hdr" in *Access-Control*) bad "page carries cross-origin headers" ;; *) ok ;; esac
+  expect_eq "page bytes" "$(cmp -s "$work/page" "$root/desktop/index.html" && echo same)" same
+
+  # Callers that are not this service's own.
+  body=$(api POST /api/toggle -H 'Origin: http://evil.example')
+  expect_eq "foreign origin refused" "$(status) $body" '403 {"error":"Forbidden"}'
+  body=$(api POST /api/toggle -H "Host: rebound.example:$PORT")
+  expect_eq "foreign host refused" "$(status) $body" '403 {"error":"Forbidden"}'
+  expect_has "refused calls changed nothing" "$(api GET /api/state)" '"config":{"enabled":true,'
+  expect_eq "own origin served" "$(api POST /api/preview-typing -H "Origin: http://127.0.0.1:$PORT" \
+    -d '{"raw_input":"","layout":"phonetic","encoding":"unicode","odia_numerals":true}')" '{"unicode_output":"","encoded_output":""}'
+  api POST /api/window/close -H 'Origin: null' >/dev/null
+  expect_eq "file page origin served" "$(status)" 200
+
+  # Limits and malformed requests.
+  head -c $((5 * 1024 * 1024)) /dev/zero | tr '\0' 'a' >"$work/big"
+  body=$(api POST /api/convert --data-binary @"$work/big")
+  expect_eq "body over the cap" "$(status)" 413
+  expect_has "body over the cap text" "$body" '{"error":'
+  expect_eq "malformed request" "$(python3 "$work/raw.py" "$PORT" 'GARBAGE\r\n\r\n' | tr '\n' ' ')" "HTTP/1.1 400 Bad Request closed "
+  expect_eq "still serving" "$(api POST /api/window/drag)" '{"ok":false}'
+
+  # Stalled clients do not hold the others up.
+  python3 "$work/stall.py" "$PORT" 8 >"$work/stall.out" &
+  local stall_pid=$!
+  pids+=("$stall_pid")
+  for _ in $(seq 50); do grep -q ready "$work/stall.out" 2>/dev/null && break; sleep 0.1; done
+  local t0 t1
+  t0=$(date +%s%N)
+  for _ in 1 2 3; do api GET /api/fonts >/dev/null; done
+  t1=$(date +%s%N)
+  expect_eq "served beside stalled clients" "$(status)" 200
+  [ $(((t1 - t0) / 1000000)) -lt 5000 ] && ok || bad "requests beside stalled clients took $(((t1 - t0) / 1000000)) ms"
+  kill "$stall_pid" 2>/dev/null; wait "$stall_pid" 2>/dev/null
+  expect_has "stalled request never ran" "$(api GET /api/state)" '"config":{"enabled":true,'
+  stop_prog
+  release_ports
+
+  # "--headless" matching: every form starts and serves (no bar exists in this build
+  # to tell the interactive runs apart).
+  for args in "--headless --headless" "first --headless" "--Headless" "-headless" ""; do
+    b=$(python3 "$work/free_block.py" 21) || qm_fail "no free port block"
+    # shellcheck disable=SC2086
+    start_prog "$b" $args
+    PORT=$(wait_banner)
+    expect_eq "args [$args] serve" "$PORT" "$b"
+    stop_prog
+  done
+
+  # Everything taken: silent exit 0, nothing printed, base+21 left alone.
+  b=$(python3 "$work/free_block.py" 22) || qm_fail "no free port block"
+  hold_ports $(seq "$b" $((b + 20)))
+  start_prog "$b" --headless
+  expect_eq "all taken: exit code" "$(wait_exit 60)" 0
+  expect_eq "all taken: no output" "$(cat "$run_dir/out" "$run_dir/err")" ""
+  python3 "$work/is_free.py" $((b + 21)) && ok || bad "port base+21 was bound"
+  stop_prog
+  release_ports
+}
+
+target=native
+run_checks
+target=windows
+run_checks
+
+echo "api_test: $checks checks, $failures failed"
+[ "$failures" -eq 0 ]
