@@ -35,7 +35,9 @@ constexpr std::array<char16_t, 32> CP1252_80_9F = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Character classes of the Odia block, one lookup for the hot loops.
-enum : std::uint8_t { CONSONANT = 1, MATRA = 2, MODIFIER = 4 };
+// STARTS_SYLLABLE: a consonant or the letter a, where the reordering has work to
+// do; COUNTED: the vowel signs and the halant that a batch conversion counts.
+enum : std::uint8_t { CONSONANT = 1, MATRA = 2, MODIFIER = 4, STARTS_SYLLABLE = 8, COUNTED = 16 };
 
 // One entry past the block stands for every character outside it.
 constexpr std::array<std::uint8_t, 0x81> ODIA_CLASSES = [] {
@@ -46,6 +48,12 @@ constexpr std::array<std::uint8_t, 0x81> ODIA_CLASSES = [] {
   for (char32_t c = 0x3E; c <= 0x44; ++c) t[c] = MATRA;
   t[0x47] = t[0x48] = t[0x4B] = t[0x4C] = MATRA;
   t[0x01] = t[0x02] = t[0x03] = t[0x3C] = MODIFIER;
+  for (auto& c : t) {
+    if (c & CONSONANT) c |= STARTS_SYLLABLE;
+    if (c & MATRA) c |= COUNTED;
+  }
+  t[0x05] |= STARTS_SYLLABLE;
+  t[0x4D] |= COUNTED;
   return t;
 }();
 
@@ -257,7 +265,7 @@ Sink to_logical(std::u32string_view s, Sink sink) {
   while (i < n) {
     // Most characters are copied as they stand: anything but a marker, a
     // consonant or the letter a.
-    if (const char32_t c = s[i]; !consonant(c) && c != LETTER_A && (c < PRE_BASE_I_MARKER || c > REPHA_MARKER)) {
+    if (const char32_t c = s[i]; !(odia_class(c) & STARTS_SYLLABLE) && c - PRE_BASE_I_MARKER >= 3) {
       sink.put(c);
       ++i;
       continue;
@@ -355,7 +363,7 @@ struct Utf8Sink {
   [[gnu::always_inline]] void put(char32_t c) {
     put_utf8(p, c);
     ++chars;
-    signs += (c == HALANT) | matra(c);
+    signs += (odia_class(c) & COUNTED) != 0;
   }
 };
 
@@ -676,7 +684,7 @@ class ScratchLease {
 std::size_t count_reordered_signs(std::u32string_view logical) {
   std::size_t n = 0;
   for (char32_t c : logical) {
-    n += (c == HALANT) | matra(c);
+    n += (odia_class(c) & COUNTED) != 0;
   }
   return n;
 }

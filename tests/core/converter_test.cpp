@@ -219,6 +219,13 @@ TEST(Conversion, KnownGlyphSequences) {
   }
 }
 
+TEST(Conversion, DecomposedOSignReadsBackComposed) {
+  const std::string decomposed = u(U"\u0B15\u0B47\u0B3E");
+  EXPECT_EQ(unicode_to_akruti(decomposed, FontEncoding::Akruti99), legacy("F9 4B FB"));
+  EXPECT_EQ(akruti_to_unicode(unicode_to_akruti(decomposed, FontEncoding::Akruti99), FontEncoding::Akruti99),
+            u(U"\u0B15\u0B4B"));
+}
+
 TEST(Conversion, SampleSentenceRoundTripsInEveryEncoding) {
   const std::string sentence = u(
       U"\u0B2E\u0B41\u0B01 \u0B06\u0B1C\u0B3F \u0B15\u0B23 \u0B16\u0B3E\u0B07\u0B2C\u0B3F? "
