@@ -174,6 +174,17 @@ begin 1 remington unicode
 type_keys 'fs'
 compare_text "Remington f, s" 'କି'
 
+# Shift and Caps Lock neither end nor extend the word; they give capitals.
+begin 1 phonetic unicode
+type_keys 'k'
+press Caps_Lock
+type_keys 'a'
+press Caps_Lock
+compare_text "Caps Lock: k then A gives କା" 'କା'
+begin 1 phonetic unicode
+type_keys 'kA'
+compare_text "Shift: k then A gives କା" 'କା'
+
 # A character we do not compose reaches the window and ends the word.
 begin 1 phonetic unicode
 type_keys 'k'
