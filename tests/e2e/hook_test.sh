@@ -119,10 +119,12 @@ begin 0 phonetic unicode
 press ctrl+space
 timed_wait 20 grep -qs '^hook=1 enabled=1 ' "$work/driver.state" && pass "Ctrl+Space switches typing on" ||
   fail "Ctrl+Space switches typing on (state: $(driver_state))"
-compare_text "Ctrl+Space never reaches the application" ""
 press ctrl+space
 timed_wait 10 grep -qs '^hook=1 enabled=0 ' "$work/driver.state" && pass "Ctrl+Space switches typing off" ||
   fail "Ctrl+Space switches typing off (state: $(driver_state))"
+# A space let through by either toggle would stand before the x.
+type_keys 'x'
+compare_text "Ctrl+Space never reaches the application" 'x'
 
 # Typing off: every key arrives unchanged, Tab and Backspace included.
 begin 0 phonetic unicode
