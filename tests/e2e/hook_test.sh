@@ -208,7 +208,7 @@ begin 1 phonetic unicode
 send_cmd driver drop-hook
 type_keys 'x'
 timed_wait 10 text_is 'x' || true
-sleep 2.5
+sleep 3.5  # a watchdog period and its grace, with room for a loaded machine
 type_keys 'k'
 compare_text "the watchdog reinstalls a lost hook" 'xକ'
 
