@@ -355,15 +355,32 @@ struct U32Sink {
   [[gnu::always_inline]] void put(char32_t c) { *o++ = c; }
 };
 
-// Writes UTF-8 and keeps the counts a batch conversion reports.
+// The UTF-8 form of each character of the Odia block, padded to four bytes.
+constexpr std::array<std::array<char, 4>, 0x80> ODIA_UTF8 = [] {
+  std::array<std::array<char, 4>, 0x80> t{};
+  for (char32_t k = 0; k < 0x80; ++k) {
+    const char32_t c = 0x0B00 + k;
+    t[k] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F)), 0};
+  }
+  return t;
+}();
+
+// Writes UTF-8 and keeps the counts a batch conversion reports. The buffer has
+// room for four bytes a character, so an Odia character is one four-byte copy.
 struct Utf8Sink {
   char* p;
   std::size_t chars = 0;
   std::size_t signs = 0;  // vowel signs and halants
   [[gnu::always_inline]] void put(char32_t c) {
-    put_utf8(p, c);
     ++chars;
-    signs += (odia_class(c) & COUNTED) != 0;
+    if (const char32_t k = c - 0x0B00; k < 0x80) {
+      std::memcpy(p, ODIA_UTF8[k].data(), 4);
+      p += 3;
+      signs += (ODIA_CLASSES[k] & COUNTED) != 0;
+    } else {
+      put_utf8(p, c);
+    }
   }
 };
 
