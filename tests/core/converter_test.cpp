@@ -40,9 +40,9 @@ std::string code_point(char32_t c) {
 constexpr FontEncoding LEGACY_ENCODINGS[] = {FontEncoding::Akruti99, FontEncoding::Akruti98, FontEncoding::Akruti06,
                                              FontEncoding::Srilipi};
 
-// The matching exactly as first described: reverse entries rebuilt and sorted on
-// every call, every position scanned linearly. The indexed conversion must agree
-// with it for every input.
+// The straightforward matching: reverse entries rebuilt and sorted on every call,
+// every position scanned linearly. The indexed conversion must agree with it for
+// every input.
 std::string literal_unicode_to_akruti(std::string_view input, FontEncoding variant) {
   if (variant == FontEncoding::Unicode) return std::string(input);
   const std::string visual = logical_unicode_to_visual_odia(input);
