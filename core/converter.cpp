@@ -488,6 +488,7 @@ struct LegacyOut {
 struct ReverseNode {
   std::array<std::uint16_t, TRIE_SYMBOLS> children{};  // 0: no child
   std::int16_t row = -1;                               // -1: no pattern ends here
+  bool leaf = true;                                    // no longer pattern goes on from here
 };
 
 struct ReverseIndex {
@@ -519,6 +520,7 @@ ReverseIndex build_reverse(std::span<const LegacyRow> table) {
       if (child == 0) {
         child = static_cast<std::uint16_t>(idx.nodes.size());
         idx.nodes[node].children[sym] = child;
+        idx.nodes[node].leaf = false;
         idx.nodes.emplace_back();
       }
       node = child;
@@ -621,10 +623,18 @@ std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::
   std::size_t chars = 0;
   std::size_t i = 0;
   while (i < n) {
-    std::size_t node = 0;
-    int best_row = -1;
-    std::size_t best_len = 0;
-    for (std::size_t k = i; k < n;) {
+    std::size_t node = nodes[0].children[trie_symbol(visual[i])];
+    if (node == 0) {
+      put_utf8(p, visual[i]);
+      ++chars;
+      ++i;
+      continue;
+    }
+    // Walk on while the text follows the trie; the deepest row seen wins.
+    int best_row = nodes[node].row;
+    std::size_t best_len = 1;
+    std::size_t k = i + 1;
+    while (!nodes[node].leaf && k < n) {
       node = nodes[node].children[trie_symbol(visual[k])];
       ++k;
       if (node == 0) break;
