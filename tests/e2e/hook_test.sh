@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
-# End to end: the real low-level keyboard hook, in a Wine process of its own,
-# composing what xdotool types into an EDIT control of another Wine process.
+# End to end: the real low-level keyboard hook of quillmark.exe --headless, in a
+# Wine process of its own, composing what xdotool types into an EDIT control of
+# another Wine process. The watchdog case runs the hook in a small driver that
+# can remove the hook behind the watchdog's back.
 # Usage: tests/e2e/hook_test.sh <repo root>
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 . "$root/tests/e2e/lib.sh"
-
-bin=$root/build/windows/tests/e2e/target
-target_exe=$bin/qm_e2e_target.exe
-driver_exe=$bin/qm_hook_driver.exe
-[ -f "$target_exe" ] && [ -f "$driver_exe" ] || qm_fail "build the windows preset first ($bin)"
 
 # The whole run is bounded even if something below hangs.
 if [ -z "${QM_HOOK_TEST_BOUNDED:-}" ]; then
   QM_HOOK_TEST_BOUNDED=1 exec timeout -k 60 300 bash "$0" "$root"
 fi
 
+app_exe=$root/build/windows/desktop/quillmark.exe
+bin=$root/build/windows/tests/e2e/target
+target_exe=$bin/qm_e2e_target.exe
+driver_exe=$bin/qm_hook_driver.exe
+for f in "$app_exe" "$target_exe" "$driver_exe"; do
+  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
+done
+command -v curl >/dev/null || qm_fail "curl is needed"
+
 work=$(mktemp -d /tmp/qm-hook-e2e.XXXXXX)
 cleanup() {
-  [ -n "${driver_pid:-}" ] && kill "$driver_pid" 2>/dev/null
-  [ -n "${target_pid:-}" ] && kill "$target_pid" 2>/dev/null
+  for p in ${app_pid:-} ${driver_pid:-} ${target_pid:-}; do kill "$p" 2>/dev/null; done
   qm_e2e_cleanup
   rm -rf "$work"
 }
@@ -35,11 +40,6 @@ timeout 10 xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2>/dev/null &&
 qm_make_wineprefix
 winwork="Z:${work//\//\\}"
 
-"$QM_WINE" "$target_exe" "$winwork" >"$work/target.log" 2>&1 &
-target_pid=$!
-"$QM_WINE" "$driver_exe" "$winwork" >"$work/driver.log" 2>&1 &
-driver_pid=$!
-
 # timed_wait <seconds> <command...>: polls every 50 ms until the command succeeds.
 timed_wait() {
   local limit_ms=$(($1 * 1000)) start now; shift
@@ -52,23 +52,26 @@ timed_wait() {
   done
 }
 
-timed_wait 60 test -f "$work/target.txt" || qm_fail "target window did not start: $(cat "$work/target.log")"
-timed_wait 60 grep -qs '^hook=1 ' "$work/driver.state" || qm_fail "hook did not start: $(cat "$work/driver.log")"
+failures=0
+pass() { echo "ok - $*"; }
+fail() { echo "not ok - $*"; failures=$((failures + 1)); }
+check() {  # check <name> <command...>: one case that is a condition, not a text
+  local name=$1; shift
+  if timed_wait 10 "$@"; then pass "$name"; else fail "$name"; fi
+}
 
+# --- the target window
+"$QM_WINE" "$target_exe" "$winwork" >"$work/target.log" 2>&1 &
+target_pid=$!
+timed_wait 60 test -f "$work/target.txt" || qm_fail "target window did not start: $(cat "$work/target.log")"
 window_id() { timeout 5 xdotool search --name '^qm-e2e-target$' 2>/dev/null | head -n1; }
 window_found() { [ -n "$(window_id)" ]; }
 timed_wait 20 window_found || qm_fail "target window not found: $(xwininfo -root -tree 2>&1 | head -40)"
 wid=$(window_id)
-timeout 10 xdotool windowfocus --sync "$wid" || qm_fail "could not focus the target window"
-
-failures=0
-pass() { echo "ok - $*"; }
-fail() { echo "not ok - $*"; failures=$((failures + 1)); }
 
 target_text() { cat "$work/target.txt" 2>/dev/null; }
 # Re-read on every poll.
 text_is() { [ "$(target_text)" = "$1" ]; }
-driver_state() { cat "$work/driver.state" 2>/dev/null; }
 
 send_cmd() {  # send_cmd <target|driver> <command>
   printf '%s\n' "$2" >"$work/$1.cmd.tmp" && mv "$work/$1.cmd.tmp" "$work/$1.cmd"
@@ -105,90 +108,111 @@ focus() { timeout 10 xdotool windowfocus --sync "$wid" >/dev/null 2>&1; }
 type_keys() { focus; timeout 30 xdotool type --delay 60 -- "$1"; }
 press() { focus; timeout 10 xdotool key --delay 60 "$@"; }
 
-# Starts a case from an empty control and a fresh word.
-begin() {  # begin <enabled> <layout> <encoding>
-  send_cmd driver "config $1 $2 $3 1"
-  timed_wait 10 grep -qs "^hook=1 enabled=$1 layout=$2 encoding=$3 word=\$" "$work/driver.state" ||
-    qm_fail "driver state did not follow: $(driver_state)"
+clear_target() {
   send_cmd target clear
   timed_wait 10 text_is "" || qm_fail "target did not clear"
 }
 
-# Ctrl+Space is seen only through the hook: once it switches typing on, the hook is live.
-begin 0 phonetic unicode
+# --- the application, headless
+export QUILLMARK_UI_PORT
+QUILLMARK_UI_PORT=$(qm_free_port)
+"$QM_WINE" "$app_exe" --headless >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
+banner_port() { sed -n 's|^  Settings & UI    : http://127\.0\.0\.1:\([0-9]*\)\r\{0,1\}$|\1|p' "$work/app.out" 2>/dev/null; }
+port_known() { [ -n "$(banner_port)" ]; }
+timed_wait 60 port_known || qm_fail "quillmark.exe printed no address: $(cat "$work/app.out" "$work/app.err")"
+port=$(banner_port)
+api() {  # api <GET|POST> <path> [body]
+  timeout 10 curl -s -m 5 -X "$1" ${3:+-H 'Content-Type: application/json' --data "$3"} "http://127.0.0.1:$port$2"
+}
+enabled_is() {  # enabled_is <true|false>
+  [ "$(api GET /api/state | python3 -c 'import json,sys; print(str(json.load(sys.stdin)["config"]["enabled"]).lower())' 2>/dev/null)" = "$1" ]
+}
+
+# Starts a case from an empty control and a fresh word.
+begin() {  # begin <enabled true|false> <layout> <encoding>
+  local body="{\"enabled\":$1,\"layout\":\"$2\",\"encoding\":\"$3\",\"odia_numerals\":true}"
+  [ "$(api POST /api/config "$body")" = "$body" ] || qm_fail "POST /api/config $body: $(api POST /api/config "$body")"
+  clear_target
+}
+
+# Ctrl+Space is seen only through the hook: once it switches typing on, the hook
+# is live. Until then the press may reach the window as a space; the case below
+# starts from an empty window.
+begin false phonetic unicode
+hook_live() { press ctrl+space; timed_wait 2 enabled_is true; }
+timed_wait 40 hook_live && pass "Ctrl+Space switches typing on" || fail "Ctrl+Space switches typing on"
+clear_target
 press ctrl+space
-timed_wait 20 grep -qs '^hook=1 enabled=1 ' "$work/driver.state" && pass "Ctrl+Space switches typing on" ||
-  fail "Ctrl+Space switches typing on (state: $(driver_state))"
+check "Ctrl+Space switches typing off" enabled_is false
 press ctrl+space
-timed_wait 10 grep -qs '^hook=1 enabled=0 ' "$work/driver.state" && pass "Ctrl+Space switches typing off" ||
-  fail "Ctrl+Space switches typing off (state: $(driver_state))"
-# A space let through by either toggle would stand before the x.
+check "Ctrl+Space switches typing on again" enabled_is true
+[ "$(api POST /api/toggle)" = '{"enabled":false}' ] && pass "POST /api/toggle switches typing off" ||
+  fail "POST /api/toggle switches typing off"
+# A space let through by any toggle would stand before the x.
 type_keys 'x'
 compare_text "Ctrl+Space never reaches the application" 'x'
 
 # Typing off: every key arrives unchanged, Tab and Backspace included.
-begin 0 phonetic unicode
+begin false phonetic unicode
 type_keys 'Hello, mun aaji? k1'
 press Tab BackSpace Return
 type_keys 'x'
 compare_text "typing off passes every key" $'Hello, mun aaji? k1\r\nx'
 
-begin 0 phonetic unicode
+begin false phonetic unicode
 press ctrl+space
-timed_wait 10 grep -qs '^hook=1 enabled=1 ' "$work/driver.state" || fail "typing on for the sentence"
+timed_wait 10 enabled_is true || fail "typing on for the sentence"
 type_keys 'mun aaji kaNa khaibi?'
 compare_text "phonetic sentence" 'ମୁଁ ଆଜି କଣ ଖାଇବି?'
 
-begin 1 phonetic unicode
+begin true phonetic unicode
 type_keys 'mun'
-# The word is still composing after our own injected keys came back through the hook.
-timed_wait 10 grep -qs ' word=mun$' "$work/driver.state" && pass "our injected keys are not composed again" ||
-  fail "our injected keys are not composed again (state: $(driver_state))"
 press Tab
 compare_text "Tab steps to the next candidate" 'ମୁନ'
 press BackSpace
 compare_text "Backspace edits the word" 'ମୁ'
 
 # A key that ends the word: a fresh word follows instead of a continued one.
-begin 1 phonetic unicode
+begin true phonetic unicode
 type_keys 'k'
 press Return
 type_keys 'a'
 compare_text "Enter ends the word" $'କ\r\nଅ'
 
-begin 1 phonetic unicode
+begin true phonetic unicode
 type_keys 'k'
 press Left
 type_keys 'a'
 compare_text "an arrow ends the word" 'ଅକ'
 
-begin 1 phonetic unicode
+begin true phonetic unicode
 type_keys 'k'
 press ctrl+c
 type_keys 'a'
 compare_text "a Ctrl shortcut ends the word" 'କଅ'
 
-begin 1 phonetic akruti99
+begin true phonetic akruti99
 type_keys 'ke'
 compare_text "Akruti 99: pre-base sign first (bytes F9 4B)" $'\u00f9K'
 
-begin 1 remington unicode
+begin true remington unicode
 type_keys 'fs'
 compare_text "Remington f, s" 'କି'
 
 # Shift and Caps Lock neither end nor extend the word; they give capitals.
-begin 1 phonetic unicode
+begin true phonetic unicode
 type_keys 'k'
 press Caps_Lock
 type_keys 'a'
 press Caps_Lock
 compare_text "Caps Lock: k then A gives କା" 'କା'
-begin 1 phonetic unicode
+begin true phonetic unicode
 type_keys 'kA'
 compare_text "Shift: k then A gives କା" 'କା'
 
 # A character we do not compose reaches the window and ends the word.
-begin 1 phonetic unicode
+begin true phonetic unicode
 type_keys 'k'
 timed_wait 10 text_is 'କ' || true
 press eacute
@@ -197,14 +221,34 @@ type_keys 'a'
 compare_text "an uncomposed character ends the word" 'କéଅ'
 
 # Keys another program injects (LLKHF_INJECTED) reach the window uncomposed.
-begin 1 phonetic unicode
+begin true phonetic unicode
 type_keys 'k'
 timed_wait 10 text_is 'କ' || true
 send_cmd target "inject a"
 compare_text "keys injected by others are not composed" 'କa'
 
+# --- the driver: the hook where the test can look at the word and remove the hook
+kill "$app_pid" 2>/dev/null
+wait "$app_pid" 2>/dev/null
+app_pid=
+"$QM_WINE" "$driver_exe" "$winwork" >"$work/driver.log" 2>&1 &
+driver_pid=$!
+timed_wait 60 grep -qs '^hook=1 ' "$work/driver.state" || qm_fail "driver hook did not start: $(cat "$work/driver.log")"
+driver_begin() {
+  send_cmd driver "config 1 phonetic unicode 1"
+  timed_wait 10 grep -qs '^hook=1 enabled=1 layout=phonetic encoding=unicode word=$' "$work/driver.state" ||
+    qm_fail "driver state did not follow: $(cat "$work/driver.state")"
+  clear_target
+}
+
+# Our own injected keys come back through the hook: the word is still mun afterwards.
+driver_begin
+type_keys 'mun'
+compare_text "driver: mun" 'ମୁଁ'
+check "our injected keys are not composed again" grep -qs ' word=mun$' "$work/driver.state"
+
 # Watchdog: after the hook disappears silently, the next unseen key brings it back.
-begin 1 phonetic unicode
+driver_begin
 send_cmd driver drop-hook
 type_keys 'x'
 timed_wait 10 text_is 'x' || true
@@ -215,7 +259,8 @@ compare_text "the watchdog reinstalls a lost hook" 'xକ'
 send_cmd driver quit || true
 if [ "$failures" -gt 0 ]; then
   echo "hook end-to-end: $failures case(s) failed"
-  echo "--- driver log"; cat "$work/driver.log"
+  echo "--- quillmark.exe"; cat "$work/app.out" "$work/app.err"
+  echo "--- driver"; cat "$work/driver.log"
   exit 1
 fi
 echo "hook end-to-end: all cases passed (${SECONDS}s)"
