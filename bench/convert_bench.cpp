@@ -36,7 +36,12 @@ const std::string& odia_prose() {
 const std::string& legacy_prose(FontEncoding enc) {
   static std::string cache[5];
   std::string& s = cache[static_cast<int>(enc)];
-  if (s.empty()) s = quillmark::convert_batch(odia_prose(), FontEncoding::Unicode, enc).output;
+  if (s.empty()) {
+    // Legacy text is shorter than its Unicode source; repeat it (the prose ends at a
+    // word boundary) so this direction also reads about 1 MB.
+    const std::string once = quillmark::convert_batch(odia_prose(), FontEncoding::Unicode, enc).output;
+    while (s.size() < TARGET_BYTES) s += once;
+  }
   return s;
 }
 
@@ -45,6 +50,7 @@ void BM_UnicodeToLegacy(benchmark::State& state) {
   const std::string& input = odia_prose();
   for (auto _ : state) benchmark::DoNotOptimize(quillmark::convert_batch(input, FontEncoding::Unicode, enc));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+  state.counters["input_bytes"] = static_cast<double>(input.size());
 }
 
 void BM_LegacyToUnicode(benchmark::State& state) {
@@ -52,6 +58,7 @@ void BM_LegacyToUnicode(benchmark::State& state) {
   const std::string& input = legacy_prose(enc);
   for (auto _ : state) benchmark::DoNotOptimize(quillmark::convert_batch(input, enc, FontEncoding::Unicode));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+  state.counters["input_bytes"] = static_cast<double>(input.size());
 }
 
 // Arguments: the legacy encodings Akruti99, Akruti98, Akruti06, Srilipi.
