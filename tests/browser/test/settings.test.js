@@ -122,6 +122,11 @@ describe('tabs and window buttons', () => {
     assert.equal(await page.isVisible('#tab-typing'), false);
     assert.match(await tab.getAttribute('class'), /\bactive\b/);
 
+    // Keyboard users reach the same buttons with Tab and Enter.
+    await page.focus('#navTabs .tab[data-tab="info"]');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.isVisible('#tab-info'), true);
+
     for (const name of ['converter', 'info', 'typing']) {
       await page.click(`#navTabs .tab[data-tab="${name}"]`);
       assert.deepEqual(await page.locator('.tab-section:visible').evaluateAll((s) => s.map((e) => e.id)), ['tab-' + name]);
@@ -168,6 +173,14 @@ describe('language pill', () => {
     await page.click('#btnToggleHook');
     await h.waitFor(async () => (await text('#hookLabel')) === 'EN', 'the pill to show EN');
     assert.equal((await state()).config.enabled, false);
+  });
+
+  it('takes only the on/off state from the poll, not changes made elsewhere to the rest', async () => {
+    await h.api(program.url, 'POST', '/api/config', { enabled: true, layout: 'remington', encoding: 'srilipi', odia_numerals: false });
+    await h.waitFor(async () => (await text('#hookLabel')) === 'OD', 'the poll to show OD', 5000);
+    assert.equal(await page.inputValue('#selectLayout'), 'phonetic');
+    assert.equal(await page.inputValue('#selectEncoding'), 'unicode');
+    assert.equal(await page.isChecked('#chkOdiaNumerals'), true);
   });
 
   it('follows a toggle made elsewhere, and keeps it when the configuration is posted next', async () => {
@@ -278,6 +291,25 @@ describe('converter', () => {
     await page.selectOption('#convTarget', 'srilipi');
     const sri = await convert(want.output, 'unicode', 'srilipi');
     await h.waitFor(async () => (await page.inputValue('#convOutput')) === sri.output, 'the conversion to ShreeLipi');
+  });
+
+  it('never lets a late reply for older text overwrite the newer output', async () => {
+    let release;
+    const held = new Promise((r) => { release = r; });
+    let n = 0;
+    await page.route('**/api/convert', async (route) => {
+      if (++n === 1) await held;
+      await route.continue();
+    });
+    await page.fill('#convInput', 'Cû');
+    await page.fill('#convInput', 'Cû¤ù');
+    const want = await convert('Cû¤ù', 'akruti99', 'unicode');
+    await h.waitFor(async () => (await page.inputValue('#convOutput')) === want.output, 'the newer conversion');
+    release();
+    await h.waitFor(() => calls.filter((c) => c.path === '/api/convert').length === 2 && n === 2, 'the late reply');
+    await h.sleep(300);
+    assert.equal(await page.inputValue('#convOutput'), want.output);
+    assert.equal(await text('#convStats'), want.input_chars + ' chars');
   });
 
   it('loads both samples', async () => {
