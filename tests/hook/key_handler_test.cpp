@@ -13,6 +13,8 @@ constexpr std::uint16_t VK_DELETE_KEY = 0x2E;
 constexpr std::uint16_t VK_F5_KEY = 0x74;
 constexpr std::uint16_t VK_LEFT_KEY = 0x25;
 constexpr std::uint16_t VK_OEM_7_KEY = 0xDE;  // a key that gives é on some layouts
+constexpr std::uint16_t VK_OEM_4_KEY = 0xDB;  // a dead key on some layouts
+constexpr std::uint16_t VK_OEM_6_KEY = 0xDD;  // two units on a layout with ligatures
 
 // A keyboard the tests control: modifier state, what each key translates to,
 // whether the foreground accepts synthetic input and whether SendInput takes it all.
@@ -65,7 +67,7 @@ struct HandleKeyTest : ::testing::Test {
     e.vk_code = vk;
     return handle_key(e, kb.port, shared);
   }
-  // Types letters and returns the last injected delta.
+  // Types lower-case letters; each must be swallowed.
   void type(const std::string& letters) {
     for (char c : letters) EXPECT_EQ(key(static_cast<std::uint32_t>(c - 0x20)), KeyVerdict::Swallow) << c;
   }
@@ -215,19 +217,19 @@ TEST_F(HandleKeyTest, ShiftAndCapsGiveCapitals) {
 TEST_F(HandleKeyTest, ACharacterPassedOnUncomposedEndsTheWord) {
   enable();
   kb.special[VK_OEM_7_KEY] = Translation{1, {u'\u00E9'}};
-  kb.special[VK_F5_KEY] = Translation{2, {u'a', u'b'}};
-  kb.special[VK_DELETE_KEY] = Translation{-1, {u'\u00B4'}};
+  kb.special[VK_OEM_6_KEY] = Translation{2, {u'a', u'b'}};
+  kb.special[VK_OEM_4_KEY] = Translation{-1, {u'\u00B4'}};
   type("ka");
   EXPECT_EQ(key(VK_OEM_7_KEY), KeyVerdict::PassOn);
   EXPECT_TRUE(word().empty());
   // The next key starts a new word: nothing erased before the é.
   type("k");
   EXPECT_EQ(last().backspaces, 0u);
-  EXPECT_EQ(key(VK_F5_KEY), KeyVerdict::PassOn);
+  EXPECT_EQ(key(VK_OEM_6_KEY), KeyVerdict::PassOn);
   EXPECT_TRUE(word().empty());
   // A dead key shows nothing yet and leaves the word.
   type("k");
-  EXPECT_EQ(key(VK_DELETE_KEY), KeyVerdict::PassOn);
+  EXPECT_EQ(key(VK_OEM_4_KEY), KeyVerdict::PassOn);
   EXPECT_EQ(word(), "k");
 }
 
