@@ -138,7 +138,7 @@ start_prog() {
   local envs=(env -u QUILLMARK_UI_PORT APPDATA="$appdata" HOME="$run_dir/data")
   [ "$portval" = -unset ] || envs+=(QUILLMARK_UI_PORT="$portval")
   local cmd=("$native")
-  [ "$target" = windows ] && cmd=("$QM_WINE" "$windows")
+  [ "$target" = windows ] && cmd=("$QM_WINE" "${exe_override:-$windows}")
   (
     cd "$run_dir" || exit 1
     "${envs[@]}" "${cmd[@]}" "$@" >"$run_dir/out" 2>"$run_dir/err" &
@@ -329,6 +329,32 @@ run_checks() {
   python3 "$work/is_free.py" $((b + 21)) && ok || bad "port base+21 was bound"
   stop_prog
   release_ports
+
+  if [ "$target" = windows ]; then
+    # Versioned copies: one beside the program (an existing one is left alone) and the
+    # setup copy in the "dist" folder on the prefix's C: drive.
+    local bin=$work/bin
+    mkdir -p "$bin"
+    cp "$windows" "$bin/quillmark.exe"
+    printf 'an earlier copy' >"$bin/quillmark-odia-v1.0.15.exe"
+    local setup=$WINEPREFIX/drive_c/Quillmark/dist/Quillmark_Odia_Setup_v1.0.15.exe
+    local had_setup=0
+    [ -e "$setup" ] && had_setup=1
+    b=$(python3 "$work/free_block.py" 21) || qm_fail "no free port block"
+    exe_override=$bin/quillmark.exe start_prog "$b" --headless
+    PORT=$(wait_banner)
+    expect_eq "copied program serves" "$PORT" "$b"
+    local copied=no
+    for _ in $(seq 100); do
+      if [ "$had_setup" = 1 ] && [ -e "$setup" ] || cmp -s "$setup" "$bin/quillmark.exe"; then copied=yes; break; fi
+      sleep 0.2
+    done
+    expect_eq "setup copy made" "$copied" yes
+    expect_eq "existing copy left alone" "$(cat "$bin/quillmark-odia-v1.0.15.exe")" "an earlier copy"
+    expect_eq "state still reports the relative setup path" \
+      "$(api GET /api/state | sed -n 's/.*"setup_file_path":"\([^"]*\)".*/\1/p')" 'dist\\Quillmark_Odia_Setup_v1.0.15.exe'
+    stop_prog
+  fi
 }
 
 target=native
