@@ -211,14 +211,13 @@ run_checks() {
     stop_prog
   done
 
-  # 42000 with 42000 and 42001 taken: 42002 (or the next free one if another run holds it).
+  # 42000 with 42000 and 42001 taken: 42002, or a later one while another run holds
+  # it (the exact rule is checked below on ports chosen now).
   hold_ports 42000 42001
-  local want=42002
-  while [ "$want" -le 42010 ] && ! python3 "$work/is_free.py" "$want"; do want=$((want + 1)); done
   start_prog 42000 --headless
   PORT=$(wait_banner)
-  expect_eq "42000 with two taken" "$PORT" "$want"
-  expect_has "42000 banner line" "$(cat "$run_dir/out")" "  Settings & UI    : http://127.0.0.1:$want"
+  if [ -n "$PORT" ] && [ "$PORT" -ge 42002 ] && [ "$PORT" -le 42010 ]; then ok; else bad "42000 with two taken: port [$PORT]"; fi
+  expect_has "42000 banner line" "$(cat "$run_dir/out")" "  Settings & UI    : http://127.0.0.1:$PORT"
   stop_prog
   release_ports
 
