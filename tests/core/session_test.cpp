@@ -6,6 +6,7 @@
 
 #include "core/encoding.hpp"
 #include "core/session.hpp"
+#include "core/text.hpp"
 
 namespace quillmark {
 void PrintTo(const KeyDelta& d, std::ostream* os) {
@@ -269,4 +270,53 @@ TEST(TypingConfigNames, MatchExactly) {
   EXPECT_EQ(parse_input_layout("remington"), InputLayout::Remington);
   for (const char* bad : {"Phonetic", "REMINGTON", "srilipi", ""})
     EXPECT_FALSE(parse_input_layout(bad).has_value()) << bad;
+}
+
+// Plays long pseudo-random key sequences against a simulated application text: each
+// delta must erase only what the session itself wrote for the current word, and the
+// application must end up showing exactly the session's rendering of that word.
+TEST(TypingSession, DeltasKeepTheApplicationInStep) {
+  const std::u32string alphabet = U"kaiunmbdtlhsSNDTeoAIRMfZ?.,1 \u00A0|^~";
+  const TypingConfig configs[] = {
+      phonetic(), phonetic(FontEncoding::Akruti99), phonetic(FontEncoding::Srilipi, false), remington(),
+      TypingConfig{true, InputLayout::Remington, FontEncoding::Akruti06, true}};
+  for (const TypingConfig& cfg : configs) {
+    TypingSession s(cfg);
+    std::u32string app;
+    std::size_t word_start = 0;
+    std::uint32_t seed = 12345;
+    for (int step = 0; step < 4000; ++step) {
+      seed = seed * 1664525u + 1013904223u;
+      const std::uint32_t r = (seed >> 8) % (alphabet.size() + 4);
+      KeyDelta d;
+      char32_t typed = 0;
+      enum { Char, Bs, Tab } kind = Char;
+      if (r < alphabet.size()) {
+        typed = alphabet[r];
+        d = s.process_char(typed);
+      } else if (r < alphabet.size() + 2) {
+        kind = Bs;
+        d = s.process_backspace();
+      } else {
+        kind = Tab;
+        d = s.process_tab_cycle();
+      }
+      const std::string where = "layout " + std::to_string(static_cast<int>(cfg.layout)) + ", encoding " +
+                                std::to_string(static_cast<int>(cfg.encoding)) + ", step " + std::to_string(step);
+      if (d.handled) {
+        ASSERT_LE(d.backspaces, app.size() - word_start) << where;
+        app.resize(app.size() - d.backspaces);
+        app += decode_utf8(d.insert_text);
+        ASSERT_EQ(app.substr(word_start), decode_utf8(s.rendered_buffer)) << where;
+        ASSERT_EQ(d.composed_preview, s.rendered_buffer) << where;
+      } else {
+        // The key reaches the application, which acts on it itself.
+        if (kind == Char) app.push_back(typed);
+        if (kind == Bs && !app.empty()) app.pop_back();
+        if (kind == Tab) app.push_back(U'\t');
+        word_start = app.size();
+        ASSERT_TRUE(s.raw_buffer.empty()) << where;
+      }
+    }
+  }
 }
