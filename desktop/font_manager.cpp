@@ -295,6 +295,9 @@ std::pair<std::optional<FontEncoding>, SystemFontCatalog> select_and_sync_font(c
     s.last_sync_message =
         "Selected '" + font_name + "' (" + std::string(enc_label(matched)) + ") \u2014 syncing to active app...";
   }
+  // Taken before the apply job starts, so the reply carries the selection message
+  // and never a result the job happened to store first.
+  SystemFontCatalog catalog = get_font_catalog(false);
   if (should_apply) {
     try {
       std::thread([font_owned = font_name, target_hwnd, target_pid] {
@@ -307,7 +310,7 @@ std::pair<std::optional<FontEncoding>, SystemFontCatalog> select_and_sync_font(c
       // No thread to be had: the font is selected all the same, only not applied.
     }
   }
-  return {matched, get_font_catalog(false)};
+  return {matched, std::move(catalog)};
 }
 
 void set_auto_apply_to_apps(bool enabled) {
