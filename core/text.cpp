@@ -152,6 +152,15 @@ std::string from_utf16(std::u16string_view s) {
   return out;
 }
 
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 std::optional<char32_t> first_scalar(std::string_view s) {
   if (s.empty()) return std::nullopt;
   std::size_t pos = 0;

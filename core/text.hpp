@@ -39,6 +39,9 @@ std::u16string to_utf16(std::string_view s);
 // Back from UTF-16: unpaired surrogates become U+FFFD.
 std::string from_utf16(std::u16string_view s);
 
+// Equal ignoring the case of ASCII letters only (names, header values).
+bool ascii_iequals(std::string_view a, std::string_view b);
+
 // The first scalar of s, or none for an empty text.
 std::optional<char32_t> first_scalar(std::string_view s);
 // s without its last scalar.

@@ -1,4 +1,5 @@
 #include "desktop/appearance.hpp"
+#include "core/text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -31,15 +32,6 @@ AppearanceState& appearance_state(std::optional<UiAppearanceConfig> initial = st
     return s;
   }();
   return *state;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 constexpr Rgb hex(std::uint32_t v) {

@@ -1,5 +1,6 @@
 // The only translation unit that includes Beast: it compiles slowly.
 #include "desktop/http_server.hpp"
+#include "core/text.hpp"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -13,15 +14,6 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 namespace {
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string error_json(std::string_view message) { return "{\"error\":\"" + std::string(message) + "\"}"; }
 

@@ -1,4 +1,5 @@
 #include "desktop/router.hpp"
+#include "core/text.hpp"
 
 #include <array>
 #include <optional>
@@ -205,15 +206,6 @@ HttpResponse preview(std::string_view body) {
   reply["unicode_output"] = unicode;
   reply["encoded_output"] = unicode_to_akruti(unicode, request->encoding);
   return json_response(reply, 200);
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // host[:port] naming this service.

@@ -10,35 +10,12 @@
 
 #include "core/converter.hpp"
 #include "core/text.hpp"
+#include "tests/core/legacy_fixture.hpp"
 
 namespace quillmark {
 namespace {
 
-std::string legacy(std::string_view hex_bytes) {
-  std::string out;
-  std::size_t pos = 0;
-  while (pos < hex_bytes.size()) {
-    if (hex_bytes[pos] == ' ') {
-      ++pos;
-      continue;
-    }
-    const auto b = static_cast<unsigned char>(std::stoi(std::string(hex_bytes.substr(pos, 2)), nullptr, 16));
-    append_utf8(out, cp1252_char_for_byte(b));
-    pos += 2;
-  }
-  return out;
-}
-
-std::string u(std::u32string_view s) { return encode_utf8(s); }
-
-std::string code_point(char32_t c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-  return buf;
-}
-
-constexpr FontEncoding LEGACY_ENCODINGS[] = {FontEncoding::Akruti99, FontEncoding::Akruti98, FontEncoding::Akruti06,
-                                             FontEncoding::Srilipi};
+using namespace legacy_fixture;
 
 // The straightforward matching: reverse entries rebuilt and sorted on every call,
 // every position scanned linearly. The indexed conversion must agree with it for
