@@ -1,9 +1,11 @@
 #include "core/converter.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/text.hpp"
@@ -36,8 +38,9 @@ constexpr std::array<char16_t, 32> CP1252_80_9F = {
 
 // Character classes of the Odia block, one lookup for the hot loops.
 // STARTS_SYLLABLE: a consonant or the letter a, where the reordering has work to
-// do; COUNTED: the vowel signs and the halant that a batch conversion counts.
-enum : std::uint8_t { CONSONANT = 1, MATRA = 2, MODIFIER = 4, STARTS_SYLLABLE = 8, COUNTED = 16 };
+// do; COUNTED: the vowel signs and the halant that a batch conversion counts;
+// MARKER: U+E001..U+E003, outside the block and so never in this table.
+enum : std::uint8_t { CONSONANT = 1, MATRA = 2, MODIFIER = 4, STARTS_SYLLABLE = 8, COUNTED = 16, MARKER = 32 };
 
 // One entry past the block stands for every character outside it.
 constexpr std::array<std::uint8_t, 0x81> ODIA_CLASSES = [] {
@@ -57,7 +60,11 @@ constexpr std::array<std::uint8_t, 0x81> ODIA_CLASSES = [] {
   return t;
 }();
 
-inline std::uint8_t odia_class(char32_t c) { return ODIA_CLASSES[std::min<char32_t>(c - 0x0B00, 0x80)]; }
+// A mask rather than a comparison: the compiler would branch on one.
+constexpr std::uint8_t odia_class(char32_t c) {
+  const char32_t k = c - 0x0B00;
+  return static_cast<std::uint8_t>(ODIA_CLASSES[k & 0x7F] & (0u - static_cast<unsigned>(k < 0x80)));
+}
 inline bool consonant(char32_t c) { return odia_class(c) & CONSONANT; }
 inline bool matra(char32_t c) { return odia_class(c) & MATRA; }
 inline bool modifier(char32_t c) { return odia_class(c) & MODIFIER; }
@@ -226,7 +233,7 @@ void decode(std::string_view s, std::u32string& out) {
 
 // Encoding on the conversion paths, into a buffer sized beforehand: at most four
 // bytes a character. Like append_utf8, a value that is no scalar becomes U+FFFD.
-[[gnu::always_inline]] inline void put_utf8(char*& p, char32_t c) {
+[[gnu::always_inline]] constexpr void put_utf8(char*& p, char32_t c) {
   if (c - 0x800 < 0xD800 - 0x800 || c - 0xE000 < 0x2000) {  // Odia and the markers
     *p++ = static_cast<char>(0xE0 | (c >> 12));
     *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
@@ -256,104 +263,16 @@ void encode(std::u32string_view s, std::string& out) {
   out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
-// Never writes more than two characters for each one read. The sink goes by
-// value so that it stays in registers while bytes are written.
-template <class Sink>
-Sink to_logical(std::u32string_view s, Sink sink) {
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    // Most characters are copied as they stand: anything but a marker, a
-    // consonant or the letter a.
-    if (const char32_t c = s[i]; !(odia_class(c) & STARTS_SYLLABLE) && c - PRE_BASE_I_MARKER >= 3) {
-      sink.put(c);
-      ++i;
-      continue;
-    }
-    bool pending_pre_ikar = false;
-    bool pending_pre_ekar = false;
-    while (i < n && (s[i] == PRE_BASE_I_MARKER || s[i] == PRE_BASE_E_MARKER)) {
-      if (s[i] == PRE_BASE_I_MARKER) {
-        pending_pre_ikar = true;
-      } else {
-        pending_pre_ekar = true;
-      }
-      ++i;
-    }
-    if (i < n && s[i] == LETTER_A && i + 1 < n) {
-      const char32_t next = s[i + 1];
-      char32_t merged = 0;
-      if (pending_pre_ekar && next == AA_SIGN) {
-        merged = LETTER_O;
-      } else if (pending_pre_ekar && next == AU_SIGN) {
-        merged = LETTER_AU;
-      } else if (!pending_pre_ekar && !pending_pre_ikar && next == AA_SIGN) {
-        merged = LETTER_AA;
-      }
-      if (merged != 0) {
-        sink.put(merged);
-        i += 2;
-        continue;
-      }
-    }
-    if (i >= n || !consonant(s[i])) {
-      if (pending_pre_ikar) sink.put(I_SIGN);
-      if (pending_pre_ekar) sink.put(E_SIGN);
-      if (i < n) {
-        if (s[i] == REPHA_MARKER) {
-          sink.put(RA);
-          sink.put(HALANT);
-        } else {
-          sink.put(s[i]);
-        }
-      }
-      ++i;
-      continue;
-    }
-    const std::size_t cluster_from = i;
-    const std::size_t cluster_to = cluster_end(s, i);
-    bool has_repha = false;
-    char32_t post_matra = 0;
-    std::size_t j = cluster_to;
-    while (j < n) {
-      const char32_t c = s[j];
-      if (c == REPHA_MARKER) {
-        has_repha = true;
-      } else if (matra(c)) {
-        post_matra = c;
-      } else if (!modifier(c)) {
-        break;
-      }
-      ++j;
-    }
-    char32_t final_matra = post_matra;
-    if (pending_pre_ekar) {
-      if (post_matra == 0) {
-        final_matra = E_SIGN;
-      } else if (post_matra == AA_SIGN) {
-        final_matra = O_SIGN;
-      }
-    } else if (pending_pre_ikar) {
-      final_matra = I_SIGN;
-    }
-    if (has_repha) {
-      sink.put(RA);
-      sink.put(HALANT);
-    }
-    for (std::size_t k = cluster_from; k < cluster_to; ++k) sink.put(s[k]);
-    if (final_matra != 0) sink.put(final_matra);
-    for (std::size_t k = cluster_to; k < j; ++k) {
-      if (modifier(s[k])) sink.put(s[k]);
-    }
-    i = j;
-  }
-  return sink;
-}
+// How the reordering reads its input. Plain text is looked up character by
+// character. The visual text read from legacy input is wide: each element holds
+// the character's UTF-8 form (bits 0..31), its value (32..52), the length of the
+// UTF-8 form (53..55) and its class (56..63), all worked out when the tables are
+// indexed, so the hot loop looks nothing up.
+using Wide = std::uint64_t;
 
-struct U32Sink {
-  char32_t* o;
-  [[gnu::always_inline]] void put(char32_t c) { *o++ = c; }
-};
+constexpr std::uint8_t visual_class(char32_t c) {
+  return static_cast<std::uint8_t>(odia_class(c) | (c - PRE_BASE_I_MARKER < 3 ? MARKER : 0));
+}
 
 // The UTF-8 form of each character of the Odia block, padded to four bytes.
 constexpr std::array<std::array<char, 4>, 0x80> ODIA_UTF8 = [] {
@@ -366,29 +285,192 @@ constexpr std::array<std::array<char, 4>, 0x80> ODIA_UTF8 = [] {
   return t;
 }();
 
-// Writes UTF-8 and keeps the counts a batch conversion reports. The buffer has
-// room for four bytes a character, so an Odia character is one four-byte copy.
-struct Utf8Sink {
-  char* p;
-  std::size_t chars = 0;
-  std::size_t signs = 0;  // vowel signs and halants
-  [[gnu::always_inline]] void put(char32_t c) {
-    ++chars;
+struct PlainText {
+  using Elem = char32_t;
+  static constexpr char32_t tag(char32_t c) { return c; }
+  static constexpr char32_t value(char32_t v) { return v; }
+  static std::uint8_t cls(char32_t v) { return odia_class(v); }
+  static bool starts_work(char32_t v) {
+    return (odia_class(v) & STARTS_SYLLABLE) || v - PRE_BASE_I_MARKER < 3;
+  }
+  [[gnu::always_inline]] static void write(char*& p, char32_t c) {
     if (const char32_t k = c - 0x0B00; k < 0x80) {
       std::memcpy(p, ODIA_UTF8[k].data(), 4);
       p += 3;
-      signs += (ODIA_CLASSES[k] & COUNTED) != 0;
     } else {
       put_utf8(p, c);
     }
   }
 };
 
+struct WideText {
+  using Elem = Wide;
+  static constexpr Wide tag(char32_t c) {
+    if (c > 0x10FFFF || c - 0xD800 < 0x800) c = 0xFFFD;  // cannot happen: all of it is decoded text
+    char bytes[4] = {};
+    char* p = bytes;
+    put_utf8(p, c);
+    const Wide len = static_cast<Wide>(p - bytes);
+    Wide utf8 = 0;
+    for (std::size_t k = 0; k < 4; ++k) utf8 |= Wide{static_cast<unsigned char>(bytes[k])} << (8 * k);
+    return utf8 | (Wide{c} << 32) | (len << 53) | (Wide{visual_class(c)} << 56);
+  }
+  static constexpr char32_t value(Wide v) { return static_cast<char32_t>((v >> 32) & 0x1FFFFF); }
+  static std::uint8_t cls(Wide v) { return static_cast<std::uint8_t>(v >> 56); }
+  static bool starts_work(Wide v) { return (v >> 56) & (STARTS_SYLLABLE | MARKER); }
+  [[gnu::always_inline]] static void write(char*& p, Wide v) {
+    const auto utf8 = static_cast<std::uint32_t>(v);
+    std::memcpy(p, &utf8, 4);
+    p += (v >> 53) & 7;
+  }
+};
+
+template <class P>
+[[gnu::always_inline]] inline std::size_t cluster_end_in(std::span<const typename P::Elem> s, std::size_t i) {
+  constexpr auto nukta = P::tag(NUKTA);
+  constexpr auto halant = P::tag(HALANT);
+  ++i;
+  while (i < s.size()) {
+    if (s[i] == nukta) {
+      ++i;
+    } else if (s[i] == halant && i + 1 < s.size() && (P::cls(s[i + 1]) & CONSONANT)) {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+// Never writes more than two characters for each one read. The sink goes by
+// value so that it stays in registers while bytes are written; it is handed the
+// characters in the input's form (P).
+template <class P, class Sink>
+Sink to_logical(std::span<const typename P::Elem> s, Sink sink) {
+  using E = typename P::Elem;
+  constexpr E ra = P::tag(RA);
+  constexpr E halant = P::tag(HALANT);
+  constexpr E aa_sign = P::tag(AA_SIGN);
+  constexpr E au_sign = P::tag(AU_SIGN);
+  constexpr E pre_i = P::tag(PRE_BASE_I_MARKER);
+  constexpr E pre_e = P::tag(PRE_BASE_E_MARKER);
+  constexpr E repha = P::tag(REPHA_MARKER);
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // Most characters are copied as they stand: anything but a marker, a
+    // consonant or the letter a.
+    if (const E c = s[i]; !P::starts_work(c)) {
+      sink.put(c);
+      ++i;
+      continue;
+    }
+    bool pending_pre_ikar = false;
+    bool pending_pre_ekar = false;
+    while (i < n && (s[i] == pre_i || s[i] == pre_e)) {
+      if (s[i] == pre_i) {
+        pending_pre_ikar = true;
+      } else {
+        pending_pre_ekar = true;
+      }
+      ++i;
+    }
+    if (i < n && s[i] == P::tag(LETTER_A) && i + 1 < n) {
+      const E next = s[i + 1];
+      E merged = 0;
+      if (pending_pre_ekar && next == aa_sign) {
+        merged = P::tag(LETTER_O);
+      } else if (pending_pre_ekar && next == au_sign) {
+        merged = P::tag(LETTER_AU);
+      } else if (!pending_pre_ekar && !pending_pre_ikar && next == aa_sign) {
+        merged = P::tag(LETTER_AA);
+      }
+      if (merged != 0) {
+        sink.put(merged);
+        i += 2;
+        continue;
+      }
+    }
+    if (i >= n || !(P::cls(s[i]) & CONSONANT)) {
+      if (pending_pre_ikar) sink.put(P::tag(I_SIGN));
+      if (pending_pre_ekar) sink.put(P::tag(E_SIGN));
+      if (i < n) {
+        if (s[i] == repha) {
+          sink.put(ra);
+          sink.put(halant);
+        } else {
+          sink.put(s[i]);
+        }
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t cluster_from = i;
+    const std::size_t cluster_to = cluster_end_in<P>(s, i);
+    bool has_repha = false;
+    E post_matra = 0;
+    std::size_t j = cluster_to;
+    while (j < n) {
+      const E c = s[j];
+      if (c == repha) {
+        has_repha = true;
+      } else if (P::cls(c) & MATRA) {
+        post_matra = c;
+      } else if (!(P::cls(c) & MODIFIER)) {
+        break;
+      }
+      ++j;
+    }
+    E final_matra = post_matra;
+    if (pending_pre_ekar) {
+      if (post_matra == 0) {
+        final_matra = P::tag(E_SIGN);
+      } else if (post_matra == aa_sign) {
+        final_matra = P::tag(O_SIGN);
+      }
+    } else if (pending_pre_ikar) {
+      final_matra = P::tag(I_SIGN);
+    }
+    if (has_repha) {
+      sink.put(ra);
+      sink.put(halant);
+    }
+    for (std::size_t k = cluster_from; k < cluster_to; ++k) sink.put(s[k]);
+    if (final_matra != 0) sink.put(final_matra);
+    for (std::size_t k = cluster_to; k < j; ++k) {
+      if (P::cls(s[k]) & MODIFIER) sink.put(s[k]);
+    }
+    i = j;
+  }
+  return sink;
+}
+
+template <class P>
+struct U32Sink {
+  char32_t* o;
+  [[gnu::always_inline]] void put(typename P::Elem v) { *o++ = P::value(v); }
+};
+
+// Writes UTF-8 and keeps the counts a batch conversion reports. The buffer has
+// room for four bytes a character.
+template <class P>
+struct Utf8Sink {
+  char* p;
+  std::size_t chars = 0;
+  std::size_t signs = 0;  // vowel signs and halants
+  [[gnu::always_inline]] void put(typename P::Elem v) {
+    ++chars;
+    signs += (P::cls(v) & COUNTED) != 0;
+    P::write(p, v);
+  }
+};
+
 // Appends to out.
-void to_logical(std::u32string_view s, std::u32string& out) {
+template <class P>
+void to_logical_u32(std::span<const typename P::Elem> s, std::u32string& out) {
   const std::size_t base = out.size();
   resize_for_overwrite(out, base + 2 * s.size());
-  const U32Sink sink = to_logical(s, U32Sink{out.data() + base});
+  const U32Sink<P> sink = to_logical<P>(s, U32Sink<P>{out.data() + base});
   out.resize(static_cast<std::size_t>(sink.o - out.data()));
 }
 
@@ -398,16 +480,18 @@ struct LogicalCounts {
 };
 
 // Replaces out's contents with the logical text as UTF-8.
-LogicalCounts to_logical_utf8(std::u32string_view s, std::string& out) {
+template <class P>
+[[gnu::aligned(64)]] LogicalCounts to_logical_utf8(std::span<const typename P::Elem> s, std::string& out) {
   resize_for_overwrite(out, 8 * s.size());
-  const Utf8Sink sink = to_logical(s, Utf8Sink{out.data()});
+  const Utf8Sink<P> sink = to_logical<P>(s, Utf8Sink<P>{out.data()});
   out.resize(static_cast<std::size_t>(sink.p - out.data()));
   return {sink.chars, sink.signs};
 }
 
 // Legacy to visual. Rows are grouped by the glyph byte of their first character,
 // in table order, so the first row of a group whose remaining bytes follow is the
-// first row of the whole table that matches.
+// first row of the whole table that matches. Visual text is written wide (see
+// WideText).
 struct ForwardRow {
   std::string_view tail;  // the legacy bytes after the first character
   std::uint32_t unicode_at;
@@ -415,20 +499,60 @@ struct ForwardRow {
   std::uint8_t tail_chars;
 };
 
-// What a character below U+0100 reads as when no longer row can start with it:
-// the visual text of its only possible row, or the character itself.
-struct DirectRead {
-  std::array<char32_t, 5> out{};
-  std::uint8_t len = 0;
-  bool direct = false;  // false: rows with more characters must be tried first
+// How a character reads. Nearly every glyph code has either one row or one row
+// with a short tail tried before it, so the choice between the two is made by
+// comparing the next four input bytes, without a branch. The rest go through
+// the rows one by one.
+struct ReadEntry {
+  std::array<Wide, 5> out{};       // no tail follows: a row without one, or the character itself
+  std::array<Wide, 5> tail_out{};  // the tail follows
+  std::uint32_t tail_bits = 1;         // the tail's bytes as a little-endian word; never matches
+  std::uint32_t tail_mask = 0;         // with a zero mask
+  std::uint8_t len = 1;
+  std::uint8_t tail_len = 0;
+  std::uint8_t tail_bytes = 0;
+  std::uint8_t tail_chars = 0;
+  bool general = false;  // more than one tail, or a longer one
 };
 
 struct ForwardIndex {
   std::array<std::uint16_t, 257> start{};  // rows of byte b: rows[start[b] .. start[b + 1])
   std::vector<ForwardRow> rows;
-  std::u32string unicode;  // every row's visual text, decoded once
-  std::array<DirectRead, 256> low;  // by character value
+  std::vector<Wide> unicode;  // every row's visual text, decoded once
+  std::array<ReadEntry, 256> low;  // by character value
 };
+
+static_assert(std::endian::native == std::endian::little);
+
+ReadEntry read_entry(const ForwardIndex& idx, char32_t c) {
+  ReadEntry e;
+  e.out[0] = WideText::tag(c);
+  const auto b = cp1252_byte_for_char(c);
+  if (!b) return e;
+  const ForwardRow* it = idx.rows.data() + idx.start[*b];
+  const ForwardRow* end = idx.rows.data() + idx.start[*b + 1u];
+  std::vector<const ForwardRow*> tails;
+  for (; it != end && !it->tail.empty(); ++it) tails.push_back(it);
+  if (it != end) {
+    for (std::size_t k = 0; k < it->unicode_len; ++k) e.out[k] = idx.unicode[it->unicode_at + k];
+    e.len = it->unicode_len;
+  }
+  if (tails.size() > 1 || (tails.size() == 1 && tails[0]->tail.size() > 4)) {
+    e.general = true;
+  } else if (tails.size() == 1) {
+    const ForwardRow& t = *tails[0];
+    e.tail_bits = 0;
+    for (std::size_t k = 0; k < t.tail.size(); ++k) {
+      e.tail_bits |= std::uint32_t{static_cast<unsigned char>(t.tail[k])} << (8 * k);
+      e.tail_mask |= std::uint32_t{0xFF} << (8 * k);
+    }
+    for (std::size_t k = 0; k < t.unicode_len; ++k) e.tail_out[k] = idx.unicode[t.unicode_at + k];
+    e.tail_len = t.unicode_len;
+    e.tail_bytes = static_cast<std::uint8_t>(t.tail.size());
+    e.tail_chars = t.tail_chars;
+  }
+  return e;
+}
 
 ForwardIndex build_forward(std::span<const LegacyRow> table) {
   ForwardIndex idx;
@@ -436,11 +560,12 @@ ForwardIndex build_forward(std::span<const LegacyRow> table) {
   for (const LegacyRow& row : table) {
     std::size_t first_len = 0;
     const char32_t first = next_scalar(row.legacy, first_len);
-    const std::u32string uni = decode_utf8(row.unicode);
+    std::vector<Wide> uni;
+    for (char32_t c : decode_utf8(row.unicode)) uni.push_back(WideText::tag(c));
     const ForwardRow fr{row.legacy.substr(first_len), static_cast<std::uint32_t>(idx.unicode.size()),
                         static_cast<std::uint8_t>(uni.size()),
                         static_cast<std::uint8_t>(count_scalars(row.legacy.substr(first_len)))};
-    idx.unicode += uni;
+    idx.unicode.insert(idx.unicode.end(), uni.begin(), uni.end());
     if (const auto b = cp1252_byte_for_char(first)) by_byte[*b].push_back(fr);
   }
   for (std::size_t b = 0; b < 256; ++b) {
@@ -448,19 +573,7 @@ ForwardIndex build_forward(std::span<const LegacyRow> table) {
     idx.rows.insert(idx.rows.end(), by_byte[b].begin(), by_byte[b].end());
   }
   idx.start[256] = static_cast<std::uint16_t>(idx.rows.size());
-  for (char32_t c = 0; c < 0x100; ++c) {
-    DirectRead& d = idx.low[c];
-    const auto b = cp1252_byte_for_char(c);
-    if (!b || idx.start[*b] == idx.start[*b + 1u]) {
-      d.out[0] = c;
-      d.len = 1;
-      d.direct = true;
-    } else if (const ForwardRow& first = idx.rows[idx.start[*b]]; first.tail.empty()) {
-      for (std::size_t k = 0; k < first.unicode_len; ++k) d.out[k] = idx.unicode[first.unicode_at + k];
-      d.len = first.unicode_len;
-      d.direct = true;
-    }
-  }
+  for (char32_t c = 0; c < 0x100; ++c) idx.low[c] = read_entry(idx, c);
   return idx;
 }
 
@@ -556,57 +669,111 @@ const ReverseIndex& reverse_index(std::size_t slot) {
   return true;
 }
 
-// Appends to out; returns the number of characters read.
-std::size_t legacy_to_visual(std::string_view input, std::size_t slot, std::u32string& out) {
+// Reads the character c, which ended just before pos, and whatever row it
+// starts; returns the number of elements written at o (at most five).
+inline std::size_t read_rows(const ForwardIndex& idx, const unsigned char* d, std::size_t size, std::size_t& pos,
+                             char32_t c, Wide* o, std::size_t& chars) {
+  if (const auto b = cp1252_byte_for_char(c)) {
+    const ForwardRow* it = idx.rows.data() + idx.start[*b];
+    const ForwardRow* end = idx.rows.data() + idx.start[*b + 1u];
+    for (; it != end && !bytes_follow(d, size, pos, it->tail); ++it) {
+    }
+    if (it != end) {
+      const Wide* u = idx.unicode.data() + it->unicode_at;
+      for (std::size_t k = 0; k < it->unicode_len; ++k) o[k] = u[k];
+      pos += it->tail.size();
+      chars += it->tail_chars;
+      return it->unicode_len;
+    }
+  }
+  *o = WideText::tag(c);
+  return 1;
+}
+
+// A buffer of wide elements that keeps its storage from call to call; grown
+// without filling.
+class WideBuffer {
+ public:
+  Wide* data() { return data_.get(); }
+  std::size_t capacity() const { return capacity_; }
+  // Keeps the first `keep` elements.
+  void reserve(std::size_t n, std::size_t keep) {
+    if (n <= capacity_) return;
+    std::unique_ptr<Wide[]> grown(new Wide[n]);
+    if (keep != 0) std::memcpy(grown.get(), data_.get(), keep * sizeof(Wide));
+    data_ = std::move(grown);
+    capacity_ = n;
+  }
+  void release() {
+    data_.reset();
+    capacity_ = 0;
+  }
+
+ private:
+  std::unique_ptr<Wide[]> data_;
+  std::size_t capacity_ = 0;
+};
+
+struct VisualRead {
+  std::size_t chars = 0;  // characters read
+  std::size_t size = 0;   // elements written
+};
+
+// Replaces out's contents with the wide visual text.
+[[gnu::aligned(64)]] VisualRead legacy_to_visual(std::string_view input, std::size_t slot, WideBuffer& out) {
   const ForwardIndex& idx = forward_index(slot);
   const auto* d = reinterpret_cast<const unsigned char*>(input.data());
   const std::size_t size = input.size();
   // Most glyph codes are one character for one or two visual ones; grow when a
   // row of five could no longer fit.
-  std::size_t n = out.size();
-  resize_for_overwrite(out, n + size + size / 2 + 8);
+  out.reserve(size + size / 2 + 8, 0);
+  std::size_t n = 0;
   std::size_t chars = 0;
   std::size_t pos = 0;
-  while (pos < size) {
-    if (out.size() - n < 5) resize_for_overwrite(out, out.size() * 2);
-    char32_t* o = out.data() + n;
+  // While six bytes remain, a one- or two-byte character and the four bytes
+  // after it can be read without checking the end.
+  while (pos + 6 <= size) {
+    if (out.capacity() - n < 5) [[unlikely]] out.reserve(out.capacity() * 2, n);
+    Wide* o = out.data() + n;
     ++chars;
     // Glyph codes are ASCII or two-byte characters below U+0100 nearly always.
     const unsigned b0 = d[pos];
-    const unsigned b1 = pos + 1 < size ? d[pos + 1] : 0;
+    const unsigned b1 = d[pos + 1];
     const bool two = (b0 - 0xC2 <= 1) & ((b1 & 0xC0) == 0x80);
-    char32_t c;
     if ((b0 < 0x80) | two) {
-      c = two ? (((b0 & 0x1F) << 6) | (b1 & 0x3F)) : b0;
+      const char32_t c = two ? (((b0 & 0x1F) << 6) | (b1 & 0x3F)) : b0;
       pos += two ? 2 : 1;
-      const DirectRead& r = idx.low[c];
-      if (r.direct) {
-        std::memcpy(o, r.out.data(), sizeof r.out);
-        n += r.len;
+      const ReadEntry& e = idx.low[c];
+      const Wide* from = e.out.data();
+      std::size_t len = e.len;
+      if (e.tail_mask != 0) {
+        std::uint32_t next;
+        std::memcpy(&next, d + pos, 4);
+        if ((next & e.tail_mask) == e.tail_bits) {
+          from = e.tail_out.data();
+          len = e.tail_len;
+          pos += e.tail_bytes;
+          chars += e.tail_chars;
+        }
+      } else if (e.general) [[unlikely]] {
+        n += read_rows(idx, d, size, pos, c, o, chars);
         continue;
       }
-    } else {
-      c = decode_at(d, size, pos);
+      std::memcpy(o, from, 2 * sizeof(Wide));
+      if (len > 2) [[unlikely]] std::memcpy(o + 2, from + 2, 3 * sizeof(Wide));
+      n += len;
+      continue;
     }
-    if (const auto b = cp1252_byte_for_char(c)) {
-      const ForwardRow* it = idx.rows.data() + idx.start[*b];
-      const ForwardRow* end = idx.rows.data() + idx.start[*b + 1u];
-      for (; it != end && !bytes_follow(d, size, pos, it->tail); ++it) {
-      }
-      if (it != end) {
-        const char32_t* u = idx.unicode.data() + it->unicode_at;
-        for (std::size_t k = 0; k < it->unicode_len; ++k) o[k] = u[k];
-        n += it->unicode_len;
-        pos += it->tail.size();
-        chars += it->tail_chars;
-        continue;
-      }
-    }
-    *o = c;
-    ++n;
+    const char32_t c = decode_at(d, size, pos);
+    n += read_rows(idx, d, size, pos, c, o, chars);
   }
-  out.resize(n);
-  return chars;
+  while (pos < size) {
+    if (out.capacity() - n < 5) out.reserve(out.capacity() * 2, n);
+    ++chars;
+    const char32_t c = decode_at(d, size, pos);
+    n += read_rows(idx, d, size, pos, c, out.data() + n, chars);
+  }
+  return {chars, n};
 }
 
 // Appends to out; returns the number of characters written.
@@ -665,6 +832,7 @@ std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::
 // still be converting while the process exits), and buffers beyond a few
 // megabytes are let go after use.
 struct Scratch {
+  WideBuffer wide;
   std::u32string first;
   std::u32string second;
   std::string bytes;
@@ -696,6 +864,8 @@ class ScratchLease {
     if (s_->first.capacity() * sizeof(char32_t) > KEEP_BYTES) std::u32string().swap(s_->first);
     if (s_->second.capacity() * sizeof(char32_t) > KEEP_BYTES) std::u32string().swap(s_->second);
     if (s_->bytes.capacity() > KEEP_BYTES) std::string().swap(s_->bytes);
+    // Wide elements stand in for the first buffer's, at twice the size.
+    if (s_->wide.capacity() * sizeof(Wide) > 2 * KEEP_BYTES) s_->wide.release();
     slot_->busy.store(false, std::memory_order_release);
   }
   ScratchLease(const ScratchLease&) = delete;
@@ -785,7 +955,7 @@ std::string logical_unicode_to_visual_odia(std::string_view unicode) {
 std::string visual_odia_to_logical_unicode(std::string_view visual) {
   ScratchLease sc;
   decode(visual, sc->first);
-  to_logical_utf8(sc->first, sc->bytes);
+  to_logical_utf8<PlainText>(std::span<const char32_t>(sc->first), sc->bytes);
   return sc->bytes;
 }
 
@@ -803,8 +973,8 @@ std::string akruti_to_unicode(std::string_view input, FontEncoding variant) {
   const std::size_t slot = variant_slot(variant);
   if (slot >= 4) return std::string(input);
   ScratchLease sc;
-  legacy_to_visual(input, slot, sc->first);
-  to_logical_utf8(sc->first, sc->bytes);
+  const VisualRead visual = legacy_to_visual(input, slot, sc->wide);
+  to_logical_utf8<WideText>(std::span<const Wide>(sc->wide.data(), visual.size), sc->bytes);
   return sc->bytes;
 }
 
@@ -819,8 +989,10 @@ ConversionResult convert_batch(std::string_view input, FontEncoding source, Font
   ScratchLease sc;
   if (source_slot < 4 && target_slot >= 4) {
     // Legacy to Unicode: the reordering writes the output and counts as it goes.
-    result.input_chars = legacy_to_visual(input, source_slot, sc->first);
-    const LogicalCounts counts = to_logical_utf8(sc->first, sc->bytes);
+    const VisualRead visual = legacy_to_visual(input, source_slot, sc->wide);
+    result.input_chars = visual.chars;
+    const LogicalCounts counts =
+        to_logical_utf8<WideText>(std::span<const Wide>(sc->wide.data(), visual.size), sc->bytes);
     result.output = sc->bytes;
     result.output_chars = counts.chars;
     result.syllables_reordered = counts.signs;
@@ -831,8 +1003,9 @@ ConversionResult convert_batch(std::string_view input, FontEncoding source, Font
     decode(input, logical);
     result.input_chars = logical.size();
   } else {
-    result.input_chars = legacy_to_visual(input, source_slot, sc->first);
-    to_logical(sc->first, logical);
+    const VisualRead visual = legacy_to_visual(input, source_slot, sc->wide);
+    result.input_chars = visual.chars;
+    to_logical_u32<WideText>(std::span<const Wide>(sc->wide.data(), visual.size), logical);
   }
   result.syllables_reordered = count_reordered_signs(logical);
   if (target_slot >= 4) {
