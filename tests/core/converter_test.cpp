@@ -363,5 +363,113 @@ TEST(Conversion, IndexedMatchingEqualsLiteralAlgorithm) {
   }
 }
 
+// The reordering from visual to logical order, step by step on characters, to
+// check the table-driven one against.
+std::string literal_visual_to_logical(std::string_view visual) {
+  const std::u32string s = decode_utf8(visual);
+  const auto consonant = [](char32_t c) { return is_odia_consonant(c); };
+  std::u32string out;
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    bool ikar = false, ekar = false;
+    while (i < n && (s[i] == 0xE001 || s[i] == 0xE002)) {
+      (s[i] == 0xE001 ? ikar : ekar) = true;
+      ++i;
+    }
+    if (i < n && s[i] == 0x0B05 && i + 1 < n) {
+      const char32_t next = s[i + 1];
+      char32_t merged = 0;
+      if (ekar && next == 0x0B3E) merged = 0x0B13;
+      else if (ekar && next == 0x0B4C) merged = 0x0B14;
+      else if (!ekar && !ikar && next == 0x0B3E) merged = 0x0B06;
+      if (merged != 0) {
+        out += merged;
+        i += 2;
+        continue;
+      }
+    }
+    if (i >= n || !consonant(s[i])) {
+      if (ikar) out += U'\u0B3F';
+      if (ekar) out += U'\u0B47';
+      if (i < n) out += s[i] == 0xE003 ? std::u32string(U"\u0B30\u0B4D") : std::u32string(1, s[i]);
+      ++i;
+      continue;
+    }
+    std::u32string cluster(1, s[i++]);
+    while (i < n) {
+      if (s[i] == 0x0B3C) {
+        cluster += s[i++];
+      } else if (s[i] == 0x0B4D && i + 1 < n && consonant(s[i + 1])) {
+        cluster += s[i++];
+        cluster += s[i++];
+      } else {
+        break;
+      }
+    }
+    bool repha = false;
+    char32_t post = 0;
+    std::u32string modifiers;
+    while (i < n) {
+      if (s[i] == 0xE003) repha = true;
+      else if (is_odia_dependent_matra(s[i])) post = s[i];
+      else if (is_odia_modifier(s[i])) modifiers += s[i];
+      else break;
+      ++i;
+    }
+    char32_t final_matra = post;
+    if (ekar) final_matra = post == 0 ? 0x0B47 : post == 0x0B3E ? 0x0B4B : post;
+    else if (ikar) final_matra = 0x0B3F;
+    if (repha) out += U"\u0B30\u0B4D";
+    out += cluster;
+    if (final_matra != 0) out += final_matra;
+    out += modifiers;
+  }
+  return encode_utf8(out);
+}
+
+TEST(Reordering, VisualToLogicalEqualsStepByStep) {
+  TextGenerator gen(4021);
+  for (int n = 0; n < 20000; ++n) {
+    const std::string text = gen.unicode_text();
+    ASSERT_EQ(visual_odia_to_logical_unicode(text), literal_visual_to_logical(text)) << text;
+  }
+}
+
+// Legacy text that ends anywhere (in the middle of a glyph sequence or of a
+// character), with characters beyond U+FFFF, invalid bytes, the private-use
+// markers and rows that read as five characters, in texts short and long.
+TEST(Conversion, LegacyEdgesEqualLiteralAlgorithm) {
+  std::mt19937 rng(31337);
+  const auto pick = [&](std::size_t hi) { return std::uniform_int_distribution<std::size_t>(0, hi)(rng); };
+  const std::string extras[] = {"\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xC3", "\xE2\x80", "\xFF", "\xEE\x80\x81",
+                                "\xEE\x80\x82", "\xEE\x80\x83", "\xE0\xAC\x95", "\xE0\xAD\x8D", " ", "\xC5\x92"};
+  for (FontEncoding v : LEGACY_ENCODINGS) {
+    const auto table = get_table_for_variant(v);
+    std::vector<std::string_view> longest;  // rows reading as the most characters
+    for (const LegacyRow& row : table) {
+      if (count_scalars(row.unicode) >= 4) longest.push_back(row.legacy);
+    }
+    for (int n = 0; n < 3000; ++n) {
+      std::string text;
+      const std::size_t len = n % 100 == 0 ? 3000 : pick(12);
+      for (std::size_t k = 0; k < len; ++k) {
+        const std::size_t kind = pick(9);
+        if (kind < 5) text += table[pick(table.size() - 1)].legacy;
+        else if (kind < 7 && !longest.empty()) text += longest[pick(longest.size() - 1)];
+        else text += extras[pick(std::size(extras) - 1)];
+      }
+      for (const std::size_t cut : {text.size(), text.size() - std::min<std::size_t>(text.size(), 1 + pick(5))}) {
+        const std::string_view in = std::string_view(text).substr(0, cut);
+        ASSERT_EQ(akruti_to_unicode(in, v), literal_akruti_to_unicode(in, v)) << font_encoding_json_name(v) << ": " << in;
+        const ConversionResult batch = convert_batch(in, v, FontEncoding::Unicode);
+        ASSERT_EQ(batch.output, literal_akruti_to_unicode(in, v));
+        ASSERT_EQ(batch.input_chars, count_scalars(in));
+        ASSERT_EQ(batch.output_chars, count_scalars(batch.output));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillmark
