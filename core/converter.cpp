@@ -40,7 +40,15 @@ constexpr std::array<char16_t, 32> CP1252_80_9F = {
 // STARTS_SYLLABLE: a consonant or the letter a, where the reordering has work to
 // do; COUNTED: the vowel signs and the halant that a batch conversion counts;
 // MARKER: U+E001..U+E003, outside the block and so never in this table.
-enum : std::uint8_t { CONSONANT = 1, MATRA = 2, MODIFIER = 4, STARTS_SYLLABLE = 8, COUNTED = 16, MARKER = 32 };
+enum : std::uint8_t {
+  CONSONANT = 1,
+  MATRA = 2,
+  MODIFIER = 4,
+  STARTS_SYLLABLE = 8,
+  COUNTED = 16,
+  MARKER = 32,
+  HALANT_SIGN = 64,
+};
 
 // One entry past the block stands for every character outside it.
 constexpr std::array<std::uint8_t, 0x81> ODIA_CLASSES = [] {
@@ -56,7 +64,7 @@ constexpr std::array<std::uint8_t, 0x81> ODIA_CLASSES = [] {
     if (c & MATRA) c |= COUNTED;
   }
   t[0x05] |= STARTS_SYLLABLE;
-  t[0x4D] |= COUNTED;
+  t[0x4D] |= COUNTED | HALANT_SIGN;
   return t;
 }();
 
@@ -289,7 +297,7 @@ struct PlainText {
   using Elem = char32_t;
   static constexpr char32_t tag(char32_t c) { return c; }
   static constexpr char32_t value(char32_t v) { return v; }
-  static std::uint8_t cls(char32_t v) { return odia_class(v); }
+  static std::uint8_t cls(char32_t v) { return visual_class(v); }
   static bool starts_work(char32_t v) {
     return (odia_class(v) & STARTS_SYLLABLE) || v - PRE_BASE_I_MARKER < 3;
   }
@@ -364,6 +372,24 @@ Sink to_logical(std::span<const typename P::Elem> s, Sink sink) {
       sink.put(c);
       ++i;
       continue;
+    }
+    // A consonant standing alone or with one vowel sign, and nothing after it
+    // that the general case below would take into the syllable: copied as it
+    // stands. That is most syllables.
+    if (i + 2 < n && (P::cls(s[i]) & CONSONANT)) {
+      constexpr std::uint8_t takes = MATRA | MODIFIER | MARKER | HALANT_SIGN;
+      const std::uint8_t next = P::cls(s[i + 1]);
+      if (!(next & takes)) {
+        sink.put(s[i]);
+        ++i;
+        continue;
+      }
+      if ((next & takes) == MATRA && !(P::cls(s[i + 2]) & (MATRA | MODIFIER | MARKER))) {
+        sink.put(s[i]);
+        sink.put(s[i + 1]);
+        i += 2;
+        continue;
+      }
     }
     bool pending_pre_ikar = false;
     bool pending_pre_ekar = false;
