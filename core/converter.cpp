@@ -530,22 +530,23 @@ struct ForwardRow {
 // comparing the next four input bytes, without a branch. The rest go through
 // the rows one by one.
 struct ReadEntry {
-  std::array<Wide, 5> out{};       // no tail follows: a row without one, or the character itself
-  std::array<Wide, 5> tail_out{};  // the tail follows
-  std::uint32_t tail_bits = 1;         // the tail's bytes as a little-endian word; never matches
-  std::uint32_t tail_mask = 0;         // with a zero mask
+  // What every read uses comes first, within one cache line.
+  std::array<Wide, 5> out{};    // no tail follows: a row without one, or the character itself
+  std::uint32_t tail_bits = 1;  // the tail's bytes as a little-endian word; never matches
+  std::uint32_t tail_mask = 0;  // with a zero mask
   std::uint8_t len = 1;
   std::uint8_t tail_len = 0;
   std::uint8_t tail_bytes = 0;
   std::uint8_t tail_chars = 0;
   bool general = false;  // more than one tail, or a longer one
+  std::array<Wide, 5> tail_out{};  // the tail follows
 };
 
 struct ForwardIndex {
   std::array<std::uint16_t, 257> start{};  // rows of byte b: rows[start[b] .. start[b + 1])
   std::vector<ForwardRow> rows;
   std::vector<Wide> unicode;  // every row's visual text, decoded once
-  std::array<ReadEntry, 256> low;  // by character value
+  alignas(64) std::array<ReadEntry, 256> low;  // by character value
 };
 
 static_assert(std::endian::native == std::endian::little);
@@ -750,8 +751,8 @@ struct VisualRead {
   const ForwardIndex& idx = forward_index(slot);
   const auto* d = reinterpret_cast<const unsigned char*>(input.data());
   const std::size_t size = input.size();
-  // Most glyph codes are one character for one or two visual ones; grow when a
-  // row of five could no longer fit.
+  // Most glyph codes are one character for one or two visual ones; the buffer
+  // grows when it has no room left for a read of five.
   out.reserve(size + size / 2 + 8, 0);
   std::size_t n = 0;
   std::size_t chars = 0;
@@ -759,39 +760,48 @@ struct VisualRead {
   // While six bytes remain, a one- or two-byte character and the four bytes
   // after it can be read without checking the end.
   while (pos + 6 <= size) {
-    if (out.capacity() - n < 5) [[unlikely]] out.reserve(out.capacity() * 2, n);
-    Wide* o = out.data() + n;
-    ++chars;
-    // Glyph codes are ASCII or two-byte characters below U+0100 nearly always.
-    const unsigned b0 = d[pos];
-    const unsigned b1 = d[pos + 1];
-    const bool two = (b0 - 0xC2 <= 1) & ((b1 & 0xC0) == 0x80);
-    if ((b0 < 0x80) | two) {
-      const char32_t c = two ? (((b0 & 0x1F) << 6) | (b1 & 0x3F)) : b0;
-      pos += two ? 2 : 1;
-      const ReadEntry& e = idx.low[c];
-      const Wide* from = e.out.data();
-      std::size_t len = e.len;
-      if (e.tail_mask != 0) {
-        std::uint32_t next;
-        std::memcpy(&next, d + pos, 4);
-        if ((next & e.tail_mask) == e.tail_bits) {
-          from = e.tail_out.data();
-          len = e.tail_len;
-          pos += e.tail_bytes;
-          chars += e.tail_chars;
-        }
-      } else if (e.general) [[unlikely]] {
-        n += read_rows(idx, d, size, pos, c, o, chars);
-        continue;
-      }
-      std::memcpy(o, from, 2 * sizeof(Wide));
-      if (len > 2) [[unlikely]] std::memcpy(o + 2, from + 2, 3 * sizeof(Wide));
-      n += len;
+    // No read takes less than a byte or writes more than five elements, so
+    // there is room for the reads up to chunk_end.
+    const std::size_t room = (out.capacity() - n) / 5;
+    if (room == 0) {
+      out.reserve(out.capacity() * 2, n);
       continue;
     }
-    const char32_t c = decode_at(d, size, pos);
-    n += read_rows(idx, d, size, pos, c, o, chars);
+    const std::size_t chunk_end = std::min(size - 5, pos + room);
+    while (pos < chunk_end) {
+      Wide* o = out.data() + n;
+      ++chars;
+      // Glyph codes are ASCII or two-byte characters below U+0100 nearly always.
+      const unsigned b0 = d[pos];
+      const unsigned b1 = d[pos + 1];
+      const bool two = (b0 - 0xC2 <= 1) & ((b1 & 0xC0) == 0x80);
+      if ((b0 < 0x80) | two) {
+        const char32_t c = two ? (((b0 & 0x1F) << 6) | (b1 & 0x3F)) : b0;
+        pos += two ? 2 : 1;
+        const ReadEntry& e = idx.low[c];
+        const Wide* from = e.out.data();
+        std::size_t len = e.len;
+        if (e.tail_mask != 0) {
+          std::uint32_t next;
+          std::memcpy(&next, d + pos, 4);
+          if ((next & e.tail_mask) == e.tail_bits) {
+            from = e.tail_out.data();
+            len = e.tail_len;
+            pos += e.tail_bytes;
+            chars += e.tail_chars;
+          }
+        } else if (e.general) [[unlikely]] {
+          n += read_rows(idx, d, size, pos, c, o, chars);
+          continue;
+        }
+        std::memcpy(o, from, 2 * sizeof(Wide));
+        if (len > 2) [[unlikely]] std::memcpy(o + 2, from + 2, 3 * sizeof(Wide));
+        n += len;
+        continue;
+      }
+      const char32_t c = decode_at(d, size, pos);
+      n += read_rows(idx, d, size, pos, c, o, chars);
+    }
   }
   while (pos < size) {
     if (out.capacity() - n < 5) out.reserve(out.capacity() * 2, n);

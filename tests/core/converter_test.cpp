@@ -450,6 +450,18 @@ TEST(Conversion, LegacyEdgesEqualLiteralAlgorithm) {
     for (const LegacyRow& row : table) {
       if (count_scalars(row.unicode) >= 4) longest.push_back(row.legacy);
     }
+    // The row that reads as the most characters for its bytes, many times over:
+    // the visual text outgrows any buffer sized from the input's length.
+    const LegacyRow* widest = &table[0];
+    for (const LegacyRow& row : table) {
+      if (count_scalars(row.unicode) * widest->legacy.size() > count_scalars(widest->unicode) * row.legacy.size()) {
+        widest = &row;
+      }
+    }
+    std::string wide_text;
+    for (int k = 0; k < 20000; ++k) wide_text += widest->legacy;
+    ASSERT_EQ(akruti_to_unicode(wide_text, v), literal_akruti_to_unicode(wide_text, v));
+    ASSERT_EQ(convert_batch(wide_text, v, FontEncoding::Unicode).output, literal_akruti_to_unicode(wide_text, v));
     for (int n = 0; n < 3000; ++n) {
       std::string text;
       const std::size_t len = n % 100 == 0 ? 3000 : pick(12);
