@@ -1,6 +1,7 @@
 #pragma once
 // The few platform services the command-line tool needs: UTF-8 arguments, binary
 // standard streams and whole-file reads.
+#include <cstdio>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ void init_stdio();
 
 // The program's arguments as UTF-8, without the program name.
 std::vector<std::string> utf8_arguments(int argc, char** argv);
+
+// All of an open stream, or the reason it could not be read.
+std::expected<std::string, std::string> read_stream(std::FILE* f);
 
 // All of standard input, or the reason it could not be read.
 std::expected<std::string, std::string> read_stdin();

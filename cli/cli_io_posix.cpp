@@ -9,18 +9,6 @@ namespace quillmark::cli {
 
 namespace {
 
-std::expected<std::string, std::string> read_all(std::FILE* f) {
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    const std::size_t n = std::fread(buf, 1, sizeof buf, f);
-    data.append(buf, n);
-    if (n < sizeof buf) break;
-  }
-  if (std::ferror(f)) return std::unexpected(std::string(std::strerror(errno)));
-  return data;
-}
-
 bool write_all(std::FILE* f, std::string_view text) {
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) return false;
   return std::fflush(f) == 0;
@@ -36,14 +24,14 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
   return args;
 }
 
-std::expected<std::string, std::string> read_stdin() { return read_all(stdin); }
+std::expected<std::string, std::string> read_stdin() { return read_stream(stdin); }
 
 std::expected<std::string, std::string> read_file(const std::string& path) {
   errno = 0;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!f) return std::unexpected(std::string(std::strerror(errno)));
   errno = 0;
-  return read_all(f.get());
+  return read_stream(f.get());
 }
 
 bool write_stdout(std::string_view text) { return write_all(stdout, text); }

@@ -23,18 +23,6 @@ std::wstring wide(std::string_view s) {
   return std::wstring(u.begin(), u.end());
 }
 
-std::expected<std::string, std::string> read_all(std::FILE* f) {
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    const std::size_t n = std::fread(buf, 1, sizeof buf, f);
-    data.append(buf, n);
-    if (n < sizeof buf) break;
-  }
-  if (std::ferror(f)) return std::unexpected(std::string(std::strerror(errno)));
-  return data;
-}
-
 // A console shows UTF-8 bytes in its own code page; write it UTF-16 instead.
 bool write_console(HANDLE h, std::string_view text) {
   const std::u16string u = to_utf16(text);
@@ -87,14 +75,14 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
   return args;
 }
 
-std::expected<std::string, std::string> read_stdin() { return read_all(stdin); }
+std::expected<std::string, std::string> read_stdin() { return read_stream(stdin); }
 
 std::expected<std::string, std::string> read_file(const std::string& path) {
   errno = 0;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(_wfopen(wide(path).c_str(), L"rb"), &std::fclose);
   if (!f) return std::unexpected(std::string(std::strerror(errno)));
   errno = 0;
-  return read_all(f.get());
+  return read_stream(f.get());
 }
 
 bool write_stdout(std::string_view text) { return write_all(stdout, STD_OUTPUT_HANDLE, text); }

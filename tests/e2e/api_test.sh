@@ -14,12 +14,11 @@ windows=$root/build/windows/desktop/quillmark.exe
 command -v curl >/dev/null || qm_fail "curl is needed"
 
 work=$(mktemp -d /tmp/qm-api-e2e.XXXXXX)
-own_prefix=0
 pids=()
 holder_pid=
 cleanup() {
   for p in "${pids[@]}" $holder_pid; do kill "$p" 2>/dev/null; done
-  if [ "$own_prefix" = 1 ]; then
+  if [ "${QM_OWN_PREFIX:-0}" = 1 ]; then
     qm_e2e_cleanup
   else
     [ -n "${QM_XVFB_PID:-}" ] && kill "$QM_XVFB_PID" 2>/dev/null
@@ -28,12 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -n "${WINEPREFIX:-}" ]; then
-  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-else
-  own_prefix=1
-  qm_make_wineprefix
-fi
+qm_use_or_make_wineprefix
 qm_start_xvfb
 
 failures=0

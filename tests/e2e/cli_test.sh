@@ -12,20 +12,13 @@ windows=$root/build/windows/cli/quillmark-cli.exe
 [ -f "$windows" ] || qm_fail "no Windows build at $windows"
 
 work=$(mktemp -d /tmp/qm-cli-e2e.XXXXXX)
-own_prefix=0
 cleanup() {
-  [ "$own_prefix" = 1 ] && qm_e2e_cleanup
+  [ "${QM_OWN_PREFIX:-0}" = 1 ] && qm_e2e_cleanup
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Reuse the run's prefix when the test runner made one; otherwise make our own.
-if [ -n "${WINEPREFIX:-}" ]; then
-  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-else
-  own_prefix=1
-  qm_make_wineprefix
-fi
+qm_use_or_make_wineprefix
 
 # Inputs, named relative to $work so the same names work natively and under Wine.
 cd "$work" || exit 1

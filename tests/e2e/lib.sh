@@ -36,6 +36,18 @@ qm_make_wineprefix() {
   "$QM_WINESERVER" -w
 }
 
+# Reuses the run's Wine prefix when the test runner made one; otherwise makes a fresh
+# one. QM_OWN_PREFIX=1 when the prefix is ours to remove.
+qm_use_or_make_wineprefix() {
+  if [ -n "${WINEPREFIX:-}" ]; then
+    export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    QM_OWN_PREFIX=0
+  else
+    QM_OWN_PREFIX=1
+    qm_make_wineprefix
+  fi
+}
+
 qm_e2e_cleanup() {
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
     WINEPREFIX=$WINEPREFIX "$QM_WINESERVER" -k >/dev/null 2>&1 || true
