@@ -194,32 +194,93 @@ std::string compact(const nlohmann::ordered_json& j) {
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::string describe_event(const nlohmann::json& e) {
-  std::string s = e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (s.size() > 40) s = s.substr(0, 37) + "...";
-  return s;
+// The key events as read: a string's text, or for any other value what kind it is.
+struct KeyEvent {
+  std::string text;
+  std::string_view kind;  // empty for a string
+};
+
+// Reads the event array without building a tree of it. Values nested inside an event are
+// only counted, never kept: any depth of nesting costs a counter, neither stack nor memory.
+// Events after the first one that is no string are not kept either, since typing stops there;
+// the rest of the input is still read so that malformed JSON anywhere is reported as such.
+class EventReader final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  std::vector<KeyEvent> events;
+  std::string_view top_kind;  // the kind of the whole input when it is no array
+  std::string error;
+
+  bool null() override { return value("null"); }
+  bool boolean(bool) override { return value("a boolean"); }
+  bool number_integer(number_integer_t) override { return value("a number"); }
+  bool number_unsigned(number_unsigned_t) override { return value("a number"); }
+  bool number_float(number_float_t, const string_t&) override { return value("a number"); }
+  bool binary(binary_t&) override { return value("binary data"); }
+  bool string(string_t& s) override {
+    if (depth_ == 1 && keeping()) {
+      events.push_back({std::move(s), {}});
+      return true;
+    }
+    return value("a string");
+  }
+  bool key(string_t&) override { return true; }
+  bool start_object(std::size_t) override { return open("an object"); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override {
+    if (depth_ == 0) {
+      ++depth_;
+      return true;
+    }
+    return open("an array");
+  }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    error = e.what();
+    if (const auto p = error.find("] "); error.starts_with("[json.exception.") && p != std::string::npos)
+      error = error.substr(p + 2);
+    return false;
+  }
+
+ private:
+  std::size_t depth_ = 0;
+  bool keeping() const { return events.empty() || events.back().kind.empty(); }
+  bool value(std::string_view kind) {
+    if (depth_ == 0) top_kind = kind;
+    if (depth_ == 1 && keeping()) events.push_back({{}, kind});
+    return true;
+  }
+  bool open(std::string_view kind) {
+    value(kind);
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+};
+
+// What a bad event is, never the event itself: it may be any size.
+std::string describe_event(const KeyEvent& e) {
+  if (!e.kind.empty()) return std::string(e.kind);
+  if (e.text.empty()) return "an empty string";
+  return "a string of " + std::to_string(count_scalars(e.text)) + " characters";
 }
 
 Outcome run_keys(const Invocation& inv, const std::string& input) {
-  nlohmann::json events;
-  try {
-    events = nlohmann::json::parse(input);
-  } catch (const nlohmann::json::exception& e) {
-    std::string what = e.what();
-    if (const auto p = what.find("] "); what.starts_with("[json.exception.") && p != std::string::npos)
-      what = what.substr(p + 2);
-    return failure("malformed event JSON: " + what);
-  }
-  if (!events.is_array()) return failure("malformed event JSON: expected an array of events");
+  EventReader reader;
+  if (!nlohmann::json::sax_parse(input, &reader)) return failure("malformed event JSON: " + reader.error);
+  if (!reader.top_kind.empty())
+    return failure("malformed event JSON: expected an array of events, not " + std::string(reader.top_kind));
 
   TypingSession session(TypingConfig{true, inv.layout, inv.encoding, !inv.no_digits});
   std::string out;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    const nlohmann::json& e = events[i];
+  for (std::size_t i = 0; i < reader.events.size(); ++i) {
+    const KeyEvent& e = reader.events[i];
     const std::string bad = "malformed event JSON: event " + std::to_string(i + 1) +
                             " must be a one-character string, \"<BS>\", \"<TAB>\" or \"<RESET>\", not ";
-    if (!e.is_string()) return failure(bad + describe_event(e));
-    const std::string& s = e.get_ref<const std::string&>();
+    if (!e.kind.empty()) return failure(bad + describe_event(e));
+    const std::string& s = e.text;
     KeyDelta d;
     if (s == "<BS>") {
       d = session.process_backspace();

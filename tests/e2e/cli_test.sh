@@ -74,6 +74,17 @@ t() {
 }
 
 usage='usage: quillmark-cli'
+deep_open=$(printf '%*s' 100000 '' | tr ' ' '[')
+deep_close=$(printf '%*s' 100000 '' | tr ' ' ']')
+deep_objects="$(printf '%*s' 100000 '' | sed 's/ /{"a":/g')1$(printf '%*s' 100000 '' | tr ' ' '}')"
+# The message about a bad event stays one short line whatever the event's size.
+short_stderr() {
+  local size; size=$(wc -c <err.txt)
+  if [ "$size" -gt 300 ]; then
+    failures=$((failures + 1))
+    echo "FAIL [$target] $1: $size bytes on standard error"
+  fi
+}
 delta() { printf '{"handled":%s,"backspaces":%s,"insert_text":"%s","composed_preview":"%s"}\n' "$@"; }
 pass=$(delta false 0 '' '')
 
@@ -144,9 +155,23 @@ cases() {
   t "truncated event JSON" 1 '' "malformed event JSON" '["k"' keys
   t "empty event JSON" 1 '' "malformed event JSON" '' keys
   t "events not an array" 1 '' "expected an array" '{"k":1}' keys
-  t "an event of two characters" 1 '' "event 2 must be" '["k","ab"]' keys
-  t "a number as event" 1 '' "event 1 must be" '[5]' keys
-  t "event names are case-sensitive" 1 '' "event 1 must be" '["<bs>"]' keys
+  # A bad event is named by its number and kind, never printed.
+  local must='must be a one-character string, "<BS>", "<TAB>" or "<RESET>", not'
+  t "an event of two characters" 1 '' "event 2 $must a string of 2 characters" '["k","ab"]' keys
+  t "an empty event" 1 '' "event 1 $must an empty string" '[""]' keys
+  t "a number as event" 1 '' "event 1 $must a number" '[5]' keys
+  t "null as event" 1 '' "event 3 $must null" '["k","a",null]' keys
+  t "an object as event" 1 '' "event 2 $must an object" '["k",{"k":["a"]},"a"]' keys
+  t "event names are case-sensitive" 1 '' "event 1 $must a string of 4 characters" '["<bs>"]' keys
+  t "malformed JSON after a bad event" 1 '' "malformed event JSON: parse error" '[5,' keys
+  t "a string instead of the array" 1 '' "expected an array of events, not a string" '"k"' keys
+  # Depth costs neither stack nor memory: 100,000 levels, open or closed, arrays or objects.
+  t "100,000 unclosed [" 1 '' "malformed event JSON: parse error" "$deep_open" keys
+  short_stderr "100,000 unclosed ["
+  t "an event nested 100,000 deep" 1 '' "event 2 $must an array" "[\"k\",$deep_open$deep_close]" keys
+  short_stderr "an event nested 100,000 deep"
+  t "objects nested 100,000 deep" 1 '' "event 1 $must an object" "[$deep_objects]" keys
+  short_stderr "objects nested 100,000 deep"
   if [ "$target" = native ]; then
     # The Windows command line is UTF-16, so only a native argument can carry invalid UTF-8.
     t "invalid UTF-8 in the argument" 1 '' "invalid UTF-8 in TEXT at byte offset 1" '' phonetic $'a\xFFb'
