@@ -265,7 +265,7 @@ run_checks() {
   hdr=$(curl -s -m 10 -D - -o "$work/page" "http://127.0.0.1:$PORT/" | tr -d '\r')
   expect_has "page content type" "$hdr" $'HTTP/1.1 200 OK\nContent-Type: text/html; charset=utf-8\n'
   case "$hdr" in *Access-Control*) bad "page carries cross-origin headers" ;; *) ok ;; esac
-  expect_eq "page bytes" "$(cmp -s "$work/page" "$root/desktop/index.html" && echo same)" same
+  expect_eq "page bytes" "$(cmp -s "$work/page" "$root/build/native/generated/index.html" && echo same)" same
 
   # Callers that are not this service's own.
   body=$(api POST /api/toggle -H 'Origin: http://evil.example')

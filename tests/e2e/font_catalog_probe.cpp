@@ -22,7 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text.hpp"
-#include "desktop/font_manager.hpp"
+#include "desktop/fonts/font_manager.hpp"
 
 using namespace quillmark;
 

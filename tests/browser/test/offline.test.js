@@ -6,7 +6,7 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const h = require('../lib/harness');
 
-const PAGE_FILE = pathToFileURL(path.join(h.ROOT, 'desktop/index.html')).href;
+const PAGE_FILE = pathToFileURL(path.join(h.ROOT, 'build/native/generated/index.html')).href;
 const DEFAULT_PORT_BASE = 'http://127.0.0.1:41990';
 
 let browser;

@@ -1,0 +1,72 @@
+// quillmark: start-up, then the HTTP request loop on the main thread.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/app/app_state.hpp"
+#include "desktop/settings/appearance.hpp"
+#include "desktop/fonts/font_manager.hpp"
+#include "desktop/service/http_server.hpp"
+#include "desktop/settings/persistence.hpp"
+#include "desktop/service/router.hpp"
+#include "desktop/app/startup.hpp"
+#include "hook/hook_controller.hpp"
+
+namespace {
+
+// The floating bar is not part of this build yet, so no earlier instance's bar
+// can be found.
+bool focus_existing_instance_if_running() { return false; }
+
+// Without a console (the Windows program has none) the write simply goes nowhere.
+void write_out(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quillmark;
+
+  prepare_output_streams();
+  std::vector<std::string> args(argv, argv + argc);
+  const bool headless = is_headless(args);
+
+  if (!headless && focus_existing_instance_if_running()) return 0;
+
+  const char* env_port = std::getenv("QUILLMARK_UI_PORT");
+  std::uint16_t base = base_port_from(env_port ? std::optional<std::string_view>(env_port) : std::nullopt);
+
+  std::optional<HttpServer> server;
+  for (std::uint16_t q : candidate_ports(base)) {
+    if (auto bound = HttpServer::bind(q)) {
+      server.emplace(std::move(*bound));
+      break;
+    }
+  }
+  if (!server) {
+    (void)focus_existing_instance_if_running();
+    return 0;
+  }
+  const std::uint16_t port = server->port();
+
+  init_appearance(load_saved_appearance());
+  init_font_catalog_async();
+
+  HookController hook;
+  if (auto started = hook.start(); !started) write_out(stderr, hook_warning_line(started.error()));
+
+  // spawn_floating_bar(hook, port) comes with the floating bar; headless runs never call it.
+
+  std::thread([] { (void)ensure_versioned_setup_package(); }).detach();
+
+  AppState state{hook, default_setup_file_path(), port};
+
+  write_out(stdout, banner_text(port));
+
+  server->serve([&state](const HttpRequest& request) { return handle_request(request, state); });
+  return 0;
+}

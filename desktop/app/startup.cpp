@@ -1,0 +1,87 @@
+#include "desktop/app/startup.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+
+#include "core/text.hpp"
+#include "desktop/app/app_state.hpp"
+
+namespace quillmark {
+
+namespace fs = std::filesystem;
+
+bool is_headless(std::span<const std::string> args) {
+  return std::ranges::any_of(args, [](const std::string& a) { return a == "--headless"; });
+}
+
+std::uint16_t base_port_from(std::optional<std::string_view> env_value) {
+  if (!env_value || env_value->empty()) return DEFAULT_UI_PORT;
+  std::string_view s = *env_value;
+  if (!std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; })) return DEFAULT_UI_PORT;
+  std::uint16_t port = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), port);
+  if (ec != std::errc() || end != s.data() + s.size()) return DEFAULT_UI_PORT;
+  return port;
+}
+
+std::vector<std::uint16_t> candidate_ports(std::uint16_t base) {
+  std::vector<std::uint16_t> ports;
+  unsigned last = std::min<unsigned>(base + UI_PORT_SPAN, 65535u);
+  for (unsigned q = base; q <= last; ++q)
+    if (q != 0) ports.push_back(static_cast<std::uint16_t>(q));
+  return ports;
+}
+
+std::string banner_text(std::uint16_t port) {
+  const std::string rule(61, '=');
+  std::string out;
+  out += rule + "\n";
+  out += "  Quillmark Odia Desktop IME " + std::string(BUILD_TAG) + "\n";
+  out += "  Setup Package    : " + std::string(SETUP_FILENAME) + "\n";
+  out += "  Global Hotkey    : Ctrl + Space (Toggle Odia / English)\n";
+  out += "  Settings & UI    : http://127.0.0.1:" + std::to_string(port) + "\n";
+  out += rule + "\n";
+  return out;
+}
+
+std::string hook_warning_line(std::string_view error) {
+  return "[Quillmark] Warning starting keyboard hook: " + std::string(error) + "\n";
+}
+
+namespace {
+
+template <class Native>
+std::string native_to_utf8(const Native& s) {
+  if constexpr (sizeof(typename Native::value_type) == sizeof(char16_t))
+    return from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(s.data()), s.size()));
+  else
+    return sanitize_utf8(s);
+}
+
+}  // namespace
+
+std::string path_to_utf8(const fs::path& p) { return native_to_utf8(p.native()); }
+
+std::string ensure_versioned_setup_package_at(const std::optional<fs::path>& exe, const fs::path& setup_root) {
+  if (!exe) return default_setup_file_path();
+  std::error_code ec;
+  // copy_file without overwrite options refuses an existing target, so an earlier
+  // copy is never replaced even if it appears between the check and the copy.
+  auto copy_if_absent = [&](const fs::path& to) {
+    if (fs::symlink_status(to, ec).type() == fs::file_type::not_found) fs::copy_file(*exe, to, ec);
+  };
+  if (exe->has_parent_path()) copy_if_absent(exe->parent_path() / fs::path(std::string(EXE_FILENAME)));
+  fs::path root_parent = setup_root.has_parent_path() ? setup_root.parent_path() : setup_root;
+  fs::path dist = root_parent / "dist";
+  fs::create_directories(dist, ec);
+  fs::path setup = dist / fs::path(std::string(SETUP_FILENAME));
+  copy_if_absent(setup);
+  return path_to_utf8(setup);
+}
+
+std::string ensure_versioned_setup_package() {
+  return ensure_versioned_setup_package_at(running_executable_path(), fs::path(std::string(SETUP_PACKAGE_ROOT)));
+}
+
+}  // namespace quillmark

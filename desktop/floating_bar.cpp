@@ -1,9 +1,0 @@
-#include "desktop/floating_bar.hpp"
-
-namespace quillmark {
-
-void notify_appearance_changed() {
-  // No window exists in this build yet, so there is never a bar context to repaint.
-}
-
-}  // namespace quillmark

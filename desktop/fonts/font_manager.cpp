@@ -1,0 +1,505 @@
+#include "desktop/fonts/font_manager.hpp"
+
+#include <array>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "core/text.hpp"
+
+namespace quillmark {
+
+// ---------- categories and entries ----------
+
+std::string_view badge_label(SystemFontCategory category) {
+  switch (category) {
+    case SystemFontCategory::OdiaUnicode: return "Unicode";
+    case SystemFontCategory::Akruti99: return "Akruti 99";
+    case SystemFontCategory::Akruti98: return "Akruti 98";
+    case SystemFontCategory::Akruti06: return "Akruti 06";
+    case SystemFontCategory::Srilipi: return "ShreeLipi";
+    case SystemFontCategory::GeneralSystem: return "System";
+  }
+  return "System";
+}
+
+std::optional<FontEncoding> corresponding_encoding(SystemFontCategory category) {
+  switch (category) {
+    case SystemFontCategory::OdiaUnicode: return FontEncoding::Unicode;
+    case SystemFontCategory::Akruti99: return FontEncoding::Akruti99;
+    case SystemFontCategory::Akruti98: return FontEncoding::Akruti98;
+    case SystemFontCategory::Akruti06: return FontEncoding::Akruti06;
+    case SystemFontCategory::Srilipi: return FontEncoding::Srilipi;
+    case SystemFontCategory::GeneralSystem: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::string_view system_font_category_json_name(SystemFontCategory category) {
+  switch (category) {
+    case SystemFontCategory::OdiaUnicode: return "odia_unicode";
+    case SystemFontCategory::Akruti99: return "akruti99";
+    case SystemFontCategory::Akruti98: return "akruti98";
+    case SystemFontCategory::Akruti06: return "akruti06";
+    case SystemFontCategory::Srilipi: return "srilipi";
+    case SystemFontCategory::GeneralSystem: return "general_system";
+  }
+  return "general_system";
+}
+
+nlohmann::ordered_json installed_font_entry_to_json(const InstalledFontEntry& entry) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  j["name"] = entry.name;
+  j["category"] = system_font_category_json_name(entry.category);
+  if (entry.encoding)
+    j["encoding"] = font_encoding_json_name(*entry.encoding);
+  else
+    j["encoding"] = nullptr;
+  return j;
+}
+
+nlohmann::ordered_json font_catalog_to_json(const SystemFontCatalog& catalog) {
+  auto list = [](const std::vector<InstalledFontEntry>& fonts) {
+    nlohmann::ordered_json a = nlohmann::ordered_json::array();
+    for (const auto& f : fonts) a.push_back(installed_font_entry_to_json(f));
+    return a;
+  };
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  j["active_font"] = catalog.active_font;
+  j["auto_apply_to_apps"] = catalog.auto_apply_to_apps;
+  j["last_target_app"] = catalog.last_target_app;
+  j["last_sync_message"] = catalog.last_sync_message;
+  j["odia_unicode_fonts"] = list(catalog.odia_unicode_fonts);
+  j["akruti_and_legacy_fonts"] = list(catalog.akruti_and_legacy_fonts);
+  j["other_fonts_count"] = catalog.other_fonts_count;
+  j["all_fonts"] = list(catalog.all_fonts);
+  return j;
+}
+
+std::string font_catalog_json_text(const SystemFontCatalog& catalog) {
+  // Names and titles come from the system and may hold invalid UTF-8: replace, never throw.
+  return font_catalog_to_json(catalog).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// ---------- classification and scan decisions ----------
+
+SystemFontCategory classify_font_by_name(std::string_view name) {
+  std::string n(name);
+  for (char& c : n) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  enum class Test { Contains, BeginsWith };
+  struct Rule {
+    Test test;
+    std::string_view text;
+    SystemFontCategory category;
+  };
+  using enum SystemFontCategory;
+  static constexpr std::array<Rule, 22> RULES = {{
+      {Test::Contains, "aprant", Akruti06},
+      {Test::Contains, "akruti06", Akruti06},
+      {Test::Contains, "akrutiori06", Akruti06},
+      {Test::BeginsWith, "or-tt", Akruti98},
+      {Test::BeginsWith, "ortt", Akruti98},
+      {Test::Contains, "akruti98", Akruti98},
+      {Test::BeginsWith, "akrutiori", Akruti99},
+      {Test::BeginsWith, "akruti", Akruti99},
+      {Test::Contains, "sarala", Akruti99},
+      {Test::BeginsWith, "shree-ori", Srilipi},
+      {Test::BeginsWith, "shreeori", Srilipi},
+      {Test::BeginsWith, "sdl-ori", Srilipi},
+      {Test::Contains, "srilipi", Srilipi},
+      {Test::Contains, "nirmala", OdiaUnicode},
+      {Test::Contains, "kalinga", OdiaUnicode},
+      {Test::Contains, "odia", OdiaUnicode},
+      {Test::Contains, "oriya", OdiaUnicode},
+      {Test::Contains, "utkal", OdiaUnicode},
+      {Test::Contains, "baloo bhaina", OdiaUnicode},
+      {Test::Contains, "samyak", OdiaUnicode},
+      {Test::Contains, "lohit", OdiaUnicode},
+      {Test::Contains, "sakalbharati", OdiaUnicode},
+  }};
+  for (const Rule& r : RULES) {
+    const bool hit = r.test == Test::Contains ? n.find(r.text) != std::string::npos : n.starts_with(r.text);
+    if (hit) return r.category;
+  }
+  return GeneralSystem;
+}
+
+std::vector<InstalledFontEntry> build_font_list(std::span<const std::string> reported_names,
+                                                const OdiaGlyphProbe& has_odia_glyphs) {
+  // std::string orders by unsigned bytes, which is the ordinal UTF-8 order wanted.
+  std::set<std::string> names;
+  for (const std::string& n : reported_names) {
+    if (n.empty() || n.front() == '@') continue;
+    names.insert(n);
+  }
+  std::vector<InstalledFontEntry> out;
+  out.reserve(names.size());
+  for (const std::string& name : names) {
+    SystemFontCategory category = classify_font_by_name(name);
+    if (category == SystemFontCategory::GeneralSystem && has_odia_glyphs && has_odia_glyphs(name))
+      category = SystemFontCategory::OdiaUnicode;
+    out.push_back(InstalledFontEntry{name, category, corresponding_encoding(category)});
+  }
+  return out;
+}
+
+// ---------- the state ----------
+
+std::atomic<GuardedFontState*> FONT_STATE{nullptr};
+
+namespace {
+
+std::mutex& scanner_mutex() {
+  static std::mutex m;
+  return m;
+}
+FontScanner& scanner_override() {
+  static FontScanner s;
+  return s;
+}
+
+std::vector<InstalledFontEntry> run_scanner() {
+  FontScanner s;
+  {
+    std::lock_guard lock(scanner_mutex());
+    s = scanner_override();
+  }
+  return s ? s() : scan_installed_fonts();
+}
+
+std::mutex& hooks_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::optional<ExternalAppHooks>& hooks_override() {
+  static std::optional<ExternalAppHooks> h;
+  return h;
+}
+
+}  // namespace
+
+void set_font_scanner_for_testing(FontScanner scanner) {
+  std::lock_guard lock(scanner_mutex());
+  scanner_override() = std::move(scanner);
+}
+
+FontManagerState make_initial_font_state(std::vector<InstalledFontEntry> scanned) {
+  FontManagerState s;
+  s.cached_fonts = std::move(scanned);
+  for (const auto& f : s.cached_fonts) {
+    if (f.category == SystemFontCategory::OdiaUnicode) {
+      s.active_font = f.name;
+      break;
+    }
+  }
+  return s;
+}
+
+GuardedFontState& state_mutex() {
+  static GuardedFontState* state = [] {
+    auto* g = new GuardedFontState();
+    g->state = make_initial_font_state(run_scanner());
+    FONT_STATE.store(g, std::memory_order_release);
+    return g;
+  }();
+  return *state;
+}
+
+SystemFontCatalog catalog_from_state(const FontManagerState& state) {
+  SystemFontCatalog c;
+  c.active_font = state.active_font;
+  c.auto_apply_to_apps = state.auto_apply_to_apps;
+  c.last_target_app = state.last_target_title.empty() ? std::string(NO_TARGET_APP_LABEL) : state.last_target_title;
+  c.last_sync_message = state.last_sync_message;
+  for (const auto& f : state.cached_fonts) {
+    switch (f.category) {
+      case SystemFontCategory::OdiaUnicode: c.odia_unicode_fonts.push_back(f); break;
+      case SystemFontCategory::GeneralSystem: ++c.other_fonts_count; break;
+      default: c.akruti_and_legacy_fonts.push_back(f); break;
+    }
+  }
+  c.all_fonts = state.cached_fonts;
+  return c;
+}
+
+SystemFontCatalog get_font_catalog(bool force_rescan) {
+  GuardedFontState& g = state_mutex();
+  std::lock_guard lock(g.mutex);
+  if (force_rescan || g.state.cached_fonts.empty()) g.state.cached_fonts = run_scanner();
+  return catalog_from_state(g.state);
+}
+
+QuickBarFonts get_quick_bar_fonts() {
+  SystemFontCatalog c = get_font_catalog(false);
+  return QuickBarFonts{std::move(c.active_font), std::move(c.odia_unicode_fonts), std::move(c.akruti_and_legacy_fonts)};
+}
+
+void init_font_catalog_async() {
+  try {
+    std::thread([] {
+      font_platform::name_current_thread("quillmark-font-scanner");
+      (void)state_mutex();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the first catalog request scans instead.
+  }
+}
+
+// ---------- selection and target recording ----------
+
+std::string_view enc_label(std::optional<FontEncoding> encoding) {
+  if (!encoding) return "System Font";
+  switch (*encoding) {
+    case FontEncoding::Unicode: return "Odia Unicode";
+    case FontEncoding::Akruti99: return "Akruti 99 (Sarala)";
+    case FontEncoding::Akruti98: return "Akruti 98 (OR-TT)";
+    case FontEncoding::Akruti06: return "Akruti 06 (Aprant)";
+    case FontEncoding::Srilipi: return "ShreeLipi (Ori)";
+  }
+  return "System Font";
+}
+
+std::pair<std::optional<FontEncoding>, SystemFontCatalog> select_and_sync_font(const std::string& font_name) {
+  std::optional<FontEncoding> matched;
+  bool should_apply = false;
+  std::intptr_t target_hwnd = 0;
+  std::uint32_t target_pid = 0;
+  {
+    GuardedFontState& g = state_mutex();
+    std::lock_guard lock(g.mutex);
+    FontManagerState& s = g.state;
+    s.active_font = font_name;
+    should_apply = s.auto_apply_to_apps;
+    target_hwnd = s.last_target_hwnd;
+    target_pid = s.last_target_pid;
+    bool found = false;
+    for (const auto& f : s.cached_fonts) {
+      if (ascii_iequals(f.name, font_name)) {
+        matched = f.encoding;
+        found = true;
+        break;
+      }
+    }
+    if (!found) matched = corresponding_encoding(classify_font_by_name(font_name));
+    s.last_sync_message =
+        "Selected '" + font_name + "' (" + std::string(enc_label(matched)) + ") \u2014 syncing to active app...";
+  }
+  // Taken before the apply job starts, so the reply carries the selection message
+  // and never a result the job happened to store first.
+  SystemFontCatalog catalog = get_font_catalog(false);
+  if (should_apply) {
+    try {
+      std::thread([font_owned = font_name, target_hwnd, target_pid] {
+        std::string message = apply_font_to_external_apps(font_owned, target_hwnd, target_pid);
+        GuardedFontState& g = state_mutex();
+        std::lock_guard lock(g.mutex);
+        g.state.last_sync_message = std::move(message);
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had: the font is selected all the same, only not applied.
+    }
+  }
+  return {matched, std::move(catalog)};
+}
+
+void set_auto_apply_to_apps(bool enabled) {
+  GuardedFontState& g = state_mutex();
+  std::lock_guard lock(g.mutex);
+  g.state.auto_apply_to_apps = enabled;
+}
+
+bool is_recordable_target(std::intptr_t hwnd, std::uint32_t pid, std::uint32_t own_pid, std::string_view title) {
+  if (hwnd == 0 || pid == own_pid || title.empty()) return false;
+  if (title.starts_with("Quillmark") || title.starts_with("Confirm Exit") || title == "Program Manager") return false;
+  return true;
+}
+
+void record_external_foreground_window(std::intptr_t hwnd, std::uint32_t pid, std::string title) {
+  if (!is_recordable_target(hwnd, pid, font_platform::current_process_id(), title)) return;
+  GuardedFontState* g = FONT_STATE.load(std::memory_order_acquire);
+  if (g == nullptr) return;
+  std::unique_lock lock(g->mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return;  // busy (a rescan, say): the next tick reports again
+  FontManagerState& s = g->state;
+  if (hwnd != s.last_target_hwnd || title != s.last_target_title) {
+    s.last_target_hwnd = hwnd;
+    s.last_target_pid = pid;
+    s.last_target_title = std::move(title);
+  }
+}
+
+// ---------- applying ----------
+
+void set_external_app_hooks_for_testing(std::optional<ExternalAppHooks> hooks) {
+  std::lock_guard lock(hooks_mutex());
+  hooks_override() = std::move(hooks);
+}
+
+std::string apply_font_to_external_apps(const std::string& font_name, std::intptr_t target_hwnd,
+                                        std::uint32_t /*target_pid*/) {
+  std::optional<ExternalAppHooks> hooks;
+  {
+    std::lock_guard lock(hooks_mutex());
+    hooks = hooks_override();
+  }
+  if (target_hwnd != 0) {
+    if (hooks && hooks->bring_to_foreground)
+      hooks->bring_to_foreground(target_hwnd);
+    else if (!hooks)
+      font_platform::bring_to_foreground(target_hwnd);
+  }
+  const std::string script = build_apply_script(font_name);
+  std::optional<std::string> output;
+  if (hooks)
+    output = hooks->run_script ? hooks->run_script(script) : std::nullopt;
+  else
+    output = font_platform::run_powershell_script(script);
+  return apply_message_from_output(font_name, output);
+}
+
+std::string apply_message_from_output(std::string_view font_name, const std::optional<std::string>& output) {
+  const std::string fallback = "Active font set to '" + std::string(font_name) + "'";
+  if (!output) return fallback;
+  std::u32string s = decode_utf8(*output);
+  std::size_t b = 0, e = s.size();
+  while (b < e && is_white_space(s[b])) ++b;
+  while (e > b && is_white_space(s[e - 1])) --e;
+  if (b == e) return fallback;
+  return encode_utf8(std::u32string_view(s).substr(b, e - b));
+}
+
+std::string escape_powershell_single_quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char32_t c : decode_utf8(text)) {
+    append_utf8(out, c);
+    if (c == U'\'' || (c >= 0x2018 && c <= 0x201B)) append_utf8(out, c);
+  }
+  return out;
+}
+
+std::string escape_javascript_single_quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char32_t c : decode_utf8(text)) {
+    switch (c) {
+      case U'\\': out += "\\\\"; break;
+      case U'\'': out += "\\'"; break;
+      // A raw line break ends a literal early in JavaScript; escaped, the name stays whole.
+      case U'\n': out += "\\n"; break;
+      case U'\r': out += "\\r"; break;
+      case 0x2028: out += "\\u2028"; break;
+      case 0x2029: out += "\\u2029"; break;
+      default: append_utf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::string build_apply_script(std::string_view font_name) {
+  const std::string js_font = escape_javascript_single_quoted(font_name);
+  const std::string photoshop_js =
+      "try { if (app.documents.length > 0) { var lyr = app.activeDocument.activeLayer; "
+      "if (lyr.kind == LayerKind.TEXT) { lyr.textItem.font = '" + js_font + "'; } } } catch (e) {}";
+  const std::string illustrator_js =
+      "try { if (app.documents.length > 0 && app.selection.length > 0 && app.selection[0].textRange) { "
+      "var want = '" + js_font + "'; "
+      "for (var i = 0; i < app.textFonts.length; i++) { var tf = app.textFonts[i]; "
+      "if (tf.family == want || tf.name == want) { "
+      "app.selection[0].textRange.characterAttributes.textFont = tf; break; } } } } catch (e) {}";
+
+  // Only single-quoted literals carry data; the template holds no double quote, so the
+  // command line needs no quoting beyond the font name itself.
+  std::string s;
+  s += "$ErrorActionPreference = 'SilentlyContinue'\n";
+  s += "try { [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding($false) } catch {}\n";
+  s += "$font = '" + escape_powershell_single_quoted(font_name) + "'\n";
+  s += "$applied = @()\n";
+  s += "try {\n"
+       "  $word = [System.Runtime.InteropServices.Marshal]::GetActiveObject('Word.Application')\n"
+       "  if ($word -and $word.Selection) {\n"
+       "    $word.Selection.Font.Name = $font\n"
+       "    $word.Selection.Font.NameOther = $font\n"
+       "    $word.Selection.Font.NameBi = $font\n"
+       "    $applied += 'Microsoft Word'\n"
+       "  }\n"
+       "} catch {}\n";
+  s += "try {\n"
+       "  $excel = [System.Runtime.InteropServices.Marshal]::GetActiveObject('Excel.Application')\n"
+       "  if ($excel) {\n"
+       "    if ($excel.Selection) { $excel.Selection.Font.Name = $font }\n"
+       "    elseif ($excel.ActiveCell) { $excel.ActiveCell.Font.Name = $font }\n"
+       "    $applied += 'Microsoft Excel'\n"
+       "  }\n"
+       "} catch {}\n";
+  s += "try {\n"
+       "  $ppt = [System.Runtime.InteropServices.Marshal]::GetActiveObject('PowerPoint.Application')\n"
+       "  if ($ppt -and $ppt.ActiveWindow -and $ppt.ActiveWindow.Selection) {\n"
+       "    $range = $ppt.ActiveWindow.Selection.TextRange\n"
+       "    if ($range) {\n"
+       "      $range.Font.Name = $font\n"
+       "      $range.Font.NameOther = $font\n"
+       "      $applied += 'PowerPoint'\n"
+       "    }\n"
+       "  }\n"
+       "} catch {}\n";
+  s += "try {\n"
+       "  if (Get-Process -Name 'Photoshop' -ErrorAction SilentlyContinue) {\n"
+       "    $photoshop = New-Object -ComObject 'Photoshop.Application'\n"
+       "    $null = $photoshop.DoJavaScript('" + escape_powershell_single_quoted(photoshop_js) + "')\n"
+       "    $applied += 'Adobe Photoshop'\n"
+       "  }\n"
+       "} catch {}\n";
+  s += "try {\n"
+       "  if (Get-Process -Name 'Illustrator' -ErrorAction SilentlyContinue) {\n"
+       "    $illustrator = New-Object -ComObject 'Illustrator.Application'\n"
+       "    $null = $illustrator.DoJavaScript('" + escape_powershell_single_quoted(illustrator_js) + "')\n"
+       "    $applied += 'Adobe Illustrator'\n"
+       "  }\n"
+       "} catch {}\n";
+  s += "if ($applied.Count -gt 0) {\n"
+       "  [Console]::Out.WriteLine('Applied font ''' + $font + ''' to: ' + ($applied -join ', '))\n"
+       "} else {\n"
+       "  [Console]::Out.WriteLine('Active font set to ''' + $font + ''' (Open Word/Excel/Photoshop/Illustrator to auto-apply)')\n"
+       "}\n";
+  return s;
+}
+
+std::vector<std::string> powershell_arguments(const std::string& script) {
+  return {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command", script};
+}
+
+std::string quote_windows_command_line(std::span<const std::string> argv) {
+  std::string line;
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    const std::string& arg = argv[i];
+    if (i > 0) line += ' ';
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+      line += arg;
+      continue;
+    }
+    // Quoted: backslashes count only before a quote, so those runs are doubled.
+    line += '"';
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+      if (c == '\\') {
+        ++backslashes;
+      } else if (c == '"') {
+        line.append(backslashes * 2 + 1, '\\');
+        line += '"';
+        backslashes = 0;
+      } else {
+        line.append(backslashes, '\\');
+        line += c;
+        backslashes = 0;
+      }
+    }
+    line.append(backslashes * 2, '\\');
+    line += '"';
+  }
+  return line;
+}
+
+}  // namespace quillmark

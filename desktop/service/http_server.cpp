@@ -1,0 +1,231 @@
+// The only translation unit that includes Beast: it compiles slowly.
+#include "desktop/service/http_server.hpp"
+#include "core/text.hpp"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+namespace quillmark {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+std::string error_json(std::string_view message) { return "{\"error\":\"" + std::string(message) + "\"}"; }
+
+}  // namespace
+
+std::vector<std::string_view> HttpRequest::header_values(std::string_view name) const {
+  std::vector<std::string_view> out;
+  for (const auto& [n, v] : headers)
+    if (ascii_iequals(n, name)) out.emplace_back(v);
+  return out;
+}
+
+struct HttpServer::Impl {
+  // Declared before the io_context: sessions destroyed with it still count down here.
+  std::size_t open_connections = 0;
+  HttpLimits limits;
+  HttpHandler handler;
+  asio::io_context io{1};
+  tcp::acceptor acceptor{io};
+  asio::steady_timer accept_retry{io};
+  std::uint16_t port = 0;
+
+  void accept();
+};
+
+namespace {
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, HttpServer::Impl& server) : stream_(std::move(socket)), server_(server) {
+    ++server_.open_connections;
+  }
+  ~Session() { --server_.open_connections; }
+
+  void start() { read_request(); }
+
+ private:
+  using Parser = http::request_parser<http::string_body>;
+
+  void read_request() {
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(server_.limits.max_header_bytes));
+    parser_->body_limit(server_.limits.max_body_bytes);
+    stream_.expires_after(server_.limits.io_timeout);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
+  }
+
+  void on_header(beast::error_code ec) {
+    if (ec) return fail(ec);
+    const auto& req = parser_->get();
+    if (req.version() >= 11 && ascii_iequals(req[http::field::expect], "100-continue") && !parser_->is_done()) {
+      // Clients that wait for this before sending a body would otherwise stall for a second.
+      auto cont = std::make_shared<http::response<http::empty_body>>(http::status::continue_, req.version());
+      http::async_write(stream_, *cont, [self = shared_from_this(), cont](beast::error_code wec, std::size_t) {
+        if (wec) return self->close();
+        self->read_body();
+      });
+      return;
+    }
+    read_body();
+  }
+
+  void read_body() {
+    stream_.expires_after(server_.limits.io_timeout);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_request(ec); });
+  }
+
+  void on_request(beast::error_code ec) {
+    if (ec) return fail(ec);
+    auto msg = parser_->release();
+    parser_.reset();
+
+    HttpRequest req;
+    req.method = std::string(msg.method_string());
+    req.target = std::string(msg.target());
+    for (const auto& field : msg) req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    req.body = std::move(msg.body());
+
+    HttpResponse reply;
+    try {
+      reply = server_.handler(req);
+    } catch (...) {
+      reply = HttpResponse{500, {{"Content-Type", "application/json; charset=utf-8"}}, error_json("Internal error")};
+    }
+    send(std::move(reply), msg.version(), msg.keep_alive(), msg.method() == http::verb::head);
+  }
+
+  void send(HttpResponse reply, unsigned version, bool keep_alive, bool head_only) {
+    auto res = std::make_shared<http::response<http::string_body>>();
+    res->version(version);
+    res->result(reply.status);
+    for (const auto& [name, value] : reply.headers) res->insert(name, value);
+    res->keep_alive(keep_alive);
+    std::size_t length = reply.body.size();
+    if (!head_only) res->body() = std::move(reply.body);
+    res->content_length(length);
+    stream_.expires_after(server_.limits.io_timeout);
+    http::async_write(stream_, *res, [self = shared_from_this(), res, keep_alive](beast::error_code ec, std::size_t) {
+      if (ec) return self->close();
+      if (!keep_alive) return self->finish();
+      self->read_request();
+    });
+  }
+
+  void fail(beast::error_code ec) {
+    if (ec == http::error::body_limit) return reject(413, "Request body too large");
+    if (ec == http::error::header_limit) return reject(431, "Request header too large");
+    // The peer went away or stalled: nothing to answer.
+    if (ec == http::error::end_of_stream || ec == http::error::partial_message || ec == beast::error::timeout ||
+        &ec.category() != &beast::http::make_error_code(http::error::bad_method).category())
+      return close();
+    reject(400, "Bad request");
+  }
+
+  // Answers a request that cannot be served and closes the connection afterwards.
+  void reject(unsigned status, std::string_view message) {
+    HttpResponse reply{status, {{"Content-Type", "application/json; charset=utf-8"}}, error_json(message)};
+    send(std::move(reply), 11, false, false);
+  }
+
+  // Ends our side, then reads what the client still sends for a moment, so that
+  // unread request bytes do not turn the close into a reset that loses the reply.
+  void finish() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    drained_ = 0;
+    stream_.expires_after(std::chrono::seconds(2));
+    drain();
+  }
+
+  void drain() {
+    stream_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+      self->drained_ += n;
+      if (ec || self->drained_ > (8u << 20)) return self->close();
+      self->drain();
+    });
+  }
+
+  void close() {
+    beast::error_code ec;
+    stream_.socket().close(ec);
+  }
+
+  beast::tcp_stream stream_;
+  HttpServer::Impl& server_;
+  beast::flat_buffer buffer_;
+  std::optional<Parser> parser_;
+  std::array<char, 16384> scratch_{};
+  std::size_t drained_ = 0;
+};
+
+}  // namespace
+
+void HttpServer::Impl::accept() {
+  acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+    if (ec) {
+      // Out of descriptors, say: try again shortly instead of spinning.
+      accept_retry.expires_after(std::chrono::milliseconds(50));
+      accept_retry.async_wait([this](beast::error_code wec) {
+        if (!wec) accept();
+      });
+      return;
+    }
+    if (open_connections >= limits.max_connections) {
+      beast::error_code ignored;
+      socket.close(ignored);
+    } else {
+      std::make_shared<Session>(std::move(socket), *this)->start();
+    }
+    accept();
+  });
+}
+
+HttpServer::HttpServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+HttpServer::HttpServer(HttpServer&&) noexcept = default;
+HttpServer& HttpServer::operator=(HttpServer&&) noexcept = default;
+HttpServer::~HttpServer() = default;
+
+std::expected<HttpServer, std::string> HttpServer::bind(std::uint16_t port, HttpLimits limits) {
+  auto impl = std::make_unique<Impl>();
+  impl->limits = limits;
+  beast::error_code ec;
+  tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+  impl->acceptor.open(endpoint.protocol(), ec);
+  if (ec) return std::unexpected(ec.message());
+#ifdef _WIN32
+  // Without this Windows lets another program bind the same port on top of ours.
+  impl->acceptor.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(true), ec);
+#else
+  // A port left in TIME_WAIT by an earlier run is free for us; a listening one is not.
+  impl->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+#endif
+  impl->acceptor.bind(endpoint, ec);
+  if (ec) return std::unexpected(ec.message());
+  impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) return std::unexpected(ec.message());
+  impl->port = impl->acceptor.local_endpoint(ec).port();
+  if (ec) return std::unexpected(ec.message());
+  return HttpServer(std::move(impl));
+}
+
+std::uint16_t HttpServer::port() const { return impl_->port; }
+
+void HttpServer::serve(HttpHandler handler) {
+  impl_->handler = std::move(handler);
+  impl_->accept();
+  impl_->io.run();
+}
+
+void HttpServer::stop() { impl_->io.stop(); }
+
+}  // namespace quillmark

@@ -1,0 +1,297 @@
+#include "desktop/service/router.hpp"
+#include "core/text.hpp"
+
+#include <array>
+#include <optional>
+
+#include "core/converter.hpp"
+#include "core/encoding.hpp"
+#include "core/phonetic.hpp"
+#include "core/remington.hpp"
+#include "desktop/settings/appearance.hpp"
+#include "desktop/fonts/font_manager.hpp"
+#include "desktop/settings/json_reader.hpp"
+#include "desktop/settings/persistence.hpp"
+
+namespace quillmark {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::string_view JSON_CONTENT_TYPE = "application/json; charset=utf-8";
+
+HttpHeaders json_headers() {
+  return {{"Content-Type", std::string(JSON_CONTENT_TYPE)},
+          {"Access-Control-Allow-Origin", "*"},
+          {"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},
+          {"Access-Control-Allow-Headers", "Content-Type"}};
+}
+
+// Ad-hoc replies: their members are written in ascending byte order of the names.
+HttpResponse ok_reply(bool ok) { return json_response(ordered_json{{"ok", ok}}, 200); }
+HttpResponse error_reply(std::string text, unsigned status) {
+  return json_response(ordered_json{{"error", std::move(text)}}, status);
+}
+
+TypingConfig current_config(const AppState& state) { return state.hook.get_config().value_or(TypingConfig{}); }
+
+// --- request records ---
+
+struct WindowMoveRequest {
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
+};
+
+struct WindowFrameRequest {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t radius = 0;
+  bool center = false;
+  float dpr = 1.0f;  // default_dpr
+};
+
+struct FontSelectRequest {
+  std::optional<std::string> font_name;
+  std::optional<bool> auto_apply_to_apps;
+};
+
+struct ConvertRequest {
+  std::string input;
+  FontEncoding source = FontEncoding::Unicode;
+  FontEncoding target = FontEncoding::Unicode;
+};
+
+struct PreviewRequest {
+  std::string raw_input;
+  InputLayout layout = InputLayout::Phonetic;
+  FontEncoding encoding = FontEncoding::Unicode;
+  bool odia_numerals = true;
+};
+
+std::expected<WindowMoveRequest, std::string> read_window_move(std::string_view text) {
+  return read_record<WindowMoveRequest>(text, {"dx", "dy"}, [](RecordReader& r, WindowMoveRequest& m) {
+    r.required("dx", m.dx).required("dy", m.dy);
+  });
+}
+
+std::expected<WindowFrameRequest, std::string> read_window_frame(std::string_view text) {
+  return read_record<WindowFrameRequest>(
+      text, {"width", "height", "radius", "center", "dpr"}, [](RecordReader& r, WindowFrameRequest& f) {
+        r.required("width", f.width)
+            .required("height", f.height)
+            .required("radius", f.radius)
+            .optional("center", f.center)
+            .optional("dpr", f.dpr);
+      });
+}
+
+std::expected<FontSelectRequest, std::string> read_font_select(std::string_view text) {
+  return read_record<FontSelectRequest>(text, {"font_name", "auto_apply_to_apps"},
+                                        [](RecordReader& r, FontSelectRequest& s) {
+                                          r.optional("font_name", s.font_name)
+                                              .optional("auto_apply_to_apps", s.auto_apply_to_apps);
+                                        });
+}
+
+std::expected<ConvertRequest, std::string> read_convert(std::string_view text) {
+  return read_record<ConvertRequest>(text, {"input", "source", "target"}, [](RecordReader& r, ConvertRequest& c) {
+    r.required("input", c.input).required("source", c.source).required("target", c.target);
+  });
+}
+
+std::expected<PreviewRequest, std::string> read_preview(std::string_view text) {
+  return read_record<PreviewRequest>(text, {"raw_input", "layout", "encoding", "odia_numerals"},
+                                     [](RecordReader& r, PreviewRequest& p) {
+                                       r.required("raw_input", p.raw_input)
+                                           .required("layout", p.layout)
+                                           .required("encoding", p.encoding)
+                                           .required("odia_numerals", p.odia_numerals);
+                                     });
+}
+
+// --- routes ---
+
+HttpResponse page_reply() {
+  return HttpResponse{200, {{"Content-Type", "text/html; charset=utf-8"}}, std::string(index_html())};
+}
+
+HttpResponse state_reply(const AppState& state) {
+  ordered_json reply;
+  reply["version"] = VERSION;
+  reply["build_number"] = BUILD_NUMBER;
+  reply["build_tag"] = BUILD_TAG;
+  reply["exe_filename"] = EXE_FILENAME;
+  reply["setup_filename"] = SETUP_FILENAME;
+  reply["setup_file_path"] = state.setup_file_path;
+  reply["dictionary_version"] = DICTIONARY_VERSION;
+  reply["config"] = typing_config_json(current_config(state));
+  reply["appearance"] = appearance_to_json(get_appearance());
+  reply["fonts"] = font_catalog_to_json(get_font_catalog(false));
+  return json_response(reply, 200);
+}
+
+HttpResponse fonts_reply(bool force_rescan) { return json_response(font_catalog_to_json(get_font_catalog(force_rescan)), 200); }
+
+// The browser-window control is not part of this build: there is never a
+// settings window to act on, so the window routes report false, also for a body
+// that does not parse.
+HttpResponse window_frame(std::string_view body) {
+  if (auto request = read_window_frame(body); !request) return ok_reply(false);
+  return ok_reply(false);
+}
+
+HttpResponse window_move(std::string_view body) {
+  if (auto request = read_window_move(body); !request) return ok_reply(false);
+  return ok_reply(false);
+}
+
+HttpResponse font_select(std::string_view body, const AppState& state) {
+  auto request = read_font_select(body);
+  if (!request) return error_reply(request.error(), 400);
+  if (request->auto_apply_to_apps) set_auto_apply_to_apps(*request->auto_apply_to_apps);
+  SystemFontCatalog catalog;
+  if (!request->font_name) {
+    catalog = get_font_catalog(false);
+  } else {
+    auto [encoding, updated] = select_and_sync_font(*request->font_name);
+    catalog = std::move(updated);
+    if (encoding) {
+      if (auto config = state.hook.get_config()) {
+        config->encoding = *encoding;
+        (void)state.hook.update_config(*config);
+      }
+    }
+  }
+  ordered_json reply;  // "config" sorts before "fonts"
+  reply["config"] = typing_config_json(current_config(state));
+  reply["fonts"] = font_catalog_to_json(catalog);
+  return json_response(reply, 200);
+}
+
+HttpResponse appearance(std::string_view body) {
+  auto config = parse_ui_appearance_config(body);
+  if (!config) return error_reply(config.error(), 400);
+  (void)save_appearance_to_disk(*config);
+  set_appearance(*config);
+  return json_response(appearance_to_json(*config), 200);
+}
+
+HttpResponse config(std::string_view body, const AppState& state) {
+  auto config = read_typing_config(body);
+  if (!config) return error_reply(config.error(), 400);
+  (void)state.hook.update_config(*config);
+  return json_response(typing_config_json(*config), 200);
+}
+
+HttpResponse toggle(const AppState& state) {
+  bool enabled = state.hook.toggle_enabled().value_or(false);
+  return json_response(ordered_json{{"enabled", enabled}}, 200);
+}
+
+HttpResponse convert(std::string_view body) {
+  auto request = read_convert(body);
+  if (!request) return error_reply(request.error(), 400);
+  return json_text_response(conversion_result_to_json(convert_batch(request->input, request->source, request->target)),
+                            200);
+}
+
+HttpResponse preview(std::string_view body) {
+  auto request = read_preview(body);
+  if (!request) return error_reply(request.error(), 400);
+  std::string unicode = request->layout == InputLayout::Remington
+                            ? remington_to_unicode(request->raw_input)
+                            : phonetic_to_unicode(request->raw_input, request->odia_numerals);
+  ordered_json reply;
+  reply["unicode_output"] = unicode;
+  reply["encoded_output"] = unicode_to_akruti(unicode, request->encoding);
+  return json_response(reply, 200);
+}
+
+// host[:port] naming this service.
+bool names_this_service(std::string_view authority, std::uint16_t port) {
+  static constexpr std::array<std::string_view, 3> hosts = {"127.0.0.1", "localhost", "[::1]"};
+  std::string suffix(1, ':');
+  suffix += std::to_string(port);
+  for (std::string_view host : hosts) {
+    if (authority.size() == host.size() + suffix.size() && ascii_iequals(authority.substr(0, host.size()), host) &&
+        authority.substr(host.size()) == suffix)
+      return true;
+    // Without a port the default HTTP port is meant.
+    if (port == 80 && ascii_iequals(authority, host)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+HttpResponse json_response(const ordered_json& value, unsigned status) {
+  std::string body;
+  try {
+    // Font names come from the system and may hold invalid UTF-8: replace, never drop the reply.
+    body = value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  } catch (...) {
+    body = "{}";
+  }
+  return HttpResponse{status, json_headers(), std::move(body)};
+}
+
+HttpResponse json_text_response(std::string body, unsigned status) {
+  return HttpResponse{status, json_headers(), std::move(body)};
+}
+
+ordered_json typing_config_json(const TypingConfig& config) {
+  ordered_json j;
+  j["enabled"] = config.enabled;
+  j["layout"] = input_layout_json_name(config.layout);
+  j["encoding"] = font_encoding_json_name(config.encoding);
+  j["odia_numerals"] = config.odia_numerals;
+  return j;
+}
+
+bool is_trusted_caller(const HttpRequest& request, std::uint16_t port) {
+  auto hosts = request.header_values("Host");
+  if (hosts.size() != 1 || !names_this_service(hosts.front(), port)) return false;
+  auto origins = request.header_values("Origin");
+  if (origins.empty()) return true;
+  if (origins.size() != 1) return false;
+  std::string_view origin = origins.front();
+  if (origin == "null") return true;
+  constexpr std::string_view scheme = "http://";
+  return origin.size() > scheme.size() && ascii_iequals(origin.substr(0, scheme.size()), scheme) &&
+         names_this_service(origin.substr(scheme.size()), port);
+}
+
+HttpResponse route_request(const HttpRequest& request, AppState& state) {
+  const std::string& method = request.method;
+  const std::string& target = request.target;
+  std::string_view body = body_as_utf8(request.body);
+
+  if (method == "OPTIONS") return ok_reply(true);
+  if (method == "GET") {
+    if (target == "/" || target == "/index.html") return page_reply();
+    if (target == "/api/state") return state_reply(state);
+    if (target == "/api/fonts") return fonts_reply(false);
+  } else if (method == "POST") {
+    if (target == "/api/window/frame") return window_frame(body);
+    if (target == "/api/window/drag") return ok_reply(false);
+    if (target == "/api/window/move") return window_move(body);
+    if (target == "/api/window/minimize") return ok_reply(false);
+    if (target == "/api/window/close") return ok_reply(false);
+    if (target == "/api/fonts/rescan") return fonts_reply(true);
+    if (target == "/api/fonts/select") return font_select(body, state);
+    if (target == "/api/appearance") return appearance(body);
+    if (target == "/api/config") return config(body, state);
+    if (target == "/api/toggle") return toggle(state);
+    if (target == "/api/convert") return convert(body);
+    if (target == "/api/preview-typing") return preview(body);
+  }
+  return error_reply("Not found", 404);
+}
+
+HttpResponse handle_request(const HttpRequest& request, AppState& state) {
+  if (!is_trusted_caller(request, state.port)) return error_reply("Forbidden", 403);
+  return route_request(request, state);
+}
+
+}  // namespace quillmark

@@ -1,0 +1,36 @@
+#pragma once
+// The control API: a plain function from one parsed request and the application
+// state to its reply. The socket server only feeds it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/app/app_state.hpp"
+#include "desktop/service/http_server.hpp"
+#include "desktop/service/page.hpp"
+
+namespace quillmark {
+
+// A JSON reply: compact body, the given status and the four cross-origin
+// headers in order. A value that cannot be serialised gives "{}".
+HttpResponse json_response(const nlohmann::ordered_json& value, unsigned status);
+// The same for a record its owner has already serialised compactly.
+HttpResponse json_text_response(std::string body, unsigned status);
+
+nlohmann::ordered_json typing_config_json(const TypingConfig& config);
+
+// Whether the request names this service: Host is 127.0.0.1, localhost or
+// [::1] with the bound port, and an Origin, if sent, is this service's own or
+// "null" (the page opened from a file). Anything else could be a web page the
+// user visits, reaching the loopback service through the browser.
+bool is_trusted_caller(const HttpRequest& request, std::uint16_t port);
+
+// The route table, without the caller check.
+HttpResponse route_request(const HttpRequest& request, AppState& state);
+
+// What the server calls: the caller check, then the route table.
+HttpResponse handle_request(const HttpRequest& request, AppState& state);
+
+}  // namespace quillmark

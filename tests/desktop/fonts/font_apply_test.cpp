@@ -1,0 +1,462 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
+#include "core/text.hpp"
+#include "desktop/fonts/font_manager.hpp"
+
+namespace quillmark {
+namespace {
+
+// Names that would change a script if they were pasted in unescaped.
+const std::vector<std::string> HOSTILE_NAMES = {
+    "Plain Font",
+    "O'Brien",
+    "'",
+    "''",
+    "\xE2\x80\x98Left\xE2\x80\x99 Right\xE2\x80\x9A Low\xE2\x80\x9B Rev",  // U+2018..U+201B
+    "\xE2\x80\x98'",
+    "Back\\slash\\",
+    "\\'",
+    "'; Remove-Item -Recurse C:\\ ; '",
+    "$(Stop-Computer)",
+    "$env:USERNAME `n @{x=1}",
+    "x\"; calc; \"",
+    "a;b",
+    "line1\nline2\r\nline3",
+    "para\xE2\x80\xA8sep\xE2\x80\xA9",
+    "'); app.quit(); ('",
+    "\\\"\\\\\" \"\"",
+    "\xE0\xAC\x93\xE0\xAC\xA1\xE0\xAC\xBC\xE0\xAC\xBF\xE0\xAC\x86 '\xE2\x80\x9C\xE2\x80\x9D",  // Odia + curly doubles
+    "tab\there",
+};
+
+std::uint32_t testing_pid_other() { return font_platform::current_process_id() + 1; }
+
+bool is_ps_quote(char32_t c) { return c == U'\'' || (c >= 0x2018 && c <= 0x201B); }
+
+struct Literal {
+  std::u32string value;
+};
+
+// PowerShell's reading of single-quoted strings: any of its quote characters opens and
+// closes one; two in a row inside stand for the second. Returns the script with every
+// literal replaced by a marker, and the literals in order.
+std::pair<std::u32string, std::vector<std::u32string>> split_ps_literals(const std::u32string& s) {
+  std::u32string skeleton;
+  std::vector<std::u32string> literals;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!is_ps_quote(s[i])) {
+      skeleton += s[i];
+      continue;
+    }
+    std::u32string lit;
+    std::size_t j = i + 1;
+    for (; j < s.size(); ++j) {
+      if (is_ps_quote(s[j])) {
+        if (j + 1 < s.size() && is_ps_quote(s[j + 1])) {
+          lit += s[j + 1];
+          ++j;
+          continue;
+        }
+        break;
+      }
+      lit += s[j];
+    }
+    EXPECT_LT(j, s.size()) << "unterminated literal";
+    literals.push_back(lit);
+    skeleton += U"<LIT>";
+    i = j;
+  }
+  return {skeleton, literals};
+}
+
+// JavaScript's reading of single-quoted strings with the escapes the snippet may use.
+std::pair<std::u32string, std::vector<std::u32string>> split_js_literals(const std::u32string& s) {
+  std::u32string skeleton;
+  std::vector<std::u32string> literals;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != U'\'') {
+      EXPECT_NE(s[i], U'\n') << "raw line break in snippet";
+      skeleton += s[i];
+      continue;
+    }
+    std::u32string lit;
+    std::size_t j = i + 1;
+    for (; j < s.size() && s[j] != U'\''; ++j) {
+      EXPECT_FALSE(s[j] == U'\n' || s[j] == U'\r' || s[j] == 0x2028 || s[j] == 0x2029) << "line break in literal";
+      if (s[j] == U'\\') {
+        ++j;
+        if (s[j] == U'n') lit += U'\n';
+        else if (s[j] == U'r') lit += U'\r';
+        else if (s[j] == U'u') {
+          lit += static_cast<char32_t>(std::stoul(encode_utf8(s.substr(j + 1, 4)), nullptr, 16));
+          j += 4;
+        } else lit += s[j];
+        continue;
+      }
+      lit += s[j];
+    }
+    EXPECT_LT(j, s.size()) << "unterminated JavaScript literal";
+    literals.push_back(lit);
+    skeleton += U"<LIT>";
+    i = j;
+  }
+  return {skeleton, literals};
+}
+
+TEST(ApplyEscaping, PowerShellDoublesEveryQuoteItKnows) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Kalinga", "Kalinga"},
+      {"O'Brien", "O''Brien"},
+      {"\xE2\x80\x98x\xE2\x80\x99", "\xE2\x80\x98\xE2\x80\x98x\xE2\x80\x99\xE2\x80\x99"},
+      {"\xE2\x80\x9A\xE2\x80\x9B", "\xE2\x80\x9A\xE2\x80\x9A\xE2\x80\x9B\xE2\x80\x9B"},
+      {"\xE2\x80\x9C\"\xE2\x80\x9D", "\xE2\x80\x9C\"\xE2\x80\x9D"},  // double quotes are plain text here
+      {"$(x) `;\\", "$(x) `;\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escape_powershell_single_quoted(c.in), c.out) << c.in;
+}
+
+TEST(ApplyEscaping, JavaScriptEscapesBackslashQuoteAndLineBreaks) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Kalinga", "Kalinga"},
+      {"O'Brien", "O\\'Brien"},
+      {"a\\b", "a\\\\b"},
+      {"\\'", "\\\\\\'"},
+      {"a\nb\rc", "a\\nb\\rc"},
+      {"p\xE2\x80\xA8q\xE2\x80\xA9", "p\\u2028q\\u2029"},
+      {"\"\xE2\x80\x98", "\"\xE2\x80\x98"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escape_javascript_single_quoted(c.in), c.out) << c.in;
+}
+
+// Every hostile name reaches PowerShell and both JavaScript snippets as one literal
+// holding exactly the name, and leaves the code around it as it is for a plain name.
+TEST(ApplyScript, FontNameIsOnlyEverALiteral) {
+  const auto [plain_skeleton, plain_literals] = split_ps_literals(decode_utf8(build_apply_script("X")));
+  ASSERT_GE(plain_literals.size(), 3u);
+  EXPECT_EQ(build_apply_script("X").find('"'), std::string::npos) << "the template itself holds no double quote";
+
+  for (const std::string& name : HOSTILE_NAMES) {
+    SCOPED_TRACE(name);
+    const std::u32string want = decode_utf8(name);
+    const auto [skeleton, literals] = split_ps_literals(decode_utf8(build_apply_script(name)));
+    ASSERT_EQ(skeleton, plain_skeleton);
+    ASSERT_EQ(literals.size(), plain_literals.size());
+    int font_literals = 0, snippets = 0;
+    for (std::size_t i = 0; i < literals.size(); ++i) {
+      if (plain_literals[i] == U"X") {
+        EXPECT_EQ(literals[i], want);
+        ++font_literals;
+      } else if (plain_literals[i].find(U"app.") != std::u32string::npos) {
+        // A JavaScript snippet: same code, the name once more as a JavaScript literal.
+        const auto [js_plain, js_plain_lits] = split_js_literals(plain_literals[i]);
+        const auto [js, js_lits] = split_js_literals(literals[i]);
+        EXPECT_EQ(js, js_plain);
+        ASSERT_EQ(js_lits.size(), 1u);
+        EXPECT_EQ(js_lits[0], want);
+        ++snippets;
+      } else {
+        EXPECT_EQ(literals[i], plain_literals[i]);
+      }
+    }
+    EXPECT_EQ(font_literals, 1);
+    EXPECT_EQ(snippets, 2);
+  }
+}
+
+TEST(ApplyScript, StepsAndOutputLines) {
+  const std::string s = build_apply_script("Kalinga");
+  for (const char* part : {"'Word.Application'", "'Excel.Application'", "'PowerPoint.Application'",
+                           "'Photoshop.Application'", "'Illustrator.Application'", "GetActiveObject",
+                           "Get-Process -Name 'Photoshop'", "Get-Process -Name 'Illustrator'", "NameOther", "NameBi",
+                           "'Microsoft Word'", "'Microsoft Excel'", "'PowerPoint'", "'Adobe Photoshop'",
+                           "'Adobe Illustrator'", "'Applied font ''' + $font + ''' to: ' + ($applied -join ', ')",
+                           "'Active font set to ''' + $font + ''' (Open Word/Excel/Photoshop/Illustrator to auto-apply)'"}) {
+    EXPECT_NE(s.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(s.find("New-Object -ComObject 'Word"), std::string::npos) << "Word is never started";
+}
+
+// Parses a command line the way the C runtime fills argv (and CommandLineToArgvW does).
+std::vector<std::string> parse_command_line(const std::string& line) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    std::string arg;
+    bool quoted = false;
+    while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+      std::size_t bs = 0;
+      while (i < line.size() && line[i] == '\\') ++bs, ++i;
+      if (i < line.size() && line[i] == '"') {
+        arg.append(bs / 2, '\\');
+        if (bs % 2) {
+          arg += '"';
+        } else {
+          quoted = !quoted;
+        }
+        ++i;
+      } else {
+        arg.append(bs, '\\');
+        if (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) arg += line[i++];
+      }
+    }
+    out.push_back(arg);
+  }
+  return out;
+}
+
+TEST(CommandLine, QuotingRoundTripsEveryArgument) {
+  std::vector<std::vector<std::string>> cases = {
+      {"C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe", "-NoProfile", "", "a b", "tail\\",
+       "tail\\ x\\\\", "q\"q", "\\\"", "\\\\\"\\", "\t", "\n"},
+  };
+  for (const auto& name : HOSTILE_NAMES) {
+    std::vector<std::string> argv{"C:\\ps.exe"};
+    for (auto& a : powershell_arguments(build_apply_script(name))) argv.push_back(a);
+    cases.push_back(argv);
+  }
+  for (const auto& argv : cases) {
+    const std::string line = quote_windows_command_line(argv);
+    EXPECT_EQ(parse_command_line(line), argv) << line;
+#ifdef _WIN32
+    // And the system's own parser agrees.
+    std::u16string w = to_utf16(line);
+    std::wstring wl(w.begin(), w.end());
+    int n = 0;
+    LPWSTR* parsed = CommandLineToArgvW(wl.c_str(), &n);
+    ASSERT_NE(parsed, nullptr);
+    std::vector<std::string> got;
+    for (int k = 0; k < n; ++k) {
+      std::wstring a(parsed[k]);
+      got.push_back(from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(a.data()), a.size())));
+    }
+    LocalFree(parsed);
+    EXPECT_EQ(got, argv) << line;
+#endif
+  }
+  EXPECT_EQ(powershell_arguments("S"),
+            (std::vector<std::string>{"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command", "S"}));
+}
+
+TEST(ApplyMessage, EveryPath) {
+  const struct {
+    std::optional<std::string> output;
+    const char* expected;
+  } cases[] = {
+      {std::nullopt, "Active font set to 'K'"},
+      {std::string(""), "Active font set to 'K'"},
+      {std::string(" \r\n\t\xC2\xA0"), "Active font set to 'K'"},
+      {std::string("Applied font 'K' to: Microsoft Word, Microsoft Excel\r\n"),
+       "Applied font 'K' to: Microsoft Word, Microsoft Excel"},
+      {std::string("  Active font set to 'K' (Open Word/Excel/Photoshop/Illustrator to auto-apply)\n"),
+       "Active font set to 'K' (Open Word/Excel/Photoshop/Illustrator to auto-apply)"},
+      {std::string("bad \xFF byte\n"), "bad \xEF\xBF\xBD byte"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(apply_message_from_output("K", c.output), c.expected);
+  // The name as passed, not its escaped form.
+  EXPECT_EQ(apply_message_from_output("O'Brien", std::nullopt), "Active font set to 'O'Brien'");
+}
+
+struct RecordedHooks {
+  std::mutex m;
+  std::vector<std::string> events;
+  std::vector<std::string> scripts;
+  std::optional<std::string> output;
+
+  ExternalAppHooks hooks() {
+    return ExternalAppHooks{
+        [this](std::intptr_t h) {
+          std::lock_guard lock(m);
+          events.push_back("foreground " + std::to_string(h));
+        },
+        [this](const std::string& script) {
+          std::lock_guard lock(m);
+          events.push_back("script");
+          scripts.push_back(script);
+          return output;
+        }};
+  }
+};
+
+TEST(ApplyFont, RaisesTheTargetFirstOnlyWhenThereIsOne) {
+  RecordedHooks rec;
+  rec.output = "Applied font 'Kalinga' to: PowerPoint\n";
+  set_external_app_hooks_for_testing(rec.hooks());
+  EXPECT_EQ(apply_font_to_external_apps("Kalinga", 0, 0), "Applied font 'Kalinga' to: PowerPoint");
+  EXPECT_EQ(rec.events, std::vector<std::string>{"script"});
+  rec.output = std::nullopt;
+  EXPECT_EQ(apply_font_to_external_apps("Kalinga", 4242, 17), "Active font set to 'Kalinga'");
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"script", "foreground 4242", "script"}));
+  EXPECT_EQ(rec.scripts.back(), build_apply_script("Kalinga"));
+  set_external_app_hooks_for_testing(std::nullopt);
+}
+
+std::vector<InstalledFontEntry> selection_fonts() {
+  return build_font_list(std::vector<std::string>{"AkrutiOriSarala", "Kalinga", "Mystery Sans", "Arial"},
+                         [](const std::string& n) { return n == "Mystery Sans"; });
+}
+
+template <class Pred>
+bool wait_for(Pred pred) {
+  for (int i = 0; i < 1000; ++i) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return pred();
+}
+
+TEST(SelectAndSyncFont, EncodingsMessagesAndTheApplyJob) {
+  set_font_scanner_for_testing(selection_fonts);
+  (void)get_font_catalog(true);
+  RecordedHooks rec;
+  rec.output = "Applied font 'akrutiorisarala' to: Microsoft Word\n";
+  set_external_app_hooks_for_testing(rec.hooks());
+
+  // Auto-apply off: the selection message, and no job.
+  set_auto_apply_to_apps(false);
+  auto [enc, cat] = select_and_sync_font("akrutiorisarala");
+  EXPECT_EQ(enc, FontEncoding::Akruti99) << "cached family matched ignoring ASCII case";
+  EXPECT_EQ(cat.active_font, "akrutiorisarala") << "kept exactly as passed";
+  EXPECT_FALSE(cat.auto_apply_to_apps);
+  EXPECT_EQ(cat.last_sync_message, "Selected 'akrutiorisarala' (Akruti 99 (Sarala)) \u2014 syncing to active app...");
+
+  const struct {
+    const char* name;
+    std::optional<FontEncoding> enc;
+    const char* label;
+  } cases[] = {
+      {"Mystery Sans", FontEncoding::Unicode, "Odia Unicode"},  // cached, found by the glyph probe
+      {"Uncached Odia Face", FontEncoding::Unicode, "Odia Unicode"},
+      {"Uncached Mystery", std::nullopt, "System Font"},  // not cached: name rules only
+      {"ARIAL", std::nullopt, "System Font"},
+      {"OR-TT New", FontEncoding::Akruti98, "Akruti 98 (OR-TT)"},
+      {"Aprant", FontEncoding::Akruti06, "Akruti 06 (Aprant)"},
+      {"Shree-Ori-1", FontEncoding::Srilipi, "ShreeLipi (Ori)"},
+  };
+  for (const auto& c : cases) {
+    auto [e, catalog] = select_and_sync_font(c.name);
+    EXPECT_EQ(e, c.enc) << c.name;
+    EXPECT_EQ(catalog.last_sync_message,
+              std::string("Selected '") + c.name + "' (" + c.label + ") \u2014 syncing to active app...");
+  }
+
+  // Auto-apply on, with a recorded target: the job raises it, runs the script and stores
+  // its message; the returned catalog still carries the selection message.
+  set_auto_apply_to_apps(true);
+  record_external_foreground_window(777, testing_pid_other(), "Doc1 - Word");
+  auto [enc2, cat2] = select_and_sync_font("akrutiorisarala");
+  EXPECT_EQ(cat2.last_sync_message, "Selected 'akrutiorisarala' (Akruti 99 (Sarala)) \u2014 syncing to active app...");
+  EXPECT_EQ(cat2.last_target_app, "Doc1 - Word");
+  ASSERT_TRUE(wait_for([] {
+    return get_font_catalog(false).last_sync_message == "Applied font 'akrutiorisarala' to: Microsoft Word";
+  }));
+  {
+    std::lock_guard lock(rec.m);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"foreground 777", "script"}))
+        << "nothing ran while auto-apply was off";
+    EXPECT_EQ(rec.scripts, std::vector<std::string>{build_apply_script("akrutiorisarala")});
+  }
+  set_external_app_hooks_for_testing(std::nullopt);
+  set_font_scanner_for_testing({});
+}
+
+TEST(RecordTarget, FilterRules) {
+  const std::uint32_t own = 100;
+  const struct {
+    std::intptr_t hwnd;
+    std::uint32_t pid;
+    const char* title;
+    bool recorded;
+  } cases[] = {
+      {5, 200, "Doc1 - Word", true},
+      {0, 200, "Doc1 - Word", false},
+      {5, own, "Doc1 - Word", false},
+      {5, 200, "", false},
+      {5, 200, "Quillmark Odia \u2014 Settings", false},
+      {5, 200, "Quillmark", false},
+      {5, 200, "Confirm Exit", false},
+      {5, 200, "Confirm Exit?", false},
+      {5, 200, "Program Manager", false},
+      {5, 200, "Program Manager 2", true},
+      {5, 200, "My Quillmark notes - Word", true},
+      {5, 200, "quillmark.txt - Notepad", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_recordable_target(c.hwnd, c.pid, own, c.title), c.recorded) << c.title;
+}
+
+TEST(RecordTarget, StoresChangesAndDropsReportsWhileBusy) {
+  set_font_scanner_for_testing([] { return std::vector<InstalledFontEntry>{}; });
+  GuardedFontState& g = state_mutex();
+  record_external_foreground_window(11, testing_pid_other(), "Book1 - Excel");
+  EXPECT_EQ(get_font_catalog(false).last_target_app, "Book1 - Excel");
+  {
+    std::lock_guard lock(g.mutex);
+    EXPECT_EQ(g.state.last_target_hwnd, 11);
+    EXPECT_EQ(g.state.last_target_pid, testing_pid_other());
+  }
+  // Own process, the desktop and own windows never change the target.
+  record_external_foreground_window(12, font_platform::current_process_id(), "Anything");
+  record_external_foreground_window(13, testing_pid_other(), "Program Manager");
+  record_external_foreground_window(14, testing_pid_other(), "Confirm Exit");
+  record_external_foreground_window(15, testing_pid_other(), "Quillmark Settings");
+  {
+    std::lock_guard lock(g.mutex);
+    EXPECT_EQ(g.state.last_target_hwnd, 11);
+    EXPECT_EQ(g.state.last_target_title, "Book1 - Excel");
+  }
+  // While another thread holds the lock the report is dropped at once, not queued.
+  {
+    std::lock_guard lock(g.mutex);
+    std::thread t([] { record_external_foreground_window(16, testing_pid_other(), "Slides - PowerPoint"); });
+    t.join();
+  }
+  EXPECT_EQ(get_font_catalog(false).last_target_app, "Book1 - Excel");
+  record_external_foreground_window(16, testing_pid_other(), "Slides - PowerPoint");
+  EXPECT_EQ(get_font_catalog(false).last_target_app, "Slides - PowerPoint");
+  set_font_scanner_for_testing({});
+}
+
+// A fresh process (the threadsafe style re-runs this binary for the child), in which
+// nothing has created the font state yet.
+TEST(RecordTargetDeathTest, NeverCreatesTheState) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        record_external_foreground_window(5, testing_pid_other(), "Doc1 - Word");
+        std::_Exit(FONT_STATE.load() == nullptr ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
+#ifdef _WIN32
+TEST(HiddenProcess, CapturesOutputAndReportsStartFailure) {
+  wchar_t sys[MAX_PATH + 1] = {};
+  UINT n = GetSystemDirectoryW(sys, MAX_PATH + 1);
+  std::string cmd = from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(sys), n)) + "\\cmd.exe";
+  std::vector<std::string> argv{cmd, "/c", "echo hello&& echo oops 1>&2"};
+  auto out = font_platform::run_hidden_capture(cmd, argv);
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(apply_message_from_output("K", out), "hello");
+  EXPECT_FALSE(font_platform::run_hidden_capture("C:\\no\\such\\program.exe", std::vector<std::string>{"x"}));
+  std::vector<std::string> with_nul{cmd, std::string("/c echo a\0b", 11)};
+  EXPECT_FALSE(font_platform::run_hidden_capture(cmd, with_nul)) << "a NUL cannot be passed";
+}
+#endif
+
+}  // namespace
+}  // namespace quillmark

@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "core/converter.hpp"
+#include "core/remington.hpp"
+#include "desktop/settings/appearance.hpp"
+#include "desktop/fonts/font_manager.hpp"
+#include "desktop/settings/persistence.hpp"
+#include "desktop/service/router.hpp"
+
+using namespace quillmark;
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::uint16_t PORT = 41995;
+
+void set_env(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+  SetEnvironmentVariableA(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+// Every test here shares one process: one session, one font state, one appearance.
+// The appearance file goes to a private folder, and the font state sees a fixed set of
+// fonts instead of the machine's.
+class RouterTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    data_dir() = std::filesystem::temp_directory_path() / ("qm-router-test-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(data_dir());
+    set_env("APPDATA", data_dir().string());
+    set_env("HOME", data_dir().string());
+    set_font_scanner_for_testing([] {
+      return std::vector<InstalledFontEntry>{
+          {"AkrutiOriSarala-99", SystemFontCategory::Akruti99, FontEncoding::Akruti99},
+          {"Arial", SystemFontCategory::GeneralSystem, std::nullopt},
+          {"Kalinga", SystemFontCategory::OdiaUnicode, FontEncoding::Unicode},
+      };
+    });
+    set_external_app_hooks_for_testing(ExternalAppHooks{[](std::intptr_t) {}, [](const std::string&) {
+                                                          return std::optional<std::string>("OK");
+                                                        }});
+    // The font state may exist already (other suites share the process): load our fonts.
+    get_font_catalog(true);
+    // No apply jobs in the background, so that state replies stay comparable.
+    set_auto_apply_to_apps(false);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    std::filesystem::remove_all(data_dir(), ec);
+  }
+  static std::filesystem::path& data_dir() {
+    static std::filesystem::path dir;
+    return dir;
+  }
+
+  void SetUp() override {
+    // Each test starts from the default typing configuration.
+    ASSERT_TRUE(state.hook.update_config(TypingConfig{}).has_value());
+  }
+
+  HttpResponse call(std::string method, std::string target, std::string body = "", HttpHeaders extra = {}) {
+    HttpRequest r;
+    r.method = std::move(method);
+    r.target = std::move(target);
+    r.headers = {{"Host", "127.0.0.1:" + std::to_string(PORT)}};
+    for (auto& h : extra) r.headers.push_back(std::move(h));
+    r.body = std::move(body);
+    return handle_request(r, state);
+  }
+
+  AppState state{HookController{}, default_setup_file_path(), PORT};
+};
+
+const HttpHeaders& cross_origin_headers() {
+  static const HttpHeaders h = {{"Content-Type", "application/json; charset=utf-8"},
+                                {"Access-Control-Allow-Origin", "*"},
+                                {"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},
+                                {"Access-Control-Allow-Headers", "Content-Type"}};
+  return h;
+}
+
+std::vector<std::string> keys_of(const ordered_json& j) {
+  std::vector<std::string> k;
+  for (auto it = j.begin(); it != j.end(); ++it) k.push_back(it.key());
+  return k;
+}
+
+ordered_json body_json(const HttpResponse& r) { return ordered_json::parse(r.body); }
+
+}  // namespace
+
+TEST(JsonResponse, CompactBodyAndTheFourHeadersInOrder) {
+  ordered_json v;
+  v["b"] = 1;
+  v["a"] = "x y";
+  auto r = json_response(v, 418);
+  EXPECT_EQ(r.status, 418u);
+  EXPECT_EQ(r.headers, cross_origin_headers());
+  EXPECT_EQ(r.body, R"({"b":1,"a":"x y"})");
+  // Invalid UTF-8 in a value never loses the reply.
+  auto bad = json_response(ordered_json{{"s", std::string("a\xFF")}}, 200);
+  EXPECT_EQ(bad.body, "{\"s\":\"a\xEF\xBF\xBD\"}");
+}
+
+TEST_F(RouterTest, PageHasOnlyItsContentType) {
+  for (const char* target : {"/", "/index.html"}) {
+    auto r = call("GET", target);
+    EXPECT_EQ(r.status, 200u) << target;
+    EXPECT_EQ(r.headers, (HttpHeaders{{"Content-Type", "text/html; charset=utf-8"}})) << target;
+    EXPECT_EQ(r.body, index_html()) << target;
+  }
+  EXPECT_FALSE(index_html().empty());
+}
+
+TEST_F(RouterTest, OptionsAnswersEveryTarget) {
+  for (const char* target : {"/", "/api/state", "/nowhere", "*", "/api/config?x=1"}) {
+    auto r = call("OPTIONS", target);
+    EXPECT_EQ(r.status, 200u) << target;
+    EXPECT_EQ(r.headers, cross_origin_headers()) << target;
+    EXPECT_EQ(r.body, R"({"ok":true})") << target;
+  }
+}
+
+TEST_F(RouterTest, UnknownRoutesAndMethodsAre404) {
+  struct Case {
+    const char* method;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"GET", "/api/state?x=1"}, {"GET", "/api/state/"},      {"GET", "/API/STATE"},   {"GET", "/api/toggle"},
+      {"POST", "/api/state"},    {"POST", "/"},               {"HEAD", "/"},           {"PUT", "/api/config"},
+      {"DELETE", "/api/state"},  {"get", "/api/state"},       {"GET", ""},             {"GET", "/index.htm"},
+      {"GET", "//"},             {"POST", "/api/toggle?x=1"}, {"PATCH", "/api/fonts"}, {"GET", "/api/fonts/rescan"},
+  };
+  for (const auto& c : cases) {
+    auto r = call(c.method, c.target);
+    EXPECT_EQ(r.status, 404u) << c.method << " " << c.target;
+    EXPECT_EQ(r.headers, cross_origin_headers());
+    EXPECT_EQ(r.body, R"({"error":"Not found"})") << c.method << " " << c.target;
+  }
+}
+
+TEST_F(RouterTest, StateCarriesConstantsConfigAppearanceAndFontsInOrder) {
+  auto r = call("GET", "/api/state");
+  ASSERT_EQ(r.status, 200u);
+  EXPECT_EQ(r.headers, cross_origin_headers());
+  auto j = body_json(r);
+  EXPECT_EQ(keys_of(j), (std::vector<std::string>{"version", "build_number", "build_tag", "exe_filename",
+                                                  "setup_filename", "setup_file_path", "dictionary_version", "config",
+                                                  "appearance", "fonts"}));
+  EXPECT_EQ(j["version"], "1.0.15");
+  EXPECT_EQ(j["build_number"], "15");
+  EXPECT_EQ(j["build_tag"], "v1.0.15 (Build #15 \xC2\xB7 Release)");
+  EXPECT_EQ(j["exe_filename"], "quillmark-odia-v1.0.15.exe");
+  EXPECT_EQ(j["setup_filename"], "Quillmark_Odia_Setup_v1.0.15.exe");
+  EXPECT_EQ(j["setup_file_path"], "dist\\Quillmark_Odia_Setup_v1.0.15.exe");
+  EXPECT_EQ(j["dictionary_version"], "2026.10.1");
+  EXPECT_EQ(j["config"].dump(), R"({"enabled":false,"layout":"phonetic","encoding":"unicode","odia_numerals":true})");
+  EXPECT_EQ(j["appearance"].dump(), appearance_to_json(get_appearance()).dump());
+  EXPECT_EQ(j["fonts"].dump(), font_catalog_to_json(get_font_catalog(false)).dump());
+  EXPECT_EQ(call("GET", "/api/fonts").body, font_catalog_to_json(get_font_catalog(false)).dump());
+  const std::string rescanned = call("POST", "/api/fonts/rescan").body;
+  EXPECT_EQ(rescanned, font_catalog_to_json(get_font_catalog(false)).dump());
+  EXPECT_NE(rescanned.find("AkrutiOriSarala-99"), std::string::npos);
+}
+
+TEST_F(RouterTest, ToggleAlternatesAndStateFollows) {
+  auto a = call("POST", "/api/toggle", "ignored body");
+  auto b = call("POST", "/api/toggle");
+  EXPECT_EQ(a.status, 200u);
+  EXPECT_EQ(a.body, R"({"enabled":true})");
+  EXPECT_EQ(b.body, R"({"enabled":false})");
+  call("POST", "/api/toggle");
+  EXPECT_EQ(body_json(call("GET", "/api/state"))["config"]["enabled"], true);
+}
+
+TEST_F(RouterTest, ConfigEchoesWhatWasReadAndStoresIt) {
+  struct Case {
+    std::string body;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {R"({"enabled":true,"layout":"remington","encoding":"akruti06","odia_numerals":false,"currentTab":"typing"})",
+       R"({"enabled":true,"layout":"remington","encoding":"akruti06","odia_numerals":false})"},
+      {R"([false,"phonetic","srilipi",true])",
+       R"({"enabled":false,"layout":"phonetic","encoding":"srilipi","odia_numerals":true})"},
+  };
+  for (const auto& c : cases) {
+    auto r = call("POST", "/api/config", c.body, {{"Content-Type", "application/json"}});
+    EXPECT_EQ(r.status, 200u) << c.body;
+    EXPECT_EQ(r.headers, cross_origin_headers());
+    EXPECT_EQ(r.body, c.echo) << c.body;
+    EXPECT_EQ(body_json(call("GET", "/api/state"))["config"].dump(), c.echo);
+  }
+}
+
+TEST_F(RouterTest, BadBodiesAre400WithTheReaderText) {
+  struct Case {
+    const char* target;
+    std::string body;
+    const char* names;  // part of the error text
+  };
+  const Case cases[] = {
+      {"/api/config", "", "parse error"},
+      {"/api/config", R"({"enabled":true,"layout":"phonetic","encoding":"unicode"})", "\"odia_numerals\""},
+      {"/api/config", R"({"enabled":true,"layout":"qwerty","encoding":"unicode","odia_numerals":true})",
+       "unknown variant"},
+      // Valid JSON, but the body is not UTF-8 as a whole: read as empty.
+      {"/api/config", "{\"enabled\":true,\"layout\":\"phonetic\",\"encoding\":\"unicode\",\"odia_numerals\":true}\xFF",
+       "parse error"},
+      {"/api/convert", R"({"input":"x","source":"akruti2000","target":"unicode"})", "\"source\""},
+      {"/api/convert", R"({"input":"x","target":"unicode"})", "\"source\""},
+      {"/api/convert", R"({"input":7,"source":"unicode","target":"unicode"})", "\"input\""},
+      {"/api/preview-typing", R"({"raw_input":"ka","layout":"phonetic","encoding":"unicode"})", "\"odia_numerals\""},
+      {"/api/preview-typing", R"({"raw_input":"ka","raw_input":"kha","layout":"phonetic","encoding":"unicode",
+         "odia_numerals":true})", "duplicate"},
+      {"/api/fonts/select", "", "parse error"},
+      {"/api/fonts/select", R"({"font_name":5})", "\"font_name\""},
+      {"/api/fonts/select", R"({"auto_apply_to_apps":"yes"})", "\"auto_apply_to_apps\""},
+      {"/api/appearance", R"({"mode":"light","transparent":true})", "color_theme"},
+      {"/api/appearance", R"({"mode":"light","color_theme":"ocean","transparent":true,"opacity_percent":300})",
+       "opacity_percent"},
+  };
+  const std::string before = call("GET", "/api/state").body;
+  for (const auto& c : cases) {
+    auto r = call("POST", c.target, c.body);
+    EXPECT_EQ(r.status, 400u) << c.target << " " << c.body;
+    EXPECT_EQ(r.headers, cross_origin_headers());
+    auto j = body_json(r);
+    ASSERT_TRUE(j.contains("error")) << r.body;
+    EXPECT_EQ(keys_of(j).size(), 1u);
+    EXPECT_NE(j["error"].get<std::string>().find(c.names), std::string::npos) << c.body << " -> " << r.body;
+  }
+  // None of them changed anything.
+  EXPECT_EQ(call("GET", "/api/state").body, before);
+}
+
+TEST_F(RouterTest, ConvertAnswersTheBatchResult) {
+  const std::string input = "\xE0\xAC\xAE\xE0\xAD\x81\xE0\xAC\x81 \xE0\xAC\x86\xE0\xAC\x9C\xE0\xAC\xBF";  // ମୁଁ ଆଜି
+  ordered_json req;
+  req["input"] = input;
+  req["source"] = "unicode";
+  req["target"] = "akruti99";
+  auto r = call("POST", "/api/convert", req.dump());
+  EXPECT_EQ(r.status, 200u);
+  EXPECT_EQ(r.headers, cross_origin_headers());
+  EXPECT_EQ(r.body, conversion_result_to_json(convert_batch(input, FontEncoding::Unicode, FontEncoding::Akruti99)));
+  auto j = body_json(r);
+  EXPECT_EQ(j["input_chars"], 7);
+  // The array form works for request records too.
+  auto a = call("POST", "/api/convert", ordered_json::array({input, "unicode", "akruti99"}).dump());
+  EXPECT_EQ(a.body, r.body);
+}
+
+TEST_F(RouterTest, PreviewComposesWithoutTouchingTheSession) {
+  call("POST", "/api/toggle");  // typing on, to see that the preview leaves it alone
+  const std::string config_before = body_json(call("GET", "/api/state"))["config"].dump();
+
+  auto r = call("POST", "/api/preview-typing",
+                R"({"raw_input":"mun aaji 12","layout":"phonetic","encoding":"akruti99","odia_numerals":true})");
+  ASSERT_EQ(r.status, 200u);
+  auto j = body_json(r);
+  EXPECT_EQ(keys_of(j), (std::vector<std::string>{"unicode_output", "encoded_output"}));
+  const std::string unicode = j["unicode_output"];
+  EXPECT_EQ(unicode.substr(0, 19), "\xE0\xAC\xAE\xE0\xAD\x81\xE0\xAC\x81 \xE0\xAC\x86\xE0\xAC\x9C\xE0\xAC\xBF");
+  EXPECT_NE(unicode.find("\xE0\xAD\xA7\xE0\xAD\xA8"), std::string::npos);  // ୧୨
+  EXPECT_EQ(j["encoded_output"], unicode_to_akruti(unicode, FontEncoding::Akruti99));
+
+  auto ascii = body_json(call("POST", "/api/preview-typing",
+                              R"({"raw_input":"12","layout":"phonetic","encoding":"unicode","odia_numerals":false})"));
+  EXPECT_EQ(ascii["unicode_output"], "12");
+  EXPECT_EQ(ascii["encoded_output"], "12");
+
+  // Remington ignores odia_numerals.
+  auto rem_on = call("POST", "/api/preview-typing",
+                     R"({"raw_input":"fs 12","layout":"remington","encoding":"unicode","odia_numerals":true})");
+  auto rem_off = call("POST", "/api/preview-typing",
+                      R"({"raw_input":"fs 12","layout":"remington","encoding":"unicode","odia_numerals":false})");
+  EXPECT_EQ(rem_on.status, 200u);
+  EXPECT_EQ(rem_on.body, rem_off.body);
+  EXPECT_EQ(body_json(rem_on)["unicode_output"], remington_to_unicode("fs 12"));
+
+  EXPECT_EQ(body_json(call("GET", "/api/state"))["config"].dump(), config_before);
+}
+
+TEST_F(RouterTest, WindowRoutesFindNoWindow) {
+  struct Case {
+    const char* target;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"/api/window/frame", R"({"width":540,"height":290,"radius":6})"},
+      {"/api/window/frame", R"({"width":540,"height":290,"radius":6,"center":true,"dpr":1.5})"},
+      {"/api/window/frame", R"({"width":540})"},
+      {"/api/window/frame", ""},
+      {"/api/window/move", R"({"dx":5})"},
+      {"/api/window/move", R"({"dx":0,"dy":0})"},
+      {"/api/window/move", R"({"dx":12,"dy":-7})"},
+      {"/api/window/move", "not json"},
+      {"/api/window/drag", ""},
+      {"/api/window/minimize", "{}"},
+      {"/api/window/close", ""},
+  };
+  for (const auto& c : cases) {
+    auto r = call("POST", c.target, c.body);
+    EXPECT_EQ(r.status, 200u) << c.target << " " << c.body;
+    EXPECT_EQ(r.headers, cross_origin_headers());
+    EXPECT_EQ(r.body, R"({"ok":false})") << c.target << " " << c.body;
+  }
+}
+
+TEST_F(RouterTest, FontSelection) {
+  set_auto_apply_to_apps(true);
+  // {} changes nothing.
+  const auto fonts_before = font_catalog_to_json(get_font_catalog(false));
+  auto none = call("POST", "/api/fonts/select", "{}");
+  ASSERT_EQ(none.status, 200u);
+  auto j = body_json(none);
+  EXPECT_EQ(keys_of(j), (std::vector<std::string>{"config", "fonts"}));
+  EXPECT_EQ(j["config"].dump(), R"({"enabled":false,"layout":"phonetic","encoding":"unicode","odia_numerals":true})");
+  EXPECT_EQ(j["fonts"].dump(), fonts_before.dump());
+
+  // Only the switch.
+  auto off = body_json(call("POST", "/api/fonts/select", R"({"font_name":null,"auto_apply_to_apps":false})"));
+  EXPECT_EQ(off["fonts"]["auto_apply_to_apps"], false);
+  EXPECT_EQ(off["fonts"]["active_font"], fonts_before["active_font"]);
+  EXPECT_EQ(off["config"]["encoding"], "unicode");
+
+  // A legacy font switches the typing encoding to its own (auto-apply now off: no
+  // apply job runs).
+  auto akruti = body_json(call("POST", "/api/fonts/select", R"({"font_name":"AkrutiOriSarala-99"})"));
+  EXPECT_EQ(akruti["fonts"]["active_font"], "AkrutiOriSarala-99");
+  EXPECT_EQ(akruti["config"]["encoding"], "akruti99");
+  EXPECT_EQ(body_json(call("GET", "/api/state"))["config"]["encoding"], "akruti99");
+
+  // A font that implies no encoding leaves it.
+  auto arial = body_json(call("POST", "/api/fonts/select", R"({"font_name":"Arial","auto_apply_to_apps":false})"));
+  EXPECT_EQ(arial["fonts"]["active_font"], "Arial");
+  EXPECT_EQ(arial["fonts"]["auto_apply_to_apps"], false);
+  EXPECT_EQ(arial["config"]["encoding"], "akruti99");
+}
+
+TEST_F(RouterTest, AppearanceIsStoredSavedAndEchoed) {
+  auto r = call("POST", "/api/appearance",
+                R"({"mode":"light","color_theme":"ocean","transparent":true,"extra":[1]})");
+  ASSERT_EQ(r.status, 200u) << r.body;
+  EXPECT_EQ(r.headers, cross_origin_headers());
+  const std::string want =
+      R"({"mode":"light","color_theme":"ocean","transparent":true,"opacity_percent":82,"opaque_on_hover":true})";
+  EXPECT_EQ(r.body, want);
+  EXPECT_EQ(appearance_to_json(get_appearance()).dump(), want);
+  EXPECT_EQ(body_json(call("GET", "/api/state"))["appearance"].dump(), want);
+
+  std::ifstream file(appearance_file_path(), std::ios::binary);
+  std::stringstream saved;
+  saved << file.rdbuf();
+  EXPECT_EQ(saved.str(), appearance_to_pretty_json(*parse_ui_appearance_config(want)));
+  EXPECT_EQ(appearance_file_path().parent_path().parent_path(), data_dir());
+}
+
+TEST(CallerCheck, HostAndOriginMustNameThisService) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool allowed;
+  };
+  const std::string p = std::to_string(PORT);
+  const Case cases[] = {
+      {{{"Host", "127.0.0.1:" + p}}, true},
+      {{{"Host", "localhost:" + p}}, true},
+      {{{"host", "LocalHost:" + p}}, true},
+      {{{"Host", "[::1]:" + p}}, true},
+      {{{"Host", "127.0.0.1:" + p}, {"Origin", "http://127.0.0.1:" + p}}, true},
+      {{{"Host", "127.0.0.1:" + p}, {"Origin", "http://localhost:" + p}}, true},
+      {{{"Host", "127.0.0.1:" + p}, {"Origin", "null"}}, true},  // the page opened from a file
+      {{}, false},                                               // no Host at all
+      {{{"Host", "127.0.0.1"}}, false},
+      {{{"Host", "127.0.0.1:1" + p}}, false},
+      {{{"Host", "127.0.0.1:" + p + "0"}}, false},
+      {{{"Host", "evil.example:" + p}}, false},  // DNS rebinding
+      {{{"Host", "127.0.0.1.evil.example:" + p}}, false},
+      {{{"Host", "127.0.0.1:" + p}, {"Host", "127.0.0.1:" + p}}, false},
+      {{{"Host", "127.0.0.1:" + p}, {"Origin", "http://evil.example"}}, false},
+      {{{"Host", "127.0.0.1:" + p}, {"Origin", "https://127.0.0.1:" + p}}, false},
+      {{{"Host", "127.0.0.1:" + p}, {"Origin", "http://127.0.0.1:80"}}, false},
+      {{{"Host", "127.0.0.1:" + p}, {"Origin", "http://127.0.0.1:" + p + "/"}}, false},
+      {{{"Host", "127.0.0.1:" + p}, {"Origin", ""}}, false},
+      {{{"Host", "127.0.0.1:" + p}, {"Origin", "null"}, {"Origin", "http://evil.example"}}, false},
+  };
+  for (const auto& c : cases) {
+    HttpRequest r{"GET", "/api/state", c.headers, ""};
+    std::string desc;
+    for (const auto& [n, v] : c.headers) desc += n + ": " + v + "; ";
+    EXPECT_EQ(is_trusted_caller(r, PORT), c.allowed) << desc;
+  }
+  // Port 80 may be named without a port.
+  EXPECT_TRUE(is_trusted_caller(HttpRequest{"GET", "/", {{"Host", "localhost"}}, ""}, 80));
+}
+
+TEST_F(RouterTest, RefusedCallersChangeNothing) {
+  const std::string before = call("GET", "/api/state").body;
+  const HttpHeaders foreign = {{"Origin", "http://evil.example"}};
+  for (const char* target : {"/api/toggle", "/api/state", "/", "/nowhere"}) {
+    for (const char* method : {"POST", "GET", "OPTIONS"}) {
+      auto r = call(method, target, "", foreign);
+      EXPECT_EQ(r.status, 403u) << method << " " << target;
+      EXPECT_EQ(r.body, R"({"error":"Forbidden"})");
+    }
+  }
+  HttpRequest rebound{"POST", "/api/toggle", {{"Host", "attacker.example:" + std::to_string(PORT)}}, ""};
+  EXPECT_EQ(handle_request(rebound, state).status, 403u);
+  EXPECT_EQ(call("GET", "/api/state").body, before);
+}
