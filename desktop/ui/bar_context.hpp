@@ -1,0 +1,167 @@
+#pragma once
+// The window state that every native window of the program shares: one record,
+// BarContext, held process-wide in BAR_CTX behind its own mutex. The bar thread
+// fills it once; every reader first asks whether it is there, so the same code
+// also runs in a headless process, where it never is.
+//
+// Lock order: BAR_CTX before the hook session's mutex (the windows call the hook
+// controller while holding it). Never take BAR_CTX while holding the session
+// mutex, and never hold it across a paint, a popup menu or a window creation:
+// those re-enter window procedures, which take it again.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/encoding.hpp"
+#include "core/session.hpp"
+#include "desktop/ui/settings_zone.hpp"
+#include "hook/hook_controller.hpp"
+
+namespace quillmark {
+
+// A window handle as a pointer-sized integer, 0 = none; HWND only at the Win32 edge.
+using WindowHandle = std::uintptr_t;
+
+// The bar's interactive zones, in declared order.
+enum class HitZone : std::uint8_t {
+  None,
+  BrandIcon,
+  ToggleOdia,
+  LayoutDropdown,
+  EncodingDropdown,
+  ToggleKeyboardMap,
+  OpenSettings,
+  MinimizeBar,
+  CloseBar,
+};
+
+enum class AnimMode : std::uint8_t { Opening, Idle, Minimizing };
+
+// The exit confirmation window's buttons.
+enum class ConfirmZone : std::uint8_t { None, CancelBtn, ConfirmExitBtn };
+
+inline constexpr int BAR_WIDTH = 368;
+inline constexpr int BAR_HEIGHT = 52;
+inline constexpr int BAR_RADIUS = 6;
+inline constexpr int BAR_MARGIN = 20;  // from the screen's top and right edges
+
+// The converter's first text, and the encodings it starts between.
+inline constexpr std::string_view CONVERTER_SAMPLE_TEXT = "ମୁଁ ଆଜି କଣ ଖାଇବି? ଓଡ଼ିଆ ଭାଷା ଓ ସାହିତ୍ୟ";
+
+struct BarContext {
+  WindowHandle hwnd = 0;
+  WindowHandle confirm_hwnd = 0;
+  ConfirmZone confirm_hover = ConfirmZone::None;
+  ConfirmZone confirm_pressed = ConfirmZone::None;
+  float confirm_anim = 1.0f;
+  WindowHandle kbd_hwnd = 0;
+  bool kbd_close_hover = false;
+  bool kbd_close_pressed = false;
+  WindowHandle settings_hwnd = 0;
+  std::size_t settings_tab = 0;
+  SettingsZone settings_hover{};
+  SettingsZone settings_pressed{};
+  FontEncoding conv_source = FontEncoding::Unicode;
+  FontEncoding conv_target = FontEncoding::Akruti99;
+  std::string conv_input{CONVERTER_SAMPLE_TEXT};
+  std::string conv_output;
+  std::string conv_feedback;
+  HookController hook;
+  std::uint16_t ui_port = 0;
+  HitZone hovered_zone = HitZone::None;
+  HitZone pressed_zone = HitZone::None;
+  bool mouse_inside = false;
+  AnimMode anim_mode = AnimMode::Opening;
+  float expand_progress = 0.05f;
+  float current_opacity = 1.0f;
+  bool enabled = false;
+  InputLayout layout = InputLayout::Phonetic;
+  FontEncoding encoding = FontEncoding::Unicode;
+  std::string raw_word;
+  std::vector<std::string> candidates;
+  std::size_t selected_idx = 0;
+};
+
+// The record as the bar thread first builds it: mirrors seeded from config, the
+// idle opacity, and the converter's output for its sample text.
+BarContext make_bar_context(HookController hook, std::uint16_t ui_port, const TypingConfig& config,
+                            float idle_opacity);
+
+struct LockedBarContext {
+  std::mutex mutex;
+  BarContext ctx;
+};
+
+// Set once, never emptied, never destroyed (other threads may still read it while
+// the process ends).
+class BarContextCell {
+ public:
+  constexpr BarContextCell() = default;
+  BarContextCell(const BarContextCell&) = delete;
+  BarContextCell& operator=(const BarContextCell&) = delete;
+
+  // Null until filled.
+  LockedBarContext* get() const noexcept { return slot_.load(std::memory_order_acquire); }
+  // Fills the cell; a second fill is ignored. Returns the filled context either way.
+  LockedBarContext& fill(BarContext ctx);
+
+ private:
+  std::atomic<LockedBarContext*> slot_{nullptr};
+};
+
+extern constinit BarContextCell BAR_CTX;
+
+// The four window handles, copied out under the lock so that the caller can paint
+// without it.
+struct WindowHandles {
+  WindowHandle bar = 0;
+  WindowHandle confirm = 0;
+  WindowHandle kbd = 0;
+  WindowHandle settings = 0;
+  friend bool operator==(const WindowHandles&, const WindowHandles&) = default;
+};
+// All zero when the cell is empty.
+WindowHandles copy_window_handles(const BarContextCell& cell);
+
+// Tells whether this thread holds a BAR_CTX lock taken through BarLock: the code
+// that must never run under it (paints, popups, window creation) can assert it.
+bool bar_lock_held_by_this_thread() noexcept;
+
+// A lock of a LockedBarContext that also records itself for the check above.
+class BarLock {
+ public:
+  explicit BarLock(LockedBarContext& shared);
+  ~BarLock();
+  BarLock(const BarLock&) = delete;
+  BarLock& operator=(const BarLock&) = delete;
+  BarContext& ctx() noexcept { return shared_.ctx; }
+  BarContext* operator->() noexcept { return &shared_.ctx; }
+
+ private:
+  LockedBarContext& shared_;
+};
+
+// The rectangle of a zone in window pixels, right and bottom exclusive; all zero
+// for None.
+struct ZoneRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  friend bool operator==(const ZoneRect&, const ZoneRect&) = default;
+};
+ZoneRect hit_zone_rect(HitZone zone);
+
+// The zone under a window point. The test ignores how far the bar is open.
+HitZone hit_test_zone(int x, int y);
+
+// Unicode -> Akruti99 -> Akruti98 -> Akruti06 -> Srilipi -> Unicode.
+FontEncoding cycle_encoding(FontEncoding encoding);
+// The display label without the drop-down arrow.
+std::string_view encoding_short_name(FontEncoding encoding);
+
+}  // namespace quillmark
