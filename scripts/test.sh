@@ -26,7 +26,9 @@ step "native unit tests" ctest --test-dir build/native --output-on-failure -V
 # A fresh Wine prefix for this run, removed at the end.
 export WINEPREFIX=$(mktemp -d /tmp/quillmark-wine.XXXXXX)
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1; rm -rf "$WINEPREFIX"' EXIT
-step "windows unit tests (Wine)" ctest --test-dir build/windows --output-on-failure -V
+# Under a private Xvfb display: the window tests create real windows.
+step "windows unit tests (Wine)" xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+  ctest --test-dir build/windows --output-on-failure -V
 
 for t in tests/e2e/*_test.sh; do
   [ -e "$t" ] || continue

@@ -1,0 +1,19 @@
+#pragma once
+// Every private window message of the program, in one place so no two windows give one
+// number two meanings. Numbers are WM_APP-based (WM_APP is 0x8000 on every Windows).
+#include <cstdint>
+
+namespace quillmark {
+
+inline constexpr std::uint32_t APP_MESSAGE_BASE = 0x8000;  // WM_APP
+
+// To the bar: the tray icon's notifications (the mouse message in the low word of lparam).
+inline constexpr std::uint32_t WM_APP_TRAY_CALLBACK = APP_MESSAGE_BASE + 1;
+// To the bar: show it at its home position and animate it open (also the single-instance
+// hand-over from a second start, which finds the bar by its class).
+inline constexpr std::uint32_t WM_APP_OPEN_BAR = APP_MESSAGE_BASE + 2;
+// To the bar: open the native settings window.
+inline constexpr std::uint32_t WM_APP_OPEN_SETTINGS = APP_MESSAGE_BASE + 3;
+// WM_APP + 4 and up: free; add new messages here.
+
+}  // namespace quillmark

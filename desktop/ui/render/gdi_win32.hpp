@@ -1,0 +1,205 @@
+#pragma once
+// The Win32 side of the drawing kit: UTF-16 at the boundary, RAII for GDI handles, text
+// into the canvas, the two fonts, the private Inter registration, the tray icon and the
+// layered paint that every window's renderer runs:
+//
+//   LayeredPaint paint(W, H);
+//   if (Canvas c = paint.canvas(); !c.empty()) { fill_canvas(c, bg); ...shapes... }
+//   paint.draw_texts({create_inter_font(-12)}, [&](HDC dc, std::span<const HFONT> fonts) { ... });
+//   paint.present(hwnd, outline, radius, opacity);
+//
+// Windows builds only.
+#include <windows.h>
+
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "desktop/ui/render/canvas.hpp"
+
+namespace quillmark {
+
+// UTF-8 to zero-terminated UTF-16 (c_str()); invalid UTF-8 becomes U+FFFD.
+std::wstring to_wide(std::string_view text);
+// UTF-16 from Windows back to UTF-8; unpaired surrogates become U+FFFD.
+std::string from_wide(std::wstring_view text);
+
+constexpr RECT to_win_rect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+constexpr Rect from_win_rect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
+
+// ---------------------------------------------------------------- handles
+
+// Owns one handle and frees it with Free{}(handle) unless it is null.
+template <class H, class Free>
+class UniqueHandle {
+ public:
+  UniqueHandle() = default;
+  explicit UniqueHandle(H h) : h_(h) {}
+  UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, H{})) {}
+  UniqueHandle& operator=(UniqueHandle&& o) noexcept {
+    if (this != &o) reset(std::exchange(o.h_, H{}));
+    return *this;
+  }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  ~UniqueHandle() { reset(); }
+
+  H get() const { return h_; }
+  explicit operator bool() const { return h_ != H{}; }
+  H release() { return std::exchange(h_, H{}); }
+  void reset(H h = H{}) {
+    if (h_ != H{}) Free{}(h_);
+    h_ = h;
+  }
+
+ private:
+  H h_{};
+};
+
+struct DeleteGdiObject {
+  void operator()(HGDIOBJ h) const { DeleteObject(h); }
+};
+struct DeleteMemoryDc {
+  void operator()(HDC h) const { DeleteDC(h); }
+};
+struct DestroyMenuHandle {
+  void operator()(HMENU h) const { DestroyMenu(h); }
+};
+struct DestroyIconHandle {
+  void operator()(HICON h) const { DestroyIcon(h); }
+};
+
+using UniqueFont = UniqueHandle<HFONT, DeleteGdiObject>;
+using UniqueBitmap = UniqueHandle<HBITMAP, DeleteGdiObject>;
+using UniqueBrush = UniqueHandle<HBRUSH, DeleteGdiObject>;
+using UniqueRegion = UniqueHandle<HRGN, DeleteGdiObject>;
+using UniqueMemoryDc = UniqueHandle<HDC, DeleteMemoryDc>;  // from CreateCompatibleDC
+using UniqueMenu = UniqueHandle<HMENU, DestroyMenuHandle>;
+using UniqueIcon = UniqueHandle<HICON, DestroyIconHandle>;
+
+// GetDC / ReleaseDC of a window; no window means the screen.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND hwnd = nullptr) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+  ~WindowDc() {
+    if (dc_ != nullptr) ReleaseDC(hwnd_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+};
+
+// Selects an object into a DC and selects the previous one back on destruction, so the
+// object is free to be deleted afterwards.
+class SelectedObject {
+ public:
+  SelectedObject() = default;
+  SelectedObject(HDC dc, HGDIOBJ obj) : dc_(dc), old_(dc && obj ? SelectObject(dc, obj) : nullptr) {}
+  ~SelectedObject() { restore(); }
+  SelectedObject(SelectedObject&& o) noexcept : dc_(std::exchange(o.dc_, nullptr)), old_(std::exchange(o.old_, nullptr)) {}
+  SelectedObject& operator=(SelectedObject&& o) noexcept {
+    if (this != &o) {
+      restore();
+      dc_ = std::exchange(o.dc_, nullptr);
+      old_ = std::exchange(o.old_, nullptr);
+    }
+    return *this;
+  }
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+  void restore() {
+    if (dc_ != nullptr && old_ != nullptr && old_ != HGDI_ERROR) SelectObject(dc_, old_);
+    dc_ = nullptr;
+    old_ = nullptr;
+  }
+
+ private:
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+// ---------------------------------------------------------------- text and fonts
+
+// DrawTextW format sets: centred and left-aligned, one line, '&' drawn as itself.
+inline constexpr UINT TEXT_CENTERED = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+inline constexpr UINT TEXT_LEFT = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+
+// Sets the text colour and draws the UTF-8 text into r with DrawTextW and the format.
+void draw_text_in_rect(HDC dc, std::string_view text, const Rect& r, Rgb colour, UINT format);
+// Width in pixels of one line of text in the DC's current font (DT_CALCRECT).
+int measure_text_width(HDC dc, std::string_view text);
+
+// Fonts by face name at a height (negative: character height in pixels), weight 400,
+// antialiased; DEFAULT_GUI_FONT when creation fails. The caller deletes the font.
+HFONT create_inter_font(int height);  // "Inter"
+HFONT create_odia_font(int height);   // "Nirmala UI", the system face covering Odia
+
+// Registers the embedded Inter file privately for the process, once, before the first
+// paint. False when the platform refused it ("Inter" then maps to whatever the font
+// mapper picks).
+bool register_embedded_inter_font();
+
+// A 32 × 32 icon of the logo, hexagon in the accent, pencil white; the system's
+// application icon when it cannot be made. The caller destroys it.
+HICON create_quillmark_tray_hicon(Rgb accent);
+
+// ---------------------------------------------------------------- the layered paint
+
+// One paint of a layered window: the screen DC, a memory DC with a top-down 32-bit DIB
+// section selected, the fonts of the text pass, and everything released in reverse
+// order when it goes out of scope.
+class LayeredPaint {
+ public:
+  LayeredPaint(int width, int height);
+  ~LayeredPaint();
+  LayeredPaint(const LayeredPaint&) = delete;
+  LayeredPaint& operator=(const LayeredPaint&) = delete;
+
+  // The DIB's pixels; empty when the DIB section could not be made, in which case the
+  // pixel work is skipped and the texts and the update still run.
+  Canvas canvas() const { return canvas_; }
+  HDC dc() const { return mem_dc_.get(); }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Text pass: transparent background, the fonts adopted (deleted with the paint; null
+  // entries skipped), the first selected, then draw(dc, fonts); the DC's original font
+  // is selected again afterwards even if draw throws. draw may select any of the fonts.
+  template <class Draw>
+  void draw_texts(std::initializer_list<HFONT> fonts, Draw&& draw) {
+    begin_texts(fonts);
+    struct End {
+      LayeredPaint& p;
+      ~End() { p.end_texts(); }
+    } end{*this};
+    draw(mem_dc_.get(), std::span<const HFONT>(font_handles_));
+  }
+
+  // Final alpha from the outline (when there are pixels), then UpdateLayeredWindow with
+  // per-pixel alpha, the window left where it is. False when the update failed.
+  bool present(HWND hwnd, const Rect& outline, float radius, float opacity);
+
+ private:
+  void begin_texts(std::initializer_list<HFONT> fonts);
+  void end_texts();
+
+  int width_;
+  int height_;
+  WindowDc screen_;
+  UniqueMemoryDc mem_dc_;
+  UniqueBitmap dib_;
+  SelectedObject dib_selected_;
+  Canvas canvas_;
+  std::vector<UniqueFont> fonts_;
+  std::vector<HFONT> font_handles_;
+  HGDIOBJ original_font_ = nullptr;
+};
+
+}  // namespace quillmark

@@ -1,0 +1,72 @@
+#pragma once
+// The plumbing every native window shares: the window procedure that keeps a context
+// pointer stored at creation and never lets an exception reach the system, the class
+// registration, and the mouse coordinates of a message. Handles, DCs, the layered paint
+// and UTF-16 conversion come from the drawing kit's Win32 header. Windows builds only.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "desktop/ui/messages.hpp"
+#include "desktop/ui/render/gdi_win32.hpp"
+
+namespace quillmark {
+
+static_assert(APP_MESSAGE_BASE == WM_APP);
+
+// Signed client coordinates of a mouse message (negative left of or above the window).
+inline int mouse_x(LPARAM lparam) { return static_cast<std::int16_t>(LOWORD(static_cast<DWORD_PTR>(lparam))); }
+inline int mouse_y(LPARAM lparam) { return static_cast<std::int16_t>(HIWORD(static_cast<DWORD_PTR>(lparam))); }
+
+// Registers a class the way every window of the program needs: no class style, no extra
+// bytes, this module, no icon, the arrow cursor, no background brush, no menu.
+// False when registration failed (for example, the class exists already).
+bool register_window_class(const wchar_t* class_name, WNDPROC proc);
+
+// A procedure over a free function: handler(hwnd, msg, wparam, lparam). An exception
+// thrown by the handler ends in DefWindowProcW instead of unwinding through the system.
+template <LRESULT (*Handler)(HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK guarded_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
+  try {
+    return Handler(hwnd, msg, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
+  }
+}
+
+// The context stored in a window created with context_wnd_proc; null before WM_NCCREATE.
+template <class T>
+T* window_context(HWND hwnd) {
+  return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+// A procedure over handler(context, hwnd, msg, wparam, lparam). The context is the last
+// argument of CreateWindowExW; it is stored at WM_NCCREATE. Messages before it (or to a
+// window created without a context) go to DefWindowProcW, and so does any exception.
+template <class T, LRESULT (*Handler)(T&, HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK context_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
+  if (msg == WM_NCCREATE) {
+    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  T* ctx = window_context<T>(hwnd);
+  if (ctx == nullptr) return DefWindowProcW(hwnd, msg, wparam, lparam);
+  try {
+    return Handler(*ctx, hwnd, msg, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
+  }
+}
+
+// The same for a class with LRESULT on_message(HWND, UINT, WPARAM, LPARAM): pass `this`
+// to CreateWindowExW and register instance_wnd_proc<YourWindow>.
+template <class T>
+LRESULT dispatch_to_member(T& self, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  return self.on_message(hwnd, msg, wparam, lparam);
+}
+template <class T>
+LRESULT CALLBACK instance_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
+  return context_wnd_proc<T, &dispatch_to_member<T>>(hwnd, msg, wparam, lparam);
+}
+
+}  // namespace quillmark

@@ -1,0 +1,139 @@
+// The drawing kit's Win32 side against real GDI (under Wine for the Windows build).
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include "desktop/ui/render/gdi_win32.hpp"
+#include "desktop/ui/render/tray_icon.hpp"
+
+namespace quillmark {
+namespace {
+
+TEST(GdiWin32, WideTextRoundTrip) {
+  const std::string odia = "ମୁଁ ok";
+  const std::wstring w = to_wide(odia);
+  EXPECT_EQ(w.size(), 6u);
+  EXPECT_EQ(w.c_str()[w.size()], L'\0');
+  EXPECT_EQ(from_wide(w), odia);
+  EXPECT_EQ(from_wide(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
+}
+
+std::wstring face_of(HDC dc, HFONT font) {
+  SelectedObject sel(dc, font);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  return face;
+}
+
+TEST(GdiWin32, FontsAndThePrivateInterRegistration) {
+  ASSERT_TRUE(register_embedded_inter_font());
+  UniqueFont inter(create_inter_font(-12));
+  UniqueFont odia(create_odia_font(-11));
+  ASSERT_TRUE(inter);
+  ASSERT_TRUE(odia);
+  LOGFONTW lf{};
+  ASSERT_EQ(GetObjectW(inter.get(), sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
+  EXPECT_EQ(lf.lfHeight, -12);
+  EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+  EXPECT_EQ(lf.lfQuality, ANTIALIASED_QUALITY);
+  EXPECT_EQ(lf.lfCharSet, ANSI_CHARSET);
+  EXPECT_STREQ(lf.lfFaceName, L"Inter");
+  ASSERT_EQ(GetObjectW(odia.get(), sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
+  EXPECT_EQ(lf.lfHeight, -11);
+  EXPECT_STREQ(lf.lfFaceName, L"Nirmala UI");
+  // The registered file is what "Inter" maps to, even though no such font is installed.
+  UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  EXPECT_EQ(face_of(dc.get(), inter.get()), L"Inter");
+}
+
+struct TestWindow {
+  HWND hwnd = nullptr;
+  TestWindow() {
+    static const bool registered = [] {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof(wc);
+      wc.lpfnWndProc = DefWindowProcW;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"QuillmarkRenderTestClass";
+      return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+    hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, L"QuillmarkRenderTestClass", L"render test", WS_POPUP,
+                           10, 10, 64, 24, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  ~TestWindow() {
+    if (hwnd) DestroyWindow(hwnd);
+  }
+};
+
+TEST(GdiWin32, LayeredPaintDrawsTextIntoTheCanvasAndPushesIt) {
+  register_embedded_inter_font();
+  TestWindow win;
+  if (win.hwnd == nullptr && GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) == 0)
+    GTEST_SKIP() << "no display for windows: run under Xvfb";
+  ASSERT_NE(win.hwnd, nullptr);
+  LayeredPaint paint(64, 24);
+  const Canvas c = paint.canvas();
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(c.width, 64);
+  EXPECT_EQ(c.height, 24);
+  fill_canvas(c, Rgb{0, 0, 0});
+  const HGDIOBJ before = GetCurrentObject(paint.dc(), OBJ_FONT);
+  int width_od = 0, width_odod = 0;
+  HFONT seen_font = nullptr;
+  paint.draw_texts({create_inter_font(-12), create_odia_font(-11)}, [&](HDC dc, std::span<const HFONT> fonts) {
+    ASSERT_EQ(fonts.size(), 2u);
+    seen_font = static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
+    EXPECT_EQ(seen_font, fonts[0]);
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    width_od = measure_text_width(dc, "OD");
+    width_odod = measure_text_width(dc, "ODOD");
+    draw_text_in_rect(dc, "OD", rect(0, 0, 32, 24), Rgb{255, 255, 255}, TEXT_CENTERED);
+    EXPECT_EQ(GetTextColor(dc), RGB(255, 255, 255));
+    SelectObject(dc, fonts[1]);
+  });
+  EXPECT_EQ(GetCurrentObject(paint.dc(), OBJ_FONT), before);  // original font back
+  EXPECT_GT(width_od, 4);
+  EXPECT_NEAR(width_odod, 2 * width_od, 2);
+  GdiFlush();
+  int lit_left = 0, lit_right = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool lit = unpack_rgb(c.at(x, y)).g > 100;
+      (x < 32 ? lit_left : lit_right) += lit;
+    }
+  EXPECT_GT(lit_left, 10);  // the text landed in its rectangle
+  EXPECT_EQ(lit_right, 0);  // and nowhere else
+  EXPECT_TRUE(paint.present(win.hwnd, rect(0, 0, 64, 24), 6.0f, 1.0f));
+  // After the final alpha the corners are transparent and the middle is opaque.
+  EXPECT_EQ(c.at(0, 0), 0u);
+  EXPECT_EQ(c.at(40, 12) >> 24, 255u);
+}
+
+TEST(GdiWin32, TrayIconCarriesThePortablePixels) {
+  const Rgb accent{0x38, 0xBD, 0xF8};
+  UniqueIcon icon(create_quillmark_tray_hicon(accent));
+  ASSERT_TRUE(icon);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon.get(), &info));
+  UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
+  ASSERT_TRUE(colour);
+  BITMAP bm{};
+  ASSERT_TRUE(GetObjectW(colour.get(), sizeof(bm), &bm));
+  EXPECT_EQ(bm.bmWidth, 32);
+  EXPECT_EQ(bm.bmHeight, 32);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = 32;
+  bmi.bmiHeader.biHeight = -32;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  TrayIconPixels got{};
+  WindowDc screen;
+  ASSERT_EQ(GetDIBits(screen.get(), colour.get(), 0, 32, got.data(), &bmi, DIB_RGB_COLORS), 32);
+  EXPECT_EQ(got, tray_icon_pixels(accent));
+}
+
+}  // namespace
+}  // namespace quillmark
+#endif
