@@ -1,7 +1,9 @@
 #include "hook/hook_controller.hpp"
 
+#include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "hook/win32_hook.hpp"
 
@@ -13,21 +15,57 @@ SharedSession& global_session() {
   return *shared;
 }
 
-std::expected<void, std::string> HookController::start() {
-  std::lock_guard lock(running->mutex);
-  if (running->value) return {};
-  running->value = true;
+void HookStartSignal::report(std::expected<void, std::string> result) {
+  {
+    std::lock_guard lock(mutex_);
+    if (result_) return;
+    result_ = std::move(result);
+  }
+  reported_.notify_all();
+}
+
+std::optional<std::expected<void, std::string>> HookStartSignal::wait_for(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  reported_.wait_for(lock, timeout, [this] { return result_.has_value(); });
+  return result_;
+}
+
+std::expected<void, std::string> start_hook_thread(HookController::RunningFlag& running,
+                                                   std::function<void(HookStartSignal&)> body,
+                                                   std::chrono::milliseconds timeout) {
+  std::lock_guard lock(running.mutex);
+  if (running.value) return {};
+  // Shared with the thread, which may outlive this call.
+  auto signal = std::make_shared<HookStartSignal>();
   try {
-    std::thread([] {
+    std::thread([signal, body = std::move(body)] {
       set_current_thread_name(HOOK_THREAD_NAME);
-      run_message_loop();
+      try {
+        body(*signal);
+        signal->report(std::unexpected(std::string("Keyboard hook thread ended without installing the hook")));
+      } catch (const std::exception& e) {
+        signal->report(std::unexpected("Keyboard hook thread failed: " + std::string(e.what())));
+      } catch (...) {
+        signal->report(std::unexpected(std::string("Keyboard hook thread failed")));
+      }
     }).detach();
   } catch (const std::system_error& e) {
     // No thread exists, so a later call may try again instead of reporting a hook that is not there.
-    running->value = false;
     return std::unexpected("Failed to spawn hook thread: " + e.code().message());
   }
-  return {};
+  const auto result = signal->wait_for(timeout);
+  if (!result) {
+    // The thread may still install its hook; a second thread would install a second one.
+    running.value = true;
+    return std::unexpected("Keyboard hook not installed after " + std::to_string(timeout.count()) + " ms");
+  }
+  // After a failure the thread has ended: a later call may try again.
+  if (*result) running.value = true;
+  return *result;
+}
+
+std::expected<void, std::string> HookController::start() {
+  return start_hook_thread(*running, [](HookStartSignal& signal) { run_message_loop(signal); }, HOOK_START_TIMEOUT);
 }
 
 std::expected<TypingConfig, std::string> HookController::get_config() const {

@@ -1,9 +1,13 @@
 #pragma once
 // The one typing session of the process and the handle through which the rest of
 // the program starts the hook thread and reads or changes that session.
+#include <chrono>
+#include <condition_variable>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/session.hpp"
@@ -18,6 +22,24 @@ struct SharedSession {
 // GLOBAL_SESSION, created on first use with the default configuration.
 SharedSession& global_session();
 
+// The hook thread's first answer: its hook is installed, or why not. Only the
+// first report counts.
+class HookStartSignal {
+ public:
+  void report(std::expected<void, std::string> result);
+  // The report, or none when none came within the timeout.
+  std::optional<std::expected<void, std::string>> wait_for(std::chrono::milliseconds timeout);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable reported_;
+  std::optional<std::expected<void, std::string>> result_;
+};
+
+// How long start waits for the hook thread: installing the hook takes
+// milliseconds, so only a stuck system runs into it.
+inline constexpr std::chrono::milliseconds HOOK_START_TIMEOUT{2000};
+
 class HookController {
  public:
   // Whether the hook thread has been started; copies of a controller share it.
@@ -29,7 +51,9 @@ class HookController {
 
   HookController() = default;
 
-  // Starts the thread "quillmark-win32-hook" once; later calls succeed at once.
+  // Starts the thread "quillmark-win32-hook" once and waits until it reports
+  // the hook installed (success) or why it could not (that error). Later calls
+  // succeed at once; after a failure the next call tries again.
   std::expected<void, std::string> start();
   // Each of these holds the session lock only for its own call.
   std::expected<TypingConfig, std::string> get_config() const;
@@ -37,5 +61,13 @@ class HookController {
   std::expected<bool, std::string> toggle_enabled() const;
   std::expected<LiveCandidates, std::string> get_live_candidates() const;
 };
+
+// start's work with the thread body given: body runs on a new thread named
+// "quillmark-win32-hook" and reports to the signal; a body that ends or throws
+// without reporting counts as a failure. When no report comes within timeout
+// the thread is left running and counted as started, and the answer says so.
+std::expected<void, std::string> start_hook_thread(HookController::RunningFlag& running,
+                                                   std::function<void(HookStartSignal&)> body,
+                                                   std::chrono::milliseconds timeout);
 
 }  // namespace quillmark

@@ -60,14 +60,43 @@ std::vector<KeyInputRecord> build_injection(const KeyDelta& delta) {
   std::vector<KeyInputRecord> records;
   records.reserve(2 * delta.backspaces + 2 * units.size());
   for (std::size_t i = 0; i < delta.backspaces; ++i) {
-    records.push_back({VKEY_BACK, 0, 0});
-    records.push_back({VKEY_BACK, 0, KEYEVENT_KEYUP});
+    records.push_back({VKEY_BACK, BACKSPACE_SCAN_CODE, 0});
+    records.push_back({VKEY_BACK, BACKSPACE_SCAN_CODE, KEYEVENT_KEYUP});
   }
   for (char16_t u : units) {
     records.push_back({0, static_cast<std::uint16_t>(u), KEYEVENT_UNICODE});
     records.push_back({0, static_cast<std::uint16_t>(u), KEYEVENT_UNICODE | KEYEVENT_KEYUP});
   }
   return records;
+}
+
+std::size_t injection_event_count(const KeyDelta& delta) {
+  return 2 * delta.backspaces + 2 * to_utf16(delta.insert_text).size();
+}
+
+InjectionOutcome injection_outcome(std::size_t sent, std::size_t total) {
+  if (sent >= total) return InjectionOutcome::Written;
+  // SendInput answers 0 when the input was blocked (another desktop, a
+  // privileged window): the application got nothing, so it may as well get
+  // the key the user pressed.
+  if (sent == 0) return InjectionOutcome::NothingWritten;
+  return InjectionOutcome::PartlyWritten;
+}
+
+bool is_mouse_button_press(std::uintptr_t message) {
+  return message == MSG_LBUTTONDOWN || message == MSG_RBUTTONDOWN || message == MSG_MBUTTONDOWN ||
+         message == MSG_XBUTTONDOWN;
+}
+
+bool WordGuard::must_end_before(const FocusSnapshot& here) {
+  const bool moved = written_ && *written_ != here;
+  const bool end = pending_ || moved;
+  pending_ = false;
+  return end;
+}
+
+bool call_was_slow(std::uint64_t started_ms, std::uint64_t ended_ms) {
+  return ended_ms > started_ms && ended_ms - started_ms > SLOW_CALL_MS;
 }
 
 std::uint32_t later_tick(std::uint32_t a, std::uint32_t b) {

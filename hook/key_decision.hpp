@@ -40,6 +40,16 @@ inline constexpr std::uint16_t VKEY_RMENU = 0xA5;
 inline constexpr std::uint32_t KEYEVENT_KEYUP = 0x0002;
 inline constexpr std::uint32_t KEYEVENT_UNICODE = 0x0004;
 
+// The Backspace key's scan code (set 1): remote-desktop and virtual-machine
+// clients forward scan codes, not virtual keys.
+inline constexpr std::uint16_t BACKSPACE_SCAN_CODE = 0x0E;
+
+// Button presses as the low-level mouse hook reports them.
+inline constexpr std::uintptr_t MSG_LBUTTONDOWN = 0x0201;
+inline constexpr std::uintptr_t MSG_RBUTTONDOWN = 0x0204;
+inline constexpr std::uintptr_t MSG_MBUTTONDOWN = 0x0207;
+inline constexpr std::uintptr_t MSG_XBUTTONDOWN = 0x020B;
+
 // ToUnicode flag that leaves the keyboard's dead-key state alone.
 inline constexpr unsigned TOUNICODE_KEEP_KEYBOARD_STATE = 0x4;
 
@@ -109,6 +119,61 @@ struct KeyInputRecord {
 // Erasing first, then each UTF-16 unit of the text as a press and a release.
 std::vector<KeyInputRecord> build_injection(const KeyDelta& delta);
 
+// How many events build_injection makes for the delta.
+std::size_t injection_event_count(const KeyDelta& delta);
+
+enum class InjectionOutcome {
+  Written,         // everything arrived: the key is swallowed
+  NothingWritten,  // blocked: the word is forgotten and the key itself passed on
+  PartlyWritten,   // some of it arrived: the word is forgotten, the key swallowed
+};
+
+// SendInput's answer (events inserted) against the events given.
+InjectionOutcome injection_outcome(std::size_t sent, std::size_t total);
+
+// Any mouse button going down: the caret may have moved, or another window
+// may have taken the keys.
+bool is_mouse_button_press(std::uintptr_t message);
+
+// Where keys go: the foreground window and the control with the keyboard focus
+// (as opaque handles; 0 when unknown).
+struct FocusSnapshot {
+  std::uintptr_t foreground = 0;
+  std::uintptr_t focus = 0;
+  friend bool operator==(const FocusSnapshot&, const FocusSnapshot&) = default;
+};
+
+// A call of our keyboard procedure that took longer than this may have been
+// given up by the system, which then passed the original key on as well.
+inline constexpr std::uint64_t SLOW_CALL_MS = 200;
+
+// Decides when the word being composed no longer matches the text in front of
+// the caret, from what happened since our last injection. Lives on the hook
+// thread; the procedures that learn of such an event only mark it here, and the
+// next key that reaches the session ends the word before anything else, so no
+// procedure takes the session lock on behalf of another.
+class WordGuard {
+ public:
+  // A mouse button press, a slow or failed call of our procedure.
+  void end_word() { pending_ = true; }
+  // Where our last injection went.
+  void written_at(const FocusSnapshot& where) { written_ = where; }
+  // Before a key that uses the word: true when the word must end first, because
+  // something ended it or the keys now go to another window or control. Clears
+  // the mark.
+  bool must_end_before(const FocusSnapshot& here);
+  // Before a key that ends the word anyway: only clears the mark.
+  void word_ended() { pending_ = false; }
+
+ private:
+  bool pending_ = false;
+  std::optional<FocusSnapshot> written_;
+};
+
+// Whether a call that ran from started_ms to ended_ms (a monotonic millisecond
+// clock) took longer than SLOW_CALL_MS.
+bool call_was_slow(std::uint64_t started_ms, std::uint64_t ended_ms);
+
 // The watchdog's question: did the system take input after the last event our
 // hooks saw? Ticks are the 32-bit millisecond clock and wrap. Input younger than
 // grace_ms may still be on its way to the hook and is not counted yet.
@@ -122,24 +187,34 @@ std::uint32_t later_tick(std::uint32_t a, std::uint32_t b);
 // integrity RID) from ours. A level that could not be read counts as higher.
 bool injection_reaches(std::optional<std::uint32_t> own_level, std::optional<std::uint32_t> target_level);
 
+// A process as the integrity cache knows it: Windows reuses process ids, so the
+// id alone may name a newer, more privileged process. creation_time is the
+// creation FILETIME, none when it could not be read.
+struct ProcessIdentity {
+  std::uint32_t pid = 0;
+  std::optional<std::uint64_t> creation_time;
+  friend bool operator==(const ProcessIdentity&, const ProcessIdentity&) = default;
+};
+
 // The foreground-integrity answer, remembered for the last foreground process so
 // that it costs nothing per key.
 struct ForegroundAccessCache {
-  std::uint32_t pid = 0;
-  bool known = false;
+  std::optional<ProcessIdentity> process;
   bool accepts = true;
 };
 
 // pid 0 means no foreground window (nothing to test); own_pid is always fine.
-// level_of is only called when the answer for pid is not remembered.
+// level_of is only called when the answer for that process is not remembered; a
+// process whose creation time is unknown is asked every time and not remembered.
 template <class LevelOf>
-bool foreground_accepts_injection(ForegroundAccessCache& cache, std::uint32_t pid, std::uint32_t own_pid,
-                                  std::optional<std::uint32_t> own_level, LevelOf&& level_of) {
-  if (pid == 0 || pid == own_pid) return true;
-  if (!cache.known || cache.pid != pid) {
-    cache.pid = pid;
-    cache.known = true;
-    cache.accepts = injection_reaches(own_level, level_of(pid));
+bool foreground_accepts_injection(ForegroundAccessCache& cache, const ProcessIdentity& process,
+                                  std::uint32_t own_pid, std::optional<std::uint32_t> own_level,
+                                  LevelOf&& level_of) {
+  if (process.pid == 0 || process.pid == own_pid) return true;
+  if (!process.creation_time) return injection_reaches(own_level, level_of(process.pid));
+  if (cache.process != process) {
+    cache.accepts = injection_reaches(own_level, level_of(process.pid));
+    cache.process = process;
   }
   return cache.accepts;
 }

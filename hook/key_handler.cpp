@@ -7,17 +7,39 @@ namespace quillmark {
 namespace {
 
 // Injects a handled delta while the caller holds the session lock. When the
-// system refuses part of it the application does not hold what the session
-// believes, so the word is forgotten and the next key starts afresh.
-KeyVerdict inject_or_pass(const KeyDelta& delta, KeyPort& port, TypingSession& session) {
+// system refuses any of it the application does not hold what the session
+// believes, so the word is forgotten and the next key starts afresh; when it
+// refused all of it, the key itself is the user's best remaining answer.
+KeyVerdict inject_or_pass(const KeyDelta& delta, const FocusSnapshot& here, KeyPort& port, TypingSession& session,
+                          WordGuard& guard) {
   if (!delta.handled) return KeyVerdict::PassOn;
-  if (!port.inject(delta)) session.reset();
+  switch (injection_outcome(port.inject(delta), injection_event_count(delta))) {
+    case InjectionOutcome::Written:
+      guard.written_at(here);
+      return KeyVerdict::Swallow;
+    case InjectionOutcome::NothingWritten:
+      session.reset();
+      return KeyVerdict::PassOn;
+    case InjectionOutcome::PartlyWritten:
+      session.reset();
+      return KeyVerdict::Swallow;
+  }
   return KeyVerdict::Swallow;
+}
+
+// Before a key that uses the word: the word ends when a click, a slow call or
+// a move to another window or control happened since our last injection, since
+// erasing it now would erase whatever stands before the caret. Returns where
+// the key goes.
+FocusSnapshot settle_word(KeyPort& port, TypingSession& session, WordGuard& guard) {
+  const FocusSnapshot here = port.focus();
+  if (guard.must_end_before(here)) session.reset();
+  return here;
 }
 
 }  // namespace
 
-KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& shared) {
+KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& shared, WordGuard& guard) {
   if (!is_examined_key_press(event)) return KeyVerdict::PassOn;
   const KeyRoute route = route_key(event, port.modifiers());
   if (route == KeyRoute::PassOn) return KeyVerdict::PassOn;
@@ -30,18 +52,23 @@ KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& share
     case KeyRoute::Toggle:
       session.config.enabled = !session.config.enabled;
       session.reset();
+      guard.word_ended();
       return KeyVerdict::Swallow;
     case KeyRoute::ResetAndPassOn:
       session.reset();
+      guard.word_ended();
       return KeyVerdict::PassOn;
     case KeyRoute::TabCycle:
     case KeyRoute::Backspace: {
+      // Typing off: the session would answer pass-through anyway.
+      if (!session.config.enabled) return KeyVerdict::PassOn;
+      const FocusSnapshot here = settle_word(port, session, guard);
       // A window that refuses synthetic input gets the key itself, and the word
       // is left alone: a swallowed key would simply be lost there.
-      if (session.config.enabled && !port.foreground_accepts_injection()) return KeyVerdict::PassOn;
+      if (!port.foreground_accepts_injection()) return KeyVerdict::PassOn;
       const KeyDelta delta =
           route == KeyRoute::TabCycle ? session.process_tab_cycle() : session.process_backspace();
-      return inject_or_pass(delta, port, session);
+      return inject_or_pass(delta, here, port, session, guard);
     }
     case KeyRoute::Translate: {
       // Translating while typing is off could only disturb the keyboard.
@@ -50,13 +77,35 @@ KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& share
       if (decision.route == CharRoute::PassOn) return KeyVerdict::PassOn;
       if (decision.route == CharRoute::ResetAndPassOn) {
         session.reset();
+        guard.word_ended();
         return KeyVerdict::PassOn;
       }
+      const FocusSnapshot here = settle_word(port, session, guard);
       if (!port.foreground_accepts_injection()) return KeyVerdict::PassOn;
-      return inject_or_pass(session.process_char(decision.ch), port, session);
+      return inject_or_pass(session.process_char(decision.ch), here, port, session, guard);
     }
   }
   return KeyVerdict::PassOn;
+}
+
+KeyVerdict run_keyboard_procedure(const KeyEvent& event, KeyPort& port, SharedSession& shared,
+                                  WordGuard& guard) noexcept {
+  try {
+    const std::uint64_t started = port.now_ms();
+    const KeyVerdict verdict = handle_key(event, port, shared, guard);
+    // The system gives up on a hook that keeps it waiting and passes the key
+    // on itself; the application may then hold the Latin letter too.
+    if (call_was_slow(started, port.now_ms())) guard.end_word();
+    return verdict;
+  } catch (...) {
+    // Whatever the session and the application hold now may differ.
+    guard.end_word();
+    return KeyVerdict::PassOn;
+  }
+}
+
+void run_mouse_procedure(std::uintptr_t message, WordGuard& guard) noexcept {
+  if (is_mouse_button_press(message)) guard.end_word();
 }
 
 bool watchdog_tick(WatchdogPort& port) {

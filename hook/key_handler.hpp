@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard procedure's work for one key, over the shared session and a port
 // to the platform. The Win32 glue supplies the port; tests supply their own.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -16,15 +17,29 @@ struct KeyPort {
   std::function<Translation(const KeyEvent&)> translate;
   // Whether synthetic input reaches the foreground window.
   std::function<bool()> foreground_accepts_injection;
-  // Sends the delta; false when the system took fewer events than given.
-  std::function<bool(const KeyDelta&)> inject;
+  // The window and control that keys go to now.
+  std::function<FocusSnapshot()> focus;
+  // Sends the delta; the number of events the system took.
+  std::function<std::size_t(const KeyDelta&)> inject;
+  // A monotonic millisecond clock.
+  std::function<std::uint64_t()> now_ms;
 };
 
 enum class KeyVerdict { PassOn, Swallow };
 
 // Called for every event the hook sees. Locks the session at most once, and
 // injects while holding it, so no other thread sees the word half written.
-KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& shared);
+KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& shared, WordGuard& guard);
+
+// The keyboard procedure's body: handle_key that never throws (an exception
+// leaving a hook procedure ends the process, and typing with it everywhere).
+// A failed or slow call passes the key on or keeps its verdict, and the word
+// ends before the next key.
+KeyVerdict run_keyboard_procedure(const KeyEvent& event, KeyPort& port, SharedSession& shared,
+                                  WordGuard& guard) noexcept;
+
+// The mouse procedure's body: a button press ends the word.
+void run_mouse_procedure(std::uintptr_t message, WordGuard& guard) noexcept;
 
 // The hook thread's timer: reinstalls the hooks when the system took input that
 // they never saw (Windows drops a hook silently after repeated timeouts).

@@ -4,19 +4,24 @@
 
 #include <string>
 
+#include "hook/hook_controller.hpp"
 #include "hook/win32_hook.hpp"
 
 namespace quillmark {
 
-void run_message_loop() {}
+// There is nothing to install here, and the program is meant to run on without
+// composition, as before: no failure to warn about.
+void run_message_loop(HookStartSignal& started) { started.report({}); }
 
-bool dispatch_delta(const KeyDelta&) { return false; }
+std::size_t dispatch_delta(const KeyDelta&) { return 0; }
 
 bool is_key_down(std::uint16_t) { return false; }
 
 bool is_toggle_on(std::uint16_t) { return false; }
 
 std::optional<std::uint32_t> process_integrity_level(std::uint32_t) { return std::nullopt; }
+
+std::optional<std::uint64_t> process_creation_time(std::uint32_t) { return std::nullopt; }
 
 bool keyboard_hook_ready() { return false; }
 

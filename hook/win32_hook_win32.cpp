@@ -6,11 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "core/text.hpp"
 #include "hook/hook_controller.hpp"
 #include "hook/key_handler.hpp"
 #include "hook/win32_hook.hpp"
 
 namespace quillmark {
+
+// The decision code restates these so that it builds without <windows.h>.
+static_assert(HC_ACTION_CODE == HC_ACTION);
+static_assert(MSG_KEYDOWN == WM_KEYDOWN && MSG_SYSKEYDOWN == WM_SYSKEYDOWN);
+static_assert(MSG_LBUTTONDOWN == WM_LBUTTONDOWN && MSG_RBUTTONDOWN == WM_RBUTTONDOWN &&
+              MSG_MBUTTONDOWN == WM_MBUTTONDOWN && MSG_XBUTTONDOWN == WM_XBUTTONDOWN);
+static_assert(FLAG_LLKHF_INJECTED == LLKHF_INJECTED);
+static_assert(KEYEVENT_KEYUP == KEYEVENTF_KEYUP && KEYEVENT_UNICODE == KEYEVENTF_UNICODE);
+static_assert(VKEY_BACK == VK_BACK && VKEY_TAB == VK_TAB && VKEY_RETURN == VK_RETURN && VKEY_SHIFT == VK_SHIFT &&
+              VKEY_CONTROL == VK_CONTROL && VKEY_MENU == VK_MENU && VKEY_CAPITAL == VK_CAPITAL &&
+              VKEY_ESCAPE == VK_ESCAPE && VKEY_SPACE == VK_SPACE && VKEY_LWIN == VK_LWIN && VKEY_RWIN == VK_RWIN &&
+              VKEY_LSHIFT == VK_LSHIFT && VKEY_RSHIFT == VK_RSHIFT && VKEY_LMENU == VK_LMENU &&
+              VKEY_RMENU == VK_RMENU);
+static_assert(VK_PRIOR == 0x21 && VK_DOWN == 0x28, "the movement block is_navigation_or_commit_vk tests");
+static_assert(sizeof(std::uintptr_t) == sizeof(ULONG_PTR) && sizeof(std::uintptr_t) == sizeof(HWND));
 
 namespace {
 
@@ -22,6 +38,7 @@ HHOOK mouse_hook = nullptr;
 std::uint32_t last_seen_tick = 0;
 std::optional<std::uint32_t> own_integrity_level;
 ForegroundAccessCache foreground_cache;
+WordGuard word_guard;
 std::atomic<DWORD> hook_thread_id{0};
 
 void note_seen(DWORD event_time) {
@@ -41,10 +58,15 @@ ModifierState read_modifiers() {
 Translation translate_key(const KeyEvent& event) {
   const bool shift = is_key_down(VKEY_SHIFT) || is_key_down(VKEY_LSHIFT) || is_key_down(VKEY_RSHIFT);
   const auto state = translation_keyboard_state(shift, is_toggle_on(VKEY_CAPITAL));
+  // The layout the user chose for the window being typed into; the hook
+  // thread's own is the one it started with.
+  HWND fg = GetForegroundWindow();
+  HKL layout = GetKeyboardLayout(fg ? GetWindowThreadProcessId(fg, nullptr) : 0);
   Translation t;
   WCHAR buffer[4] = {};
   // Flag 0x4 keeps the dead-key state, so accents keep working in every program.
-  t.result = ToUnicode(event.vk_code, event.scan_code, state.data(), buffer, 4, TOUNICODE_KEEP_KEYBOARD_STATE);
+  t.result = ToUnicodeEx(event.vk_code, event.scan_code, state.data(), buffer, 4, TOUNICODE_KEEP_KEYBOARD_STATE,
+                         layout);
   for (int i = 0; i < 4; ++i) t.units[static_cast<std::size_t>(i)] = static_cast<char16_t>(buffer[i]);
   return t;
 }
@@ -52,12 +74,27 @@ Translation translate_key(const KeyEvent& event) {
 bool foreground_accepts() {
   DWORD pid = 0;
   if (HWND fg = GetForegroundWindow()) GetWindowThreadProcessId(fg, &pid);
-  return foreground_accepts_injection(foreground_cache, pid, GetCurrentProcessId(), own_integrity_level,
+  const ProcessIdentity process{pid, pid != 0 ? process_creation_time(pid) : std::nullopt};
+  return foreground_accepts_injection(foreground_cache, process, GetCurrentProcessId(), own_integrity_level,
                                       [](std::uint32_t p) { return process_integrity_level(p); });
 }
 
+FocusSnapshot current_focus() {
+  FocusSnapshot snapshot;
+  HWND fg = GetForegroundWindow();
+  snapshot.foreground = reinterpret_cast<std::uintptr_t>(fg);
+  if (!fg) return snapshot;
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (GetGUIThreadInfo(GetWindowThreadProcessId(fg, nullptr), &info))
+    snapshot.focus = reinterpret_cast<std::uintptr_t>(info.hwndFocus);
+  return snapshot;
+}
+
+// Built before the hook is installed, so the procedure itself never allocates it.
 KeyPort& key_port() {
-  static KeyPort port{read_modifiers, translate_key, foreground_accepts, dispatch_delta};
+  static KeyPort port{read_modifiers, translate_key, foreground_accepts, current_focus, dispatch_delta,
+                      [] { return static_cast<std::uint64_t>(GetTickCount64()); }};
   return port;
 }
 
@@ -68,15 +105,34 @@ LRESULT CALLBACK low_level_keyboard_proc(int code, WPARAM wparam, LPARAM lparam)
     const KeyEvent event{code, static_cast<std::uintptr_t>(wparam), static_cast<std::uint32_t>(kb->vkCode),
                          static_cast<std::uint32_t>(kb->scanCode), static_cast<std::uint32_t>(kb->flags),
                          static_cast<std::uintptr_t>(kb->dwExtraInfo)};
-    if (handle_key(event, key_port(), global_session()) == KeyVerdict::Swallow) return 1;
+    if (run_keyboard_procedure(event, key_port(), global_session(), word_guard) == KeyVerdict::Swallow) return 1;
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-// Only so that the watchdog can tell mouse input from keys the hook missed.
+// A click ends the word; the watchdog also tells mouse input from keys the hook missed.
 LRESULT CALLBACK low_level_mouse_proc(int code, WPARAM wparam, LPARAM lparam) {
-  if (code == HC_ACTION) note_seen(reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam)->time);
+  if (code == HC_ACTION) {
+    note_seen(reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam)->time);
+    run_mouse_procedure(static_cast<std::uintptr_t>(wparam), word_guard);
+  }
   return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+std::string last_error_text(const char* call) {
+  const DWORD error = GetLastError();
+  std::string text = std::string(call) + " failed (error " + std::to_string(error) + ")";
+  WCHAR* message = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+      reinterpret_cast<LPWSTR>(&message), 0, nullptr);
+  if (length > 0 && message) {
+    std::u16string wide(reinterpret_cast<const char16_t*>(message), length);
+    while (!wide.empty() && (wide.back() == u'\r' || wide.back() == u'\n' || wide.back() == u' ')) wide.pop_back();
+    if (!wide.empty()) text += ": " + from_utf16(wide);
+  }
+  if (message) LocalFree(message);
+  return text;
 }
 
 HHOOK install(int kind, HOOKPROC proc) { return SetWindowsHookExW(kind, proc, GetModuleHandleW(nullptr), 0); }
@@ -110,18 +166,26 @@ WatchdogPort& watchdog_port() {
 
 }  // namespace
 
-void run_message_loop() {
+void run_message_loop(HookStartSignal& started) {
   if (HDESK desktop = OpenDesktopW(L"Default", 0, FALSE, GENERIC_ALL)) SetThreadDesktop(desktop);
+  // Every key of the desktop waits for this thread, and so do the events we
+  // inject while other programs' hooks look at them.
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
   own_integrity_level = process_integrity_level(GetCurrentProcessId());
+  (void)key_port();
 
   keyboard_hook = install(WH_KEYBOARD_LL, low_level_keyboard_proc);
-  if (!keyboard_hook) return;
+  if (!keyboard_hook) {
+    started.report(std::unexpected(last_error_text("SetWindowsHookExW")));
+    return;
+  }
   mouse_hook = install(WH_MOUSE_LL, low_level_mouse_proc);
   last_seen_tick = GetTickCount();
 
   MSG msg;
   PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // make the queue before others post to it
   hook_thread_id = GetCurrentThreadId();
+  started.report({});
   const UINT_PTR watchdog = SetTimer(nullptr, 0, WATCHDOG_PERIOD_MS, nullptr);
 
   BOOL got;
@@ -139,9 +203,9 @@ void run_message_loop() {
   }
 }
 
-bool dispatch_delta(const KeyDelta& delta) {
+std::size_t dispatch_delta(const KeyDelta& delta) {
   const std::vector<KeyInputRecord> records = build_injection(delta);
-  if (records.empty()) return true;
+  if (records.empty()) return 0;
   std::vector<INPUT> inputs(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     INPUT& in = inputs[i];
@@ -152,8 +216,7 @@ bool dispatch_delta(const KeyDelta& delta) {
     in.ki.time = 0;
     in.ki.dwExtraInfo = static_cast<ULONG_PTR>(INJECTION_MARKER);
   }
-  const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-  return sent == inputs.size();
+  return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 bool is_key_down(std::uint16_t vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
@@ -181,6 +244,18 @@ std::optional<std::uint32_t> process_integrity_level(std::uint32_t pid) {
   }
   if (process != GetCurrentProcess()) CloseHandle(process);
   return level;
+}
+
+std::optional<std::uint64_t> process_creation_time(std::uint32_t pid) {
+  HANDLE process = pid == GetCurrentProcessId() ? GetCurrentProcess()
+                                                : OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return std::nullopt;
+  std::optional<std::uint64_t> created;
+  FILETIME creation{}, exit{}, kernel{}, user{};
+  if (GetProcessTimes(process, &creation, &exit, &kernel, &user))
+    created = (static_cast<std::uint64_t>(creation.dwHighDateTime) << 32) | creation.dwLowDateTime;
+  if (process != GetCurrentProcess()) CloseHandle(process);
+  return created;
 }
 
 bool keyboard_hook_ready() { return hook_thread_id.load() != 0; }

@@ -24,7 +24,7 @@ command -v curl >/dev/null || qm_fail "curl is needed"
 
 work=$(mktemp -d /tmp/qm-hook-e2e.XXXXXX)
 cleanup() {
-  for p in ${app_pid:-} ${driver_pid:-} ${target_pid:-}; do kill "$p" 2>/dev/null; done
+  for p in ${app_pid:-} ${driver_pid:-} ${target_pid:-} ${other_pid:-}; do kill "$p" 2>/dev/null; done
   qm_e2e_cleanup
   rm -rf "$work"
 }
@@ -226,6 +226,87 @@ type_keys 'k'
 timed_wait 10 text_is 'କ' || true
 send_cmd target "inject a"
 compare_text "keys injected by others are not composed" 'କa'
+
+# --- a click or a focus change between two keys of a word: the next key starts
+# a fresh word (h gives ହ, not ଖ in place of କ), and no character of the text
+# around the caret, in this window or another, is erased.
+mkdir -p "$work/other"
+QM_E2E_TARGET_TITLE=qm-e2e-other QM_E2E_TARGET_LEFT=680 "$QM_WINE" "$target_exe" "$winwork\\other" \
+  >"$work/other.log" 2>&1 &
+other_pid=$!
+timed_wait 60 test -f "$work/other/target.txt" || qm_fail "second window did not start: $(cat "$work/other.log")"
+other_id() { timeout 5 xdotool search --name '^qm-e2e-other$' 2>/dev/null | head -n1; }
+other_found() { [ -n "$(other_id)" ]; }
+timed_wait 20 other_found || qm_fail "second window not found"
+# The newer window took the foreground; xdotool's focus alone does not move
+# Wine's foreground back without a window manager.
+send_cmd target activate
+other_text() { cat "$work/other/target.txt" 2>/dev/null; }
+other_is() { [ "$(other_text)" = "$1" ]; }
+set_text() {  # set_text <target|other/target> <text>: the text, caret at its end
+  send_cmd "$1" "set $2"
+}
+# Clicks a point of a window's control, given from its top left corner.
+click_at() {  # click_at <dir> <dx> <dy>
+  local l t r b
+  read -r l t r b <"$1/target.rect" || qm_fail "no rectangle in $1"
+  timeout 10 xdotool mousemove "$((l + $2))" "$((t + $3))" click 1
+}
+# Types without focusing the first window first.
+type_here() { timeout 30 xdotool type --delay 60 -- "$1"; }
+# Passes when actual is original with inserted standing at one place inside it
+# (before its last character when the third argument is "inside").
+inserted_check() {  # inserted_check <name> <actual> <original> <inserted> [inside]
+  if python3 - "$2" "$3" "$4" "${5:-}" <<'PY'; then pass "$1"; else fail "$1"; fi
+import sys
+act, orig, ins, where = sys.argv[1:5]
+for i in range(len(act) - len(ins) + 1):
+    if act[i:i + len(ins)] == ins and act[:i] + act[i + len(ins):] == orig:
+        if where != "inside" or i < len(orig):
+            sys.exit(0)
+print(f"   expected {orig!r} with {ins!r} inserted{' inside' if where else ''}, got {act!r}")
+sys.exit(1)
+PY
+}
+
+begin true phonetic unicode
+set_text target 'hello world'
+timed_wait 10 text_is 'hello world' || fail "set the first window's text"
+type_keys 'k'
+timed_wait 10 text_is 'hello worldକ' || fail "k after the earlier text: $(target_text)"
+click_at "$work" 30 8
+sleep 0.5  # the caret moves on the window's own thread
+type_here 'h'
+timed_wait 10 bash -c '[ "$(cat "$1")" != "hello worldକ" ]' _ "$work/target.txt" || true
+inserted_check "a click into earlier text ends the word and erases nothing" "$(target_text)" 'hello worldକ' 'ହ' inside
+
+begin true phonetic unicode
+set_text other/target 'notes'
+timed_wait 10 other_is 'notes' || fail "set the second window's text"
+type_keys 'k'
+timed_wait 10 text_is 'କ' || fail "k in the first window: $(target_text)"
+click_at "$work/other" 20 8
+sleep 0.5
+type_here 'h'
+timed_wait 10 bash -c '[ "$(cat "$1")" != notes ]' _ "$work/other/target.txt" || true
+inserted_check "a click into another window: its text is intact" "$(other_text)" 'notes' 'ହ'
+compare_text "a click into another window: the first keeps its word" 'କ'
+
+begin true phonetic unicode
+set_text other/target 'notes'
+timed_wait 10 other_is 'notes' || fail "set the second window's text"
+send_cmd target activate
+type_keys 'k'
+timed_wait 10 text_is 'କ' || fail "k in the first window: $(target_text)"
+# The other program takes the foreground itself, as a dialog that pops up would.
+send_cmd other/target activate
+sleep 0.5
+type_here 'h'
+check "focus moved to another window: a fresh word there, its text intact" other_is 'notesହ'
+compare_text "focus moved to another window: the first keeps its word" 'କ'
+kill "$other_pid" 2>/dev/null
+other_pid=
+send_cmd target activate
 
 # --- the driver: the hook where the test can look at the word and remove the hook
 kill "$app_pid" 2>/dev/null

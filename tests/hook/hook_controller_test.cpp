@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -61,6 +67,65 @@ TEST(HookController, StartCreatesTheThreadOnceAcrossCopies) {
   EXPECT_TRUE(copy.start().has_value());
   // A separate controller has a flag of its own.
   EXPECT_FALSE(HookController().running->value);
+}
+
+// start's answer is the hook thread's: installed, the reason it was not, or
+// that it did not answer in time.
+TEST(HookController, StartAnswersWhatTheHookThreadReports) {
+  using namespace std::chrono_literals;
+  // Holds the thread that does not answer in time; it outlives this test.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  auto gate = std::make_shared<Gate>();
+  struct Case {
+    const char* name;
+    std::function<void(HookStartSignal&)> body;
+    std::expected<void, std::string> answer;
+    bool counted_as_started;
+  };
+  const Case cases[] = {
+      {"installed", [](HookStartSignal& s) { s.report({}); }, {}, true},
+      {"installed, then the loop ends", [](HookStartSignal& s) {
+         s.report({});
+         s.report(std::unexpected(std::string("late")));
+       }, {}, true},
+      {"refused", [](HookStartSignal& s) { s.report(std::unexpected(std::string("SetWindowsHookExW failed (error 5)"))); },
+       std::unexpected(std::string("SetWindowsHookExW failed (error 5)")), false},
+      {"ended without a word", [](HookStartSignal&) {},
+       std::unexpected(std::string("Keyboard hook thread ended without installing the hook")), false},
+      {"threw", [](HookStartSignal&) { throw std::runtime_error("no desktop"); },
+       std::unexpected(std::string("Keyboard hook thread failed: no desktop")), false},
+      {"no answer in time", [gate](HookStartSignal& s) {
+         std::unique_lock lock(gate->mutex);
+         gate->opened.wait(lock, [&] { return gate->open; });
+         s.report({});
+       }, std::unexpected(std::string("Keyboard hook not installed after 50 ms")), true},
+  };
+  for (const Case& c : cases) {
+    HookController::RunningFlag running;
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    auto body = [runs, inner = c.body](HookStartSignal& s) {
+      ++*runs;
+      inner(s);
+    };
+    EXPECT_EQ(start_hook_thread(running, body, 50ms), c.answer) << c.name;
+    EXPECT_EQ(running.value, c.counted_as_started) << c.name;
+    // A started thread is never started twice; a failed one is tried again.
+    (void)start_hook_thread(running, body, 50ms);
+    if (c.counted_as_started) {
+      EXPECT_LE(runs->load(), 1) << c.name;
+    } else {
+      EXPECT_EQ(runs->load(), 2) << c.name;
+    }
+  }
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->open = true;
+  }
+  gate->opened.notify_all();
 }
 
 TEST(HookController, ControllerCallsDoNotWaitOnEachOther) {

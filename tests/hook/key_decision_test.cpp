@@ -140,8 +140,8 @@ TEST(RouteTranslation, WhatReachesTheSessionAndWhatEndsTheWord) {
 TEST(BuildInjection, TwoBackspacesAndKaaAreEightEventsErasingFirst) {
   KeyDelta delta{true, 2, "କା", "କା"};
   const std::vector<KeyInputRecord> expected = {
-      {VKEY_BACK, 0, 0},          {VKEY_BACK, 0, KEYEVENT_KEYUP},        {VKEY_BACK, 0, 0},
-      {VKEY_BACK, 0, KEYEVENT_KEYUP}, {0, 0x0B15, KEYEVENT_UNICODE}, {0, 0x0B15, KEYEVENT_UNICODE | KEYEVENT_KEYUP},
+      {VKEY_BACK, 0x0E, 0},          {VKEY_BACK, 0x0E, KEYEVENT_KEYUP}, {VKEY_BACK, 0x0E, 0},
+      {VKEY_BACK, 0x0E, KEYEVENT_KEYUP}, {0, 0x0B15, KEYEVENT_UNICODE}, {0, 0x0B15, KEYEVENT_UNICODE | KEYEVENT_KEYUP},
       {0, 0x0B3E, KEYEVENT_UNICODE}, {0, 0x0B3E, KEYEVENT_UNICODE | KEYEVENT_KEYUP},
   };
   EXPECT_EQ(build_injection(delta), expected);
@@ -163,6 +163,7 @@ TEST(BuildInjection, EmptyDeltaSendsNothingAndEraseOnlySendsBackspaces) {
   ASSERT_EQ(erase.size(), 6u);
   for (std::size_t i = 0; i < erase.size(); ++i) {
     EXPECT_EQ(erase[i].vk, VKEY_BACK);
+    EXPECT_EQ(erase[i].scan, 0x0E);  // remote-desktop clients forward the scan code
     EXPECT_EQ(erase[i].flags, i % 2 ? KEYEVENT_KEYUP : 0u);
   }
   // Legacy output is code page 1252 characters: still one unit each.
@@ -170,6 +171,24 @@ TEST(BuildInjection, EmptyDeltaSendsNothingAndEraseOnlySendsBackspaces) {
   ASSERT_EQ(legacy.size(), 6u);
   EXPECT_EQ(legacy[2].scan, 0x00F9);
   EXPECT_EQ(legacy[4].scan, 'K');
+}
+
+TEST(Injection, CountsAndWhatSendInputsAnswerMeans) {
+  const KeyDelta deltas[] = {
+      {true, 0, "", ""}, {true, 3, "", ""}, {true, 2, "କା", ""}, {true, 0, "a\U0001F600", ""}, {true, 1, "\u00F9K", ""},
+  };
+  for (const KeyDelta& d : deltas) EXPECT_EQ(injection_event_count(d), build_injection(d).size()) << d.insert_text;
+
+  struct Case {
+    std::size_t sent, total;
+    InjectionOutcome outcome;
+  };
+  const Case cases[] = {
+      {0, 0, InjectionOutcome::Written},        {8, 8, InjectionOutcome::Written},
+      {0, 8, InjectionOutcome::NothingWritten}, {1, 8, InjectionOutcome::PartlyWritten},
+      {7, 8, InjectionOutcome::PartlyWritten},
+  };
+  for (const Case& c : cases) EXPECT_EQ(injection_outcome(c.sent, c.total), c.outcome) << c.sent << "/" << c.total;
 }
 
 TEST(Watchdog, MissedInputIsInputAfterTheLastSeenEventOldEnoughToHaveArrived) {
@@ -206,31 +225,59 @@ TEST(Integrity, InjectionReachesOnlyEqualOrLowerLevels) {
   EXPECT_TRUE(injection_reaches(std::nullopt, high));
 }
 
-TEST(Integrity, AnswerIsRememberedPerForegroundProcess) {
+TEST(Integrity, AnswerIsRememberedPerForegroundProcessAndItsCreationTime) {
   ForegroundAccessCache cache;
   int lookups = 0;
+  // Process 10 is an ordinary program; after it ended its id went to an
+  // elevated one (same id, later creation time).
+  std::optional<std::uint32_t> level_of_10 = 0x2000;
   auto level_of = [&](std::uint32_t pid) -> std::optional<std::uint32_t> {
     ++lookups;
+    if (pid == 10) return level_of_10;
     if (pid == 20) return 0x3000;  // elevated
-    if (pid == 30) return std::nullopt;
-    return 0x2000;
+    return std::nullopt;
   };
   constexpr std::uint32_t self = 7;
   const std::optional<std::uint32_t> own = 0x2000;
+  auto accepts = [&](std::uint32_t pid, std::optional<std::uint64_t> created) {
+    return foreground_accepts_injection(cache, ProcessIdentity{pid, created}, self, own, level_of);
+  };
 
-  EXPECT_TRUE(foreground_accepts_injection(cache, 10, self, own, level_of));
-  EXPECT_TRUE(foreground_accepts_injection(cache, 10, self, own, level_of));
-  EXPECT_EQ(lookups, 1);
-  EXPECT_FALSE(foreground_accepts_injection(cache, 20, self, own, level_of));
-  EXPECT_FALSE(foreground_accepts_injection(cache, 20, self, own, level_of));
+  struct Step {
+    const char* name;
+    std::uint32_t pid;
+    std::optional<std::uint64_t> created;
+    bool accepts;
+    int lookups_after;
+  };
+  const Step steps[] = {
+      {"first look", 10, 100, true, 1},
+      {"remembered", 10, 100, true, 1},
+      {"elevated", 20, 200, false, 2},
+      {"elevated, remembered", 20, 200, false, 2},
+      {"back to the first", 10, 100, true, 3},
+      {"our own windows need no lookup", self, std::nullopt, true, 3},
+      {"no foreground window needs no lookup", 0, std::nullopt, true, 3},
+      {"and keep the cache", 10, 100, true, 3},
+      {"unreadable token", 30, 300, false, 4},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(accepts(s.pid, s.created), s.accepts) << s.name;
+    EXPECT_EQ(lookups, s.lookups_after) << s.name;
+  }
+  // The id comes back on an elevated process: a new creation time, a new answer.
+  cache = {};
+  lookups = 0;
+  EXPECT_TRUE(accepts(10, 100));
+  level_of_10 = 0x3000;
+  EXPECT_FALSE(accepts(10, 150));
+  EXPECT_FALSE(accepts(10, 150));
   EXPECT_EQ(lookups, 2);
-  EXPECT_FALSE(foreground_accepts_injection(cache, 30, self, own, level_of));
-  EXPECT_TRUE(foreground_accepts_injection(cache, 10, self, own, level_of));
-  EXPECT_EQ(lookups, 4);
-  // Our own windows and "no foreground window" need no lookup and keep the cache.
-  EXPECT_TRUE(foreground_accepts_injection(cache, self, self, own, level_of));
-  EXPECT_TRUE(foreground_accepts_injection(cache, 0, self, own, level_of));
-  EXPECT_TRUE(foreground_accepts_injection(cache, 10, self, own, level_of));
+  // A process whose creation time cannot be read is asked every time.
+  level_of_10 = 0x2000;
+  EXPECT_TRUE(accepts(10, std::nullopt));
+  level_of_10 = 0x3000;
+  EXPECT_FALSE(accepts(10, std::nullopt));
   EXPECT_EQ(lookups, 4);
 }
 

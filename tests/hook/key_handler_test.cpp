@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,19 +21,38 @@ constexpr std::uint16_t VK_OEM_4_KEY = 0xDB;  // a dead key on some layouts
 constexpr std::uint16_t VK_OEM_6_KEY = 0xDD;  // two units on a layout with ligatures
 
 // A keyboard the tests control: modifier state, what each key translates to,
-// whether the foreground accepts synthetic input and whether SendInput takes it all.
+// whether the foreground accepts synthetic input, how much of an injection
+// SendInput takes, where the keys go and the clock.
 struct FakeKeyboard {
   ModifierState mods;
   bool shift = false;
   std::map<std::uint32_t, Translation> special;
   bool accepts = true;
-  bool inject_succeeds = true;
+  // Events SendInput takes of each injection; none means all of them.
+  std::optional<std::size_t> inject_takes;
+  FocusSnapshot focus{0x100, 0x200};
+  std::uint64_t now = 5000;
+  std::uint64_t inject_takes_ms = 0;
   int translations = 0;
   int access_checks = 0;
   std::vector<KeyDelta> injected;
   KeyPort port;
 
-  FakeKeyboard() {
+  FakeKeyboard() { bind(); }
+  FakeKeyboard(const FakeKeyboard&) = delete;
+
+  // Back to a keyboard where everything works, with the word's window focused.
+  void restore() {
+    mods = {};
+    accepts = true;
+    inject_takes.reset();
+    focus = {0x100, 0x200};
+    inject_takes_ms = 0;
+    injected.clear();
+    bind();
+  }
+
+  void bind() {
     port.modifiers = [this] { return mods; };
     port.translate = [this](const KeyEvent& e) {
       ++translations;
@@ -48,16 +71,20 @@ struct FakeKeyboard {
       ++access_checks;
       return accepts;
     };
+    port.focus = [this] { return focus; };
     port.inject = [this](const KeyDelta& d) {
       injected.push_back(d);
-      return inject_succeeds;
+      now += inject_takes_ms;
+      return inject_takes.value_or(injection_event_count(d));
     };
+    port.now_ms = [this] { return now; };
   }
 };
 
 struct HandleKeyTest : ::testing::Test {
   SharedSession shared{{}, TypingSession(TypingConfig{})};
   FakeKeyboard kb;
+  WordGuard guard;
 
   void enable(InputLayout layout = InputLayout::Phonetic, FontEncoding encoding = FontEncoding::Unicode) {
     shared.session.set_config({true, layout, encoding, true});
@@ -65,7 +92,7 @@ struct HandleKeyTest : ::testing::Test {
   KeyVerdict key(std::uint32_t vk) {
     KeyEvent e;
     e.vk_code = vk;
-    return handle_key(e, kb.port, shared);
+    return run_keyboard_procedure(e, kb.port, shared, guard);
   }
   // Types lower-case letters; each must be swallowed.
   void type(const std::string& letters) {
@@ -191,7 +218,7 @@ TEST_F(HandleKeyTest, InjectedEventsNeverReachTheSession) {
       e.vk_code = vk;
       e.flags = flags;
       e.extra_info = extra;
-      EXPECT_EQ(handle_key(e, kb.port, shared), KeyVerdict::PassOn);
+      EXPECT_EQ(handle_key(e, kb.port, shared, guard), KeyVerdict::PassOn);
     }
   }
   EXPECT_EQ(word(), "k");
@@ -203,7 +230,7 @@ TEST_F(HandleKeyTest, ReleasesAlwaysPassOn) {
   KeyEvent up;
   up.vk_code = 'K';
   up.message = 0x0101;
-  EXPECT_EQ(handle_key(up, kb.port, shared), KeyVerdict::PassOn);
+  EXPECT_EQ(handle_key(up, kb.port, shared, guard), KeyVerdict::PassOn);
   EXPECT_TRUE(word().empty());
 }
 
@@ -233,16 +260,130 @@ TEST_F(HandleKeyTest, ACharacterPassedOnUncomposedEndsTheWord) {
   EXPECT_EQ(word(), "k");
 }
 
-TEST_F(HandleKeyTest, ShortInjectionForgetsTheWord) {
+TEST_F(HandleKeyTest, InjectionTheSystemRefusedForgetsTheWord) {
+  struct Case {
+    const char* name;
+    std::size_t takes;  // of the 2 events for ଖ after one Backspace pair: 4 in all
+    KeyVerdict verdict;
+  };
+  const Case cases[] = {
+      // Nothing arrived: the user at least gets the Latin letter.
+      {"nothing", 0, KeyVerdict::PassOn},
+      // The erasing arrived, the text did not: the key is not added on top.
+      {"part", 2, KeyVerdict::Swallow},
+  };
   enable();
-  type("k");
-  kb.inject_succeeds = false;
-  EXPECT_EQ(key('A'), KeyVerdict::Swallow);
-  EXPECT_TRUE(word().empty());
-  kb.inject_succeeds = true;
-  // Nothing of the lost word is erased.
-  EXPECT_EQ(key('K'), KeyVerdict::Swallow);
-  EXPECT_EQ(last(), (KeyDelta{true, 0, "କ", "କ"}));
+  for (const Case& c : cases) {
+    shared.session.reset();
+    kb.inject_takes.reset();
+    type("k");
+    kb.inject_takes = c.takes;
+    EXPECT_EQ(key('H'), c.verdict) << c.name;
+    EXPECT_EQ(last(), (KeyDelta{true, 1, "ଖ", "ଖ"})) << c.name;
+    EXPECT_TRUE(word().empty()) << c.name;
+    // Nothing of the lost word is erased.
+    kb.inject_takes.reset();
+    EXPECT_EQ(key('K'), KeyVerdict::Swallow) << c.name;
+    EXPECT_EQ(last(), (KeyDelta{true, 0, "କ", "କ"})) << c.name;
+  }
+}
+
+// What may happen between the k and the h of a word: whether the h continues
+// the word (erasing କ for ଖ) or starts a fresh one (ହ after the କ).
+TEST_F(HandleKeyTest, ClicksFocusChangesSlowAndFailedCallsEndTheWord) {
+  struct Case {
+    const char* name;
+    std::function<void(HandleKeyTest&)> between;
+    std::function<void(HandleKeyTest&)> during_k;  // empty: nothing
+    bool ends_word;
+  };
+  const Case cases[] = {
+      {"nothing", [](HandleKeyTest&) {}, {}, false},
+      {"mouse move", [](HandleKeyTest& t) { run_mouse_procedure(0x0200, t.guard); }, {}, false},
+      {"mouse wheel", [](HandleKeyTest& t) { run_mouse_procedure(0x020A, t.guard); }, {}, false},
+      {"button release", [](HandleKeyTest& t) { run_mouse_procedure(0x0202, t.guard); }, {}, false},
+      {"left click", [](HandleKeyTest& t) { run_mouse_procedure(MSG_LBUTTONDOWN, t.guard); }, {}, true},
+      {"right click", [](HandleKeyTest& t) { run_mouse_procedure(MSG_RBUTTONDOWN, t.guard); }, {}, true},
+      {"middle click", [](HandleKeyTest& t) { run_mouse_procedure(MSG_MBUTTONDOWN, t.guard); }, {}, true},
+      {"side button", [](HandleKeyTest& t) { run_mouse_procedure(MSG_XBUTTONDOWN, t.guard); }, {}, true},
+      {"click, then Shift", [](HandleKeyTest& t) {
+         run_mouse_procedure(MSG_LBUTTONDOWN, t.guard);
+         t.kb.mods = {};
+         EXPECT_EQ(t.key(VKEY_LSHIFT), KeyVerdict::PassOn);
+       }, {}, true},
+      {"another window", [](HandleKeyTest& t) { t.kb.focus.foreground = 0x300; }, {}, true},
+      {"another control", [](HandleKeyTest& t) { t.kb.focus.focus = 0x400; }, {}, true},
+      {"no foreground window", [](HandleKeyTest& t) { t.kb.focus = {}; }, {}, true},
+      {"a call of exactly 200 ms", [](HandleKeyTest&) {}, [](HandleKeyTest& t) { t.kb.inject_takes_ms = 200; }, false},
+      {"a call of 201 ms", [](HandleKeyTest&) {}, [](HandleKeyTest& t) { t.kb.inject_takes_ms = 201; }, true},
+      {"a slow call while passing a key on", [](HandleKeyTest& t) {
+         const auto slow_modifiers = t.kb.port.modifiers;
+         t.kb.port.modifiers = [&t, slow_modifiers] {
+           t.kb.now += 500;
+           return slow_modifiers();
+         };
+         EXPECT_EQ(t.key(VK_DELETE_KEY), KeyVerdict::PassOn);
+         t.kb.port.modifiers = slow_modifiers;
+       }, {}, true},
+      {"a failed call", [](HandleKeyTest& t) {
+         const auto translate = t.kb.port.translate;
+         t.kb.port.translate = [](const KeyEvent&) -> Translation { throw std::runtime_error("layout gone"); };
+         EXPECT_EQ(t.key('X'), KeyVerdict::PassOn);
+         t.kb.port.translate = translate;
+       }, {}, true},
+  };
+  enable();
+  for (const Case& c : cases) {
+    shared.session.reset();
+    kb.restore();
+    guard = WordGuard();
+    if (c.during_k) c.during_k(*this);
+    type("k");
+    kb.inject_takes_ms = 0;
+    c.between(*this);
+    EXPECT_EQ(key('H'), KeyVerdict::Swallow) << c.name;
+    if (c.ends_word) {
+      EXPECT_EQ(last(), (KeyDelta{true, 0, "ହ", "ହ"})) << c.name;
+      EXPECT_EQ(word(), "h") << c.name;
+    } else {
+      EXPECT_EQ(last(), (KeyDelta{true, 1, "ଖ", "ଖ"})) << c.name;
+      EXPECT_EQ(word(), "kh") << c.name;
+    }
+    // Once ended, the new word goes on as usual.
+    EXPECT_EQ(key('A'), KeyVerdict::Swallow) << c.name;
+    EXPECT_EQ(last().backspaces, 0u) << c.name;
+  }
+}
+
+TEST_F(HandleKeyTest, NothingThrowsThroughTheProcedure) {
+  // Every port call a key may make fails in turn; the key reaches the
+  // application and the next key starts a fresh word.
+  using Break = std::function<void(KeyPort&)>;
+  const std::pair<const char*, Break> cases[] = {
+      {"modifiers", [](KeyPort& p) { p.modifiers = []() -> ModifierState { throw std::runtime_error("x"); }; }},
+      {"translate", [](KeyPort& p) { p.translate = [](const KeyEvent&) -> Translation { throw 7; }; }},
+      {"focus", [](KeyPort& p) { p.focus = []() -> FocusSnapshot { throw std::bad_alloc(); }; }},
+      {"access", [](KeyPort& p) { p.foreground_accepts_injection = []() -> bool { throw std::runtime_error("x"); }; }},
+      {"inject", [](KeyPort& p) { p.inject = [](const KeyDelta&) -> std::size_t { throw std::runtime_error("x"); }; }},
+      {"clock", [](KeyPort& p) { p.now_ms = []() -> std::uint64_t { throw std::runtime_error("x"); }; }},
+      {"missing", [](KeyPort& p) { p.inject = nullptr; }},
+  };
+  enable();
+  for (const auto& [name, broken] : cases) {
+    shared.session.reset();
+    kb.restore();
+    guard = WordGuard();
+    type("k");
+    const KeyPort good = kb.port;
+    broken(kb.port);
+    EXPECT_EQ(key('H'), KeyVerdict::PassOn) << name;
+    kb.port = good;
+    EXPECT_EQ(key('H'), KeyVerdict::Swallow) << name;
+    EXPECT_EQ(last(), (KeyDelta{true, 0, "ହ", "ହ"})) << name;
+    // The lock was released on the way out.
+    EXPECT_TRUE(shared.mutex.try_lock()) << name;
+    shared.mutex.unlock();
+  }
 }
 
 TEST_F(HandleKeyTest, WindowRefusingSyntheticInputGetsThePlainKeys) {

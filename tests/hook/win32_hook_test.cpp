@@ -7,6 +7,7 @@
 #include <windows.h>
 #endif
 
+#include "hook/hook_controller.hpp"
 #include "hook/key_decision.hpp"
 
 namespace quillmark {
@@ -25,14 +26,23 @@ TEST(Win32Hook, IntegrityLevelsAreReadAndUnreadableProcessesCountAsHigher) {
   EXPECT_FALSE(injection_reaches(own, missing));
 }
 
-TEST(Win32Hook, EmptyDeltaSendsNothingAndSucceeds) {
-  EXPECT_TRUE(dispatch_delta(KeyDelta{true, 0, "", ""}));
+TEST(Win32Hook, CreationTimesTellProcessesApart) {
+  const auto own = process_creation_time(GetCurrentProcessId());
+  ASSERT_TRUE(own.has_value());
+  EXPECT_NE(*own, 0u);
+  EXPECT_EQ(process_creation_time(GetCurrentProcessId()), own);
+  EXPECT_FALSE(process_creation_time(0xFFFFFFF0u).has_value());
 }
+
+TEST(Win32Hook, EmptyDeltaSendsNothing) { EXPECT_EQ(dispatch_delta(KeyDelta{true, 0, "", ""}), 0u); }
 #else
 TEST(HookStandIn, NoHookOffWindows) {
-  run_message_loop();  // returns at once
-  EXPECT_FALSE(dispatch_delta(KeyDelta{true, 1, "କ", "କ"}));
+  HookStartSignal started;
+  run_message_loop(started);  // returns at once, with nothing to warn about
+  EXPECT_EQ(started.wait_for(std::chrono::milliseconds(0)), (std::expected<void, std::string>{}));
+  EXPECT_EQ(dispatch_delta(KeyDelta{true, 1, "କ", "କ"}), 0u);
   EXPECT_FALSE(process_integrity_level(1).has_value());
+  EXPECT_FALSE(process_creation_time(1).has_value());
   EXPECT_FALSE(drop_keyboard_hook_for_test());
   EXPECT_FALSE(keyboard_hook_ready());
   EXPECT_FALSE(is_key_down(VKEY_SHIFT));

@@ -2,11 +2,16 @@
 // keyboard-hook end-to-end test. Every 30 ms it writes the control's text as
 // UTF-8 to <dir>\target.txt (when it changed) and carries out <dir>\target.cmd:
 //   clear        empties the control
+//   set <s>      puts the UTF-8 text s into the control, caret at its end
 //   inject <s>   types the letters of s with SendInput, as another program would
-// The command file is deleted once carried out.
+//   activate     brings the window to the foreground, focus in the control
+// The command file is deleted once carried out. At start it writes the screen
+// rectangle of the control to <dir>\target.rect as "left top right bottom".
+// QM_E2E_TARGET_TITLE and QM_E2E_TARGET_LEFT name and place a second window.
 #include <windows.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -70,6 +75,14 @@ void tick() {
     while (!cmd.empty() && (cmd.back() == '\n' || cmd.back() == '\r')) cmd.pop_back();
     if (cmd == "clear") {
       SetWindowTextW(edit, L"");
+    } else if (cmd.rfind("set ", 0) == 0) {
+      const std::u16string text = quillmark::to_utf16(cmd.substr(4));
+      SetWindowTextW(edit, std::wstring(text.begin(), text.end()).c_str());
+      const auto end = static_cast<WPARAM>(GetWindowTextLengthW(edit));
+      SendMessageW(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
+    } else if (cmd == "activate") {
+      SetForegroundWindow(GetParent(edit));
+      SetFocus(edit);
     } else if (cmd.rfind("inject ", 0) == 0) {
       SetFocus(edit);
       inject_letters(cmd.substr(7));
@@ -118,11 +131,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdline, int) {
   wc.lpszClassName = L"QmE2eTarget";
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"qm-e2e-target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 620,
-                              340, nullptr, nullptr, instance, nullptr);
+  const wchar_t* title = _wgetenv(L"QM_E2E_TARGET_TITLE");
+  const wchar_t* left = _wgetenv(L"QM_E2E_TARGET_LEFT");
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, title ? title : L"qm-e2e-target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              left ? _wtoi(left) : 40, 40, 620, 340, nullptr, nullptr, instance, nullptr);
   if (!hwnd) return 1;
   SetForegroundWindow(hwnd);
   SetFocus(edit);
+  RECT r{};
+  GetWindowRect(edit, &r);
+  write_atomically(path(L"target.rect"), std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                                             std::to_string(r.right) + " " + std::to_string(r.bottom) + "\n");
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
