@@ -12,6 +12,7 @@
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/settings/json_reader.hpp"
 #include "desktop/settings/persistence.hpp"
+#include "desktop/ui/settings_window_control.hpp"
 
 namespace quillmark {
 
@@ -133,17 +134,18 @@ HttpResponse state_reply(const AppState& state) {
 
 HttpResponse fonts_reply(bool force_rescan) { return json_response(font_catalog_to_json(get_font_catalog(force_rescan)), 200); }
 
-// The browser-window control is not part of this build: there is never a
-// settings window to act on, so the window routes report false, also for a body
-// that does not parse.
+// A body that does not parse is answered like a missing window: nothing was done.
 HttpResponse window_frame(std::string_view body) {
-  if (auto request = read_window_frame(body); !request) return ok_reply(false);
-  return ok_reply(false);
+  auto request = read_window_frame(body);
+  if (!request) return ok_reply(false);
+  return ok_reply(apply_settings_window_frame(request->width, request->height, request->radius, request->center,
+                                              request->dpr));
 }
 
 HttpResponse window_move(std::string_view body) {
-  if (auto request = read_window_move(body); !request) return ok_reply(false);
-  return ok_reply(false);
+  auto request = read_window_move(body);
+  if (!request) return ok_reply(false);
+  return ok_reply(move_settings_window_by(request->dx, request->dy));
 }
 
 HttpResponse font_select(std::string_view body, const AppState& state) {
@@ -274,10 +276,10 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
     if (target == "/api/fonts") return fonts_reply(false);
   } else if (method == "POST") {
     if (target == "/api/window/frame") return window_frame(body);
-    if (target == "/api/window/drag") return ok_reply(false);
+    if (target == "/api/window/drag") return ok_reply(drag_settings_window());
     if (target == "/api/window/move") return window_move(body);
-    if (target == "/api/window/minimize") return ok_reply(false);
-    if (target == "/api/window/close") return ok_reply(false);
+    if (target == "/api/window/minimize") return ok_reply(minimize_settings_window());
+    if (target == "/api/window/close") return ok_reply(close_settings_window());
     if (target == "/api/fonts/rescan") return fonts_reply(true);
     if (target == "/api/fonts/select") return font_select(body, state);
     if (target == "/api/appearance") return appearance(body);
