@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "desktop/ui/keyboard_viewer.hpp"
+
+namespace quillmark {
+namespace {
+
+TEST(KeyboardViewer, OpensUnderTheBarWithTheRightEdgesAligned) {
+  struct Case {
+    Rect bar;
+    std::int32_t screen_width;
+    KbdOrigin origin;
+  };
+  const Case cases[] = {
+      {rect(1532, 20, 1900, 72), 1920, {1368, 80}},  // the bar at its home position
+      {rect(636, 20, 1004, 72), 1024, {472, 80}},
+      {rect(0, 300, 368, 352), 1920, {20, 360}},     // far left: kept 20 pixels in
+      {rect(-200, 20, 168, 72), 1920, {20, 80}},
+      {rect(1700, 20, 2068, 72), 1920, {1368, 80}},  // dragged past the right edge
+      {rect(100, 20, 468, 72), 500, {20, 80}},       // screen narrower than the viewer
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kbd_viewer_origin(c.bar, c.screen_width), c.origin) << c.bar.left << " on " << c.screen_width;
+}
+
+TEST(KeyboardViewer, KeyGridFillsTheCardBelowTheDivider) {
+  EXPECT_EQ(kbd_keycap_rect(0, 0), rect(12, 42, 93, 69));
+  EXPECT_EQ(kbd_keycap_rect(0, 5), rect(437, 42, 518, 69));
+  EXPECT_EQ(kbd_keycap_rect(6, 5), rect(437, 228, 518, 255));
+  EXPECT_EQ(kbd_label_box(kbd_keycap_rect(1, 2)), rect(188, 73, 226, 100));
+  EXPECT_EQ(kbd_glyph_box(kbd_keycap_rect(1, 2)), rect(218, 73, 258, 100));
+}
+
+TEST(KeyboardViewer, CloseZoneEdges) {
+  struct Case {
+    std::int32_t x, y;
+    bool inside;
+  };
+  const Case cases[] = {{498, 8, true},  {521, 29, true}, {522, 8, false}, {497, 20, false},
+                        {510, 7, false}, {510, 30, false}, {-1, -1, false}};
+  for (const Case& c : cases) EXPECT_EQ(in_kbd_close_zone(c.x, c.y), c.inside) << c.x << "," << c.y;
+}
+
+// Sequences of pointer events on the close button and what they do.
+TEST(KeyboardViewer, CloseButtonClicksOnlyWhenPressedAndReleasedOnIt) {
+  enum Ev { Move, Down, Up };
+  struct Step {
+    Ev ev;
+    std::int32_t x, y;
+    KbdCloseState after;
+    bool effect;  // Move: repaint; Down: pressed the button (not a drag); Up: click
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"click",
+       {{Move, 510, 19, {true, false}, true}, {Down, 510, 19, {true, true}, true}, {Up, 511, 20, {true, false}, true}}},
+      {"pressed, moved off, released outside",
+       {{Down, 510, 19, {true, true}, true},
+        {Move, 300, 100, {false, true}, true},
+        {Up, 300, 100, {false, false}, false}}},
+      {"pressed elsewhere, released on the button",
+       {{Down, 300, 100, {false, false}, false}, {Up, 510, 19, {true, false}, false}}},
+      {"moves inside the zone do not repaint",
+       {{Move, 500, 10, {true, false}, true}, {Move, 520, 28, {true, false}, false}, {Move, 0, 0, {false, false}, true}}},
+  };
+  for (const Case& c : cases) {
+    KbdCloseState state;
+    for (const Step& s : c.steps) {
+      bool effect = false;
+      switch (s.ev) {
+        case Move:
+          effect = kbd_close_on_mouse_move(state, s.x, s.y);
+          break;
+        case Down:
+          effect = kbd_close_on_button_down(state, s.x, s.y) == KbdPress::CloseButton;
+          break;
+        case Up:
+          effect = kbd_close_on_button_up(state, s.x, s.y);
+          break;
+      }
+      EXPECT_EQ(effect, s.effect) << c.name << " at " << s.x << "," << s.y;
+      EXPECT_EQ(state, s.after) << c.name << " at " << s.x << "," << s.y;
+    }
+  }
+}
+
+ThemeColors dark() { return resolve_theme_colors("dark", "charcoal"); }
+ThemeColors light() { return resolve_theme_colors("light", "ocean"); }
+
+TEST(KeyboardViewer, TextsFollowTheLayoutAndTheCloseState) {
+  const ThemeColors t = dark();
+  for (InputLayout layout : {InputLayout::Phonetic, InputLayout::Remington}) {
+    const std::vector<KbdText> texts = keyboard_viewer_texts(t, KbdView{layout, {}});
+    const KeyChart& chart = key_chart_for(layout);
+    ASSERT_EQ(texts.size(), 2 + 2 * KEY_CHART_CELLS);
+    EXPECT_EQ(texts[0].text, chart.title);
+    EXPECT_EQ(texts[0].box, KBD_TITLE_BOX);
+    EXPECT_EQ(texts[0].colour, t.text_primary);
+    EXPECT_EQ(texts[1].text, "✕");
+    for (std::size_t i = 0; i < KEY_CHART_CELLS; ++i) {
+      const KbdText& label = texts[2 + 2 * i];
+      const KbdText& glyph = texts[3 + 2 * i];
+      const Rect keycap = kbd_keycap_rect(i / KEY_CHART_COLUMNS, i % KEY_CHART_COLUMNS);
+      EXPECT_EQ(label.text, chart.cells[i].label);
+      EXPECT_EQ(label.box, kbd_label_box(keycap));
+      EXPECT_EQ(label.font, KbdFont::Label);
+      EXPECT_EQ(label.colour, t.text_muted);
+      EXPECT_EQ(label.align, KbdAlign::Left);
+      EXPECT_EQ(glyph.text, chart.cells[i].glyphs);
+      EXPECT_EQ(glyph.box, kbd_glyph_box(keycap));
+      EXPECT_EQ(glyph.font, KbdFont::Glyph);
+      EXPECT_EQ(glyph.colour, t.accent);
+      EXPECT_EQ(glyph.align, KbdAlign::Right);
+    }
+  }
+  const auto close_colour = [&](KbdCloseState s) { return keyboard_viewer_texts(t, {InputLayout::Phonetic, s})[1].colour; };
+  EXPECT_EQ(close_colour({false, false}), t.text_muted);
+  EXPECT_EQ(close_colour({true, false}), (Rgb{0xF8, 0x71, 0x71}));
+  EXPECT_EQ(close_colour({true, true}), (Rgb{255, 255, 255}));
+  EXPECT_EQ(close_colour({false, true}), t.text_muted);  // pressed, then moved off
+}
+
+TEST(KeyboardViewer, PaintShowsFrameDividerKeycapsAndCloseHighlight) {
+  struct Case {
+    ThemeColors colours;
+    KbdCloseState close;
+    Rgb close_fill;
+  };
+  const ThemeColors d = dark();
+  const ThemeColors l = light();
+  const Case cases[] = {
+      {d, {false, false}, d.bg_window},
+      {d, {true, false}, blend_rgb(d.bg_hover, Rgb{0xEF, 0x44, 0x44}, 0.22f)},
+      {d, {true, true}, Rgb{0xDC, 0x26, 0x26}},
+      {l, {false, false}, l.bg_window},
+  };
+  for (const Case& c : cases) {
+    PixelBuffer buffer(KBD_WIDTH, KBD_HEIGHT);
+    const Canvas canvas = buffer.canvas();
+    paint_keyboard_viewer(canvas, c.colours, KbdView{InputLayout::Phonetic, c.close});
+    EXPECT_EQ(canvas.rgb_at(0, 134), c.colours.border_outer);       // the frame's edge
+    EXPECT_EQ(canvas.rgb_at(5, 134), c.colours.bg_window);
+    EXPECT_EQ(canvas.rgb_at(100, 35), c.colours.divider);
+    EXPECT_EQ(canvas.rgb_at(519, 35), c.colours.divider);
+    EXPECT_EQ(canvas.rgb_at(520, 35), c.colours.bg_window);
+    EXPECT_EQ(canvas.rgb_at(11, 35), c.colours.bg_window);
+    EXPECT_EQ(canvas.rgb_at(510, 19), c.close_fill);
+    EXPECT_NE(canvas.rgb_at(21, 17), c.colours.bg_window);          // the logo
+    for (std::size_t row = 0; row < KEY_CHART_ROWS; ++row) {
+      for (std::size_t column = 0; column < KEY_CHART_COLUMNS; ++column) {
+        const Rect k = kbd_keycap_rect(row, column);
+        EXPECT_EQ(canvas.rgb_at(k.left + 40, k.top + 13), c.colours.bg_keycap);
+        EXPECT_EQ(canvas.rgb_at(k.left + 40, k.top), c.colours.border_outer);
+        EXPECT_EQ(canvas.rgb_at(k.right, k.top + 13), c.colours.bg_window);  // the gap between keycaps
+      }
+    }
+  }
+  EXPECT_EQ(l.bg_keycap, (Rgb{255, 255, 255}));  // light mode: light keycaps under dark text
+}
+
+}  // namespace
+}  // namespace quillmark
