@@ -12,6 +12,7 @@
 
 #include "core/encoding.hpp"
 #include "desktop/fonts/font_manager.hpp"
+#include "desktop/ui/bar_context.hpp"
 
 namespace quillmark {
 
@@ -99,5 +100,25 @@ inline constexpr std::string_view TRAY_TIP_TEXT = "Quillmark Odia \u2014 Desktop
 // rest zero.
 inline constexpr std::size_t TRAY_TIP_UNITS = 128;
 std::array<char16_t, TRAY_TIP_UNITS> tray_tip_field(std::string_view text);
+
+// --- the platform side, on the bar's thread (stand-ins elsewhere do nothing and
+// choose nothing). Callers hold no BAR_CTX lock: the menus run modal loops that
+// dispatch the bar's own messages.
+
+// The layout menu below the bar's layout zone of owner; the chosen layout, or nothing.
+std::optional<InputLayout> show_layout_popup(WindowHandle owner, InputLayout current);
+// The encoding and font menu below the encoding zone; a picked font becomes the active
+// font (and is applied to the last external program). The encoding to make current, or
+// nothing.
+std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding current);
+
+// The tray icon of the bar window, in the current accent colour. Shell failures are
+// ignored: the program works without a tray icon. update_tray_icon_theme may also run
+// on the HTTP thread (appearance changes); it only touches the shell's icon.
+void add_tray_icon(WindowHandle bar);
+void update_tray_icon_theme(WindowHandle bar);
+void remove_tray_icon(WindowHandle bar);
+// The tray menu at the cursor, and its choice carried out.
+void show_tray_context_menu(WindowHandle bar);
 
 }  // namespace quillmark

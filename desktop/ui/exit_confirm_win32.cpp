@@ -1,0 +1,171 @@
+// The exit confirmation window's Win32 shell: creation, messages forwarded to the
+// portable state changes, the layered paint, the end of the process.
+#include "desktop/ui/exit_confirm_win32.hpp"
+
+#include <algorithm>
+
+#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/exit_confirm.hpp"
+#include "desktop/ui/popups.hpp"
+#include "desktop/ui/render/gdi_win32.hpp"
+#include "desktop/ui/window_base_win32.hpp"
+
+namespace quillmark {
+
+namespace {
+
+HWND to_hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
+WindowHandle to_handle(HWND h) { return reinterpret_cast<WindowHandle>(h); }
+
+// Runs change(pointer) on the two zone fields under the lock; Nothing without a context.
+template <class Change>
+ConfirmAction change_pointer(Change&& change) {
+  LockedBarContext* shared = BAR_CTX.get();
+  if (!shared) return ConfirmAction::Nothing;
+  BarLock lock(*shared);
+  ConfirmPointer pointer{lock->confirm_hover, lock->confirm_pressed};
+  const ConfirmAction action = change(pointer);
+  lock->confirm_hover = pointer.hover;
+  lock->confirm_pressed = pointer.pressed;
+  return action;
+}
+
+[[noreturn]] void exit_now() {
+  exit_application(BAR_CTX, ExitSteps{[](WindowHandle bar) { remove_tray_icon(bar); },
+                                      [] { ExitProcess(0); }});
+  ExitProcess(0);
+}
+
+void act(HWND hwnd, ConfirmAction action) {
+  switch (action) {
+    case ConfirmAction::Nothing: break;
+    case ConfirmAction::Repaint: render_confirm_layered(to_handle(hwnd)); break;
+    case ConfirmAction::CaptureAndRepaint:
+      SetCapture(hwnd);
+      render_confirm_layered(to_handle(hwnd));
+      break;
+    case ConfirmAction::DragWindow:
+      ReleaseCapture();
+      SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+      break;
+    case ConfirmAction::Close: DestroyWindow(hwnd); break;
+    case ConfirmAction::Exit: exit_now();
+  }
+}
+
+ConfirmZone zone_at(LPARAM lparam) { return hit_test_confirm_zone(mouse_x(lparam), mouse_y(lparam)); }
+
+LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_CREATE:
+    case WM_PAINT:
+      render_confirm_layered(to_handle(hwnd));
+      if (msg == WM_PAINT) ValidateRect(hwnd, nullptr);
+      return 0;
+    case WM_DESTROY:
+      if (LockedBarContext* shared = BAR_CTX.get()) {
+        BarLock lock(*shared);
+        lock->confirm_hwnd = 0;
+        lock->confirm_hover = ConfirmZone::None;
+        lock->confirm_pressed = ConfirmZone::None;
+      }
+      return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SETCURSOR: {
+      POINT pt{};
+      RECT r{};
+      GetCursorPos(&pt);
+      GetWindowRect(hwnd, &r);
+      const bool on_button = hit_test_confirm_zone(pt.x - r.left, pt.y - r.top) != ConfirmZone::None;
+      SetCursor(LoadCursorW(nullptr, on_button ? IDC_HAND : IDC_ARROW));
+      return 1;
+    }
+    case WM_KEYDOWN: act(hwnd, confirm_key_down(static_cast<unsigned>(wparam))); return 0;
+    case WM_MOUSEMOVE: {
+      const ConfirmZone zone = zone_at(lparam);
+      act(hwnd, change_pointer([&](ConfirmPointer& p) { return confirm_mouse_move(p, zone); }));
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      const ConfirmZone zone = zone_at(lparam);
+      ConfirmAction action = change_pointer([&](ConfirmPointer& p) { return confirm_mouse_down(p, zone); });
+      // Without a context the window still works: buttons capture, the rest drags.
+      if (!BAR_CTX.get()) action = zone == ConfirmZone::None ? ConfirmAction::DragWindow : ConfirmAction::CaptureAndRepaint;
+      act(hwnd, action);
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      const ConfirmZone zone = zone_at(lparam);
+      ConfirmAction action = change_pointer([&](ConfirmPointer& p) { return confirm_mouse_up(p, zone); });
+      ReleaseCapture();
+      render_confirm_layered(to_handle(hwnd));
+      if (action == ConfirmAction::Close || action == ConfirmAction::Exit) act(hwnd, action);
+      return 0;
+    }
+    default: return DefWindowProcW(hwnd, msg, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+LRESULT CALLBACK confirm_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
+  return guarded_wnd_proc<&confirm_message>(hwnd, msg, wparam, lparam);
+}
+
+void open_exit_confirmation_window(WindowHandle owner) {
+  LockedBarContext* shared = BAR_CTX.get();
+  WindowHandle existing = 0;
+  if (shared) {
+    BarLock lock(*shared);
+    existing = lock->confirm_hwnd;
+  }
+  if (existing != 0) {
+    ShowWindow(to_hwnd(existing), SW_SHOW);
+    SetForegroundWindow(to_hwnd(existing));
+    return;
+  }
+
+  const ScreenPoint at = confirm_window_position(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  if (shared) {
+    BarLock lock(*shared);
+    lock->confirm_anim = CONFIRM_FADE_START;
+    lock->confirm_hover = ConfirmZone::None;
+    lock->confirm_pressed = ConfirmZone::None;
+  }
+  // The bar thread registers the class at start; registering again is harmless and lets
+  // the window open even where it did not.
+  register_window_class(CONFIRM_CLASS_NAME_W, confirm_wnd_proc);
+  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CONFIRM_CLASS_NAME_W,
+                              to_wide(CONFIRM_TITLE).c_str(), WS_POPUP | WS_VISIBLE, at.x, at.y, CONFIRM_WIDTH,
+                              CONFIRM_HEIGHT, to_hwnd(owner), nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (hwnd == nullptr) return;
+  if (shared) {
+    BarLock lock(*shared);
+    lock->confirm_hwnd = to_handle(hwnd);
+  }
+  render_confirm_layered(to_handle(hwnd));
+  ShowWindow(hwnd, SW_SHOW);
+  SetForegroundWindow(hwnd);
+}
+
+void render_confirm_layered(WindowHandle handle) {
+  HWND hwnd = to_hwnd(handle);
+  if (hwnd == nullptr) return;
+  const UiAppearanceConfig appearance = get_appearance();
+  const ThemeColors theme = resolve_theme_colors(appearance.mode, appearance.color_theme);
+  const ConfirmSnapshot snap = snapshot_confirm_state(BAR_CTX);
+
+  LayeredPaint paint(CONFIRM_WIDTH, CONFIRM_HEIGHT);
+  if (Canvas canvas = paint.canvas(); !canvas.empty()) paint_confirm_shapes(canvas, theme, snap);
+  const std::vector<ConfirmText> texts = confirm_texts(theme, snap);
+  paint.draw_texts({create_inter_font(-13), create_inter_font(-12)}, [&](HDC dc, std::span<const HFONT> fonts) {
+    for (const ConfirmText& t : texts) {
+      const std::size_t font = t.font_height == -12 ? 1 : 0;
+      if (font < fonts.size()) SelectObject(dc, fonts[font]);
+      draw_text_in_rect(dc, t.text, t.rect, t.colour, t.align == TextAlign::Left ? TEXT_LEFT : TEXT_CENTERED);
+    }
+  });
+  paint.present(hwnd, rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), CONFIRM_RADIUS, std::clamp(snap.anim, 0.0f, 1.0f));
+}
+
+}  // namespace quillmark

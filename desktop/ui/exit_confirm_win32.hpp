@@ -1,0 +1,13 @@
+#pragma once
+// The exit confirmation window's procedure, for the bar thread's class registration.
+// Windows builds only.
+#include <windows.h>
+
+namespace quillmark {
+
+inline constexpr const wchar_t* CONFIRM_CLASS_NAME_W = L"QuillmarkExitConfirmClass";
+
+// Never lets an exception reach the system.
+LRESULT CALLBACK confirm_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept;
+
+}  // namespace quillmark

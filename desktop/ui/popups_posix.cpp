@@ -1,0 +1,13 @@
+// Without a window system there is no menu to show and no tray: nothing is chosen.
+#include "desktop/ui/popups.hpp"
+
+namespace quillmark {
+
+std::optional<InputLayout> show_layout_popup(WindowHandle, InputLayout) { return std::nullopt; }
+std::optional<FontEncoding> show_encoding_popup(WindowHandle, FontEncoding) { return std::nullopt; }
+void add_tray_icon(WindowHandle) {}
+void update_tray_icon_theme(WindowHandle) {}
+void remove_tray_icon(WindowHandle) {}
+void show_tray_context_menu(WindowHandle) {}
+
+}  // namespace quillmark

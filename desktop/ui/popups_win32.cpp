@@ -1,0 +1,135 @@
+// The platform menus and the shell's tray icon over the item lists of popups.cpp.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/exit_confirm.hpp"
+#include "desktop/ui/messages.hpp"
+#include "desktop/ui/popups.hpp"
+#include "desktop/ui/render/gdi_win32.hpp"
+
+namespace quillmark {
+
+// The full current record; older, shorter forms lose fields the shell now expects.
+static_assert(sizeof(NOTIFYICONDATAW) == 976);
+static_assert(sizeof(NOTIFYICONDATAW::szTip) / sizeof(wchar_t) == TRAY_TIP_UNITS);
+
+namespace {
+
+HWND to_hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
+
+UniqueMenu build_menu(const std::vector<MenuItem>& items) {
+  UniqueMenu menu(CreatePopupMenu());
+  if (!menu) return menu;
+  for (const MenuItem& item : items) {
+    if (item.kind == MenuItemKind::Separator) {
+      AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    UINT flags = MF_STRING;
+    if (item.checked) flags |= MF_CHECKED;
+    if (item.greyed) flags |= MF_GRAYED;
+    AppendMenuW(menu.get(), flags, item.id, to_wide(item.text).c_str());
+  }
+  return menu;
+}
+
+// Shows the menu owned by owner and returns the chosen identifier (0 when dismissed).
+unsigned track(const UniqueMenu& menu, HWND owner, int x, int y, UINT extra_flags = 0) {
+  const BOOL id = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | extra_flags, x, y, 0, owner, nullptr);
+  return id > 0 ? static_cast<unsigned>(id) : 0;
+}
+
+POINT anchor_below(HWND owner, MenuAnchor anchor) {
+  RECT r{};
+  GetWindowRect(owner, &r);
+  return POINT{r.left + anchor.dx, r.top + anchor.dy};
+}
+
+// The bar window that owns the program's private messages: the one in BAR_CTX, or the
+// given window when there is no context.
+HWND bar_window_or(HWND fallback) {
+  const WindowHandles handles = copy_window_handles(BAR_CTX);
+  return handles.bar != 0 ? to_hwnd(handles.bar) : fallback;
+}
+
+HICON tray_icon_for_current_theme() {
+  const UiAppearanceConfig appearance = get_appearance();
+  return create_quillmark_tray_hicon(resolve_theme_colors(appearance.mode, appearance.color_theme).accent);
+}
+
+NOTIFYICONDATAW tray_record(HWND bar) {
+  NOTIFYICONDATAW nid{};
+  nid.cbSize = sizeof(nid);
+  nid.hWnd = bar;
+  nid.uID = TRAY_ICON_UID;
+  return nid;
+}
+
+}  // namespace
+
+std::optional<InputLayout> show_layout_popup(WindowHandle owner, InputLayout current) {
+  const UniqueMenu menu = build_menu(layout_menu_items(current));
+  if (!menu) return std::nullopt;
+  const POINT at = anchor_below(to_hwnd(owner), LAYOUT_MENU_ANCHOR);
+  return layout_menu_choice(track(menu, to_hwnd(owner), at.x, at.y));
+}
+
+std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding current) {
+  // The catalog is read before the menu exists: the first call may wait for the scan.
+  const EncodingMenu model = build_encoding_menu(current, get_quick_bar_fonts());
+  const UniqueMenu menu = build_menu(model.items);
+  if (!menu) return std::nullopt;
+  const POINT at = anchor_below(to_hwnd(owner), ENCODING_MENU_ANCHOR);
+  const unsigned id = track(menu, to_hwnd(owner), at.x, at.y);
+  const EncodingChoiceActions actions{
+      [](const std::string& font_name) { return select_and_sync_font(font_name).first; },
+      // Through the bar's own message, so this file needs nothing of the settings window.
+      [owner] { PostMessageW(bar_window_or(to_hwnd(owner)), WM_APP_OPEN_SETTINGS, 0, 0); },
+  };
+  return carry_out_encoding_choice(encoding_menu_choice(model, id), current, actions);
+}
+
+void add_tray_icon(WindowHandle bar) {
+  NOTIFYICONDATAW nid = tray_record(to_hwnd(bar));
+  nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  nid.uCallbackMessage = WM_APP_TRAY_CALLBACK;
+  nid.hIcon = tray_icon_for_current_theme();
+  const auto tip = tray_tip_field(TRAY_TIP_TEXT);
+  std::copy(tip.begin(), tip.end(), nid.szTip);
+  Shell_NotifyIconW(NIM_ADD, &nid);
+  // The shell keeps a copy of its own.
+  DestroyIcon(nid.hIcon);
+}
+
+void update_tray_icon_theme(WindowHandle bar) {
+  NOTIFYICONDATAW nid = tray_record(to_hwnd(bar));
+  nid.uFlags = NIF_ICON;
+  nid.hIcon = tray_icon_for_current_theme();
+  Shell_NotifyIconW(NIM_MODIFY, &nid);
+  DestroyIcon(nid.hIcon);
+}
+
+void remove_tray_icon(WindowHandle bar) {
+  NOTIFYICONDATAW nid = tray_record(to_hwnd(bar));
+  Shell_NotifyIconW(NIM_DELETE, &nid);
+}
+
+void show_tray_context_menu(WindowHandle bar) {
+  const UniqueMenu menu = build_menu(tray_menu_items());
+  if (!menu) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  // Without this the menu would not close when the user clicks elsewhere.
+  SetForegroundWindow(to_hwnd(bar));
+  switch (tray_menu_choice(track(menu, to_hwnd(bar), cursor.x, cursor.y, TPM_BOTTOMALIGN))) {
+    case TrayMenuAction::Nothing: break;
+    case TrayMenuAction::OpenBar: PostMessageW(to_hwnd(bar), WM_APP_OPEN_BAR, 0, 0); break;
+    case TrayMenuAction::OpenSettings: PostMessageW(to_hwnd(bar), WM_APP_OPEN_SETTINGS, 0, 0); break;
+    case TrayMenuAction::ConfirmExit: open_exit_confirmation_window(bar); break;
+  }
+}
+
+}  // namespace quillmark
