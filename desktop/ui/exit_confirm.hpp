@@ -83,7 +83,8 @@ ConfirmSnapshot snapshot_confirm_state(const BarContextCell& cell);
 bool confirm_zone_pressed(const ConfirmSnapshot& s, ConfirmZone zone);
 bool confirm_zone_hovered(const ConfirmSnapshot& s, ConfirmZone zone);
 
-enum class TextAlign : std::uint8_t { Left, Centred };
+// Left and Centred are single lines; Wrapped breaks between words from the top left.
+enum class TextAlign : std::uint8_t { Left, Centred, Wrapped };
 
 struct ConfirmText {
   std::string_view text;

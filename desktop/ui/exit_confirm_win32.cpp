@@ -53,6 +53,15 @@ void act(HWND hwnd, ConfirmAction action) {
   }
 }
 
+UINT text_format(TextAlign align) {
+  switch (align) {
+    case TextAlign::Left: return TEXT_LEFT;
+    case TextAlign::Centred: return TEXT_CENTERED;
+    case TextAlign::Wrapped: return DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX;
+  }
+  return TEXT_LEFT;
+}
+
 ConfirmZone zone_at(LPARAM lparam) { return hit_test_confirm_zone(mouse_x(lparam), mouse_y(lparam)); }
 
 LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -162,7 +171,7 @@ void render_confirm_layered(WindowHandle handle) {
     for (const ConfirmText& t : texts) {
       const std::size_t font = t.font_height == -12 ? 1 : 0;
       if (font < fonts.size()) SelectObject(dc, fonts[font]);
-      draw_text_in_rect(dc, t.text, t.rect, t.colour, t.align == TextAlign::Left ? TEXT_LEFT : TEXT_CENTERED);
+      draw_text_in_rect(dc, t.text, t.rect, t.colour, text_format(t.align));
     }
   });
   paint.present(hwnd, rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), CONFIRM_RADIUS, std::clamp(snap.anim, 0.0f, 1.0f));

@@ -16,6 +16,16 @@ MenuItem separator() { return MenuItem{MenuItemKind::Separator, 0, {}, false, fa
 
 }  // namespace
 
+std::string platform_menu_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (char c : text) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
 std::vector<MenuItem> layout_menu_items(InputLayout current) {
   return {
       command(1, "Phonetic (Roman \u2192 Odia)", current == InputLayout::Phonetic),

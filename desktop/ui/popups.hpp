@@ -51,6 +51,10 @@ struct MenuAnchor {
 inline constexpr MenuAnchor LAYOUT_MENU_ANCHOR{85, 26 + 2};
 inline constexpr MenuAnchor ENCODING_MENU_ANCHOR{195, 26 + 2};
 
+// The text as a platform menu item shows it literally: menus take "&" as the mark of
+// the next letter's keyboard shortcut, "&&" as an ampersand.
+std::string platform_menu_text(std::string_view text);
+
 // --- layout menu
 
 std::vector<MenuItem> layout_menu_items(InputLayout current);

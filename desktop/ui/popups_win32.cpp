@@ -31,7 +31,7 @@ UniqueMenu build_menu(const std::vector<MenuItem>& items) {
     UINT flags = MF_STRING;
     if (item.checked) flags |= MF_CHECKED;
     if (item.greyed) flags |= MF_GRAYED;
-    AppendMenuW(menu.get(), flags, item.id, to_wide(item.text).c_str());
+    AppendMenuW(menu.get(), flags, item.id, to_wide(platform_menu_text(item.text)).c_str());
   }
   return menu;
 }

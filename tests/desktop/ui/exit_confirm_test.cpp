@@ -155,8 +155,8 @@ TEST(ConfirmTexts, TextsFontsAndColours) {
   EXPECT_EQ(idle[0].colour, t.text_primary);
   EXPECT_EQ(idle[1].text, "Odia typing will pause until you launch Quillmark Odia again.");
   EXPECT_EQ(idle[1].font_height, -12);
-  EXPECT_EQ(idle[1].rect, rect(50, 38, 336, 66));
-  EXPECT_EQ(idle[1].align, TextAlign::Left);
+  EXPECT_EQ(idle[1].rect, rect(50, 38, 336, 70));
+  EXPECT_EQ(idle[1].align, TextAlign::Wrapped);
   EXPECT_EQ(idle[1].colour, t.text_muted);
   EXPECT_EQ(idle[2].text, "Cancel");
   EXPECT_EQ(idle[2].rect, rect(150, 90, 234, 118));

@@ -36,6 +36,18 @@ std::vector<std::string> describe(const std::vector<MenuItem>& items) {
   return out;
 }
 
+TEST(MenuText, AmpersandsShowLiterally) {
+  const struct {
+    const char* text;
+    const char* platform;
+  } cases[] = {{"Browse & Sync All Installed Fonts in Settings...", "Browse && Sync All Installed Fonts in Settings..."},
+               {"Open", "Open"},
+               {"&&", "&&&&"},
+               {"Font: R&D Sans  [Unicode]", "Font: R&&D Sans  [Unicode]"},
+               {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(platform_menu_text(c.text), c.platform);
+}
+
 TEST(LayoutMenu, ItemsAndChecks) {
   EXPECT_EQ(describe(layout_menu_items(InputLayout::Phonetic)),
             (std::vector<std::string>{"1 Phonetic (Roman \u2192 Odia) [x]", "2 Remington (Srilipi Typewriter)"}));
