@@ -41,6 +41,42 @@ void for_each_sample(const Canvas& canvas, const Rect& r, F&& f) {
   }
 }
 
+// Alpha a (0..255) and the colour channels multiplied by a/255, rounded; 0 stays 0.
+std::uint32_t premultiply(std::uint32_t p, std::uint32_t a) {
+  if (a == 0) return 0;
+  const std::uint32_t r = (((p >> 16) & 0xFFu) * a + 127u) / 255u;
+  const std::uint32_t g = (((p >> 8) & 0xFFu) * a + 127u) / 255u;
+  const std::uint32_t b = ((p & 0xFFu) * a + 127u) / 255u;
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+struct RowSpan {
+  std::int32_t begin;
+  std::int32_t end;
+};
+
+// One row of a rounded-rectangle scan over x0..x1 − 1: calls edge(x, d) for the pixels
+// whose distance d is above `inner`, working inward from both ends, and returns the span
+// between them, where every distance is at most `inner`. The distance only grows with
+// |x + 0.5 − cx| (each float step is monotonic), so the pixels at or below `inner` form
+// one run and the scan finds exactly the pixels a full scan would.
+template <class Edge>
+RowSpan scan_row_edges(const RoundRectSdf& sdf, float qy, std::int32_t x0, std::int32_t x1, float inner, Edge&& edge) {
+  std::int32_t a = x0;
+  std::int32_t b = x1;
+  for (; a < b; ++a) {
+    const float d = RoundRectSdf::combine(sdf.qx(a), qy, sdf.r);
+    if (d <= inner) break;
+    edge(a, d);
+  }
+  for (; b > a; --b) {
+    const float d = RoundRectSdf::combine(sdf.qx(b - 1), qy, sdf.r);
+    if (d <= inner) break;
+    edge(b - 1, d);
+  }
+  return RowSpan{a, b};
+}
+
 }  // namespace
 
 Rect clip_to_canvas(const Canvas& canvas, const Rect& r) {
@@ -77,20 +113,18 @@ void draw_aa_round_rect_buf(Canvas canvas, const Rect& r, float radius, Rgb fill
   // Deep inside, coverage is 1 and the colour is the fill: blend_rgb(old, fill, 1) is
   // exactly the fill, so those pixels are stored without the blend.
   const float solid_below = border ? -1.5f : -0.5f;
+  auto edge = [&](std::uint32_t& px, float d) {
+    const float cov = clamp01(0.5f - d);
+    if (cov <= 0.0f) return;
+    const Rgb colour = border ? blend_rgb(*border, fill, clamp01(0.5f - (d + 1.0f))) : fill;
+    px = blend_pixel(px, colour, cov);
+  };
   for (std::int32_t y = c.top; y < c.bottom; ++y) {
     const float qy = sdf.qy(y);
     std::uint32_t* row = canvas.row(y);
-    for (std::int32_t x = c.left; x < c.right; ++x) {
-      const float d = RoundRectSdf::combine(sdf.qx(x), qy, sdf.r);
-      if (d <= solid_below) {
-        row[x] = solid;
-        continue;
-      }
-      const float cov = clamp01(0.5f - d);
-      if (cov <= 0.0f) continue;
-      const Rgb colour = border ? blend_rgb(*border, fill, clamp01(0.5f - (d + 1.0f))) : fill;
-      row[x] = blend_pixel(row[x], colour, cov);
-    }
+    const RowSpan solid_span = scan_row_edges(sdf, qy, c.left, c.right, solid_below,
+                                              [&](std::int32_t x, float d) { edge(row[x], d); });
+    std::fill(row + solid_span.begin, row + solid_span.end, solid);
   }
 }
 
@@ -138,26 +172,29 @@ void finalize_premultiplied_alpha(Canvas canvas, const Rect& outline, float radi
   const RoundRectSdf sdf(outline, radius);
   // The alpha of every pixel whose ramp value is 1 (m = 1 gives m·o = o exactly).
   const std::uint32_t full = round_to_channel(1.0f * o * 255.0f);
+  // (c·full + 127) / 255 for every channel value, made on first use.
+  std::uint32_t scaled[256];
+  bool scaled_ready = false;
   for (std::int32_t y = 0; y < canvas.height; ++y) {
     const float qy = sdf.qy(y);
     std::uint32_t* row = canvas.row(y);
-    for (std::int32_t x = 0; x < canvas.width; ++x) {
-      const float d = RoundRectSdf::combine(sdf.qx(x), qy, sdf.r);
-      const std::uint32_t a = d <= -0.6f ? full : round_to_channel(clamp01((0.6f - d) / 1.2f) * o * 255.0f);
-      if (a == 0) {
-        row[x] = 0;
-        continue;
+    const RowSpan inside = scan_row_edges(sdf, qy, 0, canvas.width, -0.6f, [&](std::int32_t x, float d) {
+      row[x] = premultiply(row[x], round_to_channel(clamp01((0.6f - d) / 1.2f) * o * 255.0f));
+    });
+    if (full == 255) {
+      // (c·255 + 127) / 255 = c
+      for (std::int32_t x = inside.begin; x < inside.end; ++x) row[x] |= 0xFF000000u;
+    } else if (full == 0) {
+      std::fill(row + inside.begin, row + inside.end, 0u);
+    } else {
+      if (!scaled_ready) {
+        for (std::uint32_t v = 0; v < 256; ++v) scaled[v] = (v * full + 127u) / 255u;
+        scaled_ready = true;
       }
-      const std::uint32_t p = row[x];
-      if (a == 255) {
-        // (c·255 + 127) / 255 = c
-        row[x] = 0xFF000000u | (p & 0x00FFFFFFu);
-        continue;
+      for (std::int32_t x = inside.begin; x < inside.end; ++x) {
+        const std::uint32_t p = row[x];
+        row[x] = full << 24 | scaled[(p >> 16) & 0xFFu] << 16 | scaled[(p >> 8) & 0xFFu] << 8 | scaled[p & 0xFFu];
       }
-      const std::uint32_t r = (((p >> 16) & 0xFFu) * a + 127u) / 255u;
-      const std::uint32_t g = (((p >> 8) & 0xFFu) * a + 127u) / 255u;
-      const std::uint32_t b = ((p & 0xFFu) * a + 127u) / 255u;
-      row[x] = a << 24 | r << 16 | g << 8 | b;
     }
   }
 }

@@ -1,7 +1,6 @@
 #include "desktop/ui/render/logo_icon.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 namespace quillmark::logo_icon {
 
@@ -12,8 +11,9 @@ float bilerp_grid(const std::uint8_t* grid, int width, int height, float u, floa
   const float max_y = static_cast<float>(height - 1);
   const float fx = std::clamp(max_x * u, 0.0f, max_x);
   const float fy = std::clamp(max_y * v, 0.0f, max_y);
-  const int x0 = static_cast<int>(std::floor(fx));
-  const int y0 = static_cast<int>(std::floor(fy));
+  // fx, fy >= 0, so truncation is floor.
+  const int x0 = static_cast<int>(fx);
+  const int y0 = static_cast<int>(fy);
   const int x1 = std::min(x0 + 1, width - 1);
   const int y1 = std::min(y0 + 1, height - 1);
   const float tx = fx - static_cast<float>(x0);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -181,6 +183,44 @@ TEST(RoundRect, ClippedOrOutsideCanvas) {
   }
 }
 
+// The rounded-rectangle algorithm written out pixel by pixel, to hold the kit's faster
+// scan to the same result everywhere.
+void reference_round_rect(PixelBuffer& buf, const Rect& r, float radius, Rgb fill, std::optional<Rgb> border) {
+  for (int y = std::max(r.top, 0); y < std::min(r.bottom, buf.height); ++y)
+    for (int x = std::max(r.left, 0); x < std::min(r.right, buf.width); ++x) {
+      const float d = sdf_round_rect(x, y, r, radius);
+      const float c = std::clamp(0.5f - d, 0.0f, 1.0f);
+      if (c <= 0.0f) continue;
+      const Rgb colour = border ? blend_rgb(*border, fill, std::clamp(0.5f - (d + 1.0f), 0.0f, 1.0f)) : fill;
+      std::uint32_t& px = buf.pixels[static_cast<std::size_t>(y) * buf.width + x];
+      px = pack_bgra(blend_rgb(unpack_rgb(px), colour, c));
+    }
+}
+
+TEST(RoundRect, MatchesThePlainAlgorithmEverywhere) {
+  struct Case {
+    Rect r;
+    float radius;
+    bool bordered;
+  } cases[] = {
+      {rect(0, 0, 368, 52), 6.0f, true},   {rect(133, 0, 368, 52), 6.0f, true}, {rect(1, 30, 367, 51), 5.0f, false},
+      {rect(35, 5, 76, 26), 4.5f, true},   {rect(60, 32, 120, 49), 3.5f, false}, {rect(-7, -3, 20, 11), 20.0f, true},
+      {rect(300, 40, 400, 60), 2.0f, false}, {rect(10, 10, 11, 40), 4.0f, true}, {rect(5, 5, 9, 9), 0.0f, true},
+      {rect(0, 0, 368, 52), -3.0f, false},
+  };
+  for (const Case& k : cases) {
+    PixelBuffer got(368, 52), want(368, 52);
+    for (std::size_t i = 0; i < got.pixels.size(); ++i)
+      got.pixels[i] = want.pixels[i] = pack_bgra(Rgb{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i >> 3), 90});
+    const std::optional<Rgb> border = k.bordered ? std::optional<Rgb>(BORDER) : std::nullopt;
+    draw_aa_round_rect_buf(got.canvas(), k.r, k.radius, FILL, border);
+    reference_round_rect(want, k.r, k.radius, FILL, border);
+    int differing = 0;
+    for (std::size_t i = 0; i < got.pixels.size(); ++i) differing += got.pixels[i] != want.pixels[i];
+    EXPECT_EQ(differing, 0) << k.r.left << "," << k.r.top << "," << k.r.right << "," << k.r.bottom << " r" << k.radius;
+  }
+}
+
 TEST(Dot, CoverageAndBounds) {
   PixelBuffer buf(16, 16);
   Canvas c = buf.canvas();
@@ -293,7 +333,7 @@ TEST(FinalAlpha, OpacityAndRamp) {
 TEST(FinalAlpha, MatchesTheFormulaEverywhere) {
   // Every pixel of a bar-sized canvas against the formula written out plainly.
   const int W = 60, H = 20;
-  const Rect outline = rect(7, 0, 60, 20);
+  for (const Rect outline : {rect(7, 0, 60, 20), rect(0, 0, 60, 20), rect(-4, 3, 30, 40)})
   for (float opacity : {1.0f, 0.82f, 0.35f}) {
     PixelBuffer buf(W, H);
     for (int i = 0; i < W * H; ++i) buf.pixels[i] = pack_bgra(Rgb{static_cast<std::uint8_t>(i), 77, static_cast<std::uint8_t>(255 - i)});
