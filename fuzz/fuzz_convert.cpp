@@ -1,0 +1,57 @@
+// Both conversions in every encoding: any input text, read as each encoding and written
+// as each encoding. The batch converter takes shortcuts, so its results must equal the
+// plain functions applied one after another.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/converter.hpp"
+#include "core/encoding.hpp"
+#include "core/text.hpp"
+#include "fuzz/fuzz_check.hpp"
+
+using namespace quillmark;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+  for (FontEncoding from : ALL_FONT_ENCODINGS) {
+    const std::string unicode = from == FontEncoding::Unicode ? std::string(input) : akruti_to_unicode(input, from);
+    if (from != FontEncoding::Unicode) QM_FUZZ_CHECK(is_valid_utf8(unicode));
+    std::size_t signs = 0;
+    for (char32_t c : decode_utf8(unicode)) {
+      if (c == 0x0B4D || is_odia_dependent_matra(c)) ++signs;
+    }
+    for (FontEncoding to : ALL_FONT_ENCODINGS) {
+      const std::string want = to == FontEncoding::Unicode ? unicode : unicode_to_akruti(unicode, to);
+      if (to != FontEncoding::Unicode) QM_FUZZ_CHECK(is_valid_utf8(want));
+      const ConversionResult got = convert_batch(input, from, to);
+      QM_FUZZ_CHECK(got.output == want);
+      QM_FUZZ_CHECK(got.source_encoding == from && got.target_encoding == to);
+      QM_FUZZ_CHECK(got.input_chars == count_scalars(input));
+      QM_FUZZ_CHECK(got.output_chars == count_scalars(want));
+      QM_FUZZ_CHECK(got.syllables_reordered == signs);
+
+      // The reply form is JSON that reads back to the same record (one pair per input:
+      // parsing is slower than converting).
+      if (size == 0 || from != ALL_FONT_ENCODINGS[data[0] % 5] || to != ALL_FONT_ENCODINGS[data[size - 1] % 5]) continue;
+      const std::string json = conversion_result_to_json(got);
+      QM_FUZZ_CHECK(is_valid_utf8(json));
+      const auto doc = nlohmann::json::parse(json, nullptr, false);
+      QM_FUZZ_CHECK(!doc.is_discarded());
+      QM_FUZZ_CHECK(doc["output"].get<std::string>() == sanitize_utf8(got.output));
+      QM_FUZZ_CHECK(doc["input_chars"].get<std::size_t>() == got.input_chars);
+      QM_FUZZ_CHECK(doc["source_encoding"].get<std::string>() == font_encoding_json_name(from));
+    }
+  }
+
+  // The reordering steps on their own.
+  const std::string visual = logical_unicode_to_visual_odia(input);
+  QM_FUZZ_CHECK(is_valid_utf8(visual));
+  QM_FUZZ_CHECK(is_valid_utf8(visual_odia_to_logical_unicode(input)));
+  QM_FUZZ_CHECK(is_valid_utf8(visual_odia_to_logical_unicode(visual)));
+  return 0;
+}

@@ -1,0 +1,91 @@
+// Key sequences through a typing session, against a simulated application text: a delta
+// may erase only what the session wrote for the current word, and afterwards the
+// application shows exactly the session's rendering of that word.
+//
+// Input: one byte of configuration, then events. 0x01 Backspace, 0x02 Tab, 0x03 the word
+// ends (reset), 0x04 the next byte is a new configuration; any other bytes are typed
+// characters (UTF-8; invalid bytes type U+FFFD).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/encoding.hpp"
+#include "core/session.hpp"
+#include "core/text.hpp"
+#include "fuzz/fuzz_check.hpp"
+
+using namespace quillmark;
+
+namespace {
+
+TypingConfig config_from(std::uint8_t b) {
+  TypingConfig c;
+  c.enabled = (b & 0x80) == 0;  // mostly enabled
+  c.layout = (b & 1) ? InputLayout::Remington : InputLayout::Phonetic;
+  c.encoding = ALL_FONT_ENCODINGS[(b >> 1) % ALL_FONT_ENCODINGS.size()];
+  c.odia_numerals = (b & 0x10) == 0;
+  return c;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view in(reinterpret_cast<const char*>(data), size);
+  TypingSession s(config_from(data[0]));
+  std::u32string app;
+  std::size_t word_start = 0;
+
+  for (std::size_t pos = 1; pos < in.size();) {
+    const auto b = static_cast<unsigned char>(in[pos]);
+    if (b == 0x03) {
+      s.reset();
+      word_start = app.size();
+      ++pos;
+      continue;
+    }
+    if (b == 0x04) {
+      s.set_config(config_from(pos + 1 < in.size() ? static_cast<unsigned char>(in[pos + 1]) : 0));
+      QM_FUZZ_CHECK(s.raw_buffer.empty() && s.rendered_buffer.empty());
+      word_start = app.size();
+      pos += 2;
+      continue;
+    }
+    enum { Char, Bs, Tab } kind = Char;
+    char32_t typed = 0;
+    KeyDelta d;
+    if (b == 0x01) {
+      kind = Bs;
+      ++pos;
+      d = s.process_backspace();
+    } else if (b == 0x02) {
+      kind = Tab;
+      ++pos;
+      d = s.process_tab_cycle();
+    } else {
+      typed = next_scalar(in, pos);
+      d = s.process_char(typed);
+    }
+    QM_FUZZ_CHECK(is_valid_utf8(d.insert_text) && is_valid_utf8(d.composed_preview));
+    if (d.handled) {
+      QM_FUZZ_CHECK(s.config.enabled);
+      QM_FUZZ_CHECK(d.backspaces <= app.size() - word_start);
+      app.resize(app.size() - d.backspaces);
+      app += decode_utf8(d.insert_text);
+      QM_FUZZ_CHECK(app.substr(word_start) == decode_utf8(s.rendered_buffer));
+      QM_FUZZ_CHECK(d.composed_preview == s.rendered_buffer);
+    } else {
+      // The key reaches the application, which acts on it itself.
+      QM_FUZZ_CHECK(d.backspaces == 0 && d.insert_text.empty());
+      if (kind == Char) app.push_back(typed);
+      if (kind == Bs && !app.empty()) app.pop_back();
+      if (kind == Tab) app.push_back(U'\t');
+      word_start = app.size();
+      QM_FUZZ_CHECK(s.raw_buffer.empty());
+    }
+    const auto [raw, candidates, selected] = s.get_live_candidates();
+    QM_FUZZ_CHECK(candidates.empty() || selected < candidates.size());
+  }
+  return 0;
+}
