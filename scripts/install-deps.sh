@@ -31,6 +31,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if [ -f tests/browser/package.json ] && [ ! -d tests/browser/node_modules/playwright-core ]; then
+# The browser tests' runner needs Node.js 18.17 or later (Debian 12 has 18.19 or later).
+if [ -f tests/browser/package.json ] &&
+   ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 18 || (a === 18 && b >= 17) ? 0 : 1)'; then
+  echo "The browser tests (tests/browser) need Node.js 18.17 or later; found $(node --version) at $(command -v node)." >&2
+  exit 1
+fi
+
+# Installs again when the pinned playwright-core changed.
+browser_deps_current() {
+  local b=tests/browser
+  [ -f $b/node_modules/playwright-core/package.json ] &&
+    [ "$(node -p "require('./$b/node_modules/playwright-core/package.json').version")" = \
+      "$(node -p "require('./$b/package.json').devDependencies['playwright-core']")" ]
+}
+if [ -f tests/browser/package.json ] && ! browser_deps_current; then
   (cd tests/browser && if [ -f package-lock.json ]; then npm ci --no-audit --no-fund; else npm install --no-audit --no-fund; fi)
 fi
