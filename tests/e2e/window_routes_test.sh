@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# End to end under Xvfb and Wine, with the interactive quillmark.exe: the window routes
+# acting on a stand-in browser window that shows the settings page (found by its title,
+# framed, clipped, moved, dragged, minimised and hidden).
+# Usage: tests/e2e/window_routes_test.sh <repo root>
+set -uo pipefail
+root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+root=$(cd "$root" && pwd)
+. "$root/tests/e2e/lib.sh"
+
+# The whole run is bounded even if something below hangs.
+if [ -z "${QM_WINDOW_ROUTES_TEST_BOUNDED:-}" ]; then
+  QM_WINDOW_ROUTES_TEST_BOUNDED=1 exec timeout -k 30 300 bash "$0" "$root"
+fi
+
+app_exe=$root/build/windows/desktop/quillmark.exe
+standin_exe=$root/build/windows/tests/e2e/target/qm_browser_standin.exe
+for f in "$app_exe" "$standin_exe"; do
+  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
+done
+for tool in curl xdotool python3; do
+  command -v "$tool" >/dev/null || qm_fail "$tool is needed"
+done
+
+work=$(mktemp -d /tmp/qm-window-routes-e2e.XXXXXX)
+cleanup() {
+  for p in ${app_pid:-} ${standin_pid:-}; do kill "$p" 2>/dev/null; done
+  qm_e2e_cleanup
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'echo "FAIL: window routes test stopped" >&2; exit 143' TERM INT
+
+qm_start_xvfb
+qm_make_wineprefix
+winwork="Z:${work//\//\\}"
+screen_w=1280
+screen_h=800
+
+# timed_wait <seconds> <command...>: polls every 50 ms until the command succeeds.
+timed_wait() {
+  local limit_ms=$(($1 * 1000)) start now; shift
+  start=$(date +%s%3N)
+  while true; do
+    "$@" && return 0
+    now=$(date +%s%3N)
+    [ $((now - start)) -ge "$limit_ms" ] && return 1
+    sleep 0.05
+  done
+}
+
+failures=0
+pass() { echo "ok - $*"; }
+fail() { echo "not ok - $*"; failures=$((failures + 1)); }
+check() {  # check <name> <command...>: waits up to 10 s for the condition
+  local name=$1; shift
+  if timed_wait 10 "$@"; then pass "$name"; else fail "$name"; fi
+}
+expect_eq() {  # expect_eq <name> <got> <want>
+  if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: got '$2', want '$3'"; fi
+}
+
+# --- the application, interactive (the floating bar and its windows)
+export QUILLMARK_UI_PORT
+QUILLMARK_UI_PORT=$(qm_free_port)
+"$QM_WINE" "$app_exe" >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
+banner_port() { sed -n 's|^  Settings & UI    : http://127\.0\.0\.1:\([0-9]*\)\r\{0,1\}$|\1|p' "$work/app.out" 2>/dev/null; }
+port_known() { [ -n "$(banner_port)" ]; }
+timed_wait 60 port_known || qm_fail "quillmark.exe printed no address: $(cat "$work/app.out" "$work/app.err")"
+port=$(banner_port)
+api() {  # api <GET|POST> <path> [body]
+  timeout 10 curl -s -m 5 -X "$1" ${3:+-H 'Content-Type: application/json' --data "$3"} "http://127.0.0.1:$port$2"
+}
+
+# ============================================================ the window routes
+
+# The stand-in browser window reports its window and region to browser.txt.
+"$QM_WINE" "$standin_exe" "$winwork" >"$work/standin.log" 2>&1 &
+standin_pid=$!
+timed_wait 60 test -s "$work/browser.txt" || qm_fail "stand-in browser did not start: $(cat "$work/standin.log")"
+state() { cat "$work/browser.txt" 2>/dev/null; }
+# The expected frame for a request, from what the stand-in reports: window and page
+# rectangles give the insets (never under 8 × s at the sides and bottom, 40 × s on top).
+frame_fits() {  # frame_fits <width> <height> <radius> <dpr> <centred 1|0> [x y]: the window has the wanted frame
+  python3 - "$(state)" "$@" "$screen_w" "$screen_h" <<'PY'
+import math, sys
+f = sys.argv[1].split()
+width, height, radius, dpr, centred = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5]), sys.argv[6] == "1"
+rest = sys.argv[7:]
+sx, sy = int(rest[-2]), int(rest[-1])
+want_xy = (int(rest[0]), int(rest[1])) if len(rest) == 4 else None
+x, y, w, h, visible = int(f[0]), int(f[1]), int(f[2]), int(f[3]), f[4] == "1"
+if not visible or f[6] == "none":
+    sys.exit(1)
+rl, rt, rr, rb = map(int, f[6:10])
+pl, pt, pr, pb = map(int, f[10:14])
+s = min(max(dpr, 1.0), 3.0)
+rnd = lambda v: int(math.floor(v + 0.5))
+m, t = rnd(8 * s), rnd(40 * s)
+L, T, R, B = max(pl - x, m), max(pt - y, t), max(x + w - pr, m), max(y + h - pb, m)
+vw, vh = rnd(width * s), rnd(height * s)
+ok = (w, h) == (vw + L + R, vh + T + B)
+if centred:
+    ok = ok and (x, y) == ((sx - vw) // 2 - L, (sy - vh) // 2 - T)
+if want_xy:
+    ok = ok and (x, y) == want_xy
+# The region is the viewport in window pixels (its box may end one pixel short of
+# the exclusive edge the region was made with).
+ok = ok and (rl, rt) == (L, T) and rr in (L + vw, L + vw + 1) and rb in (T + vh, T + vh + 1)
+if not ok:
+    print(f"  window {x},{y} {w}x{h} region {rl},{rt},{rr},{rb} page {pl},{pt},{pr},{pb}; insets {L},{T},{R},{B} viewport {vw}x{vh}", file=sys.stderr)
+sys.exit(0 if ok else 1)
+PY
+}
+origin() { state | awk '{print $1, $2}'; }
+
+expect_eq "POST /api/window/frame (centred, dpr 1.5)" \
+  "$(api POST /api/window/frame '{"width":540,"height":290,"radius":6,"center":true,"dpr":1.5}')" '{"ok":true}'
+check "the browser window is sized to 810 × 435 of page, centred and clipped" frame_fits 540 290 6 1.5 1
+
+read -r x0 y0 <<<"$(origin)"
+moved_by() { [ "$(origin)" = "$(($1)) $(($2))" ]; }
+expect_eq "POST /api/window/move by (-10, 5)" "$(api POST /api/window/move '{"dx":-10,"dy":5}')" '{"ok":true}'
+check "the window moved left by 10 and down by 5" moved_by "x0 - 10" "y0 + 5"
+read -r x0 y0 <<<"$(origin)"
+check "keeping its size and region" frame_fits 540 290 6 1.5 0 "$x0" "$y0"
+expect_eq "POST /api/window/move by (0, 0) does nothing" "$(api POST /api/window/move '{"dx":0,"dy":0}')" '{"ok":false}'
+
+expect_eq "a second frame request without centring" \
+  "$(api POST /api/window/frame '{"width":540,"height":290,"radius":6,"dpr":1.5}')" '{"ok":true}'
+sleep 0.3
+check "leaves the window where it is" frame_fits 540 290 6 1.5 0 "$x0" "$y0"
+expect_eq "a frame request at dpr 1" "$(api POST /api/window/frame '{"width":540,"height":290,"radius":6,"center":true}')" '{"ok":true}'
+check "sizes the viewport to 540 × 290 and centres it" frame_fits 540 290 6 1 1
+expect_eq "a frame of 100 page pixels is refused" "$(api POST /api/window/frame '{"width":100,"height":290,"radius":6}')" '{"ok":false}'
+
+# Dragging: the left button held on the window, the pointer moved, the button let go.
+read -r x0 y0 <<<"$(origin)"
+read -r _ _ w0 h0 _ <<<"$(state)"
+px=$((x0 + w0 / 2)); py=$((y0 + h0 / 2))
+timeout 10 xdotool mousemove --sync "$px" "$py" mousedown 1
+sleep 0.2
+expect_eq "POST /api/window/drag while the button is held" "$(api POST /api/window/drag)" '{"ok":true}'
+expect_eq "a second drag request while one runs" "$(api POST /api/window/drag)" '{"ok":true}'
+timeout 10 xdotool mousemove --sync $((px + 40)) $((py + 30))
+check "the window follows the pointer (+40, +30)" moved_by "x0 + 40" "y0 + 30"
+timeout 10 xdotool mousemove --sync $((px + 70)) $((py - 20))
+check "and on (+70, -20)" moved_by "x0 + 70" "y0 - 20"
+timeout 10 xdotool mouseup 1
+sleep 0.3
+timeout 10 xdotool mousemove --sync $((px + 150)) $((py + 100))
+sleep 0.5
+moved_by "x0 + 70" "y0 - 20" && pass "after the button is let go the window stays" ||
+  fail "after the button is let go the window stays: $(origin)"
+
+expect_eq "POST /api/window/minimize" "$(api POST /api/window/minimize)" '{"ok":true}'
+iconic() { [ "$(state | awk '{print $6}')" = 1 ]; }
+check "the window is minimised" iconic
+
+expect_eq "POST /api/window/close" "$(api POST /api/window/close)" '{"ok":true}'
+hidden() { [ "$(state | awk '{print $5}')" = 0 ]; }
+check "the window is hidden, not closed" hidden
+expect_eq "a hidden browser window is no longer found" "$(api POST /api/window/move '{"dx":5,"dy":5}')" '{"ok":false}'
+expect_eq "nor minimised" "$(api POST /api/window/minimize)" '{"ok":false}'
+
+if [ "$failures" -gt 0 ]; then
+  echo "FAIL: $failures check(s) failed" >&2
+  exit 1
+fi
+echo "window routes e2e: all checks passed"
