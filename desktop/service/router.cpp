@@ -258,7 +258,6 @@ bool is_trusted_caller(const HttpRequest& request, std::uint16_t port) {
   if (origins.empty()) return true;
   if (origins.size() != 1) return false;
   std::string_view origin = origins.front();
-  if (origin == "null") return true;
   constexpr std::string_view scheme = "http://";
   return origin.size() > scheme.size() && ascii_iequals(origin.substr(0, scheme.size()), scheme) &&
          names_this_service(origin.substr(scheme.size()), port);

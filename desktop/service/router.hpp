@@ -22,9 +22,10 @@ HttpResponse json_text_response(std::string body, unsigned status);
 nlohmann::ordered_json typing_config_json(const TypingConfig& config);
 
 // Whether the request names this service: Host is 127.0.0.1, localhost or
-// [::1] with the bound port, and an Origin, if sent, is this service's own or
-// "null" (the page opened from a file). Anything else could be a web page the
-// user visits, reaching the loopback service through the browser.
+// [::1] with the bound port, and an Origin, if sent, is this service's own.
+// Anything else could be a web page the user visits, reaching the loopback
+// service through the browser. "null" is refused too: any page can send it from
+// a sandboxed frame, so it cannot stand for a page opened from a file.
 bool is_trusted_caller(const HttpRequest& request, std::uint16_t port);
 
 // The route table, without the caller check.

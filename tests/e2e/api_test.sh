@@ -275,8 +275,12 @@ run_checks() {
   expect_has "refused calls changed nothing" "$(api GET /api/state)" '"config":{"enabled":true,'
   expect_eq "own origin served" "$(api POST /api/preview-typing -H "Origin: http://127.0.0.1:$PORT" \
     -d '{"raw_input":"","layout":"phonetic","encoding":"unicode","odia_numerals":true}')" '{"unicode_output":"","encoded_output":""}'
-  api POST /api/window/close -H 'Origin: null' >/dev/null
-  expect_eq "file page origin served" "$(status)" 200
+  # "null": a sandboxed frame on any page, or a page opened from a file.
+  body=$(api POST /api/toggle -H 'Origin: null')
+  expect_eq "null origin refused" "$(status) $body" '403 {"error":"Forbidden"}'
+  body=$(api GET /api/state -H 'Origin: null')
+  expect_eq "null origin cannot read the state" "$(status) $body" '403 {"error":"Forbidden"}'
+  expect_has "null origin changed nothing" "$(api GET /api/state)" '"config":{"enabled":true,'
 
   # Limits and malformed requests.
   head -c $((5 * 1024 * 1024)) /dev/zero | tr '\0' 'a' >"$work/big"

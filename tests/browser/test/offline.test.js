@@ -1,4 +1,5 @@
-// The page when the program goes away, and the page opened from a file.
+// The page when the program goes away, and the page opened from a file (which the
+// program refuses).
 'use strict';
 const { it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -55,30 +56,32 @@ it('keeps what the user typed and the last output when the program stops', async
   }
 });
 
-it('opened from a file, talks to the program on port 41990', async () => {
+it('opened from a file, is refused by the program and changes nothing', async () => {
   const program = await h.startProgram();
   const page = await browser.context.newPage();
   try {
     // Port 41990 may belong to anything on this machine: the requests meant for it are
-    // answered by the program started above instead.
+    // taken to the program started above instead, as the browser sent them. A page
+    // opened from a file sends Origin "null", as a sandboxed frame of any web page does,
+    // so the program answers every one of them 403.
     const seen = [];
     await page.route(DEFAULT_PORT_BASE + '/**', async (route) => {
       const req = route.request();
-      seen.push(req.method() + ' ' + new URL(req.url()).pathname);
       const reply = await route.fetch({ url: program.url + new URL(req.url()).pathname });
+      seen.push(req.method() + ' ' + new URL(req.url()).pathname + ' ' + reply.status());
       await route.fulfill({ response: reply });
     });
+    const before = await h.api(program.url, 'GET', '/api/state');
     await page.goto(PAGE_FILE);
-    await page.waitForFunction(() => document.getElementById('footerBuildInfo').textContent.startsWith('Quillmark Desktop v'));
-    const s = await h.api(program.url, 'GET', '/api/state');
-    assert.equal(await page.textContent('#headerVerBadge'), 'v' + s.version);
-    assert.ok(seen.includes('GET /api/state'));
-    assert.ok(seen.includes('POST /api/window/frame'));
-
-    await page.fill('#sandboxInput', 'odia');
-    const want = await h.api(program.url, 'POST', '/api/preview-typing',
-      { raw_input: 'odia', layout: 'phonetic', encoding: 'unicode', odia_numerals: true });
-    await h.waitFor(async () => (await page.textContent('#previewUnicode')) === want.unicode_output, 'the preview');
+    await h.waitFor(() => seen.some((s) => s.startsWith('GET /api/state ')), 'the state request');
+    await page.click('#btnToggleHook');
+    await page.selectOption('#selectEncoding', 'srilipi');
+    await h.sleep(500);
+    assert.ok(seen.length > 0 && seen.every((s) => s.endsWith(' 403')), seen.join(', '));
+    assert.equal(await page.textContent('#footerBuildInfo'), 'Quillmark Desktop · Frameless 6px UI');
+    const after = await h.api(program.url, 'GET', '/api/state');
+    assert.deepEqual(after.config, before.config);
+    assert.deepEqual(after.appearance, before.appearance);
   } finally {
     await page.close();
     await program.cleanup();

@@ -387,7 +387,6 @@ TEST(CallerCheck, HostAndOriginMustNameThisService) {
       {{{"Host", "[::1]:" + p}}, true},
       {{{"Host", "127.0.0.1:" + p}, {"Origin", "http://127.0.0.1:" + p}}, true},
       {{{"Host", "127.0.0.1:" + p}, {"Origin", "http://localhost:" + p}}, true},
-      {{{"Host", "127.0.0.1:" + p}, {"Origin", "null"}}, true},  // the page opened from a file
       {{}, false},                                               // no Host at all
       {{{"Host", "127.0.0.1"}}, false},
       {{{"Host", "127.0.0.1:1" + p}}, false},
@@ -400,6 +399,9 @@ TEST(CallerCheck, HostAndOriginMustNameThisService) {
       {{{"Host", "127.0.0.1:" + p}, {"Origin", "http://127.0.0.1:80"}}, false},
       {{{"Host", "127.0.0.1:" + p}, {"Origin", "http://127.0.0.1:" + p + "/"}}, false},
       {{{"Host", "127.0.0.1:" + p}, {"Origin", ""}}, false},
+      // A sandboxed frame on any web page sends "null", as does a page opened from a file.
+      {{{"Host", "127.0.0.1:" + p}, {"Origin", "null"}}, false},
+      {{{"Host", "127.0.0.1:" + p}, {"Origin", "NULL"}}, false},
       {{{"Host", "127.0.0.1:" + p}, {"Origin", "null"}, {"Origin", "http://evil.example"}}, false},
   };
   for (const auto& c : cases) {
@@ -414,12 +416,15 @@ TEST(CallerCheck, HostAndOriginMustNameThisService) {
 
 TEST_F(RouterTest, RefusedCallersChangeNothing) {
   const std::string before = call("GET", "/api/state").body;
-  const HttpHeaders foreign = {{"Origin", "http://evil.example"}};
-  for (const char* target : {"/api/toggle", "/api/state", "/", "/nowhere"}) {
-    for (const char* method : {"POST", "GET", "OPTIONS"}) {
-      auto r = call(method, target, "", foreign);
-      EXPECT_EQ(r.status, 403u) << method << " " << target;
-      EXPECT_EQ(r.body, R"({"error":"Forbidden"})");
+  for (const char* origin : {"http://evil.example", "null"}) {
+    const HttpHeaders foreign = {{"Origin", origin}};
+    for (const char* target : {"/api/toggle", "/api/state", "/", "/nowhere", "/api/fonts/select", "/api/appearance",
+                               "/api/config"}) {
+      for (const char* method : {"POST", "GET", "OPTIONS"}) {
+        auto r = call(method, target, R"({"font_name":"Arial"})", foreign);
+        EXPECT_EQ(r.status, 403u) << origin << " " << method << " " << target;
+        EXPECT_EQ(r.body, R"({"error":"Forbidden"})");
+      }
     }
   }
   HttpRequest rebound{"POST", "/api/toggle", {{"Host", "attacker.example:" + std::to_string(PORT)}}, ""};
