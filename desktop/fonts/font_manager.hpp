@@ -3,6 +3,7 @@
 // categories, the active font, and applying a chosen font to the program the user was
 // last working in.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -33,6 +34,9 @@ struct InstalledFontEntry {
 };
 
 inline constexpr std::string_view DEFAULT_ACTIVE_FONT = "Nirmala UI";
+// The longest font name taken from a caller. Windows keeps family names to 31 UTF-16
+// units (at most 93 bytes of UTF-8); the selected name is stored and served again.
+inline constexpr std::size_t MAX_FONT_NAME_BYTES = 128;
 inline constexpr std::string_view READY_SYNC_MESSAGE =
     "Ready \u2014 select any font to sync with Word, Excel, Photoshop, or Illustrator.";
 inline constexpr std::string_view NO_TARGET_APP_LABEL = "Active Desktop App (Word / Excel / Photoshop / Illustrator)";

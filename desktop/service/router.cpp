@@ -90,7 +90,7 @@ std::expected<WindowFrameRequest, std::string> read_window_frame(std::string_vie
 std::expected<FontSelectRequest, std::string> read_font_select(std::string_view text) {
   return read_record<FontSelectRequest>(text, {"font_name", "auto_apply_to_apps"},
                                         [](RecordReader& r, FontSelectRequest& s) {
-                                          r.optional("font_name", s.font_name)
+                                          r.optional("font_name", s.font_name, MAX_FONT_NAME_BYTES)
                                               .optional("auto_apply_to_apps", s.auto_apply_to_apps);
                                         });
 }

@@ -150,8 +150,8 @@ std::expected<UiAppearanceConfig, std::string> parse_ui_appearance_config(std::s
       [](RecordReader& r, UiAppearanceConfig& c) {
         c.opacity_percent = default_opacity();
         c.opaque_on_hover = default_true();
-        r.required("mode", c.mode)
-            .required("color_theme", c.color_theme)
+        r.required("mode", c.mode, MAX_APPEARANCE_NAME_BYTES)
+            .required("color_theme", c.color_theme, MAX_APPEARANCE_NAME_BYTES)
             .required("transparent", c.transparent)
             .optional("opacity_percent", c.opacity_percent)
             .optional("opaque_on_hover", c.opaque_on_hover);

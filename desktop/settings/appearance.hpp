@@ -11,6 +11,10 @@
 
 namespace quillmark {
 
+// The longest mode or theme name read (the real ones have at most eight letters):
+// the record is saved and sent with every state reply, so it must stay small.
+inline constexpr std::size_t MAX_APPEARANCE_NAME_BYTES = 32;
+
 struct UiAppearanceConfig {
   std::string mode = "dark";
   std::string color_theme = "charcoal";
@@ -65,8 +69,8 @@ nlohmann::ordered_json appearance_to_json(const UiAppearanceConfig& config);
 // The file form: seven lines, two-space indent, no line feed at the end.
 std::string appearance_to_pretty_json(const UiAppearanceConfig& config);
 // Reads the JSON form: mode, color_theme and transparent required; the other two
-// default; unknown members skipped; duplicates, wrong types and opacity outside 0..255
-// are errors whose text names the member.
+// default; unknown members skipped; duplicates, wrong types, opacity outside 0..255 and
+// names longer than MAX_APPEARANCE_NAME_BYTES are errors whose text names the member.
 std::expected<UiAppearanceConfig, std::string> parse_ui_appearance_config(std::string_view text);
 
 }  // namespace quillmark

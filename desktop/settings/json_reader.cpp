@@ -30,6 +30,7 @@ class StrictBuilder {
   bool binary(json::binary_t& v) { return put(json(json::binary_t(std::move(v)))); }
 
   bool start_object(std::size_t) {
+    if (!room_for_one_more_level()) return false;
     json* slot = place(json(json::value_t::object));
     stack_.push_back(slot);
     return true;
@@ -48,6 +49,7 @@ class StrictBuilder {
     return true;
   }
   bool start_array(std::size_t) {
+    if (!room_for_one_more_level()) return false;
     json* slot = place(json(json::value_t::array));
     stack_.push_back(slot);
     return true;
@@ -66,6 +68,14 @@ class StrictBuilder {
   }
 
  private:
+  // Stops the parse at the first bracket past the limit: a body of millions of
+  // brackets costs no more than a shallow one.
+  bool room_for_one_more_level() {
+    if (stack_.size() < MAX_JSON_NESTING) return true;
+    error = "nesting deeper than " + std::to_string(MAX_JSON_NESTING) + " levels";
+    return false;
+  }
+
   json* place(json v) {
     if (stack_.empty()) {
       root = std::move(v);
@@ -249,6 +259,36 @@ RecordReader& RecordReader::read(std::string_view name, T& out, bool is_required
   }
   error_ = read_value(name, *v, out);
   return *this;
+}
+
+namespace {
+std::size_t text_size(const std::string& s) { return s.size(); }
+std::size_t text_size(const std::optional<std::string>& s) { return s ? s->size() : 0; }
+}  // namespace
+
+template <class T>
+RecordReader& RecordReader::read_text(std::string_view name, T& out, bool is_required, std::size_t max_bytes) {
+  if (error_) return *this;
+  T value = out;
+  read(name, value, is_required);
+  if (error_) return *this;
+  if (text_size(value) > max_bytes) {
+    error_ = "member " + quoted(name) + ": text of " + std::to_string(text_size(value)) + " bytes, longer than " +
+             std::to_string(max_bytes);
+    return *this;
+  }
+  out = std::move(value);
+  return *this;
+}
+
+RecordReader& RecordReader::required(std::string_view name, std::string& out, std::size_t max_bytes) {
+  return read_text(name, out, true, max_bytes);
+}
+RecordReader& RecordReader::optional(std::string_view name, std::string& out, std::size_t max_bytes) {
+  return read_text(name, out, false, max_bytes);
+}
+RecordReader& RecordReader::optional(std::string_view name, std::optional<std::string>& out, std::size_t max_bytes) {
+  return read_text(name, out, false, max_bytes);
 }
 
 template <class T>

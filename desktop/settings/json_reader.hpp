@@ -14,6 +14,7 @@
 //          .optional("opacity_percent", c.opacity_percent)    // absent: keeps 82
 //          .optional("opaque_on_hover", c.opaque_on_hover);
 //       });
+#include <cstddef>
 #include <expected>
 #include <initializer_list>
 #include <optional>
@@ -31,8 +32,13 @@ namespace quillmark {
 // (and so fails to parse).
 std::string_view body_as_utf8(std::string_view body);
 
+// No record nests deeper than this (the record, plus room for the members of
+// other names that are skipped). Deeper text is refused when its first bracket
+// past the limit is read, before the rest is looked at.
+inline constexpr std::size_t MAX_JSON_NESTING = 8;
+
 // One JSON document. Unlike the plain parser this refuses a leading byte-order
-// mark and duplicate members in any object.
+// mark, duplicate members in any object and nesting deeper than MAX_JSON_NESTING.
 std::expected<nlohmann::json, std::string> parse_json_strict(std::string_view text);
 
 // Reads the members of one record from a parsed document. Each call reads one
@@ -53,12 +59,19 @@ class RecordReader {
   // A member that may be absent; then `out` keeps the value it had.
   template <class T>
   RecordReader& optional(std::string_view name, T& out);
+  // Text members whose value is stored and served again: longer than max_bytes
+  // (UTF-8) is an error naming the member.
+  RecordReader& required(std::string_view name, std::string& out, std::size_t max_bytes);
+  RecordReader& optional(std::string_view name, std::string& out, std::size_t max_bytes);
+  RecordReader& optional(std::string_view name, std::optional<std::string>& out, std::size_t max_bytes);
 
   const std::optional<std::string>& error() const { return error_; }
 
  private:
   template <class T>
   RecordReader& read(std::string_view name, T& out, bool is_required);
+  template <class T>
+  RecordReader& read_text(std::string_view name, T& out, bool is_required, std::size_t max_bytes);
   const nlohmann::json* find(std::string_view name) const;
 
   const nlohmann::json& doc_;

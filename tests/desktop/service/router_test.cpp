@@ -236,6 +236,18 @@ TEST_F(RouterTest, BadBodiesAre400WithTheReaderText) {
       {"/api/appearance", R"({"mode":"light","transparent":true})", "color_theme"},
       {"/api/appearance", R"({"mode":"light","color_theme":"ocean","transparent":true,"opacity_percent":300})",
        "opacity_percent"},
+      // Texts that would be stored and served with every later reply.
+      {"/api/appearance", R"({"mode":")" + std::string(4u << 20, 'm') + R"(","color_theme":"ocean","transparent":true})",
+       "member \"mode\": text of 4194304 bytes"},
+      {"/api/appearance", R"({"mode":"dark","color_theme":")" + std::string(33, 'c') + R"(","transparent":true})",
+       "member \"color_theme\""},
+      {"/api/fonts/select", R"({"font_name":")" + std::string(1u << 20, 'f') + R"("})", "member \"font_name\""},
+      {"/api/fonts/select", R"({"font_name":")" + std::string(MAX_FONT_NAME_BYTES + 1, 'f') + R"("})",
+       "member \"font_name\""},
+      // Deep nesting is refused at its first bracket past the limit.
+      {"/api/config", std::string(4u << 20, '['), "nesting deeper than"},
+      {"/api/convert", R"({"input":"x","source":"unicode","target":"unicode","extra":[[[[[[[[[]]]]]]]]]})",
+       "nesting deeper than"},
   };
   const std::string before = call("GET", "/api/state").body;
   for (const auto& c : cases) {

@@ -152,6 +152,38 @@ TEST(AppearanceJson, ReadingRules) {
   }
 }
 
+// The names are stored, saved and sent with every state reply: a name longer than any
+// real one is refused, naming the member, whether it comes from the API or the file.
+TEST(AppearanceJson, NamesLongerThanTheCapAreRefused) {
+  const std::string at_cap(MAX_APPEARANCE_NAME_BYTES, 'm');
+  const std::string over(MAX_APPEARANCE_NAME_BYTES + 1, 'm');
+  const std::string huge(4u << 20, 'm');
+  auto record = [](const std::string& mode, const std::string& theme) {
+    return R"({"mode":")" + mode + R"(","color_theme":")" + theme + R"(","transparent":true})";
+  };
+  const struct {
+    std::string text;
+    const char* member;  // empty: accepted
+  } cases[] = {
+      {record(at_cap, at_cap), ""},
+      {record(over, "ocean"), "\"mode\""},
+      {record("dark", over), "\"color_theme\""},
+      {record(huge, "ocean"), "\"mode\""},
+      {record("dark", huge), "\"color_theme\""},
+  };
+  for (const auto& c : cases) {
+    auto got = parse_ui_appearance_config(c.text);
+    if (*c.member == '\0') {
+      ASSERT_TRUE(got.has_value()) << got.error();
+      EXPECT_EQ(got->mode, at_cap);
+    } else {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_NE(got.error().find(c.member), std::string::npos) << got.error().substr(0, 200);
+      EXPECT_NE(got.error().find("longer than 32"), std::string::npos) << got.error().substr(0, 200);
+    }
+  }
+}
+
 std::optional<std::string> read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   if (!in) return std::nullopt;

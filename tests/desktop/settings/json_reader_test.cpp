@@ -220,3 +220,76 @@ TEST(JsonReader, NullableMembersAndFirstErrorWins) {
   EXPECT_NE(d.error().find("member \"name\""), std::string::npos) << d.error();
   EXPECT_NE(d.error().find("a string or null"), std::string::npos) << d.error();
 }
+
+TEST(JsonReader, NestingDeeperThanAnyRecordIsRefused) {
+  auto nested = [](std::size_t depth, char open, char close) {
+    std::string inner = open == '{' ? "" : "1";
+    std::string s;
+    for (std::size_t i = 0; i < depth; ++i) s += open == '{' ? std::string("{\"k\":") : std::string(1, open);
+    s += open == '{' ? "1" : inner;
+    for (std::size_t i = 0; i < depth; ++i) s += close;
+    return s;
+  };
+  struct Case {
+    std::string text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {nested(MAX_JSON_NESTING, '[', ']'), false},
+      {nested(MAX_JSON_NESTING, '{', '}'), false},
+      {nested(MAX_JSON_NESTING + 1, '[', ']'), true},
+      {nested(MAX_JSON_NESTING + 1, '{', '}'), true},
+      // Mixed, and inside a member the record would skip.
+      {R"({"enabled":true,"x":[{"a":[{"b":[{"c":[[]]}]}]}]})", true},
+      // Unclosed: refused for its depth, not read to the end first.
+      {std::string(4u << 20, '['), true},
+      {"{\"a\":" + std::string(1000, '['), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    auto r = parse_json_strict(c.text);
+    if (!c.refused) {
+      EXPECT_TRUE(r.has_value()) << r.error();
+      continue;
+    }
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), "nesting deeper than " + std::to_string(MAX_JSON_NESTING) + " levels");
+  }
+  // A record reader reports the same text.
+  EXPECT_EQ(error_of(read_typing_config(std::string(1u << 20, '['))), "nesting deeper than 8 levels");
+}
+
+TEST(JsonReader, TextMembersOverTheirCapNameTheMember) {
+  struct Named {
+    std::string mode = "dark";
+    std::optional<std::string> font;
+    std::string free;
+  };
+  auto read_named = [](std::string_view text) {
+    return read_record<Named>(text, {"mode", "font", "free"}, [](RecordReader& r, Named& n) {
+      r.required("mode", n.mode, 4).optional("font", n.font, 6).optional("free", n.free);
+    });
+  };
+  struct Case {
+    std::string body;
+    const char* fault;  // empty: accepted
+  };
+  const Case cases[] = {
+      {R"({"mode":"abcd","font":"abcdef","free":")" + std::string(10000, 'x') + "\"}", ""},
+      {R"({"mode":"abcde"})", "member \"mode\": text of 5 bytes, longer than 4"},
+      {R"({"mode":"ab","font":"abcdefg"})", "member \"font\": text of 7 bytes, longer than 6"},
+      // Bytes of UTF-8, not characters: two Odia letters are six bytes.
+      {"{\"mode\":\"a\",\"font\":\"\xE0\xAC\x95\xE0\xAC\x96\"}", ""},
+      {"{\"mode\":\"\xE0\xAC\x95\xE0\xAC\x96\"}", "member \"mode\": text of 6 bytes, longer than 4"},
+      {R"({"mode":"ab","font":null})", ""},
+      {R"({"mode":5})", "member \"mode\": expected a string"},
+  };
+  for (const auto& c : cases) {
+    auto r = read_named(c.body);
+    if (*c.fault == '\0') {
+      EXPECT_TRUE(r.has_value()) << c.body.substr(0, 80) << ": " << error_of(r);
+    } else {
+      EXPECT_NE(error_of(r).find(c.fault), std::string::npos) << c.body.substr(0, 80) << " -> " << error_of(r);
+    }
+  }
+}
