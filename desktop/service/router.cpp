@@ -174,8 +174,11 @@ HttpResponse font_select(std::string_view body, const AppState& state) {
 HttpResponse appearance(std::string_view body) {
   auto config = parse_ui_appearance_config(body);
   if (!config) return error_reply(config.error(), 400);
-  (void)save_appearance_to_disk(*config);
-  set_appearance(*config);
+  // One save, whose outcome is the reply. The windows follow the change either way:
+  // only the file missed it.
+  auto saved = save_appearance_to_disk(*config);
+  set_appearance_saved_by_caller(*config);
+  if (!saved) return error_reply("the appearance was not saved: " + saved.error(), 500);
   return json_response(appearance_to_json(*config), 200);
 }
 

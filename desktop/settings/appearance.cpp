@@ -83,6 +83,15 @@ void set_appearance(UiAppearanceConfig config) {
   notify_appearance_changed();
 }
 
+void set_appearance_saved_by_caller(UiAppearanceConfig config) {
+  {
+    AppearanceState& s = appearance_state();
+    std::lock_guard lock(s.mutex);
+    s.config = std::move(config);
+  }
+  notify_appearance_changed();
+}
+
 void init_appearance(UiAppearanceConfig config) {
   AppearanceState& s = appearance_state(config);
   std::lock_guard lock(s.mutex);

@@ -2,6 +2,7 @@
 // The appearance of every native window: the record the user edits, the process-wide
 // current value, its JSON form (also the content of the appearance file), the palettes
 // and the opacity rule.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -34,6 +35,9 @@ std::uint8_t default_opacity();
 UiAppearanceConfig get_appearance();
 // Stores the record, writes the appearance file (failures ignored) and repaints.
 void set_appearance(UiAppearanceConfig config);
+// Stores the record and repaints, without writing: for a caller that has saved the
+// file itself and reports how that went.
+void set_appearance_saved_by_caller(UiAppearanceConfig config);
 // Stores the record only: no file, no repaint. Called once at start-up.
 void init_appearance(UiAppearanceConfig config);
 

@@ -1,11 +1,11 @@
 #include "desktop/settings/persistence.hpp"
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
+#include <thread>
 
 #include "core/text.hpp"
 #include "desktop/settings/persistence_platform.hpp"
@@ -23,7 +23,7 @@ WriteFaultHook& fault_hook() {
   return hook;
 }
 
-std::expected<void, std::string> run_fault(const WriteFaultHook& fault, WriteStage stage) {
+std::expected<void, WriteFailure> run_fault(const WriteFaultHook& fault, WriteStage stage) {
   if (!fault) return {};
   return fault(stage);
 }
@@ -41,29 +41,55 @@ std::filesystem::path app_data_dir() {
 
 std::filesystem::path appearance_file_path() { return app_data_dir() / APPEARANCE_FILE_NAME; }
 
+bool is_loadable_settings_file(const FileFacts& facts) {
+  return facts.regular && facts.size <= MAX_SETTINGS_FILE_BYTES;
+}
+
 namespace {
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  // The stream library reports some read errors (a folder in the file's place, say) by
-  // throwing; here they only mean "nothing saved".
-  try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-  } catch (...) {
+// The file's bytes, or none when it is missing, unreadable or not a loadable file.
+// Nothing here can wait: the file is opened without blocking and read no further
+// than the cap, even if it grew after it was looked at.
+std::optional<std::string> read_settings_file(const std::filesystem::path& path) {
+  std::optional<platform_fs::OpenedFile> file = platform_fs::open_for_reading(path);
+  if (!file) return std::nullopt;
+  if (!is_loadable_settings_file(file->facts)) {
+    platform_fs::close_quietly(*file);
     return std::nullopt;
   }
+  std::optional<std::string> text = platform_fs::read_and_close(*file, MAX_SETTINGS_FILE_BYTES + 1);
+  if (text && text->size() > MAX_SETTINGS_FILE_BYTES) return std::nullopt;
+  return text;
 }
 
 }  // namespace
 
 UiAppearanceConfig load_saved_appearance() {
-  std::optional<std::string> text = read_whole_file(appearance_file_path());
+  std::optional<std::string> text = read_settings_file(appearance_file_path());
   if (!text || !is_valid_utf8(*text)) return UiAppearanceConfig{};
   auto parsed = parse_ui_appearance_config(*text);
   return parsed ? std::move(*parsed) : UiAppearanceConfig{};
+}
+
+std::optional<std::chrono::milliseconds> save_retry_delay(int retry, std::chrono::milliseconds waited) {
+  using std::chrono::milliseconds;
+  if (retry < 0 || waited >= SAVE_RETRY_BUDGET) return std::nullopt;
+  milliseconds delay = retry >= 5 ? milliseconds(500) : std::min(milliseconds(20 << retry), milliseconds(500));
+  return std::min(delay, SAVE_RETRY_BUDGET - waited);
+}
+
+std::expected<void, WriteFailure> retry_transient_failures(
+    const std::function<std::expected<void, WriteFailure>()>& attempt,
+    const std::function<void(std::chrono::milliseconds)>& sleep) {
+  std::chrono::milliseconds waited{0};
+  for (int retry = 0;; ++retry) {
+    auto result = attempt();
+    if (result || !result.error().transient) return result;
+    std::optional<std::chrono::milliseconds> delay = save_retry_delay(retry, waited);
+    if (!delay) return result;
+    sleep(*delay);
+    waited += *delay;
+  }
 }
 
 std::expected<void, std::string> save_appearance_to_disk(const UiAppearanceConfig& config) {
@@ -74,7 +100,10 @@ std::expected<void, std::string> save_appearance_to_disk(const UiAppearanceConfi
     std::lock_guard lock(fault_hook_mutex());
     hook = fault_hook();
   }
-  return replace_file_contents(path, text, hook);
+  auto saved = retry_transient_failures([&] { return replace_file_contents(path, text, hook); },
+                                        [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); });
+  if (!saved) return std::unexpected(std::move(saved.error().text));
+  return {};
 }
 
 void set_write_fault_hook_for_testing(WriteFaultHook hook) {
@@ -82,20 +111,83 @@ void set_write_fault_hook_for_testing(WriteFaultHook hook) {
   fault_hook() = std::move(hook);
 }
 
-std::expected<void, std::string> replace_file_contents(const std::filesystem::path& target, std::string_view content,
-                                                       const WriteFaultHook& fault) {
+bool is_temporary_of(std::string_view target_name, std::string_view entry_name) {
+  if (target_name.empty() || !entry_name.starts_with(target_name)) return false;
+  std::string_view rest = entry_name.substr(target_name.size());
+  if (!rest.starts_with(".tmp.")) return false;
+  rest.remove_prefix(5);
+  auto digits = [&rest] {
+    std::size_t n = 0;
+    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
+    rest.remove_prefix(n);
+    return n > 0;
+  };
+  if (!digits() || !rest.starts_with('.')) return false;
+  rest.remove_prefix(1);
+  return digits() && rest.empty();
+}
+
+namespace {
+
+// The temporary files this process is writing right now: the clean-up of a
+// concurrent save (the settings window and the API may save at once) leaves them.
+std::mutex& in_flight_mutex() {
+  static std::mutex m;
+  return m;
+}
+// By file name: the process id and counter in it are unique to this process.
+std::set<std::string>& in_flight() {
+  static std::set<std::string> s;
+  return s;
+}
+
+void remove_abandoned_temporaries(const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  const std::string target_name = target.filename().string();
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) return;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    const std::filesystem::path entry = it->path();
+    const std::string name = entry.filename().string();
+    if (!is_temporary_of(target_name, name)) continue;
+    {
+      std::lock_guard lock(in_flight_mutex());
+      if (in_flight().contains(name)) continue;
+    }
+    // Another process's save in progress holds its file; only abandoned ones go.
+    (void)platform_fs::remove_if_abandoned(entry);
+  }
+}
+
+}  // namespace
+
+std::expected<void, WriteFailure> replace_file_contents(const std::filesystem::path& target, std::string_view content,
+                                                        const WriteFaultHook& fault) {
+  remove_abandoned_temporaries(target);
+
   // A name no other writer uses: the settings window and the API may save at once.
   static std::atomic<unsigned> counter{0};
   std::filesystem::path tmp = target;
   tmp += ".tmp." + std::to_string(platform_fs::current_process_id()) + "." + std::to_string(counter.fetch_add(1));
 
-  auto file = platform_fs::create_new_file(tmp);
-  if (!file) return std::unexpected(file.error());
-
-  auto fail = [&](std::string error) -> std::expected<void, std::string> {
+  std::expected<platform_fs::NewFile, WriteFailure> file;
+  {
+    std::lock_guard lock(in_flight_mutex());
+    file = platform_fs::create_new_file(tmp);
+    if (!file) return std::unexpected(file.error());
+    in_flight().insert(tmp.filename().string());
+  }
+  auto done = [&] {
+    std::lock_guard lock(in_flight_mutex());
+    in_flight().erase(tmp.filename().string());
+  };
+  auto fail = [&](WriteFailure error) -> std::expected<void, WriteFailure> {
     platform_fs::close_quietly(*file);
     std::error_code ec;
     std::filesystem::remove(tmp, ec);
+    done();
     return std::unexpected(std::move(error));
   };
 
@@ -103,9 +195,10 @@ std::expected<void, std::string> replace_file_contents(const std::filesystem::pa
   if (auto r = platform_fs::write_all(*file, content.substr(0, half)); !r) return fail(r.error());
   if (auto r = run_fault(fault, WriteStage::PartWritten); !r) return fail(r.error());
   if (auto r = platform_fs::write_all(*file, content.substr(half)); !r) return fail(r.error());
-  if (auto r = platform_fs::sync_and_close(*file); !r) return fail(r.error());
+  if (auto r = platform_fs::sync(*file); !r) return fail(r.error());
   if (auto r = run_fault(fault, WriteStage::BeforeReplace); !r) return fail(r.error());
-  if (auto r = platform_fs::replace_file(tmp, target); !r) return fail(r.error());
+  if (auto r = platform_fs::replace_file(*file, tmp, target); !r) return fail(r.error());
+  done();
   return {};
 }
 

@@ -66,31 +66,49 @@ std::filesystem::path fallback_data_base() {
   return std::filesystem::path(std::wstring(buf, n));
 }
 
-std::expected<NewFile, std::string> create_new_file(const std::filesystem::path& path) {
+namespace {
+
+// Another program holding the file (antivirus, sync and backup tools) or a file
+// still being deleted: the next try may well succeed.
+bool is_transient(DWORD err) {
+  return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION || err == ERROR_ACCESS_DENIED;
+}
+
+WriteFailure failure(const std::string& what, DWORD err) { return WriteFailure(last_error_text(what, err), is_transient(err)); }
+
+}  // namespace
+
+std::expected<NewFile, WriteFailure> create_new_file(const std::filesystem::path& path) {
+  // No sharing: while it is being written no other process can open or delete it.
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::unexpected(last_error_text("cannot create " + utf8_path(path), GetLastError()));
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(failure("cannot create " + utf8_path(path), GetLastError()));
   return NewFile{reinterpret_cast<std::intptr_t>(h)};
 }
 
-std::expected<void, std::string> write_all(NewFile& file, std::string_view bytes) {
+std::expected<void, WriteFailure> write_all(NewFile& file, std::string_view bytes) {
   HANDLE h = reinterpret_cast<HANDLE>(file.handle);
   while (!bytes.empty()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
     DWORD written = 0;
-    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr)) return std::unexpected(last_error_text("write failed", GetLastError()));
-    if (written == 0) return std::unexpected(std::string("write failed: nothing written"));
+    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr)) return std::unexpected(failure("write failed", GetLastError()));
+    if (written == 0) return std::unexpected(WriteFailure("write failed: nothing written"));
     bytes.remove_prefix(written);
   }
   return {};
 }
 
-std::expected<void, std::string> sync_and_close(NewFile& file) {
-  HANDLE h = reinterpret_cast<HANDLE>(file.handle);
+std::expected<void, WriteFailure> sync(NewFile& file) {
+  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(file.handle))) return std::unexpected(failure("flush failed", GetLastError()));
+  return {};
+}
+
+std::expected<void, WriteFailure> replace_file(NewFile& file, const std::filesystem::path& from,
+                                               const std::filesystem::path& to) {
+  // Closed first: a file opened without sharing cannot be moved.
+  CloseHandle(reinterpret_cast<HANDLE>(file.handle));
   file.handle = -1;
-  const bool flushed = FlushFileBuffers(h) != 0;
-  const DWORD err = GetLastError();
-  CloseHandle(h);
-  if (!flushed) return std::unexpected(last_error_text("flush failed", err));
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return std::unexpected(failure("cannot replace " + utf8_path(to), GetLastError()));
   return {};
 }
 
@@ -99,10 +117,52 @@ void close_quietly(NewFile& file) {
   file.handle = -1;
 }
 
-std::expected<void, std::string> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return std::unexpected(last_error_text("cannot replace " + utf8_path(to), GetLastError()));
-  return {};
+bool remove_if_abandoned(const std::filesystem::path& path) {
+  // A writer that is alive holds its file open without sharing, so the delete fails.
+  DWORD attrs = GetFileAttributesW(path.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    return false;
+  return DeleteFileW(path.c_str()) != 0;
+}
+
+std::optional<OpenedFile> open_for_reading(const std::filesystem::path& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  OpenedFile file{reinterpret_cast<std::intptr_t>(h), FileFacts{}};
+  BY_HANDLE_FILE_INFORMATION info{};
+  // A pipe or device opened through the path is not a disk file.
+  if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info)) {
+    file.facts.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    file.facts.size = (static_cast<std::uintmax_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  }
+  return file;
+}
+
+std::optional<std::string> read_and_close(OpenedFile& file, std::size_t max_bytes) {
+  HANDLE h = reinterpret_cast<HANDLE>(file.handle);
+  file.handle = -1;
+  std::string out;
+  char buf[8192];
+  bool ok = true;
+  while (out.size() < max_bytes) {
+    DWORD got = 0;
+    DWORD want = static_cast<DWORD>(std::min(sizeof buf, max_bytes - out.size()));
+    if (!ReadFile(h, buf, want, &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    out.append(buf, got);
+  }
+  CloseHandle(h);
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+void close_quietly(OpenedFile& file) {
+  if (file.handle != -1) CloseHandle(reinterpret_cast<HANDLE>(file.handle));
+  file.handle = -1;
 }
 
 std::uint32_t current_process_id() { return static_cast<std::uint32_t>(GetCurrentProcessId()); }

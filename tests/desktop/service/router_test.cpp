@@ -386,6 +386,36 @@ TEST_F(RouterTest, AppearanceIsStoredSavedAndEchoed) {
   EXPECT_EQ(appearance_file_path().parent_path().parent_path(), data_dir());
 }
 
+TEST_F(RouterTest, AppearanceIsSavedOnceAndAFailedSaveIsA500) {
+  int writes = 0;
+  set_write_fault_hook_for_testing([&](WriteStage s) -> std::expected<void, WriteFailure> {
+    if (s == WriteStage::PartWritten) ++writes;
+    return {};
+  });
+  auto ok = call("POST", "/api/appearance", R"({"mode":"dark","color_theme":"royal","transparent":false})");
+  EXPECT_EQ(ok.status, 200u) << ok.body;
+  EXPECT_EQ(writes, 1);
+  set_write_fault_hook_for_testing({});
+
+  // A folder in the file's place: the file cannot be written.
+  const auto file = appearance_file_path();
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file);
+  const std::string posted =
+      R"({"mode":"light","color_theme":"crimson","transparent":true,"opacity_percent":33,"opaque_on_hover":false})";
+  auto r = call("POST", "/api/appearance", posted);
+  std::filesystem::remove(file);
+  EXPECT_EQ(r.status, 500u);
+  EXPECT_EQ(r.headers, cross_origin_headers());
+  auto j = body_json(r);
+  EXPECT_EQ(keys_of(j), std::vector<std::string>{"error"});
+  const std::string text = j["error"];
+  EXPECT_TRUE(text.starts_with("the appearance was not saved: cannot replace ")) << text;
+  // The record in memory keeps the change, so the windows still follow it.
+  EXPECT_EQ(appearance_to_json(get_appearance()).dump(), posted);
+  EXPECT_EQ(body_json(call("GET", "/api/state"))["appearance"].dump(), posted);
+}
+
 TEST(CallerCheck, HostAndOriginMustNameThisService) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> headers;
