@@ -6,6 +6,13 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <list>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
 namespace quillmark {
 
 namespace asio = boost::asio;
@@ -17,6 +24,20 @@ namespace {
 
 std::string error_json(std::string_view message) { return "{\"error\":\"" + std::string(message) + "\"}"; }
 
+// Child processes never get the service's sockets: on Windows an inherited
+// listening socket keeps the port bound for as long as the child lives.
+template <class Socket>
+void make_private(Socket& socket) {
+#ifdef _WIN32
+  const SOCKET handle = socket.native_handle();
+  SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
+#else
+  const int fd = socket.native_handle();
+  const int flags = ::fcntl(fd, F_GETFD);
+  if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+#endif
+}
+
 }  // namespace
 
 std::vector<std::string_view> HttpRequest::header_values(std::string_view name) const {
@@ -26,9 +47,24 @@ std::vector<std::string_view> HttpRequest::header_values(std::string_view name) 
   return out;
 }
 
+std::optional<std::size_t> choose_connection_to_close(std::span<const ConnectionSnapshot> connections) {
+  std::optional<std::size_t> best;
+  for (std::size_t i = 0; i < connections.size(); ++i) {
+    const ConnectionSnapshot& c = connections[i];
+    if (!best || c.phase < connections[*best].phase ||
+        (c.phase == connections[*best].phase && c.since < connections[*best].since))
+      best = i;
+  }
+  return best;
+}
+
+namespace {
+class Session;
+}  // namespace
+
 struct HttpServer::Impl {
-  // Declared before the io_context: sessions destroyed with it still count down here.
-  std::size_t open_connections = 0;
+  // Declared before the io_context: sessions destroyed with it still leave this list.
+  std::list<Session*> sessions;
   HttpLimits limits;
   HttpHandler handler;
   asio::io_context io{1};
@@ -44,26 +80,70 @@ namespace {
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, HttpServer::Impl& server) : stream_(std::move(socket)), server_(server) {
-    ++server_.open_connections;
+    registered_ = server_.sessions.insert(server_.sessions.end(), this);
   }
-  ~Session() { --server_.open_connections; }
+  ~Session() { unregister(); }
 
   void start() { read_request(); }
+
+  // Bytes the system holds for a connection still waiting for its first read mean
+  // a request on its way: the page that has just connected, say.
+  ConnectionSnapshot snapshot() {
+    if (phase_ == ConnectionPhase::Idle) {
+      beast::error_code ec;
+      if (stream_.socket().available(ec) > 0 && !ec) return {ConnectionPhase::Head, since_};
+    }
+    return {phase_, since_};
+  }
+
+  // Ends the connection at once; its pending operations finish with an error.
+  void close() {
+    unregister();
+    beast::error_code ec;
+    stream_.socket().close(ec);
+  }
 
  private:
   using Parser = http::request_parser<http::string_body>;
 
+  void enter(ConnectionPhase phase) {
+    phase_ = phase;
+    since_ = std::chrono::steady_clock::now();
+  }
+
+  void unregister() {
+    if (registered_ == server_.sessions.end()) return;
+    server_.sessions.erase(registered_);
+    registered_ = server_.sessions.end();
+  }
+
+  // Waits for the first byte of the next request without a head deadline: an idle
+  // connection costs nothing until the cap needs its place.
   void read_request() {
+    enter(ConnectionPhase::Idle);
+    if (buffer_.size() > 0) return read_head();  // pipelined: already here
+    stream_.expires_after(server_.limits.io_timeout);
+    stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+      if (ec) return self->close();
+      self->buffer_.commit(n);
+      self->read_head();
+    });
+  }
+
+  void read_head() {
+    enter(ConnectionPhase::Head);
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(server_.limits.max_header_bytes));
     parser_->body_limit(server_.limits.max_body_bytes);
-    stream_.expires_after(server_.limits.io_timeout);
+    // One deadline for the whole head, from its first byte: trickling it does not help.
+    stream_.expires_after(server_.limits.head_timeout);
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
   }
 
   void on_header(beast::error_code ec) {
     if (ec) return fail(ec);
+    enter(ConnectionPhase::Body);
     const auto& req = parser_->get();
     if (req.version() >= 11 && ascii_iequals(req[http::field::expect], "100-continue") && !parser_->is_done()) {
       // Clients that wait for this before sending a body would otherwise stall for a second.
@@ -112,6 +192,7 @@ class Session : public std::enable_shared_from_this<Session> {
     std::size_t length = reply.body.size();
     if (!head_only) res->body() = std::move(reply.body);
     res->content_length(length);
+    enter(ConnectionPhase::Reply);
     stream_.expires_after(server_.limits.io_timeout);
     http::async_write(stream_, *res, [self = shared_from_this(), res, keep_alive](beast::error_code ec, std::size_t) {
       if (ec) return self->close();
@@ -139,6 +220,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // Ends our side, then reads what the client still sends for a moment, so that
   // unread request bytes do not turn the close into a reset that loses the reply.
   void finish() {
+    enter(ConnectionPhase::Closing);
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
     drained_ = 0;
@@ -154,13 +236,11 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  void close() {
-    beast::error_code ec;
-    stream_.socket().close(ec);
-  }
-
   beast::tcp_stream stream_;
   HttpServer::Impl& server_;
+  std::list<Session*>::iterator registered_;
+  ConnectionPhase phase_ = ConnectionPhase::Idle;
+  std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
   beast::flat_buffer buffer_;
   std::optional<Parser> parser_;
   std::array<char, 16384> scratch_{};
@@ -180,12 +260,24 @@ void HttpServer::Impl::accept() {
       });
       return;
     }
-    if (open_connections >= limits.max_connections) {
+    make_private(socket);
+    if (limits.max_connections == 0) {
       beast::error_code ignored;
       socket.close(ignored);
-    } else {
-      std::make_shared<Session>(std::move(socket), *this)->start();
+      return accept();
     }
+    while (sessions.size() >= limits.max_connections) {
+      std::vector<ConnectionSnapshot> snapshots;
+      std::vector<Session*> open;
+      for (Session* s : sessions) {
+        snapshots.push_back(s->snapshot());
+        open.push_back(s);
+      }
+      auto victim = choose_connection_to_close(snapshots);
+      if (!victim) break;
+      open[*victim]->close();
+    }
+    std::make_shared<Session>(std::move(socket), *this)->start();
     accept();
   });
 }
@@ -202,6 +294,7 @@ std::expected<HttpServer, std::string> HttpServer::bind(std::uint16_t port, Http
   tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
   impl->acceptor.open(endpoint.protocol(), ec);
   if (ec) return std::unexpected(ec.message());
+  make_private(impl->acceptor);
 #ifdef _WIN32
   // Without this Windows lets another program bind the same port on top of ours.
   impl->acceptor.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(true), ec);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,11 +40,39 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 struct HttpLimits {
   std::size_t max_body_bytes = 4u << 20;
   std::size_t max_header_bytes = 16u << 10;
-  // A connection that has not delivered a whole request (or taken a whole reply)
+  // From the first byte of a request to the end of its head: a client that trickles
+  // its request line and headers is closed after this.
+  std::chrono::milliseconds head_timeout{5000};
+  // A connection that sends nothing, or does not deliver the body or take the reply,
   // within this time is closed; this also ends idle keep-alive connections.
   std::chrono::milliseconds io_timeout{15000};
+  // At this many open connections a newcomer takes the place of one of them
+  // (choose_connection_to_close), so that a new client is always served.
   std::size_t max_connections = 64;
 };
+
+// Where one connection stands, in the order in which connections give way to a
+// newcomer at the cap.
+enum class ConnectionPhase {
+  Closing,  // answered and closing: nothing more to do for it
+  Idle,     // waiting for the first byte of a request (new or kept alive)
+  Head,     // a request's head is arriving
+  Body,     // its body is arriving
+  Reply,    // its reply is being written
+};
+
+struct ConnectionSnapshot {
+  ConnectionPhase phase = ConnectionPhase::Idle;
+  std::chrono::steady_clock::time_point since;  // when it entered that phase
+};
+
+// The connection to close for a newcomer: one that is closing anyway, else the one
+// idle longest without a request in progress, as servers drain idle keep-alive
+// connections. With none idle (a flood of slow requests), the request whose head
+// started earliest goes, then the slowest body, and a reply being written last; so no
+// flood can lock the page out. A connection whose first bytes have arrived but are
+// not read yet counts as a head in progress. None only for an empty list.
+std::optional<std::size_t> choose_connection_to_close(std::span<const ConnectionSnapshot> connections);
 
 class HttpServer {
  public:

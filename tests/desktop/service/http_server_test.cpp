@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop/service/http_server.hpp"
 
@@ -81,7 +82,8 @@ class Client {
     bool done = false;
     socket_.async_read_some(asio::buffer(buf), [&](boost::system::error_code ec, std::size_t n) {
       received.append(buf.data(), n);
-      if (ec) closed = true;
+      // Cancelled by the time limit below: still open.
+      if (ec && ec != asio::error::operation_aborted) closed = true;
       done = true;
     });
     io_.restart();
@@ -117,6 +119,7 @@ HttpLimits short_limits() {
   l.max_body_bytes = 1024;
   l.max_header_bytes = 2048;
   l.io_timeout = 400ms;
+  l.head_timeout = 400ms;
   l.max_connections = 4;
   return l;
 }
@@ -242,7 +245,29 @@ TEST(HttpServer, HandlerFailureIsA500NotACrash) {
   EXPECT_NE(r.find("GET /next []"), std::string::npos) << r;
 }
 
-TEST(HttpServer, BoundedConnections) {
+TEST(ConnectionCap, ChoosesTheConnectionIdleLongest) {
+  using P = ConnectionPhase;
+  const auto now = std::chrono::steady_clock::now();
+  auto ago = [&](int ms) { return now - std::chrono::milliseconds(ms); };
+  const struct {
+    const char* name;
+    std::vector<ConnectionSnapshot> connections;
+    std::optional<std::size_t> closed;
+  } cases[] = {
+      {"none", {}, std::nullopt},
+      {"one", {{P::Reply, ago(0)}}, 0},
+      {"idle longest", {{P::Idle, ago(3000)}, {P::Idle, ago(9000)}, {P::Idle, ago(5000)}}, 1},
+      {"idle before any request in progress",
+       {{P::Head, ago(4000)}, {P::Body, ago(9000)}, {P::Reply, ago(9000)}, {P::Idle, ago(5)}}, 3},
+      {"a closing one first", {{P::Idle, ago(9000)}, {P::Closing, ago(10)}}, 1},
+      {"slow heads: the earliest started", {{P::Head, ago(400)}, {P::Head, ago(4500)}, {P::Body, ago(9000)}}, 1},
+      {"bodies before replies", {{P::Reply, ago(9000)}, {P::Body, ago(10)}}, 1},
+      {"the first of equals", {{P::Idle, ago(7000)}, {P::Idle, ago(7000)}}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(choose_connection_to_close(c.connections), c.closed) << c.name;
+}
+
+TEST(HttpServer, AtTheCapTheConnectionIdleLongestMakesRoom) {
   HttpLimits limits = short_limits();  // four at a time
   limits.io_timeout = 10s;             // so that only the cap can close a connection here
   RunningServer s(limits);
@@ -252,19 +277,111 @@ TEST(HttpServer, BoundedConnections) {
     held.back()->send(get("/hold"));
     held.back()->read_responses(1);
   }
+  // The newcomer is served; the connection kept alive longest without a request goes.
   Client extra(s.port());
-  EXPECT_TRUE(extra.wait_closed(1500ms));
-  EXPECT_EQ(extra.received, "");
-  held.pop_back();
-  // The freed slot is taken by the next client.
-  auto deadline = std::chrono::steady_clock::now() + 3s;
-  bool served = false;
-  while (!served && std::chrono::steady_clock::now() < deadline) {
-    Client next(s.port());
-    next.send(get("/next"));
-    served = next.read_responses(1, 500ms).find("GET /next []") != std::string::npos;
+  extra.send(get("/extra"));
+  EXPECT_NE(extra.read_responses(1).find("GET /extra []"), std::string::npos) << extra.received;
+  EXPECT_TRUE(held[0]->wait_closed(2s));
+  for (int i = 1; i < 4; ++i) {
+    held[i]->send(get("/again"));
+    EXPECT_NE(held[i]->read_responses(2).find("GET /again []"), std::string::npos) << i;
   }
-  EXPECT_TRUE(served);
+}
+
+// Connections that never send anything (any local program can open them) fill the
+// cap many times over; the next client is served all the same.
+TEST(HttpServer, ThousandIdleSocketsDoNotLockOutANewClient) {
+  HttpLimits limits = short_limits();
+  limits.max_connections = 64;
+  limits.io_timeout = 30s;
+  RunningServer s(limits);
+  std::vector<std::unique_ptr<Client>> idle;
+  for (int i = 0; i < 1000; ++i) idle.push_back(std::make_unique<Client>(s.port()));
+  Client page(s.port());
+  page.send(get("/api/state"));
+  EXPECT_NE(page.read_responses(1, 10s).find("GET /api/state []"), std::string::npos) << page.received;
+  // The oldest idle ones made room; the newest are still open.
+  EXPECT_TRUE(idle.front()->wait_closed(2s));
+  EXPECT_FALSE(idle.back()->wait_closed(200ms));
+  EXPECT_EQ(s.handled.load(), 1);
+}
+
+// A head trickled a byte at a time is cut off a short time after its first byte,
+// while an idle connection (no byte yet) waits longer than that.
+TEST(HttpServer, HeadDeadlineRunsFromTheFirstByte) {
+  HttpLimits limits = short_limits();
+  limits.head_timeout = 500ms;
+  limits.io_timeout = 10s;
+  RunningServer s(limits);
+
+  Client idle(s.port());
+  Client slow(s.port());
+  const std::string request = get("/slow");
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t sent = 0;
+  bool closed = false;
+  while (!closed && sent < request.size() && std::chrono::steady_clock::now() - start < 8s) {
+    try {
+      slow.send(request.substr(sent++, 1));
+    } catch (const std::exception&) {
+      break;  // the server has closed it
+    }
+    closed = slow.wait_closed(100ms);
+  }
+  EXPECT_TRUE(closed || slow.wait_closed(2s)) << "sent " << sent << " of " << request.size();
+  EXPECT_LT(sent, request.size()) << "the trickled request was read to the end";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+  EXPECT_EQ(slow.received, "");
+
+  // Idle for longer than the head deadline, then a request: served.
+  idle.send(get("/after-idle"));
+  EXPECT_NE(idle.read_responses(1).find("GET /after-idle []"), std::string::npos) << idle.received;
+}
+
+// Many connections trickling one byte each at a time and reconnecting when they are
+// closed, far more than the cap: every health check beside them is answered.
+TEST(HttpServer, SlowByteFloodDoesNotLockOutTheService) {
+  HttpLimits limits = short_limits();
+  limits.max_connections = 16;
+  limits.head_timeout = 500ms;
+  RunningServer s(limits);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> flood;
+  for (int t = 0; t < 4; ++t) {
+    flood.emplace_back([&, t] {
+      asio::io_context io;
+      std::vector<std::unique_ptr<tcp::socket>> conns;
+      for (int i = 0; i < 25; ++i) conns.push_back(std::make_unique<tcp::socket>(io));
+      const std::string head = "GET /flood HTTP/1.1\r\nHost: x\r\nX-Pad: " + std::string(200, 'p') + "\r\n\r\n";
+      std::vector<std::size_t> pos(conns.size(), 0);
+      while (!stop) {
+        for (std::size_t i = 0; i < conns.size(); ++i) {
+          boost::system::error_code ec;
+          if (!conns[i]->is_open() || pos[i] >= head.size()) {
+            conns[i]->close(ec);
+            conns[i]->connect(tcp::endpoint(asio::ip::address_v4::loopback(), s.port()), ec);
+            pos[i] = 0;
+            if (ec) continue;
+          }
+          asio::write(*conns[i], asio::buffer(head.data() + pos[i], 1), ec);
+          if (ec) conns[i]->close(ec);
+          ++pos[i];
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 + t));
+      }
+    });
+  }
+  int failed = 0;
+  for (int i = 0; i < 20; ++i) {
+    Client check(s.port());
+    check.send(get("/health"));
+    if (check.read_responses(1, 3s).find("GET /health []") == std::string::npos) ++failed;
+    std::this_thread::sleep_for(100ms);
+  }
+  stop = true;
+  for (auto& t : flood) t.join();
+  EXPECT_EQ(failed, 0) << "of 20 health checks";
+  EXPECT_EQ(s.handled.load(), 20) << "no trickled request got through";
 }
 
 TEST(HttpServer, BindFailsOnATakenPort) {
@@ -273,3 +390,27 @@ TEST(HttpServer, BindFailsOnATakenPort) {
   auto second = HttpServer::bind(first->port());
   EXPECT_FALSE(second.has_value());
 }
+
+#ifdef _WIN32
+// A child process started with handle inheritance (the font automation) must not get
+// the service's sockets: an inherited listening socket keeps the port bound as long
+// as the child lives. Every socket of this process on the service's port is checked.
+TEST(HttpServer, SocketsAreNotInheritable) {
+  RunningServer s(short_limits());
+  Client c(s.port());
+  c.send(get("/x"));
+  ASSERT_NE(c.read_responses(1).find("GET /x []"), std::string::npos);
+  int found = 0;
+  for (std::uintptr_t v = 4; v < (1u << 16); v += 4) {
+    sockaddr_in addr{};
+    int len = sizeof addr;
+    if (getsockname(static_cast<SOCKET>(v), reinterpret_cast<sockaddr*>(&addr), &len) != 0) continue;
+    if (addr.sin_family != AF_INET || ntohs(addr.sin_port) != s.port()) continue;
+    ++found;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(v), &flags));
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u) << "socket handle " << v;
+  }
+  EXPECT_GE(found, 2) << "the listening socket and the accepted one";
+}
+#endif
