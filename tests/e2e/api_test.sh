@@ -98,6 +98,43 @@ except socket.timeout:
     print(data.split(b"\r\n")[0].decode("latin-1")); print("open"); sys.exit(0)
 print(data.split(b"\r\n")[0].decode("latin-1")); print("closed")
 EOF
+cat >"$work/flood.py" <<'EOF'
+# flood.py PORT SECONDS IDLE SLOW: IDLE connections that never send anything and SLOW
+# connections that send their request one byte a second, each reopened as soon as the
+# server closes it, for SECONDS. Loopback only.
+import socket, sys, time
+port, seconds, n_idle, n_slow = (int(a) for a in sys.argv[1:5])
+head = b"GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Pad: %s\r\n\r\n" % (port, b"p" * 100)
+def connect():
+    s = socket.socket()
+    s.setblocking(False)
+    s.connect_ex(("127.0.0.1", port))
+    return s
+def alive(s):
+    try:
+        return s.recv(4096) != b""
+    except BlockingIOError:
+        return True
+    except OSError:
+        return False
+idle = [connect() for _ in range(n_idle)]
+slow = [[connect(), 0] for _ in range(n_slow)]
+print("ready", flush=True)
+reopened = 0
+end = time.time() + seconds
+while time.time() < end:
+    for i, s in enumerate(idle):
+        if not alive(s):
+            s.close(); idle[i] = connect(); reopened += 1
+    for c in slow:
+        try:
+            if not alive(c[0]) or c[1] >= len(head): raise OSError()
+            c[0].send(head[c[1]:c[1] + 1]); c[1] += 1
+        except OSError:
+            c[0].close(); c[0] = connect(); c[1] = 0; reopened += 1
+    time.sleep(1)
+print("reopened", reopened, flush=True)
+EOF
 cat >"$work/stall.py" <<'EOF'
 # stall.py PORT N: opens N connections that send half a request line and then nothing.
 import socket, sys, time
@@ -127,6 +164,8 @@ start_prog() {
   local portval=$1; shift
   run_dir=$(mktemp -d "$work/run.XXXXXX")
   mkdir -p "$run_dir/data"
+  # prep: a command run with the data folder as $1 before the program starts.
+  [ -n "${prep:-}" ] && bash -c "$prep" prep "$run_dir/data"
   local appdata=$run_dir/data
   [ "$target" = windows ] && appdata="Z:${appdata//\//\\}"
   local envs=(env -u QUILLMARK_UI_PORT APPDATA="$appdata" HOME="$run_dir/data")
@@ -303,8 +342,70 @@ run_checks() {
   [ $(((t1 - t0) / 1000000)) -lt 5000 ] && ok || bad "requests beside stalled clients took $(((t1 - t0) / 1000000)) ms"
   kill "$stall_pid" 2>/dev/null; wait "$stall_pid" 2>/dev/null
   expect_has "stalled request never ran" "$(api GET /api/state)" '"config":{"enabled":true,'
+
+  # Connections that send nothing, far beyond the connection cap, and a slow-byte
+  # flood reconnecting as it is cut off: every health check beside them is answered.
+  python3 "$work/flood.py" "$PORT" 14 1000 100 >"$work/flood.out" &
+  local flood_pid=$!
+  pids+=("$flood_pid")
+  for _ in $(seq 100); do grep -q ready "$work/flood.out" 2>/dev/null && break; sleep 0.1; done
+  local checks_failed=0 n
+  for n in $(seq 20); do
+    api GET /api/state >/dev/null
+    [ "$(status)" = 200 ] || checks_failed=$((checks_failed + 1))
+    sleep 0.5
+  done
+  wait "$flood_pid" 2>/dev/null
+  expect_eq "health checks failed beside the flood (of 20)" "$checks_failed" 0
+  expect_has "the flood was cut off and came back" "$(cat "$work/flood.out")" "reopened "
+  expect_eq "served after the flood" "$(api POST /api/window/drag)" '{"ok":false}'
   stop_prog
   release_ports
+
+  # Texts longer than any real name and deep nesting: refused at once.
+  b=$(python3 "$work/free_block.py" 21) || qm_fail "no free port block"
+  # The appearance file (natively: Wine keeps its own APPDATA): a save that fails is a
+  # 500 with the reason, the change still holds in memory; leftovers of killed saves
+  # go with the next save.
+  [ "$target" = native ] && prep='mkdir -p "$1/Quillmark/ui_appearance.json"'
+  prep=${prep:-} start_prog "$b" --headless
+  prep=
+  PORT=$(wait_banner)
+  body=$(api POST /api/appearance -d "{\"mode\":\"$(head -c 100000 /dev/zero | tr '\0' m)\",\"color_theme\":\"ocean\",\"transparent\":true}")
+  expect_eq "long mode refused" "$(status)" 400
+  expect_has "long mode refused names it" "$body" '{"error":"member \"mode\": text of 100000 bytes, longer than 32"}'
+  body=$(api POST /api/fonts/select -d "{\"font_name\":\"$(head -c 1000 /dev/zero | tr '\0' f)\"}")
+  expect_eq "long font name refused" "$(status) $body" '400 {"error":"member \"font_name\": text of 1000 bytes, longer than 128"}'
+  body=$(api POST /api/config --data-binary @<(head -c 4000000 /dev/zero | tr '\0' '['))
+  expect_eq "deep nesting refused" "$(status) $body" '400 {"error":"nesting deeper than 8 levels"}'
+  if [ "$target" = native ]; then
+    body=$(api POST /api/appearance -d '{"mode":"light","color_theme":"royal","transparent":true,"opacity_percent":33}')
+    expect_eq "failed save status" "$(status)" 500
+    expect_has "failed save names the reason" "$body" '{"error":"the appearance was not saved: cannot replace '
+    expect_has "failed save kept in memory" "$(api GET /api/state)" '"appearance":{"mode":"light","color_theme":"royal","transparent":true,"opacity_percent":33,'
+    rmdir "$run_dir/data/Quillmark/ui_appearance.json"
+    for k in 1 2 3; do printf '{"mo' >"$run_dir/data/Quillmark/ui_appearance.json.tmp.$((7000 + k)).0"; done
+    body=$(api POST /api/appearance -d '{"mode":"dark","color_theme":"ocean","transparent":false}')
+    expect_eq "save after the failure" "$(status)" 200
+    expect_eq "leftovers removed by the save" "$(ls "$run_dir/data/Quillmark")" "ui_appearance.json"
+  fi
+  stop_prog
+
+  if [ "$target" = native ]; then
+    # A FIFO, or a huge file, in the place of the appearance file: the defaults, at once.
+    for kind in fifo huge; do
+      b=$(python3 "$work/free_block.py" 21) || qm_fail "no free port block"
+      if [ $kind = fifo ]; then
+        prep='mkdir -p "$1/Quillmark" && mkfifo "$1/Quillmark/ui_appearance.json"' start_prog "$b" --headless
+      else
+        prep='mkdir -p "$1/Quillmark" && truncate -s 1G "$1/Quillmark/ui_appearance.json"' start_prog "$b" --headless
+      fi
+      PORT=$(wait_banner 20)
+      expect_eq "$kind settings file: serves" "$PORT" "$b"
+      expect_has "$kind settings file: defaults" "$(api GET /api/state)" '"appearance":{"mode":"dark","color_theme":"charcoal","transparent":false,"opacity_percent":82,"opaque_on_hover":true}'
+      stop_prog
+    done
+  fi
 
   # "--headless" matching: every form starts and serves (no bar exists in this build
   # to tell the interactive runs apart).
