@@ -13,15 +13,32 @@ failures=()
 step() {
   local name=$1; shift
   echo "=== $name"
+  local start=$SECONDS
   if "$@"; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
     failures+=("$name")
   fi
+  echo "=== $name: $((SECONDS - start)) s"
 }
 
 step "native unit tests" ctest --test-dir build/native --output-on-failure -V
+
+# The native tests again with the sanitizers; each build makes only the test programs it runs.
+sanitized() {
+  local preset=$1; shift
+  cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$(nproc)" && "$@"
+}
+step "native unit tests with ASan and UBSan" sanitized asan ctest --preset asan
+# ThreadSanitizer for what runs on more than one thread: the hook controller, the font
+# jobs, the HTTP server (hook and desktop tests, all quick) and concurrent conversions.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+step "threaded tests with TSan" sanitized tsan bash -c \
+  'build/tsan/tests/hook_tests && build/tsan/tests/desktop_tests &&
+   build/tsan/tests/core_tests --gtest_filter="Batch.Concurrent*"'
+# Each fuzz target for a bounded time from its seeds and regression cases.
+step "fuzz targets, 20 s each" scripts/fuzz.sh 20
 
 # A fresh Wine prefix for this run, removed at the end.
 export WINEPREFIX=$(mktemp -d /tmp/quillmark-wine.XXXXXX)
