@@ -12,13 +12,10 @@
 #include "desktop/settings/persistence.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/app/startup.hpp"
+#include "desktop/ui/floating_bar.hpp"
 #include "hook/hook_controller.hpp"
 
 namespace {
-
-// The floating bar is not part of this build yet, so no earlier instance's bar
-// can be found.
-bool focus_existing_instance_if_running() { return false; }
 
 // Without a console (the Windows program has none) the write simply goes nowhere.
 void write_out(std::FILE* stream, const std::string& text) {
@@ -59,7 +56,7 @@ int main(int argc, char** argv) {
   HookController hook;
   if (auto started = hook.start(); !started) write_out(stderr, hook_warning_line(started.error()));
 
-  // spawn_floating_bar(hook, port) comes with the floating bar; headless runs never call it.
+  if (!headless) spawn_floating_bar(hook, port);
 
   std::thread([] { (void)ensure_versioned_setup_package(); }).detach();
 

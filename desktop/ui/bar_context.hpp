@@ -18,6 +18,7 @@
 
 #include "core/encoding.hpp"
 #include "core/session.hpp"
+#include "desktop/ui/render/geometry.hpp"
 #include "desktop/ui/settings_zone.hpp"
 #include "hook/hook_controller.hpp"
 
@@ -147,13 +148,7 @@ class BarLock {
 
 // The rectangle of a zone in window pixels, right and bottom exclusive; all zero
 // for None.
-struct ZoneRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  friend bool operator==(const ZoneRect&, const ZoneRect&) = default;
-};
+using ZoneRect = Rect;
 ZoneRect hit_zone_rect(HitZone zone);
 
 // The zone under a window point. The test ignores how far the bar is open.

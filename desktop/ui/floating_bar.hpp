@@ -1,12 +1,61 @@
 #pragma once
-// The floating bar module. For now it holds the appearance entry points that other
-// modules call; the windows themselves come later.
+// The floating bar module: the entry points the rest of the program calls. The
+// windows themselves live on the bar's thread (floating_bar_win32); off Windows
+// there is no bar, and every entry point does what a missing bar means.
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
 #include "desktop/settings/appearance.hpp"
+#include "desktop/ui/bar_context.hpp"
+#include "hook/hook_controller.hpp"
 
 namespace quillmark {
+
+inline constexpr const char* BAR_THREAD_NAME = "quillmark-floating-bar";
+inline constexpr const char* BAR_PANIC_FILE = "quillmark_bar_panic.log";
+inline constexpr std::string_view BAR_WINDOW_TITLE = "Quillmark Odia — Desktop IME";
 
 // Repaints every open native window after an appearance change. Does nothing while
 // no bar context exists (headless run, or before the bar thread has started).
 void notify_appearance_changed();
+
+// What the repaint does for each open window, in order: bar (then the tray icon's
+// colour), exit confirmation, keyboard viewer, settings window.
+struct RepaintPort {
+  std::function<void(WindowHandle)> render_bar;
+  std::function<void(WindowHandle)> update_tray_icon;
+  std::function<void(WindowHandle)> render_confirm;
+  std::function<void(WindowHandle)> render_kbd;
+  std::function<void(WindowHandle)> render_settings;
+};
+// Calls the port for every window that exists; BAR_CTX must not be held.
+void repaint_windows(const WindowHandles& handles, const RepaintPort& port);
+// The platform's repaint (nothing off Windows).
+RepaintPort native_repaint_port();
+
+// Starts the bar's thread and returns once the bar window exists, has failed, or a
+// few seconds have passed; a thread that cannot be started is ignored.
+void spawn_floating_bar(HookController hook, std::uint16_t ui_port);
+
+// True when another process's bar exists and has been asked to come forward (the
+// caller then exits). The search is guarded by a mutex of the user's session that
+// this process keeps until its own bar exists, so two starts at the same moment
+// end with one instance.
+bool focus_existing_instance_if_running();
+
+// Whether the command line asks for the native settings window at start.
+bool wants_open_settings(std::span<const std::string> args);
+
+// The crash record's text for a failure caught on the bar thread.
+std::string panic_log_text(const std::exception_ptr& failure);
+// Writes it to BAR_PANIC_FILE in dir, replacing the file; errors are ignored.
+void write_panic_log(const std::filesystem::path& dir, std::string_view text);
+// Runs body, and on a failure that unwinds writes the crash record into dir.
+void run_guarded(const std::function<void()>& body, const std::filesystem::path& dir);
 
 }  // namespace quillmark

@@ -1,0 +1,125 @@
+#pragma once
+// The floating bar's state changes, decided without the platform: the zone states,
+// the mouse handlers' effect on BarContext, the frame tick's step (hover, opacity,
+// open/minimise animation, the confirmation fade and the two mirrors) and the
+// opening geometry. The Win32 shell feeds these and carries out their answers.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "desktop/ui/bar_context.hpp"
+
+namespace quillmark {
+
+// A zone is pressed while the button that went down on it is still over it, and
+// hovered while the pointer is over it and no other zone holds the button.
+bool zone_is_pressed(HitZone zone, HitZone hovered, HitZone pressed);
+bool zone_is_hovered(HitZone zone, HitZone hovered, HitZone pressed);
+// The button highlight: the pressed zone while the pointer is still on it, else
+// (nothing pressed) the hovered zone; None for zones that have no highlight (the
+// toggle has its pill, the logo nothing).
+HitZone highlighted_zone(HitZone hovered, HitZone pressed);
+
+// How far the bar is open, drawn: the eased fraction and the panel's left edge
+// (the bar opens leftward from its right edge).
+struct OpenGeometry {
+  float eased = 1.0f;  // 1 - (1 - p)^3
+  int visible_width = BAR_WIDTH;
+  int left = 0;
+  float alpha_factor = 1.0f;  // 0.15 + 0.85 * eased: an opening bar also fades in
+};
+OpenGeometry open_geometry(float expand_progress);
+
+// The bar's home position for a screen of the given width.
+struct HomePosition {
+  int x = BAR_MARGIN;
+  int y = BAR_MARGIN;
+  friend bool operator==(const HomePosition&, const HomePosition&) = default;
+};
+HomePosition home_position(int screen_width);
+
+// The hand cursor over the interactive zones, the arrow over the logo and elsewhere.
+bool zone_shows_hand_cursor(HitZone zone);
+
+// What a notification of the tray icon asks for, by its mouse message (the low word
+// of lparam): a left-button release or double-click opens the bar, a right-button
+// release shows the tray menu.
+enum class TrayAction : std::uint8_t { None, OpenBar, ShowMenu };
+inline constexpr std::uint32_t MOUSE_LBUTTONUP = 0x0202;
+inline constexpr std::uint32_t MOUSE_LBUTTONDBLCLK = 0x0203;
+inline constexpr std::uint32_t MOUSE_RBUTTONUP = 0x0205;
+TrayAction tray_action(std::uint32_t mouse_message);
+
+// WM_MOUSEMOVE: true when the bar has to be repainted.
+bool bar_mouse_move(BarContext& ctx, int x, int y);
+
+enum class ButtonDownEffect : std::uint8_t {
+  DragWindow,  // the logo or empty space: the platform drags the bar
+  Capture,     // an interactive zone: capture the mouse and repaint
+};
+ButtonDownEffect bar_button_down(BarContext& ctx, int x, int y);
+
+// WM_LBUTTONUP: the zone clicked, or None when the release is not on the zone
+// where the button went down. Either way the zone under the pointer is hovered.
+HitZone bar_button_up(BarContext& ctx, int x, int y);
+
+// Where the tick reads the hook session. Called with BAR_CTX held (lock order:
+// BAR_CTX before the session mutex).
+struct FrameSources {
+  std::function<std::expected<TypingConfig, std::string>()> get_config;
+  std::function<std::expected<LiveCandidates, std::string>()> get_live_candidates;
+};
+FrameSources hook_frame_sources(const HookController& hook);
+
+// What the tick leaves to do once BAR_CTX is released.
+struct FrameTickResult {
+  bool repaint_bar = false;
+  bool hide_bar = false;               // a minimise has finished; no repaint then
+  WindowHandle repaint_confirm = 0;    // the confirmation window, while it fades in
+  WindowHandle repaint_kbd = 0;        // the keyboard viewer, after a layout change
+  friend bool operator==(const FrameTickResult&, const FrameTickResult&) = default;
+};
+
+// Steps 3a to 3f of the frame tick over a locked context: the pointer's presence,
+// the opacity toward target, the animation, the confirmation fade, the
+// configuration mirror and the composition mirror.
+FrameTickResult step_frame_tick(BarContext& ctx, bool pointer_inside, float target_opacity,
+                                const FrameSources& sources);
+
+// Step 1's test: a foreground window worth reporting to the font manager (titles
+// are checked by the caller once read).
+bool should_report_foreground(WindowHandle foreground, WindowHandle bar, std::uint32_t pid,
+                              std::uint32_t own_pid);
+
+// The platform side of one whole tick.
+struct FrameTickPort {
+  std::function<void()> track_foreground;       // step 1
+  std::function<bool()> pointer_inside;         // the cursor lies in the bar's window rectangle
+  std::function<float(bool)> target_opacity;    // compute_target_opacity
+  std::function<void()> hide_bar;
+  std::function<void()> render_bar;
+  std::function<void(WindowHandle)> render_confirm;
+  std::function<void(WindowHandle)> render_kbd;
+};
+// The whole tick: nothing is drawn or hidden while BAR_CTX is held, and an idle
+// bar (nothing changed) draws nothing. Returns what it did.
+FrameTickResult run_frame_tick(const BarContextCell& cell, const FrameTickPort& port,
+                               const std::function<FrameSources(const BarContext&)>& sources_of);
+
+// The click handlers' changes to the typing configuration, each under the lock
+// and through the hook controller (results ignored, as a failed call leaves the
+// configuration as it was).
+void toggle_typing(const BarContextCell& cell);
+void apply_layout_choice(const BarContextCell& cell, InputLayout layout);
+void apply_encoding_choice(const BarContextCell& cell, FontEncoding encoding);
+// Current mirrors for the popups; phonetic and Unicode without a context.
+InputLayout current_layout(const BarContextCell& cell);
+FontEncoding current_encoding(const BarContextCell& cell);
+// The minimise button: the tick does the rest.
+void start_minimize(const BarContextCell& cell);
+// The opening animation's start (tray click, "Open", hand-over from a second start).
+void start_open_animation(const BarContextCell& cell);
+
+}  // namespace quillmark

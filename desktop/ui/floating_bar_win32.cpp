@@ -1,0 +1,384 @@
+#include "desktop/ui/floating_bar_win32.hpp"
+
+#include <shellapi.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "desktop/fonts/font_manager.hpp"
+#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/bar_paint.hpp"
+#include "desktop/ui/bar_state.hpp"
+#include "desktop/ui/exit_confirm.hpp"
+#include "desktop/ui/exit_confirm_win32.hpp"
+#include "desktop/ui/floating_bar.hpp"
+#include "desktop/ui/interactive_desktop.hpp"
+#include "desktop/ui/keyboard_viewer_win32.hpp"
+#include "desktop/ui/messages.hpp"
+#include "desktop/ui/popups.hpp"
+#include "desktop/ui/render/gdi_win32.hpp"
+#include "desktop/ui/window_base_win32.hpp"
+#include "hook/win32_hook.hpp"
+
+namespace quillmark {
+
+namespace {
+
+// The session-wide guard of the single-instance search. Taken by the first search on
+// the main thread and kept until this process's own bar exists, so that a second
+// start arriving meanwhile waits and then finds that bar. Main thread only.
+constexpr wchar_t INSTANCE_MUTEX_NAME[] = L"Local\\QuillmarkOdia.BarSearch";
+// A start that waits longer than this goes on searching anyway (the holder is stuck).
+constexpr DWORD INSTANCE_WAIT_MS = 15000;
+// How long spawn_floating_bar waits for the bar window before letting go of the guard.
+constexpr auto BAR_READY_WAIT = std::chrono::seconds(10);
+
+HANDLE instance_mutex = nullptr;
+bool instance_mutex_owned = false;
+
+void release_instance_claim() {
+  if (instance_mutex == nullptr) return;
+  if (instance_mutex_owned) ReleaseMutex(instance_mutex);
+  CloseHandle(instance_mutex);
+  instance_mutex = nullptr;
+  instance_mutex_owned = false;
+}
+
+std::vector<std::string> command_line_args() {
+  std::vector<std::string> args;
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (argv == nullptr) return args;
+  for (int i = 0; i < count; ++i) args.push_back(from_wide(argv[i]));
+  LocalFree(argv);
+  return args;
+}
+
+bool pointer_over(HWND hwnd) {
+  POINT pt{};
+  RECT rc{};
+  if (!GetCursorPos(&pt) || !GetWindowRect(hwnd, &rc)) return false;
+  return pt_in_rect(from_win_rect(rc), pt.x, pt.y);
+}
+
+// Step 1 of the tick: the last other program's window in front is where a chosen
+// font is applied.
+void track_foreground(HWND bar) {
+  HWND fg = GetForegroundWindow();
+  DWORD pid = 0;
+  if (fg != nullptr) GetWindowThreadProcessId(fg, &pid);
+  if (!should_report_foreground(from_hwnd(fg), from_hwnd(bar), pid, GetCurrentProcessId())) return;
+  std::array<wchar_t, 256> title{};
+  const int n = GetWindowTextW(fg, title.data(), static_cast<int>(title.size()));
+  if (n <= 0) return;
+  record_external_foreground_window(reinterpret_cast<std::intptr_t>(fg), pid,
+                                    from_wide(std::wstring_view(title.data(), static_cast<std::size_t>(n))));
+}
+
+void act_on_click(HWND hwnd, HitZone zone) {
+  switch (zone) {
+    case HitZone::ToggleOdia:
+      toggle_typing(BAR_CTX);
+      on_frame_tick(hwnd);
+      break;
+    case HitZone::LayoutDropdown:
+      // The menu runs its own modal loop: no lock is held while it is open.
+      if (auto chosen = show_layout_popup(from_hwnd(hwnd), current_layout(BAR_CTX))) {
+        apply_layout_choice(BAR_CTX, *chosen);
+      }
+      on_frame_tick(hwnd);
+      break;
+    case HitZone::EncodingDropdown:
+      if (auto chosen = show_encoding_popup(from_hwnd(hwnd), current_encoding(BAR_CTX))) {
+        apply_encoding_choice(BAR_CTX, *chosen);
+      }
+      on_frame_tick(hwnd);
+      break;
+    case HitZone::ToggleKeyboardMap:
+      toggle_keyboard_layout_window(hwnd);
+      break;
+    case HitZone::OpenSettings:
+      // HOOK POINT (settings window): open_native_settings_window(hwnd);
+      break;
+    case HitZone::MinimizeBar:
+      start_minimize(BAR_CTX);
+      break;
+    case HitZone::CloseBar:
+      open_exit_confirmation_window(from_hwnd(hwnd));
+      break;
+    case HitZone::None:
+    case HitZone::BrandIcon:
+      break;
+  }
+}
+
+LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_CREATE:
+      add_tray_icon(from_hwnd(hwnd));
+      SetTimer(hwnd, FRAME_TIMER_ID, FRAME_PERIOD_MS, nullptr);
+      return 0;
+    case WM_DESTROY:
+      remove_tray_icon(from_hwnd(hwnd));
+      ExitProcess(0);
+    case WM_PAINT: {
+      render_layered_bar(hwnd);
+      return DefWindowProcW(hwnd, msg, wparam, lparam);
+    }
+    case WM_CLOSE:
+      // The bar is never destroyed here: closing asks first.
+      open_exit_confirmation_window(from_hwnd(hwnd));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETCURSOR: {
+      POINT pt{};
+      RECT rc{};
+      HitZone zone = HitZone::None;
+      if (GetCursorPos(&pt) && GetWindowRect(hwnd, &rc)) zone = hit_test_zone(pt.x - rc.left, pt.y - rc.top);
+      SetCursor(LoadCursorW(nullptr, zone_shows_hand_cursor(zone) ? IDC_HAND : IDC_ARROW));
+      return 1;
+    }
+    case WM_TIMER:
+      if (wparam == FRAME_TIMER_ID) on_frame_tick(hwnd);
+      return 0;
+    case WM_MOUSEMOVE: {
+      bool repaint = false;
+      if (LockedBarContext* shared = BAR_CTX.get()) {
+        BarLock lock(*shared);
+        repaint = bar_mouse_move(lock.ctx(), mouse_x(lparam), mouse_y(lparam));
+      }
+      if (repaint) render_layered_bar(hwnd);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      ButtonDownEffect effect = ButtonDownEffect::DragWindow;
+      if (LockedBarContext* shared = BAR_CTX.get()) {
+        BarLock lock(*shared);
+        effect = bar_button_down(lock.ctx(), mouse_x(lparam), mouse_y(lparam));
+      }
+      if (effect == ButtonDownEffect::DragWindow) {
+        // The platform's move loop runs inside this call: no lock may be held.
+        ReleaseCapture();
+        SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+      } else {
+        SetCapture(hwnd);
+        render_layered_bar(hwnd);
+      }
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      HitZone clicked = HitZone::None;
+      if (LockedBarContext* shared = BAR_CTX.get()) {
+        BarLock lock(*shared);
+        clicked = bar_button_up(lock.ctx(), mouse_x(lparam), mouse_y(lparam));
+      }
+      ReleaseCapture();
+      render_layered_bar(hwnd);
+      act_on_click(hwnd, clicked);
+      return 0;
+    }
+    case WM_APP_TRAY_CALLBACK:
+      switch (tray_action(LOWORD(static_cast<DWORD_PTR>(lparam)))) {
+        case TrayAction::OpenBar:
+          trigger_open_animation(hwnd);
+          break;
+        case TrayAction::ShowMenu:
+          show_tray_context_menu(from_hwnd(hwnd));
+          break;
+        case TrayAction::None:
+          break;
+      }
+      return 0;
+    case WM_APP_OPEN_BAR:
+      trigger_open_animation(hwnd);
+      return 0;
+    case WM_APP_OPEN_SETTINGS:
+      // HOOK POINT (settings window): open_native_settings_window(hwnd);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return guarded_wnd_proc<&handle_bar_message>(hwnd, message, wparam, lparam);
+}
+
+void render_layered_bar(HWND hwnd) {
+  if (hwnd == nullptr) return;
+  const UiAppearanceConfig appearance = get_appearance();
+  const ThemeColors t = resolve_theme_colors(appearance.mode, appearance.color_theme);
+  const BarSnapshot snap =
+      take_bar_snapshot(BAR_CTX, [](WindowHandle h) { return IsWindowVisible(to_hwnd(h)) != FALSE; });
+
+  LayeredPaint paint(BAR_WIDTH, BAR_HEIGHT);
+  BarScene scene;
+  paint.draw_texts({create_inter_font(-12), create_odia_font(-11)}, [&](HDC dc, std::span<const HFONT> fonts) {
+    const HFONT inter = fonts.empty() ? nullptr : fonts[0];
+    const HFONT odia = fonts.size() > 1 ? fonts[1] : inter;
+    // The chips are measured in the strip's font before anything is drawn, so the
+    // selected chip's backing can go under its text.
+    if (odia) SelectObject(dc, odia);
+    scene = build_bar_scene(snap, t, [dc](std::string_view text) { return measure_text_width(dc, text); });
+    if (const Canvas canvas = paint.canvas(); !canvas.empty()) {
+      GdiFlush();
+      paint_bar_shapes(canvas, scene);
+    }
+    for (const BarText& text : scene.texts) {
+      const HFONT font = text.font == BarFont::Odia ? odia : inter;
+      if (font) SelectObject(dc, font);
+      draw_text_in_rect(dc, text.text, text.rect, text.colour,
+                        text.align == BarTextAlign::Centered ? TEXT_CENTERED : TEXT_LEFT);
+    }
+  });
+  paint.present(hwnd, scene.panel, static_cast<float>(BAR_RADIUS), scene.opacity);
+}
+
+void on_frame_tick(HWND hwnd) {
+  FrameTickPort port;
+  port.track_foreground = [hwnd] { track_foreground(hwnd); };
+  port.pointer_inside = [hwnd] { return pointer_over(hwnd); };
+  port.target_opacity = [](bool hovered) { return compute_target_opacity(hovered); };
+  port.hide_bar = [hwnd] { ShowWindow(hwnd, SW_HIDE); };
+  port.render_bar = [hwnd] { render_layered_bar(hwnd); };
+  port.render_confirm = [](WindowHandle w) { render_confirm_layered(w); };
+  port.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
+  run_frame_tick(BAR_CTX, port, [](const BarContext& ctx) { return hook_frame_sources(ctx.hook); });
+}
+
+void trigger_open_animation(HWND hwnd) {
+  start_open_animation(BAR_CTX);
+  const HomePosition home = home_position(GetSystemMetrics(SM_CXSCREEN));
+  ShowWindow(hwnd, SW_SHOW);
+  ShowWindow(hwnd, SW_RESTORE);
+  SetWindowPos(hwnd, HWND_TOPMOST, home.x, home.y, BAR_WIDTH, BAR_HEIGHT, SWP_SHOWWINDOW);
+  SetForegroundWindow(hwnd);
+  render_layered_bar(hwnd);
+}
+
+void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::function<void()>& window_ready) {
+  attach_thread_to_interactive_desktop();
+  register_embedded_inter_font();
+  const HomePosition home = home_position(GetSystemMetrics(SM_CXSCREEN));
+  const TypingConfig config = hook.get_config().value_or(TypingConfig{});
+  const float idle_opacity = compute_target_opacity(false);
+  BAR_CTX.fill(make_bar_context(std::move(hook), ui_port, config, idle_opacity));
+
+  register_window_class(BAR_CLASS_NAME, wnd_proc);
+  register_window_class(CONFIRM_CLASS_NAME_W, confirm_wnd_proc);
+  register_window_class(KBD_VIEWER_CLASS_NAME, kbd_wnd_proc);
+  // HOOK POINT (settings window): register_window_class(SETTINGS_CLASS_NAME, settings_wnd_proc);
+
+  const std::wstring title = to_wide(BAR_WINDOW_TITLE);
+  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, BAR_CLASS_NAME, title.c_str(),
+                              WS_POPUP | WS_VISIBLE, home.x, home.y, BAR_WIDTH, BAR_HEIGHT, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  if (hwnd == nullptr) return;
+
+  if (LockedBarContext* shared = BAR_CTX.get()) {
+    BarLock lock(*shared);
+    lock->hwnd = from_hwnd(hwnd);
+  }
+  render_layered_bar(hwnd);
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  ShowWindow(hwnd, SW_RESTORE);
+  ShowWindow(hwnd, SW_SHOW);
+  SetWindowPos(hwnd, HWND_TOPMOST, home.x, home.y, BAR_WIDTH, BAR_HEIGHT, SWP_SHOWWINDOW);
+  SetForegroundWindow(hwnd);
+  if (window_ready) window_ready();
+
+  if (wants_open_settings(command_line_args())) {
+    // HOOK POINT (settings window): open_native_settings_window(hwnd);
+  }
+
+  MSG msg;
+  while (true) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void spawn_floating_bar(HookController hook, std::uint16_t ui_port) {
+  // The single-instance guard is let go once the bar exists (or cannot), on this
+  // thread, which is the one that took it.
+  struct Signal {
+    std::promise<void> promise;
+    std::atomic<bool> sent{false};
+    void send() {
+      if (!sent.exchange(true)) promise.set_value();
+    }
+  };
+  auto signal = std::make_shared<Signal>();
+  std::future<void> ready = signal->promise.get_future();
+  try {
+    std::thread([hook = std::move(hook), ui_port, signal]() mutable {
+      set_current_thread_name(BAR_THREAD_NAME);
+      std::error_code ec;
+      std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+      run_guarded([&] { run_floating_bar(std::move(hook), ui_port, [&] { signal->send(); }); }, temp);
+      signal->send();
+    }).detach();
+  } catch (const std::system_error&) {
+    release_instance_claim();
+    return;
+  }
+  ready.wait_for(BAR_READY_WAIT);
+  release_instance_claim();
+}
+
+bool focus_existing_bar_window() {
+  bool found = false;
+  try {
+    std::thread([&found] {
+      attach_thread_to_interactive_desktop();
+      HWND bar = FindWindowW(BAR_CLASS_NAME, nullptr);
+      if (bar == nullptr) return;
+      PostMessageW(bar, WM_APP_OPEN_BAR, 0, 0);
+      ShowWindow(bar, SW_SHOW);
+      ShowWindow(bar, SW_RESTORE);
+      SetForegroundWindow(bar);
+      found = true;
+    }).join();
+  } catch (...) {
+    return false;  // the probe could not run: nothing was found
+  }
+  return found;
+}
+
+bool focus_existing_instance_if_running() {
+  if (instance_mutex == nullptr) {
+    instance_mutex = CreateMutexW(nullptr, FALSE, INSTANCE_MUTEX_NAME);
+    if (instance_mutex != nullptr) {
+      const DWORD waited = WaitForSingleObject(instance_mutex, INSTANCE_WAIT_MS);
+      instance_mutex_owned = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    }
+  }
+  const bool found = focus_existing_bar_window();
+  if (found) release_instance_claim();
+  return found;
+}
+
+RepaintPort native_repaint_port() {
+  RepaintPort port;
+  port.render_bar = [](WindowHandle w) { render_layered_bar(to_hwnd(w)); };
+  port.update_tray_icon = [](WindowHandle w) { update_tray_icon_theme(w); };
+  port.render_confirm = [](WindowHandle w) { render_confirm_layered(w); };
+  port.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
+  // HOOK POINT (settings window): port.render_settings = [](WindowHandle w) { render_settings_layered(to_hwnd(w)); };
+  return port;
+}
+
+}  // namespace quillmark
