@@ -1,0 +1,29 @@
+// A small helper for the floating bar's end-to-end test, run in the same Wine
+// prefix as quillmark.exe. Bare Xvfb has no notification area, so the tray icon's
+// callback is posted to the bar directly, as the shell would send it.
+//   qm_bar_probe tray <mouse message>   posts WM_APP + 1 with that message in lparam
+//   qm_bar_probe state                  prints "visible=<0|1> x=<left> y=<top> w=<width> h=<height>"
+// Exit code 0 on success, 2 when no bar window exists, 1 for a bad command line.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 1;
+  HWND bar = FindWindowW(L"QuillmarkSleekBarClass", nullptr);
+  if (bar == nullptr) return 2;
+  if (std::strcmp(argv[1], "tray") == 0 && argc == 3) {
+    const long message = std::strtol(argv[2], nullptr, 0);
+    return PostMessageW(bar, WM_APP + 1, 1, static_cast<LPARAM>(message)) ? 0 : 1;
+  }
+  if (std::strcmp(argv[1], "state") == 0) {
+    RECT rc{};
+    GetWindowRect(bar, &rc);
+    std::printf("visible=%d x=%ld y=%ld w=%ld h=%ld\n", IsWindowVisible(bar) ? 1 : 0, rc.left, rc.top,
+                rc.right - rc.left, rc.bottom - rc.top);
+    return 0;
+  }
+  return 1;
+}
