@@ -12,6 +12,8 @@ packages=(
   g++-mingw-w64-x86-64-posix
   wine64 xvfb xdotool x11-utils imagemagick python3 python3-fonttools curl
   chromium
+  # The setup program: makensis writes the Windows installer.
+  nsis
   # The fuzz targets: Debian 12's clang 14 cannot compile std::expected from libstdc++ 12.
   clang-16 libfuzzer-16-dev libclang-rt-16-dev
 )

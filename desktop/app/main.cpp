@@ -1,4 +1,5 @@
 // quillmark: start-up, then the HTTP request loop on the main thread.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "desktop/app/app_state.hpp"
+#include "desktop/app/exit_request.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/service/http_server.hpp"
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
   prepare_output_streams();
   std::vector<std::string> args(argv, argv + argc);
   const bool headless = is_headless(args);
+
+  if (wants_exit(args)) return end_running_instances(std::chrono::seconds(15)) ? 0 : 1;
 
   if (!headless && focus_existing_instance_if_running()) return 0;
 

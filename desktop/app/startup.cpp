@@ -74,7 +74,9 @@ std::string ensure_versioned_setup_package_at(const std::optional<fs::path>& exe
   if (exe->has_parent_path()) copy_if_absent(exe->parent_path() / fs::path(std::string(EXE_FILENAME)));
   fs::path root_parent = setup_root.has_parent_path() ? setup_root.parent_path() : setup_root;
   fs::path dist = root_parent / "dist";
-  fs::create_directories(dist, ec);
+  // Only where the build tree's folder already exists (a developer's machine): a user's
+  // machine gains no folders, since the installer is how the program reaches users.
+  if (fs::is_directory(root_parent, ec)) fs::create_directory(dist, ec);
   fs::path setup = dist / fs::path(std::string(SETUP_FILENAME));
   copy_if_absent(setup);
   return path_to_utf8(setup);

@@ -32,8 +32,8 @@ std::string hook_warning_line(std::string_view error);
 std::string path_to_utf8(const std::filesystem::path& p);
 
 // One pass of the versioned copies: exe beside itself as EXE_FILENAME, and as
-// SETUP_FILENAME in the "dist" folder next to setup_root. Existing files are
-// never replaced. Returns the setup copy's path (or "dist\" + SETUP_FILENAME
+// SETUP_FILENAME in the "dist" folder next to setup_root, which is made only when
+// its parent folder exists. Existing files are never replaced. Returns the setup copy's path (or "dist\" + SETUP_FILENAME
 // when the executable's path is unknown).
 std::string ensure_versioned_setup_package_at(const std::optional<std::filesystem::path>& exe,
                                               const std::filesystem::path& setup_root);

@@ -430,7 +430,9 @@ run_checks() {
 
   if [ "$target" = windows ]; then
     # Versioned copies: one beside the program (an existing one is left alone) and the
-    # setup copy in the "dist" folder on the prefix's C: drive.
+    # setup copy in the "dist" folder on the prefix's C: drive, where the build tree's
+    # folder C:\Quillmark exists.
+    mkdir -p "$WINEPREFIX/drive_c/Quillmark"
     local bin=$work/bin
     mkdir -p "$bin"
     cp "$windows" "$bin/quillmark.exe"
@@ -451,6 +453,23 @@ run_checks() {
     expect_eq "existing copy left alone" "$(cat "$bin/quillmark-odia-v1.0.15.exe")" "an earlier copy"
     expect_eq "state still reports the relative setup path" \
       "$(api GET /api/state | sed -n 's/.*"setup_file_path":"\([^"]*\)".*/\1/p')" 'dist\\Quillmark_Odia_Setup_v1.0.15.exe'
+    stop_prog
+
+    # On a user's machine, without C:\Quillmark, no folder is made there.
+    rm -rf "$WINEPREFIX/drive_c/Quillmark"
+    local bin2=$work/bin2
+    mkdir -p "$bin2"
+    cp "$windows" "$bin2/quillmark.exe"
+    b=$(python3 "$work/free_block.py" 21) || qm_fail "no free port block"
+    exe_override=$bin2/quillmark.exe start_prog "$b" --headless
+    PORT=$(wait_banner)
+    for _ in $(seq 100); do
+      [ -e "$bin2/quillmark-odia-v1.0.15.exe" ] && break
+      sleep 0.2
+    done
+    sleep 1
+    expect_eq "copy beside the program made" "$([ -e "$bin2/quillmark-odia-v1.0.15.exe" ] && echo yes)" yes
+    expect_eq "no C:\\Quillmark made" "$([ -e "$WINEPREFIX/drive_c/Quillmark" ] && echo made || echo absent)" absent
     stop_prog
   fi
 }

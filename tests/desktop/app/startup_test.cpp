@@ -157,10 +157,21 @@ TEST(VersionedSetupPackage, UnknownExecutableAndUnusableFolders) {
   EXPECT_FALSE(fs::exists(setup));
   EXPECT_EQ(slurp(tmp.path / std::string(EXE_FILENAME)), "p");
 
-  // A root without a parent folder gets "dist" inside itself.
+  // A root without a parent folder gets "dist" inside itself, and only if it exists.
   const fs::path rel_root = "qm-rel-root-" + std::to_string(std::random_device{}());
   auto got = ensure_versioned_setup_package_at(exe, rel_root);
   EXPECT_EQ(got, path_to_utf8(rel_root / "dist" / std::string(SETUP_FILENAME)));
+  EXPECT_FALSE(fs::exists(rel_root));
+  fs::create_directories(rel_root);
+  ensure_versioned_setup_package_at(exe, rel_root);
+  EXPECT_EQ(slurp(rel_root / "dist" / std::string(SETUP_FILENAME)), "p");
   std::error_code ec;
   fs::remove_all(rel_root, ec);
+
+  // Where the root's parent is missing (the build tree's folder on a user's machine),
+  // no folder is made at all.
+  const fs::path absent = tmp.path / "no" / "such" / "desktop";
+  EXPECT_EQ(ensure_versioned_setup_package_at(exe, absent),
+            path_to_utf8(tmp.path / "no" / "such" / "dist" / std::string(SETUP_FILENAME)));
+  EXPECT_FALSE(fs::exists(tmp.path / "no"));
 }

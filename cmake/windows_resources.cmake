@@ -1,0 +1,15 @@
+# Version resource and application manifest for a Windows executable, both filled
+# from the project version: qm_windows_resources(target "file.exe" "description").
+function(qm_windows_resources target filename description)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(QM_RC_FILENAME ${filename})
+  set(QM_RC_DESCRIPTION ${description})
+  get_filename_component(QM_RC_INTERNAL ${filename} NAME_WE)
+  set(dir ${CMAKE_BINARY_DIR}/generated/resources/${target})
+  set(QM_RC_MANIFEST ${dir}/${filename}.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/desktop/app/quillmark.manifest.in ${QM_RC_MANIFEST} @ONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/desktop/app/version.rc.in ${dir}/version.rc @ONLY)
+  target_sources(${target} PRIVATE ${dir}/version.rc)
+endfunction()

@@ -1,0 +1,147 @@
+; Per-user installer for Quillmark Odia: no elevation, %LOCALAPPDATA%\Programs\Quillmark.
+; makensis -DVERSION=x.y.z -DSTAGE=<folder with the files> -DOUTFILE=<setup.exe> quillmark.nsi
+Unicode true
+Target amd64-unicode
+ManifestSupportedOS Win10
+
+!include MUI2.nsh
+!include FileFunc.nsh
+!include LogicLib.nsh
+!include Sections.nsh
+
+!ifndef VERSION | STAGE | OUTFILE
+  !error "VERSION, STAGE and OUTFILE must be defined"
+!endif
+
+!define PRODUCT "Quillmark Odia"
+!define PUBLISHER "Quillmark Project"
+!define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmark"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define RUN_VALUE "Quillmark"
+!define SHORTCUT "$SMPROGRAMS\Quillmark Odia.lnk"
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\Quillmark"
+RequestExecutionLevel user
+SetCompressor /SOLID lzma
+BrandingText "${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} setup"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
+
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN "$INSTDIR\quillmark.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Start Quillmark Odia now"
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_COMPONENTS
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+
+; Asks a running Quillmark to end and waits until it has, so no file stays locked.
+; The setup's own copy does the asking, so this works whatever is installed.
+!macro END_RUNNING_INSTANCE
+  InitPluginsDir
+  SetOutPath "$PLUGINSDIR"
+  File "/oname=$PLUGINSDIR\quillmark-ender.exe" "${STAGE}\quillmark.exe"
+  ExecWait '"$PLUGINSDIR\quillmark-ender.exe" --exit' $0
+  Delete "$PLUGINSDIR\quillmark-ender.exe"
+!macroend
+
+Section "Quillmark Odia (required)" SecMain
+  SectionIn RO
+  !insertmacro END_RUNNING_INSTANCE
+  SetOutPath "$INSTDIR"
+  File "${STAGE}\quillmark.exe"
+  File "${STAGE}\quillmark-cli.exe"
+  File "${STAGE}\README.txt"
+  SetOutPath "$INSTDIR\licenses"
+  File "${STAGE}\licenses\*.txt"
+  SetOutPath "$INSTDIR"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  CreateShortcut "${SHORTCUT}" "$INSTDIR\quillmark.exe" "" "$INSTDIR\quillmark.exe" 0
+
+  WriteRegStr HKCU "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKCU "${UNINST_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINST_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINST_KEY}" "DisplayIcon" "$INSTDIR\quillmark.exe,0"
+  WriteRegStr HKCU "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINST_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKCU "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINST_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINST_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  IntFmt $0 "0x%08X" $0
+  WriteRegDWORD HKCU "${UNINST_KEY}" "EstimatedSize" "$0"
+SectionEnd
+
+Section "Start Quillmark when I sign in to Windows" SecAutostart
+  WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\quillmark.exe"'
+SectionEnd
+
+; Unticked over an earlier install: the earlier autostart is switched off too.
+Section "-autostart off"
+  ${IfNot} ${SectionIsSelected} ${SecAutostart}
+    DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  ${EndIf}
+SectionEnd
+
+Function .onInit
+  ; Over an earlier install the earlier autostart choice is kept.
+  ReadRegStr $0 HKCU "${UNINST_KEY}" "InstallLocation"
+  ${If} $0 != ""
+    ClearErrors
+    ReadRegStr $1 HKCU "${RUN_KEY}" "${RUN_VALUE}"
+    ${If} ${Errors}
+      !insertmacro UnselectSection ${SecAutostart}
+    ${EndIf}
+  ${EndIf}
+  ${GetParameters} $2
+  ClearErrors
+  ${GetOptions} $2 "/NOAUTOSTART" $3
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${SecAutostart}
+  ${EndIf}
+FunctionEnd
+
+Section "un.Quillmark Odia (required)" UnSecMain
+  SectionIn RO
+  ExecWait '"$INSTDIR\quillmark.exe" --exit' $0
+  Delete "$INSTDIR\quillmark.exe"
+  Delete "$INSTDIR\quillmark-cli.exe"
+  Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\licenses\*.txt"
+  RMDir "$INSTDIR\licenses"
+  ; The copy the program keeps beside itself, named with its version.
+  Delete "$INSTDIR\quillmark-odia-v*.exe"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  Delete "${SHORTCUT}"
+  DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  DeleteRegKey HKCU "${UNINST_KEY}"
+SectionEnd
+
+Section /o "un.Also remove my settings" UnSecSettings
+  RMDir /r "$APPDATA\Quillmark"
+SectionEnd
+
+Function un.onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/REMOVESETTINGS" $1
+  ${IfNot} ${Errors}
+    !insertmacro SelectSection ${UnSecSettings}
+  ${EndIf}
+FunctionEnd

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# End to end: the setup program under Wine as a user meets it. Silent install, what it
+# leaves on the machine, the installed program serving, installing over a running
+# Quillmark, silent uninstall, and the /NOAUTOSTART and /REMOVESETTINGS options.
+# Usage: tests/e2e/installer_test.sh <repo root>
+set -uo pipefail
+root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+. "$root/tests/e2e/lib.sh"
+
+if [ -z "${QM_INSTALLER_TEST_BOUNDED:-}" ]; then
+  QM_INSTALLER_TEST_BOUNDED=1 exec timeout -k 30 400 bash "$0" "$root"
+fi
+
+setup=$(ls "$root"/build/windows/dist/Quillmark_Odia_Setup_v*.exe 2>/dev/null | head -1)
+[ -n "$setup" ] || qm_fail "build the windows preset first (no setup program in build/windows/dist)"
+version=$(basename "$setup" .exe); version=${version#Quillmark_Odia_Setup_v}
+
+work=$(mktemp -d /tmp/qm-installer-e2e.XXXXXX)
+cleanup() {
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null
+  qm_e2e_cleanup
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'echo "FAIL: installer test stopped" >&2; exit 143' TERM INT
+
+qm_start_xvfb
+qm_make_wineprefix
+
+checks=0
+failures=0
+ok() { checks=$((checks + 1)); echo "ok - $1"; }
+bad() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; }
+expect() {  # expect <name> <command...>
+  local name=$1; shift
+  if "$@"; then ok "$name"; else bad "$name"; fi
+}
+
+wine() { "$QM_WINE" "$@"; }
+# Windows folders of this prefix as Linux paths.
+win_env_path() { wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r' | xargs -0 -I{} "$QM_WINE" winepath -u "{}" 2>/dev/null | tr -d '\r'; }
+localappdata=$(win_env_path LOCALAPPDATA)
+appdata=$(win_env_path APPDATA)
+[ -d "$localappdata" ] && [ -d "$appdata" ] || qm_fail "no LOCALAPPDATA/APPDATA in the prefix"
+instdir="$localappdata/Programs/Quillmark"
+shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Quillmark Odia.lnk"
+settings_dir="$appdata/Quillmark"
+uninst_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmark'
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+
+reg_value() {  # reg_value <key> <name>: the value's data, or nothing
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
+}
+# A silent setup ends when it is done. The uninstaller runs from a copy of itself in
+# the temporary folder, so its end is seen in what it removes: its own entry last.
+run_setup() { wine "$setup" "$@"; }
+run_uninstaller() {
+  wine "$instdir/uninstall.exe" "$@"
+  for _ in $(seq 120); do
+    [ ! -e "$instdir/uninstall.exe" ] && ! wine reg query "$uninst_key" >/dev/null 2>&1 && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+api_state() { curl -s --max-time 3 "http://127.0.0.1:$1/api/state"; }
+wait_api() {  # wait_api <port>: until the service answers
+  for _ in $(seq 150); do api_state "$1" | grep -q '"version"' && return 0; sleep 0.2; done
+  return 1
+}
+
+echo "--- silent install"
+run_setup /S
+for f in quillmark.exe quillmark-cli.exe README.txt uninstall.exe licenses/Inter-OFL.txt \
+  licenses/nlohmann-json.txt licenses/mingw-w64-runtime.txt; do
+  expect "installed $f" test -f "$instdir/$f"
+done
+expect "installed program is the built one" cmp -s "$instdir/quillmark.exe" "$root/build/windows/desktop/quillmark.exe"
+expect "Start menu shortcut" test -f "$shortcut"
+run_value=$(reg_value "$run_key" Quillmark)
+expect "autostart on by default ($run_value)" test "$run_value" = '"C:\users\'"$(basename "$(dirname "$(dirname "$localappdata")")")"'\AppData\Local\Programs\Quillmark\quillmark.exe"'
+for name in DisplayName DisplayVersion Publisher DisplayIcon UninstallString QuietUninstallString InstallLocation \
+  EstimatedSize NoModify NoRepair; do
+  expect "uninstall entry has $name" test -n "$(reg_value "$uninst_key" $name)"
+done
+expect "DisplayName" test "$(reg_value "$uninst_key" DisplayName)" = "Quillmark Odia"
+expect "DisplayVersion" test "$(reg_value "$uninst_key" DisplayVersion)" = "$version"
+expect "QuietUninstallString is silent" grep -q 'uninstall.exe" /S$' <<<"$(reg_value "$uninst_key" QuietUninstallString)"
+expect "NoModify" test "$(reg_value "$uninst_key" NoModify)" = 0x1
+size=$(reg_value "$uninst_key" EstimatedSize)
+expect "EstimatedSize in KB ($size)" test $((size)) -gt 1000
+
+echo "--- the installed program serves"
+port=$(qm_free_port)
+QUILLMARK_UI_PORT=$port wine "$instdir/quillmark.exe" --headless >/dev/null 2>&1 &
+app_pid=$!
+expect "installed program answers GET /api/state" wait_api "$port"
+expect "state names the version" grep -q "\"version\":\"$version\"" <<<"$(api_state "$port")"
+kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""
+
+echo "--- install over the running interactive program"
+mkdir -p "$settings_dir"
+printf '{\n  "mode": "light",\n  "color_theme": "ocean",\n  "transparent": false,\n  "opacity_percent": 82,\n  "opaque_on_hover": true\n}' >"$settings_dir/ui_appearance.json"
+port=$(qm_free_port)
+QUILLMARK_UI_PORT=$port wine "$instdir/quillmark.exe" >/dev/null 2>&1 &
+app_pid=$!
+expect "interactive program runs" wait_api "$port"
+printf 'an old readme' >"$instdir/README.txt"
+wine "$setup" /S
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
+expect "running program was ended" bash -c "! kill -0 $app_pid 2>/dev/null"
+wait "$app_pid" 2>/dev/null; app_pid=""
+expect "port no longer answers" bash -c "! curl -s --max-time 2 http://127.0.0.1:$port/api/state >/dev/null"
+expect "files replaced" bash -c "! grep -q 'an old readme' '$instdir/README.txt'"
+expect "program replaced" cmp -s "$instdir/quillmark.exe" "$root/build/windows/desktop/quillmark.exe"
+expect "settings kept over the upgrade" grep -q ocean "$settings_dir/ui_appearance.json"
+expect "autostart kept" test -n "$(reg_value "$run_key" Quillmark)"
+
+echo "--- silent uninstall"
+expect "uninstaller finishes" run_uninstaller /S
+expect "program folder removed" test ! -e "$instdir"
+expect "shortcut removed" test ! -e "$shortcut"
+expect "autostart removed" test -z "$(reg_value "$run_key" Quillmark)"
+expect "uninstall entry removed" bash -c "! '$QM_WINE' reg query '$uninst_key' >/dev/null 2>&1"
+expect "settings stay" test -f "$settings_dir/ui_appearance.json"
+
+echo "--- /NOAUTOSTART, an upgrade keeping that choice, /REMOVESETTINGS"
+run_setup /S /NOAUTOSTART
+expect "installed without autostart" test -f "$instdir/quillmark.exe"
+expect "no autostart value" test -z "$(reg_value "$run_key" Quillmark)"
+run_setup /S
+expect "upgrade keeps autostart off" test -z "$(reg_value "$run_key" Quillmark)"
+expect "uninstaller finishes" run_uninstaller /S /REMOVESETTINGS
+expect "uninstalled" test ! -e "$instdir"
+expect "settings removed on request" test ! -e "$settings_dir"
+
+echo "installer_test: $checks checks, $failures failed"
+[ "$failures" -eq 0 ]
