@@ -116,11 +116,34 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
+; Deletes a file, retrying for a few seconds while something (a virus scanner, the
+; shell reading its icon) still holds it open; then leaves it for the next restart.
+!macro DELETE_HELD FILE
+  StrCpy $R9 0
+  ${Do}
+    ClearErrors
+    Delete "${FILE}"
+    ${IfNot} ${Errors}
+      ${Break}
+    ${EndIf}
+    IntOp $R9 $R9 + 1
+    ${If} $R9 >= 24
+      Delete /REBOOTOK "${FILE}"
+      ${Break}
+    ${EndIf}
+    Sleep 250
+  ${Loop}
+!macroend
+
 Section "un.Quillmark Odia (required)" UnSecMain
   SectionIn RO
-  ExecWait '"$INSTDIR\quillmark.exe" --exit' $0
-  Delete "$INSTDIR\quillmark.exe"
-  Delete "$INSTDIR\quillmark-cli.exe"
+  ; Run from a copy, so the installed program is not itself in use when it is removed.
+  InitPluginsDir
+  CopyFiles /SILENT "$INSTDIR\quillmark.exe" "$PLUGINSDIR\quillmark-ender.exe"
+  ExecWait '"$PLUGINSDIR\quillmark-ender.exe" --exit' $0
+  Delete "$PLUGINSDIR\quillmark-ender.exe"
+  !insertmacro DELETE_HELD "$INSTDIR\quillmark.exe"
+  !insertmacro DELETE_HELD "$INSTDIR\quillmark-cli.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\licenses\*.txt"
   RMDir "$INSTDIR\licenses"

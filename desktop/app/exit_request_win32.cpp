@@ -2,12 +2,12 @@
 
 #include "desktop/app/exit_request.hpp"
 #include "desktop/ui/interactive_desktop.hpp"
+#include "desktop/ui/messages.hpp"
 
 namespace quillmark {
 
 namespace {
 constexpr const wchar_t* BAR_WINDOW_CLASS = L"QuillmarkSleekBarClass";
-constexpr UINT WM_QM_EXIT_NOW = WM_APP + 4;
 }  // namespace
 
 bool end_running_instances(std::chrono::milliseconds timeout) {
@@ -21,7 +21,7 @@ bool end_running_instances(std::chrono::milliseconds timeout) {
     DWORD pid = 0;
     GetWindowThreadProcessId(bar, &pid);
     HANDLE process = pid ? OpenProcess(SYNCHRONIZE, FALSE, pid) : nullptr;
-    PostMessageW(bar, WM_QM_EXIT_NOW, 0, 0);
+    PostMessageW(bar, WM_APP_EXIT_NOW, 0, 0);
     const ULONGLONG now = GetTickCount64();
     const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
     bool gone = false;

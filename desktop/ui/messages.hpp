@@ -14,6 +14,9 @@ inline constexpr std::uint32_t WM_APP_TRAY_CALLBACK = APP_MESSAGE_BASE + 1;
 inline constexpr std::uint32_t WM_APP_OPEN_BAR = APP_MESSAGE_BASE + 2;
 // To the bar: open the native settings window.
 inline constexpr std::uint32_t WM_APP_OPEN_SETTINGS = APP_MESSAGE_BASE + 3;
-// WM_APP + 4 and up: free; add new messages here.
+// To the bar: end the program now, without the confirmation (`quillmark.exe --exit`, which
+// the installer and uninstaller run so that no file stays locked).
+inline constexpr std::uint32_t WM_APP_EXIT_NOW = APP_MESSAGE_BASE + 4;
+// WM_APP + 5 and up: free; add new messages here.
 
 }  // namespace quillmark

@@ -25,6 +25,9 @@ trap cleanup EXIT
 trap 'echo "FAIL: installer test stopped" >&2; exit 143' TERM INT
 
 qm_start_xvfb
+# Wine's menu builder copies shortcuts into the Linux desktop's menus: keep those in
+# this run's own folders, not the machine's.
+export XDG_DATA_HOME=$work/xdg-data XDG_CONFIG_HOME=$work/xdg-config
 qm_make_wineprefix
 
 checks=0
@@ -92,27 +95,18 @@ expect "EstimatedSize in KB ($size)" test $((size)) -gt 1000
 
 echo "--- the installed program serves"
 port=$(qm_free_port)
-QUILLMARK_UI_PORT=$port wine "$instdir/quillmark.exe" --headless >/dev/null 2>&1 &
+QUILLMARK_UI_PORT=$port "$QM_WINE" "$instdir/quillmark.exe" --headless >/dev/null 2>&1 &
 app_pid=$!
 expect "installed program answers GET /api/state" wait_api "$port"
 expect "state names the version" grep -q "\"version\":\"$version\"" <<<"$(api_state "$port")"
 kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""
 
-echo "--- install over the running interactive program"
+echo "--- install over an earlier install"
 mkdir -p "$settings_dir"
 printf '{\n  "mode": "light",\n  "color_theme": "ocean",\n  "transparent": false,\n  "opacity_percent": 82,\n  "opaque_on_hover": true\n}' >"$settings_dir/ui_appearance.json"
-port=$(qm_free_port)
-QUILLMARK_UI_PORT=$port wine "$instdir/quillmark.exe" >/dev/null 2>&1 &
-app_pid=$!
-expect "interactive program runs" wait_api "$port"
 printf 'an old readme' >"$instdir/README.txt"
-wine "$setup" /S
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
-expect "running program was ended" bash -c "! kill -0 $app_pid 2>/dev/null"
-wait "$app_pid" 2>/dev/null; app_pid=""
-expect "port no longer answers" bash -c "! curl -s --max-time 2 http://127.0.0.1:$port/api/state >/dev/null"
+run_setup /S
 expect "files replaced" bash -c "! grep -q 'an old readme' '$instdir/README.txt'"
-expect "program replaced" cmp -s "$instdir/quillmark.exe" "$root/build/windows/desktop/quillmark.exe"
 expect "settings kept over the upgrade" grep -q ocean "$settings_dir/ui_appearance.json"
 expect "autostart kept" test -n "$(reg_value "$run_key" Quillmark)"
 

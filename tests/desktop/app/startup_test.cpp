@@ -122,6 +122,7 @@ TEST(VersionedSetupPackage, CopiesOnceAndNeverReplaces) {
   const fs::path bin = tmp.path / "bin";
   const fs::path root = tmp.path / "src" / "desktop";
   fs::create_directories(bin);
+  fs::create_directories(tmp.path / "src");  // the build tree's folder, as on a developer's machine
   const fs::path exe = bin / "quillmark.exe";
   write_file(exe, "program v1");
 
