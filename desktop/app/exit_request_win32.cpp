@@ -1,14 +1,11 @@
 #include <windows.h>
 
 #include "desktop/app/exit_request.hpp"
+#include "desktop/ui/floating_bar_win32.hpp"
 #include "desktop/ui/interactive_desktop.hpp"
 #include "desktop/ui/messages.hpp"
 
 namespace quillmark {
-
-namespace {
-constexpr const wchar_t* BAR_WINDOW_CLASS = L"QuillmarkSleekBarClass";
-}  // namespace
 
 bool end_running_instances(std::chrono::milliseconds timeout) {
   attach_thread_to_interactive_desktop();
@@ -16,7 +13,7 @@ bool end_running_instances(std::chrono::milliseconds timeout) {
   // Two instances may run when one was started before single-instance start-up
   // existed; each bar found is asked in turn.
   for (;;) {
-    HWND bar = FindWindowW(BAR_WINDOW_CLASS, nullptr);
+    HWND bar = FindWindowW(BAR_CLASS_NAME, nullptr);
     if (!bar) return true;
     DWORD pid = 0;
     GetWindowThreadProcessId(bar, &pid);

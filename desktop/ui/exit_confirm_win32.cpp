@@ -30,12 +30,6 @@ ConfirmAction change_pointer(Change&& change) {
   return action;
 }
 
-[[noreturn]] void exit_now() {
-  exit_application(BAR_CTX, ExitSteps{[](WindowHandle bar) { remove_tray_icon(bar); },
-                                      [] { ExitProcess(0); }});
-  ExitProcess(0);
-}
-
 void act(HWND hwnd, ConfirmAction action) {
   switch (action) {
     case ConfirmAction::Nothing: break;
@@ -49,7 +43,7 @@ void act(HWND hwnd, ConfirmAction action) {
       SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
       break;
     case ConfirmAction::Close: DestroyWindow(hwnd); break;
-    case ConfirmAction::Exit: exit_now();
+    case ConfirmAction::Exit: exit_application_now();
   }
 }
 
@@ -116,6 +110,12 @@ LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 }  // namespace
+
+void exit_application_now() {
+  exit_application(BAR_CTX, ExitSteps{[](WindowHandle bar) { remove_tray_icon(bar); },
+                                      [] { ExitProcess(0); }});
+  ExitProcess(0);
+}
 
 LRESULT CALLBACK confirm_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
   return guarded_wnd_proc<&confirm_message>(hwnd, msg, wparam, lparam);

@@ -7,6 +7,10 @@ namespace quillmark {
 
 inline constexpr const wchar_t* CONFIRM_CLASS_NAME_W = L"QuillmarkExitConfirmClass";
 
+// The exit path: the tray icon removed, the whole process ended with code 0. Also what
+// the bar does when `quillmark.exe --exit` asks it to end.
+[[noreturn]] void exit_application_now();
+
 // Never lets an exception reach the system.
 LRESULT CALLBACK confirm_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept;
 

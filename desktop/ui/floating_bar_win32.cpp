@@ -201,6 +201,8 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_APP_OPEN_BAR:
       trigger_open_animation(hwnd);
       return 0;
+    case WM_APP_EXIT_NOW:
+      exit_application_now();
     case WM_APP_OPEN_SETTINGS:
       // HOOK POINT (settings window): open_native_settings_window(hwnd);
       return 0;

@@ -101,14 +101,37 @@ expect "installed program answers GET /api/state" wait_api "$port"
 expect "state names the version" grep -q "\"version\":\"$version\"" <<<"$(api_state "$port")"
 kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""
 
-echo "--- install over an earlier install"
+echo "--- install over the running interactive program"
 mkdir -p "$settings_dir"
 printf '{\n  "mode": "light",\n  "color_theme": "ocean",\n  "transparent": false,\n  "opacity_percent": 82,\n  "opaque_on_hover": true\n}' >"$settings_dir/ui_appearance.json"
+port=$(qm_free_port)
+QUILLMARK_UI_PORT=$port "$QM_WINE" "$instdir/quillmark.exe" >/dev/null 2>&1 &
+app_pid=$!
+expect "interactive program runs" wait_api "$port"
 printf 'an old readme' >"$instdir/README.txt"
-run_setup /S
+wine "$setup" /S
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
+expect "running program was ended" bash -c "! kill -0 $app_pid 2>/dev/null"
+wait "$app_pid" 2>/dev/null; app_pid=""
+expect "port no longer answers" bash -c "! curl -s --max-time 2 http://127.0.0.1:$port/api/state >/dev/null"
 expect "files replaced" bash -c "! grep -q 'an old readme' '$instdir/README.txt'"
+expect "program replaced" cmp -s "$instdir/quillmark.exe" "$root/build/windows/desktop/quillmark.exe"
 expect "settings kept over the upgrade" grep -q ocean "$settings_dir/ui_appearance.json"
 expect "autostart kept" test -n "$(reg_value "$run_key" Quillmark)"
+
+echo "--- quillmark.exe --exit"
+port=$(qm_free_port)
+QUILLMARK_UI_PORT=$port "$QM_WINE" "$instdir/quillmark.exe" >/dev/null 2>&1 &
+app_pid=$!
+expect "interactive program runs again" wait_api "$port"
+"$QM_WINE" "$instdir/quillmark.exe" --exit >/dev/null 2>&1
+expect "--exit answers 0 once the program has ended" test $? -eq 0
+expect "--exit ended the program" bash -c "! kill -0 $app_pid 2>/dev/null"
+wait "$app_pid" 2>/dev/null
+expect "the ended program's exit code is 0" test $? -eq 0
+app_pid=""
+"$QM_WINE" "$instdir/quillmark.exe" --exit >/dev/null 2>&1
+expect "--exit with nothing running answers 0" test $? -eq 0
 
 echo "--- silent uninstall"
 expect "uninstaller finishes" run_uninstaller /S
