@@ -205,6 +205,9 @@ focus_target
 timeout 30 xdotool type --delay 80 -- 'mun'
 if timed_wait 10 text_is 'ମୁଁ'; then pass "typing mun writes ମୁଁ with the bar running"; else
   fail "typing mun writes ମୁଁ with the bar running (got '$(cat "$work/target.txt")')"; fi
+last_target() { api GET /api/state | python3 -c 'import json,sys; print(json.load(sys.stdin)["fonts"]["last_target_app"])' 2>/dev/null; }
+last_target_is_target() { [ "$(last_target)" = "qm-e2e-target" ]; }
+check "the bar's tick records the window in front as the font target" last_target_is_target
 chip_shown() { shoot; [ "$(count_colour 10 32 310 17 "$chip_dark")" -gt 20 ]; }
 check "the selected chip has its highlight" chip_shown
 convert "$work/screen.png" -crop 310x19+$((home_x + 10))+$((home_y + 31)) +repage "$work/strip-word.png"
