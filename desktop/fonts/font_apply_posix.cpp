@@ -9,9 +9,11 @@ namespace quillmark::font_platform {
 
 void bring_to_foreground(std::intptr_t) {}
 
-std::optional<std::string> run_powershell_script(const std::string&) { return std::nullopt; }
+ScriptRun run_powershell_script(const std::string&, std::chrono::milliseconds) { return ScriptRun{}; }
 
-std::optional<std::string> run_hidden_capture(const std::string&, std::span<const std::string>) { return std::nullopt; }
+ScriptRun run_hidden_capture(const std::string&, std::span<const std::string>, std::chrono::milliseconds) {
+  return ScriptRun{};
+}
 
 std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }
 

@@ -351,18 +351,24 @@ std::string apply_font_to_external_apps(const std::string& font_name, std::intpt
       font_platform::bring_to_foreground(target_hwnd);
   }
   const std::string script = build_apply_script(font_name);
-  std::optional<std::string> output;
+  ScriptRun run;
   if (hooks)
-    output = hooks->run_script ? hooks->run_script(script) : std::nullopt;
+    run = hooks->run_script ? hooks->run_script(script) : ScriptRun{};
   else
-    output = font_platform::run_powershell_script(script);
-  return apply_message_from_output(font_name, output);
+    run = font_platform::run_powershell_script(script, APPLY_SCRIPT_TIMEOUT);
+  return apply_message_from_output(font_name, run);
 }
 
-std::string apply_message_from_output(std::string_view font_name, const std::optional<std::string>& output) {
+std::string apply_timeout_message(std::string_view font_name) {
+  return "Font '" + std::string(font_name) + "' not applied: the program did not answer within " +
+         std::to_string(APPLY_SCRIPT_TIMEOUT.count()) + " seconds";
+}
+
+std::string apply_message_from_output(std::string_view font_name, const ScriptRun& run) {
+  if (run.status == ScriptRun::Status::TimedOut) return apply_timeout_message(font_name);
   const std::string fallback = "Active font set to '" + std::string(font_name) + "'";
-  if (!output) return fallback;
-  std::u32string s = decode_utf8(*output);
+  if (!run.started()) return fallback;
+  std::u32string s = decode_utf8(run.output);
   std::size_t b = 0, e = s.size();
   while (b < e && is_white_space(s[b])) ++b;
   while (e > b && is_white_space(s[e - 1])) --e;

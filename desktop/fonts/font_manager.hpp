@@ -3,6 +3,7 @@
 // categories, the active font, and applying a chosen font to the program the user was
 // last working in.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -137,28 +138,55 @@ std::string apply_font_to_external_apps(const std::string& font_name, std::intpt
 std::string escape_powershell_single_quoted(std::string_view text);
 std::string escape_javascript_single_quoted(std::string_view text);
 std::string build_apply_script(std::string_view font_name);
-// The message for what the script printed (none: PowerShell could not be started).
-std::string apply_message_from_output(std::string_view font_name, const std::optional<std::string>& output);
+// A hung program (a modal dialog, a stuck COM call) must not hold the job forever.
+inline constexpr std::chrono::seconds APPLY_SCRIPT_TIMEOUT{30};
+
+// What running the apply script gave.
+struct ScriptRun {
+  enum class Status : std::uint8_t { NotStarted, Finished, TimedOut };
+  Status status = Status::NotStarted;
+  std::string output;  // standard output; after a time-out what had arrived
+
+  ScriptRun() = default;
+  ScriptRun(std::nullopt_t) {}
+  // A finished run with this output; none: not started.
+  ScriptRun(std::optional<std::string> finished)
+      : status(finished ? Status::Finished : Status::NotStarted), output(finished.value_or("")) {}
+  static ScriptRun timed_out(std::string partial) {
+    ScriptRun r;
+    r.status = Status::TimedOut;
+    r.output = std::move(partial);
+    return r;
+  }
+  bool started() const { return status != Status::NotStarted; }
+};
+
+// The message for a run: its trimmed output, the fallback when it was not started or
+// printed nothing, the time-out message when it was ended.
+std::string apply_message_from_output(std::string_view font_name, const ScriptRun& run);
+std::string apply_timeout_message(std::string_view font_name);
 
 inline constexpr std::string_view POWERSHELL_RELATIVE_PATH = "WindowsPowerShell\\v1.0\\powershell.exe";
 std::vector<std::string> powershell_arguments(const std::string& script);
 // One Windows command line whose standard parsing gives back exactly these arguments.
 std::string quote_windows_command_line(std::span<const std::string> argv);
 
-// The platform side of applying: raising the target window and running PowerShell
-// (none when it could not be started). Replaceable in tests.
+// The platform side of applying: raising the target window and running PowerShell.
+// Replaceable in tests.
 struct ExternalAppHooks {
   std::function<void(std::intptr_t hwnd)> bring_to_foreground;
-  std::function<std::optional<std::string>(const std::string& script)> run_script;
+  std::function<ScriptRun(const std::string& script)> run_script;
 };
 void set_external_app_hooks_for_testing(std::optional<ExternalAppHooks> hooks);
 
 namespace font_platform {
 void bring_to_foreground(std::intptr_t hwnd);
-std::optional<std::string> run_powershell_script(const std::string& script);
-// Runs program with argv (argv[0] included) hidden, reads its output to the end, waits.
-// None when it cannot be started.
-std::optional<std::string> run_hidden_capture(const std::string& program, std::span<const std::string> argv);
+ScriptRun run_powershell_script(const std::string& script, std::chrono::milliseconds timeout);
+// Runs program with argv (argv[0] included) hidden, reads its output to the end and
+// waits for it, at most `timeout`; then it is ended, with every process it started.
+// The child gets only its standard handles. Not started: the program is missing.
+ScriptRun run_hidden_capture(const std::string& program, std::span<const std::string> argv,
+                             std::chrono::milliseconds timeout);
 std::uint32_t current_process_id();
 void name_current_thread(const std::string& name);
 }  // namespace font_platform

@@ -8,7 +8,8 @@
 //   font_catalog_probe --apply NAME    prints the message of applying NAME
 //   font_catalog_probe --print-script NAME  prints the apply script for NAME
 // Copied under the name powershell.exe it stands in for PowerShell: it prints a marker
-// and its arguments, so the test sees which program was started and with what.
+// and its arguments, so the test sees which program was started and with what; with
+// QM_FAKE_POWERSHELL_HANG set it hangs instead.
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -68,6 +69,14 @@ int main(int argc, char** argv) {
   std::string self = self_path();
   for (char& c : self) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (self.ends_with("powershell.exe")) {
+#ifdef _WIN32
+    // Like PowerShell stuck in a COM call to a program showing a modal dialog.
+    if (GetEnvironmentVariableW(L"QM_FAKE_POWERSHELL_HANG", nullptr, 0) != 0) {
+      print("  FAKE POWERSHELL HANGING");
+      std::fflush(stdout);
+      Sleep(600000);
+    }
+#endif
     nlohmann::json a = std::vector<std::string>(args.begin() + 1, args.end());
     print("  FAKE POWERSHELL " + a.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + "\r\n");
     return 0;
@@ -96,25 +105,26 @@ int main(int argc, char** argv) {
     std::vector<std::string> child{self_path(), "--echo-args"};
     const auto ps = powershell_arguments(build_apply_script(args[2]));
     child.insert(child.end(), ps.begin(), ps.end());
-    auto out = font_platform::run_hidden_capture(self_path(), child);
-    if (!out) {
+    auto run = font_platform::run_hidden_capture(self_path(), child, APPLY_SCRIPT_TIMEOUT);
+    if (run.status != ScriptRun::Status::Finished) {
       print("START FAILED");
       return 2;
     }
-    auto got = nlohmann::json::parse(*out, nullptr, false);
+    auto got = nlohmann::json::parse(run.output, nullptr, false);
     const bool same = !got.is_discarded() && got == nlohmann::json(ps);
-    print(same ? "ARGS INTACT" : "ARGS CHANGED: " + *out);
+    print(same ? "ARGS INTACT" : "ARGS CHANGED: " + run.output);
     return same ? 0 : 1;
   }
   if (mode == "--spawn-flood" && args.size() > 2) {
     const std::size_t n = std::stoul(args[2]);
-    auto out = font_platform::run_hidden_capture(self_path(), std::vector<std::string>{self_path(), "--flood", args[2]});
-    if (!out) {
+    auto run = font_platform::run_hidden_capture(self_path(), std::vector<std::string>{self_path(), "--flood", args[2]},
+                                                 APPLY_SCRIPT_TIMEOUT);
+    if (run.status != ScriptRun::Status::Finished) {
       print("START FAILED");
       return 2;
     }
-    print("GOT " + std::to_string(out->size()) + " OF " + std::to_string(n));
-    return out->size() == n ? 0 : 1;
+    print("GOT " + std::to_string(run.output.size()) + " OF " + std::to_string(n));
+    return run.output.size() == n ? 0 : 1;
   }
   if (mode == "--apply" && args.size() > 2) {
     print(apply_font_to_external_apps(args[2], 0, 0));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <map>
+#include <sstream>
+#include <mutex>
 #include <thread>
 
 #ifdef _WIN32
@@ -10,6 +14,7 @@
 
 #include "core/text.hpp"
 #include "desktop/fonts/font_manager.hpp"
+#include "tests/desktop/scoped_env.hpp"
 
 namespace quillmark {
 namespace {
@@ -444,17 +449,132 @@ TEST(RecordTargetDeathTest, NeverCreatesTheState) {
 }
 
 #ifdef _WIN32
-TEST(HiddenProcess, CapturesOutputAndReportsStartFailure) {
+std::string system_program(const char* name) {
   wchar_t sys[MAX_PATH + 1] = {};
   UINT n = GetSystemDirectoryW(sys, MAX_PATH + 1);
-  std::string cmd = from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(sys), n)) + "\\cmd.exe";
+  return from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(sys), n)) + "\\" + name;
+}
+
+TEST(HiddenProcess, CapturesOutputAndReportsStartFailure) {
+  const std::string cmd = system_program("cmd.exe");
   std::vector<std::string> argv{cmd, "/c", "echo hello&& echo oops 1>&2"};
-  auto out = font_platform::run_hidden_capture(cmd, argv);
-  ASSERT_TRUE(out.has_value());
-  EXPECT_EQ(apply_message_from_output("K", out), "hello");
-  EXPECT_FALSE(font_platform::run_hidden_capture("C:\\no\\such\\program.exe", std::vector<std::string>{"x"}));
+  auto run = font_platform::run_hidden_capture(cmd, argv, std::chrono::seconds(30));
+  ASSERT_EQ(run.status, ScriptRun::Status::Finished);
+  EXPECT_EQ(apply_message_from_output("K", run), "hello");
+  EXPECT_FALSE(font_platform::run_hidden_capture("C:\\no\\such\\program.exe", std::vector<std::string>{"x"},
+                                                 std::chrono::seconds(30))
+                   .started());
   std::vector<std::string> with_nul{cmd, std::string("/c echo a\0b", 11)};
-  EXPECT_FALSE(font_platform::run_hidden_capture(cmd, with_nul)) << "a NUL cannot be passed";
+  EXPECT_FALSE(font_platform::run_hidden_capture(cmd, with_nul, std::chrono::seconds(30)).started())
+      << "a NUL cannot be passed";
+}
+
+// This test program doubles as the child of the tests below: run with QM_CHILD_ROLE
+// set and a filter naming this test, it plays the role and ends.
+std::string own_path() {
+  wchar_t buf[MAX_PATH * 2] = {};
+  DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH * 2);
+  return from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(buf), n));
+}
+
+std::vector<std::string> child_argv() { return {own_path(), "--gtest_filter=HiddenProcessChild.Role"}; }
+
+bool process_alive(DWORD pid) {
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (h == nullptr) return false;
+  const bool alive = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return alive;
+}
+
+TEST(HiddenProcessChild, Role) {
+  auto role = testing_support::get_env("QM_CHILD_ROLE");
+  if (!role) GTEST_SKIP() << "only as a child of the tests below";
+  if (*role == "hang") {
+    // Starts a process of its own (no inheritance), reports both ids, then hangs
+    // like PowerShell stuck in a COM call.
+    testing_support::put_env("QM_CHILD_ROLE", std::string("leaf"));
+    std::u16string cmd16 = to_utf16(quote_windows_command_line(child_argv()));
+    std::wstring cmd(cmd16.begin(), cmd16.end());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    DWORD leaf = 0;
+    if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+      leaf = pi.dwProcessId;
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+    std::printf("\nCHILD %lu LEAF %lu\n", GetCurrentProcessId(), leaf);
+    std::fflush(stdout);
+    Sleep(120000);
+  } else if (*role == "leaf") {
+    Sleep(120000);
+  } else if (*role == "signal") {
+    // Signals the event whose handle value the parent passed, if that handle came along.
+    auto value = testing_support::get_env("QM_MARKER_HANDLE");
+    HANDLE h = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::stoull(value.value_or("0"))));
+    DWORD flags = 0;
+    std::printf("\nMARKER %s\n", GetHandleInformation(h, &flags) && SetEvent(h) ? "SIGNALLED" : "ABSENT");
+    std::fflush(stdout);
+  }
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// A child that never ends is ended at the time limit, together with what it started;
+// the message then says so.
+TEST(HiddenProcess, HungChildIsEndedWithEverythingItStarted) {
+  testing_support::ScopedEnv role("QM_CHILD_ROLE", std::string("hang"));
+  const auto t0 = std::chrono::steady_clock::now();
+  auto run = font_platform::run_hidden_capture(own_path(), child_argv(), std::chrono::seconds(3));
+  const auto spent = std::chrono::steady_clock::now() - t0;
+  ASSERT_EQ(run.status, ScriptRun::Status::TimedOut) << run.output;
+  EXPECT_GE(spent, std::chrono::seconds(3));
+  EXPECT_LT(spent, std::chrono::seconds(60)) << "not held by the child's own 120 s";
+  unsigned long child = 0, leaf = 0;
+  const auto at = run.output.find("CHILD ");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  ASSERT_EQ(std::sscanf(run.output.c_str() + at, "CHILD %lu LEAF %lu", &child, &leaf), 2) << run.output;
+  ASSERT_NE(leaf, 0u);
+  bool gone = false;
+  for (int i = 0; i < 50 && !gone; ++i) {
+    gone = !process_alive(child) && !process_alive(leaf);
+    if (!gone) Sleep(100);
+  }
+  EXPECT_TRUE(gone) << "child " << child << " alive " << process_alive(child) << ", its own process " << leaf
+                    << " alive " << process_alive(leaf);
+  EXPECT_EQ(apply_message_from_output("Kalinga", run),
+            "Font 'Kalinga' not applied: the program did not answer within 30 seconds");
+}
+
+// The child gets its pipe ends and nothing else: an inheritable handle of this
+// process (a socket, another job's pipe) does not come along. Plain inheritance, for
+// comparison, does hand it over.
+TEST(HiddenProcess, ChildGetsOnlyItsOwnHandles) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE marker = CreateEventW(&sa, TRUE, FALSE, nullptr);
+  ASSERT_NE(marker, nullptr);
+  testing_support::ScopedEnv role("QM_CHILD_ROLE", std::string("signal"));
+  testing_support::ScopedEnv value("QM_MARKER_HANDLE",
+                                   std::to_string(reinterpret_cast<std::uintptr_t>(marker)));
+
+  auto run = font_platform::run_hidden_capture(own_path(), child_argv(), std::chrono::seconds(60));
+  ASSERT_EQ(run.status, ScriptRun::Status::Finished);
+  EXPECT_NE(run.output.find("MARKER ABSENT"), std::string::npos) << run.output;
+  EXPECT_EQ(WaitForSingleObject(marker, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  std::u16string cmd16 = to_utf16(quote_windows_command_line(child_argv()));
+  std::wstring cmd(cmd16.begin(), cmd16.end());
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
+  WaitForSingleObject(pi.hProcess, 60000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(WaitForSingleObject(marker, 0), static_cast<DWORD>(WAIT_OBJECT_0)) << "plain inheritance hands it over";
+  CloseHandle(marker);
 }
 #endif
 
