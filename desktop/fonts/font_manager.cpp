@@ -261,19 +261,28 @@ std::string_view enc_label(std::optional<FontEncoding> encoding) {
   return "System Font";
 }
 
-std::pair<std::optional<FontEncoding>, SystemFontCatalog> select_and_sync_font(const std::string& font_name) {
+namespace {
+
+// The selection under the lock: the state's new values, the implied encoding, and the
+// request to start a job with when none is running (a running one takes it next).
+std::pair<std::optional<FontEncoding>, std::optional<ApplyRequest>> select_font(const std::string& font_name) {
   std::optional<FontEncoding> matched;
-  bool should_apply = false;
-  std::intptr_t target_hwnd = 0;
-  std::uint32_t target_pid = 0;
+  std::optional<ApplyRequest> start;
   {
     GuardedFontState& g = state_mutex();
     std::lock_guard lock(g.mutex);
     FontManagerState& s = g.state;
     s.active_font = font_name;
-    should_apply = s.auto_apply_to_apps;
-    target_hwnd = s.last_target_hwnd;
-    target_pid = s.last_target_pid;
+    const std::uint64_t selection = ++g.jobs.latest_selection;
+    if (s.auto_apply_to_apps) {
+      ApplyRequest request{font_name, s.last_target_hwnd, s.last_target_pid, selection};
+      if (g.jobs.running) {
+        g.jobs.pending = std::move(request);
+      } else {
+        g.jobs.running = true;
+        start = std::move(request);
+      }
+    }
     bool found = false;
     for (const auto& f : s.cached_fonts) {
       if (ascii_iequals(f.name, font_name)) {
@@ -286,19 +295,42 @@ std::pair<std::optional<FontEncoding>, SystemFontCatalog> select_and_sync_font(c
     s.last_sync_message =
         "Selected '" + font_name + "' (" + std::string(enc_label(matched)) + ") \u2014 syncing to active app...";
   }
+  return {matched, std::move(start)};
+}
+
+// Runs requests one after the other until none is pending. A result is stored only
+// while its selection is still the latest one.
+void run_apply_jobs(ApplyRequest job) {
+  for (;;) {
+    std::string message = apply_font_to_external_apps(job.font_name, job.target_hwnd, job.target_pid);
+    GuardedFontState& g = state_mutex();
+    std::lock_guard lock(g.mutex);
+    if (job.selection == g.jobs.latest_selection) g.state.last_sync_message = std::move(message);
+    if (!g.jobs.pending) {
+      g.jobs.running = false;
+      return;
+    }
+    job = std::move(*g.jobs.pending);
+    g.jobs.pending.reset();
+  }
+}
+
+}  // namespace
+
+std::pair<std::optional<FontEncoding>, SystemFontCatalog> select_and_sync_font(const std::string& font_name) {
+  auto [matched, start] = select_font(font_name);
   // Taken before the apply job starts, so the reply carries the selection message
   // and never a result the job happened to store first.
   SystemFontCatalog catalog = get_font_catalog(false);
-  if (should_apply) {
+  if (start) {
     try {
-      std::thread([font_owned = font_name, target_hwnd, target_pid] {
-        std::string message = apply_font_to_external_apps(font_owned, target_hwnd, target_pid);
-        GuardedFontState& g = state_mutex();
-        std::lock_guard lock(g.mutex);
-        g.state.last_sync_message = std::move(message);
-      }).detach();
+      std::thread(run_apply_jobs, std::move(*start)).detach();
     } catch (const std::system_error&) {
       // No thread to be had: the font is selected all the same, only not applied.
+      GuardedFontState& g = state_mutex();
+      std::lock_guard lock(g.mutex);
+      g.jobs.running = false;
+      g.jobs.pending.reset();
     }
   }
   return {matched, std::move(catalog)};

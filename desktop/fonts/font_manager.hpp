@@ -52,9 +52,27 @@ struct FontManagerState {
   std::vector<InstalledFontEntry> cached_fonts;
 };
 
+// One font application request, as the job runs it.
+struct ApplyRequest {
+  std::string font_name;
+  std::intptr_t target_hwnd = 0;
+  std::uint32_t target_pid = 0;
+  std::uint64_t selection = 0;  // the selection it was made for
+};
+
+// The apply jobs: one runs at a time; a selection made meanwhile waits as `pending`
+// (a later one replaces it, never run). Only the result of the latest selection
+// becomes `last_sync_message`: a slow job never overwrites a newer selection's text.
+struct ApplyJobs {
+  std::uint64_t latest_selection = 0;  // counts every selection, applied or not
+  bool running = false;
+  std::optional<ApplyRequest> pending;
+};
+
 struct GuardedFontState {
   std::mutex mutex;
   FontManagerState state;
+  ApplyJobs jobs;  // guarded by the same mutex
 };
 
 // FONT_STATE: null until the state has been created (with its first scan). Readers

@@ -380,6 +380,103 @@ TEST(SelectAndSyncFont, EncodingsMessagesAndTheApplyJob) {
   set_font_scanner_for_testing({});
 }
 
+// A script runner whose runs each wait until the test lets them finish.
+struct GatedRunner {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::string> fonts_started;  // in order
+  std::map<std::string, ScriptRun> released;
+  int running = 0;
+  int most_at_once = 0;
+
+  static std::string font_of(const std::string& script) {
+    const auto at = script.find("$font = '");
+    return script.substr(at + 9, script.find('\'', at + 9) - at - 9);
+  }
+  ExternalAppHooks hooks() {
+    return ExternalAppHooks{[](std::intptr_t) {}, [this](const std::string& script) {
+                              const std::string font = font_of(script);
+                              std::unique_lock lock(m);
+                              fonts_started.push_back(font);
+                              most_at_once = std::max(most_at_once, ++running);
+                              cv.notify_all();
+                              cv.wait(lock, [&] { return released.contains(font); });
+                              --running;
+                              return released[font];
+                            }};
+  }
+  void release(const std::string& font, ScriptRun run) {
+    std::lock_guard lock(m);
+    released[font] = std::move(run);
+    cv.notify_all();
+  }
+  bool wait_started(std::size_t n) {
+    std::unique_lock lock(m);
+    return cv.wait_for(lock, std::chrono::seconds(10), [&] { return fonts_started.size() >= n; });
+  }
+  std::vector<std::string> started() {
+    std::lock_guard lock(m);
+    return fonts_started;
+  }
+};
+
+bool jobs_idle() {
+  GuardedFontState& g = state_mutex();
+  std::lock_guard lock(g.mutex);
+  return !g.jobs.running && !g.jobs.pending;
+}
+
+std::string sync_message() { return get_font_catalog(false).last_sync_message; }
+
+std::string selected(const std::string& font) {
+  return "Selected '" + font + "' (System Font) \u2014 syncing to active app...";
+}
+
+TEST(ApplyJobs, OneAtATimeAndOnlyTheLatestSelectionSpeaks) {
+  set_font_scanner_for_testing([] { return std::vector<InstalledFontEntry>{}; });
+  (void)get_font_catalog(true);
+  ASSERT_TRUE(wait_for(jobs_idle));
+  GatedRunner runner;
+  set_external_app_hooks_for_testing(runner.hooks());
+  set_auto_apply_to_apps(true);
+
+  // A runs; B and then C arrive meanwhile: C replaces B, which never runs.
+  select_and_sync_font("Font A");
+  ASSERT_TRUE(runner.wait_started(1));
+  select_and_sync_font("Font B");
+  EXPECT_EQ(select_and_sync_font("Font C").second.last_sync_message, selected("Font C"));
+  runner.release("Font A", std::optional<std::string>("Applied font 'Font A' to: Microsoft Word"));
+  ASSERT_TRUE(runner.wait_started(2));
+  EXPECT_EQ(sync_message(), selected("Font C")) << "the older job's result never overwrites a newer selection";
+  runner.release("Font C", std::optional<std::string>("Applied font 'Font C' to: PowerPoint"));
+  ASSERT_TRUE(wait_for(jobs_idle));
+  EXPECT_EQ(sync_message(), "Applied font 'Font C' to: PowerPoint");
+  EXPECT_EQ(runner.started(), (std::vector<std::string>{"Font A", "Font C"}));
+  EXPECT_EQ(runner.most_at_once, 1);
+
+  // A selection without auto-apply is newer too: the running job's result is dropped.
+  select_and_sync_font("Font D");
+  ASSERT_TRUE(runner.wait_started(3));
+  set_auto_apply_to_apps(false);
+  select_and_sync_font("Font E");
+  runner.release("Font D", std::optional<std::string>("Applied font 'Font D' to: Microsoft Excel"));
+  ASSERT_TRUE(wait_for(jobs_idle));
+  EXPECT_EQ(sync_message(), selected("Font E"));
+  EXPECT_EQ(runner.started().size(), 3u) << "nothing ran for the selection without auto-apply";
+
+  // A run that was ended at the time limit says so.
+  set_auto_apply_to_apps(true);
+  select_and_sync_font("Font F");
+  ASSERT_TRUE(runner.wait_started(4));
+  runner.release("Font F", ScriptRun::timed_out("partial"));
+  ASSERT_TRUE(wait_for(jobs_idle));
+  EXPECT_EQ(sync_message(), "Font 'Font F' not applied: the program did not answer within 30 seconds");
+  EXPECT_EQ(runner.most_at_once, 1);
+
+  set_external_app_hooks_for_testing(std::nullopt);
+  set_font_scanner_for_testing({});
+}
+
 TEST(RecordTarget, FilterRules) {
   const std::uint32_t own = 100;
   const struct {
