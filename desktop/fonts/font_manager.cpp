@@ -438,20 +438,26 @@ std::string escape_javascript_single_quoted(std::string_view text) {
 
 std::string build_apply_script(std::string_view font_name) {
   const std::string js_font = escape_javascript_single_quoted(font_name);
+  // Each snippet evaluates to 'applied' only when it has set the font; DoJavaScript
+  // hands that value back to the script.
   const std::string photoshop_js =
-      "try { if (app.documents.length > 0) { var lyr = app.activeDocument.activeLayer; "
-      "if (lyr.kind == LayerKind.TEXT) { lyr.textItem.font = '" + js_font + "'; } } } catch (e) {}";
+      "(function () { try { if (app.documents.length > 0) { var lyr = app.activeDocument.activeLayer; "
+      "if (lyr.kind == LayerKind.TEXT) { lyr.textItem.font = '" + js_font + "'; return 'applied'; } } } "
+      "catch (e) {} return ''; })();";
   const std::string illustrator_js =
-      "try { if (app.documents.length > 0 && app.selection.length > 0 && app.selection[0].textRange) { "
+      "(function () { try { if (app.documents.length > 0 && app.selection.length > 0 && app.selection[0].textRange) { "
       "var want = '" + js_font + "'; "
       "for (var i = 0; i < app.textFonts.length; i++) { var tf = app.textFonts[i]; "
       "if (tf.family == want || tf.name == want) { "
-      "app.selection[0].textRange.characterAttributes.textFont = tf; break; } } } } catch (e) {}";
+      "app.selection[0].textRange.characterAttributes.textFont = tf; return 'applied'; } } } } "
+      "catch (e) {} return ''; })();";
 
   // Only single-quoted literals carry data; the template holds no double quote, so the
-  // command line needs no quoting beyond the font name itself.
+  // command line needs no quoting beyond the font name itself. 'Stop' turns every
+  // failure of a step into a jump to its catch, so a program is listed only after the
+  // line that sets the font there has run without error.
   std::string s;
-  s += "$ErrorActionPreference = 'SilentlyContinue'\n";
+  s += "$ErrorActionPreference = 'Stop'\n";
   s += "try { [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding($false) } catch {}\n";
   s += "$font = '" + escape_powershell_single_quoted(font_name) + "'\n";
   s += "$applied = @()\n";
@@ -459,16 +465,19 @@ std::string build_apply_script(std::string_view font_name) {
        "  $word = [System.Runtime.InteropServices.Marshal]::GetActiveObject('Word.Application')\n"
        "  if ($word -and $word.Selection) {\n"
        "    $word.Selection.Font.Name = $font\n"
-       "    $word.Selection.Font.NameOther = $font\n"
-       "    $word.Selection.Font.NameBi = $font\n"
+       "    try { $word.Selection.Font.NameOther = $font } catch {}\n"
+       "    try { $word.Selection.Font.NameBi = $font } catch {}\n"
        "    $applied += 'Microsoft Word'\n"
        "  }\n"
        "} catch {}\n";
   s += "try {\n"
        "  $excel = [System.Runtime.InteropServices.Marshal]::GetActiveObject('Excel.Application')\n"
+       "  $cells = $null\n"
        "  if ($excel) {\n"
-       "    if ($excel.Selection) { $excel.Selection.Font.Name = $font }\n"
-       "    elseif ($excel.ActiveCell) { $excel.ActiveCell.Font.Name = $font }\n"
+       "    if ($excel.Selection) { $cells = $excel.Selection } elseif ($excel.ActiveCell) { $cells = $excel.ActiveCell }\n"
+       "  }\n"
+       "  if ($cells) {\n"
+       "    $cells.Font.Name = $font\n"
        "    $applied += 'Microsoft Excel'\n"
        "  }\n"
        "} catch {}\n";
@@ -478,7 +487,7 @@ std::string build_apply_script(std::string_view font_name) {
        "    $range = $ppt.ActiveWindow.Selection.TextRange\n"
        "    if ($range) {\n"
        "      $range.Font.Name = $font\n"
-       "      $range.Font.NameOther = $font\n"
+       "      try { $range.Font.NameOther = $font } catch {}\n"
        "      $applied += 'PowerPoint'\n"
        "    }\n"
        "  }\n"
@@ -486,15 +495,15 @@ std::string build_apply_script(std::string_view font_name) {
   s += "try {\n"
        "  if (Get-Process -Name 'Photoshop' -ErrorAction SilentlyContinue) {\n"
        "    $photoshop = New-Object -ComObject 'Photoshop.Application'\n"
-       "    $null = $photoshop.DoJavaScript('" + escape_powershell_single_quoted(photoshop_js) + "')\n"
-       "    $applied += 'Adobe Photoshop'\n"
+       "    $result = $photoshop.DoJavaScript('" + escape_powershell_single_quoted(photoshop_js) + "')\n"
+       "    if ([string]$result -eq 'applied') { $applied += 'Adobe Photoshop' }\n"
        "  }\n"
        "} catch {}\n";
   s += "try {\n"
        "  if (Get-Process -Name 'Illustrator' -ErrorAction SilentlyContinue) {\n"
        "    $illustrator = New-Object -ComObject 'Illustrator.Application'\n"
-       "    $null = $illustrator.DoJavaScript('" + escape_powershell_single_quoted(illustrator_js) + "')\n"
-       "    $applied += 'Adobe Illustrator'\n"
+       "    $result = $illustrator.DoJavaScript('" + escape_powershell_single_quoted(illustrator_js) + "')\n"
+       "    if ([string]$result -eq 'applied') { $applied += 'Adobe Illustrator' }\n"
        "  }\n"
        "} catch {}\n";
   s += "if ($applied.Count -gt 0) {\n"

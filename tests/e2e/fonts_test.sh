@@ -143,4 +143,86 @@ want = ["-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command
 assert args == want, (args[:5], args[5] == script)
 print("  arguments intact; message trimmed")
 PYEOF
+# PowerShell that never ends (a modal dialog in the program it drives): the apply is
+# ended at its time limit and says so; no PowerShell is left running.
+echo "apply with a PowerShell that hangs:"
+start=$(date +%s)
+msg=$(QM_FAKE_POWERSHELL_HANG=1 WINEDEBUG=-all win --apply "Kalinga" | tr -d '\r')
+spent=$(($(date +%s) - start))
+echo "  $msg (after ${spent} s)"
+[ "$msg" = "Font 'Kalinga' not applied: the program did not answer within 30 seconds" ] || qm_fail "hung apply: $msg"
+[ "$spent" -ge 29 ] && [ "$spent" -lt 90 ] || qm_fail "hung apply ended after $spent s"
+sleep 1
+if pgrep -f 'WindowsPowerShell.v1.0.powershell.exe' >/dev/null; then qm_fail "PowerShell left running"; fi
+echo "  no PowerShell left running"
+# The program itself killed while PowerShell hangs: the job goes with it.
+QM_FAKE_POWERSHELL_HANG=1 WINEDEBUG=-all "$QM_WINE" "$win_probe" --apply "Kalinga" >/dev/null 2>&1 &
+probe_pid=$!
+for _ in $(seq 100); do pgrep -f 'WindowsPowerShell.v1.0.powershell.exe' >/dev/null && break; sleep 0.1; done
+pgrep -f 'WindowsPowerShell.v1.0.powershell.exe' >/dev/null || qm_fail "the hanging PowerShell did not start"
+kill -9 "$(pgrep -f 'font_catalog_probe.exe --apply Kalinga' | head -1)" 2>/dev/null
+wait "$probe_pid" 2>/dev/null || true
+gone=no
+for _ in $(seq 100); do pgrep -f 'WindowsPowerShell.v1.0.powershell.exe' >/dev/null || { gone=yes; break; }; sleep 0.1; done
+[ $gone = yes ] || qm_fail "PowerShell outlived the killed program"
+echo "  PowerShell ended with the killed program"
+
+# The two scripting snippets, taken from the script and run in Node.js against stand-ins
+# for the programs' scripting objects: 'applied' only when the font was really set.
+if command -v node >/dev/null; then
+  echo "scripting snippets (Node.js stand-ins):"
+  "$native_probe" --print-script "O'Brien \\ Sans" >"$work/snippet-script.txt"
+  "$PY" - "$work/snippet-script.txt" "$work/snippets.json" <<'PYEOF2'
+import json, sys
+script = open(sys.argv[1], encoding="utf-8").read()
+lits, i = [], 0
+while i < len(script):
+    if script[i] == "'":
+        j, lit = i + 1, ""
+        while True:
+            if script[j] == "'" and j + 1 < len(script) and script[j + 1] == "'":
+                lit += "'"; j += 2; continue
+            if script[j] == "'": break
+            lit += script[j]; j += 1
+        lits.append(lit); i = j + 1
+    else:
+        i += 1
+snippets = [l for l in lits if "app." in l]
+assert len(snippets) == 2, snippets
+json.dump({"photoshop": snippets[0], "illustrator": snippets[1]}, open(sys.argv[2], "w"))
+PYEOF2
+  node - "$work/snippets.json" <<'JSEOF' || qm_fail "a snippet reports a font it did not set"
+const fs = require('fs');
+const vm = require('vm');
+const { photoshop, illustrator } = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
+const want = "O'Brien \\ Sans";
+let failed = 0;
+function check(name, code, app, expect, after) {
+  const result = vm.runInNewContext(code, { app, LayerKind: { TEXT: 'text', NORMAL: 'normal' } });
+  const ok = result === expect && (!after || after());
+  if (!ok) failed++;
+  console.log(`  ${ok ? 'ok' : 'FAIL'} ${name}: ${JSON.stringify(result)}`);
+}
+const text = { kind: 'text', textItem: { font: 'Old' } };
+check('Photoshop, no document', photoshop, { documents: [] }, '');
+check('Photoshop, a picture layer', photoshop,
+  { documents: [1], activeDocument: { activeLayer: { kind: 'normal', textItem: {} } } }, '');
+check('Photoshop, a text layer', photoshop, { documents: [1], activeDocument: { activeLayer: text } }, 'applied',
+  () => text.textItem.font === want);
+check('Photoshop, a scripting error', photoshop,
+  { documents: [1], get activeDocument() { throw new Error('busy'); } }, '');
+const attrs = { textFont: null };
+const fonts = [{ family: 'Arial', name: 'ArialMT' }, { family: want, name: 'OBrien-Sans' }];
+check('Illustrator, no document', illustrator, { documents: [], selection: [], textFonts: fonts }, '');
+check('Illustrator, nothing selected', illustrator, { documents: [1], selection: [], textFonts: fonts }, '');
+check('Illustrator, a shape selected', illustrator, { documents: [1], selection: [{}], textFonts: fonts }, '');
+check('Illustrator, font not installed', illustrator,
+  { documents: [1], selection: [{ textRange: { characterAttributes: attrs } }], textFonts: fonts.slice(0, 1) }, '',
+  () => attrs.textFont === null);
+check('Illustrator, text selected', illustrator,
+  { documents: [1], selection: [{ textRange: { characterAttributes: attrs } }], textFonts: fonts }, 'applied',
+  () => attrs.textFont === fonts[1]);
+process.exit(failed ? 1 : 0);
+JSEOF
+fi
 echo "PASS fonts_test"

@@ -166,12 +166,22 @@ TEST(ApplyScript, FontNameIsOnlyEverALiteral) {
         EXPECT_EQ(literals[i], want);
         ++font_literals;
       } else if (plain_literals[i].find(U"app.") != std::u32string::npos) {
-        // A JavaScript snippet: same code, the name once more as a JavaScript literal.
+        // A JavaScript snippet: same code, the name once more as a JavaScript literal
+        // (the others are the snippet's own constants).
         const auto [js_plain, js_plain_lits] = split_js_literals(plain_literals[i]);
         const auto [js, js_lits] = split_js_literals(literals[i]);
         EXPECT_EQ(js, js_plain);
-        ASSERT_EQ(js_lits.size(), 1u);
-        EXPECT_EQ(js_lits[0], want);
+        ASSERT_EQ(js_lits.size(), js_plain_lits.size());
+        int names = 0;
+        for (std::size_t k = 0; k < js_lits.size(); ++k) {
+          if (js_plain_lits[k] == U"X") {
+            EXPECT_EQ(js_lits[k], want);
+            ++names;
+          } else {
+            EXPECT_EQ(js_lits[k], js_plain_lits[k]);
+          }
+        }
+        EXPECT_EQ(names, 1);
         ++snippets;
       } else {
         EXPECT_EQ(literals[i], plain_literals[i]);
@@ -193,6 +203,57 @@ TEST(ApplyScript, StepsAndOutputLines) {
     EXPECT_NE(s.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(s.find("New-Object -ComObject 'Word"), std::string::npos) << "Word is never started";
+}
+
+// A program is listed only by the line right after the one that set the font there
+// (inner steps that may fail on their own aside), every failure jumps to its catch,
+// and the two scripting programs are listed only when their snippet reports it set
+// the font.
+TEST(ApplyScript, AProgramIsListedOnlyWhereTheFontWasSet) {
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(build_apply_script("Kalinga"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  auto trimmed = [](std::string l) { return l.substr(l.find_first_not_of(' ')); };
+  auto index_of = [&](const std::string& text) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (trimmed(lines[i]) == text) return i;
+    return std::nullopt;
+  };
+  EXPECT_EQ(lines.front(), "$ErrorActionPreference = 'Stop'");
+  const struct {
+    const char* sets;   // the line that sets the font ...
+    const char* lists;  // ... and the one that lists the program
+    const char* guard;  // the condition the block runs under
+  } cases[] = {
+      {"$word.Selection.Font.Name = $font", "$applied += 'Microsoft Word'", "if ($word -and $word.Selection) {"},
+      {"$cells.Font.Name = $font", "$applied += 'Microsoft Excel'", "if ($cells) {"},
+      {"$range.Font.Name = $font", "$applied += 'PowerPoint'", "if ($range) {"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lists);
+    auto set = index_of(c.sets), listed = index_of(c.lists), guard = index_of(c.guard);
+    ASSERT_TRUE(set && listed && guard);
+    EXPECT_EQ(*guard + 1, *set);
+    ASSERT_LT(*set, *listed);
+    for (std::size_t i = *set + 1; i < *listed; ++i) {
+      EXPECT_TRUE(trimmed(lines[i]).starts_with("try { ") && lines[i].ends_with(" } catch {}")) << lines[i];
+    }
+  }
+  // Excel: the cells are the selection, or the active cell; neither means nothing set.
+  EXPECT_TRUE(index_of("$cells = $null"));
+  EXPECT_TRUE(index_of(
+      "if ($excel.Selection) { $cells = $excel.Selection } elseif ($excel.ActiveCell) { $cells = $excel.ActiveCell }"));
+  for (const char* program : {"Adobe Photoshop", "Adobe Illustrator"}) {
+    EXPECT_TRUE(index_of(std::string("if ([string]$result -eq 'applied') { $applied += '") + program + "' }"))
+        << program;
+  }
+  // Each snippet evaluates to 'applied' only right after its assignment.
+  const std::string s = build_apply_script("Kalinga");
+  EXPECT_NE(s.find("lyr.textItem.font = ''Kalinga''; return ''applied'';"), std::string::npos);
+  EXPECT_NE(s.find("characterAttributes.textFont = tf; return ''applied'';"), std::string::npos);
+  EXPECT_EQ(s.find("$null = "), std::string::npos) << "the snippets' results are read";
 }
 
 // Parses a command line the way the C runtime fills argv (and CommandLineToArgvW does).
