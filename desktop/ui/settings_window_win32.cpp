@@ -1,0 +1,205 @@
+#include "desktop/ui/settings_window_win32.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "desktop/ui/bar_context.hpp"
+#include "desktop/ui/floating_bar_win32.hpp"
+#include "desktop/ui/keyboard_viewer_win32.hpp"
+#include "desktop/ui/popups.hpp"
+#include "desktop/ui/render/gdi_win32.hpp"
+#include "desktop/ui/settings_window.hpp"
+#include "desktop/ui/window_base_win32.hpp"
+
+namespace quillmark {
+
+namespace {
+
+HWND as_hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
+WindowHandle as_handle(HWND h) { return reinterpret_cast<WindowHandle>(h); }
+
+UINT text_format(TextAlign align) {
+  switch (align) {
+    case TextAlign::Centered: return TEXT_CENTERED;
+    case TextAlign::Left: return TEXT_LEFT;
+    case TextAlign::Right: return DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    case TextAlign::Wrapped: return DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
+  }
+  return TEXT_LEFT;
+}
+
+struct ClipboardOpen {
+  bool open;
+  explicit ClipboardOpen(HWND window) : open(OpenClipboard(window) != 0) {}
+  ~ClipboardOpen() {
+    if (open) CloseClipboard();
+  }
+};
+
+SettingsPlatform win32_platform(HWND window) {
+  SettingsPlatform p;
+  p.show_layout_popup = [window](InputLayout current) { return show_layout_popup(as_handle(window), current); };
+  p.show_encoding_popup = [window](FontEncoding current) {
+    return show_encoding_popup(as_handle(window), current);
+  };
+  p.read_clipboard = [window] { return read_clipboard_text(window); };
+  p.write_clipboard = [window](const std::string& text) { return write_clipboard_text(window, text); };
+  p.minimize = [window] { ShowWindow(window, SW_MINIMIZE); };
+  p.hide = [window] { ShowWindow(window, SW_HIDE); };
+  p.toggle_keyboard_viewer = [](WindowHandle bar) { toggle_keyboard_layout_window(as_hwnd(bar)); };
+  p.repaint_bar = [](WindowHandle bar) { render_layered_bar(as_hwnd(bar)); };
+  return p;
+}
+
+LRESULT handle_settings_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE: render_settings_layered(window); return 0;
+    case WM_PAINT: render_settings_layered(window); return DefWindowProcW(window, message, wparam, lparam);
+    case WM_ERASEBKGND: return 1;
+    case WM_CLOSE: ShowWindow(window, SW_HIDE); return 0;
+    case WM_KEYDOWN:
+      if (wparam == VK_ESCAPE) ShowWindow(window, SW_HIDE);
+      return 0;
+    case WM_CONTEXTMENU:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: return 0;
+    case WM_SETCURSOR: {
+      POINT pt{};
+      RECT wr{};
+      GetCursorPos(&pt);
+      GetWindowRect(window, &wr);
+      const SettingsZone zone = settings_zone_under(BAR_CTX.get(), pt.x - wr.left, pt.y - wr.top);
+      SetCursor(LoadCursorW(nullptr, zone == SettingsZone::None ? IDC_ARROW : IDC_HAND));
+      return 1;
+    }
+    case WM_MOUSEMOVE:
+      if (settings_pointer_moved(BAR_CTX.get(), mouse_x(lparam), mouse_y(lparam))) render_settings_layered(window);
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (settings_button_down(BAR_CTX.get(), mouse_x(lparam), mouse_y(lparam))) {
+        SetCapture(window);
+        render_settings_layered(window);
+      } else {
+        // Empty space: the platform drags the window.
+        ReleaseCapture();
+        SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+      }
+      return 0;
+    case WM_LBUTTONUP: {
+      const int x = mouse_x(lparam);
+      const SettingsRelease release = settings_button_up(BAR_CTX.get(), x, mouse_y(lparam));
+      ReleaseCapture();
+      if (perform_settings_action(BAR_CTX.get(), release.zone, x, release.bar, win32_platform(window)))
+        render_settings_layered(window);
+      return 0;
+    }
+    default: return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+LRESULT CALLBACK settings_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return guarded_wnd_proc<&handle_settings_message>(window, message, wparam, lparam);
+}
+
+void render_settings_layered(HWND window) {
+  if (window == nullptr) return;
+  const SettingsScene scene = build_settings_scene(gather_settings_view(BAR_CTX.get()));
+  LayeredPaint paint(SETTINGS_WIDTH, SETTINGS_HEIGHT);
+  paint_settings_scene(paint.canvas(), scene);
+  // The fonts in the order of SettingsFont.
+  paint.draw_texts({create_inter_font(-11), create_inter_font(-10), create_odia_font(-13)},
+                   [&](HDC dc, std::span<const HFONT> fonts) {
+                     int run_end = 0;  // where the last left-aligned text ended
+                     for (std::size_t n = 0; n < scene.texts.size(); ++n) {
+                       const SettingsText& t = scene.texts[n];
+                       const std::size_t i = static_cast<std::size_t>(t.font);
+                       if (i < fonts.size()) SelectObject(dc, fonts[i]);
+                       Rect r = rect(t.rect.left, t.rect.top, t.rect.right, t.rect.bottom);
+                       if (t.continues) r.left = std::min(run_end, r.right);
+                       draw_text_in_rect(dc, t.text, r, t.colour, text_format(t.align));
+                       if (n + 1 < scene.texts.size() && scene.texts[n + 1].continues)
+                         run_end = r.left + measure_text_width(dc, t.text);
+                     }
+                   });
+  paint.present(window, rect(0, 0, SETTINGS_WIDTH, SETTINGS_HEIGHT), SETTINGS_RADIUS, 1.0f);
+}
+
+void open_native_settings_window(HWND owner) {
+  LockedBarContext* shared = BAR_CTX.get();
+  HWND window = nullptr;
+  if (shared) {
+    BarLock lock(*shared);
+    window = as_hwnd(lock->settings_hwnd);
+  }
+  if (window == nullptr) {
+    window = FindWindowW(SETTINGS_WINDOW_CLASS_NAME, nullptr);
+    if (window != nullptr && shared) {
+      BarLock lock(*shared);
+      lock->settings_hwnd = as_handle(window);
+    }
+  }
+  const WindowOrigin at = settings_window_origin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+
+  if (window != nullptr) {
+    render_settings_layered(window);
+    if (!IsWindowVisible(window))
+      SetWindowPos(window, HWND_TOPMOST, at.x, at.y, SETTINGS_WIDTH, SETTINGS_HEIGHT, SWP_SHOWWINDOW);
+    ShowWindow(window, SW_RESTORE);
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    return;
+  }
+
+  const std::wstring title = to_wide(SETTINGS_WINDOW_TITLE);
+  window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST, SETTINGS_WINDOW_CLASS_NAME, title.c_str(),
+                           WS_POPUP | WS_VISIBLE, at.x, at.y, SETTINGS_WIDTH, SETTINGS_HEIGHT, owner, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr) return;
+  if (shared) {
+    BarLock lock(*shared);
+    lock->settings_hwnd = as_handle(window);
+  }
+  render_settings_layered(window);
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+}
+
+std::optional<std::string> read_clipboard_text(HWND window) {
+  ClipboardOpen clipboard(window);
+  if (!clipboard.open) return std::nullopt;
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  if (data == nullptr) return std::nullopt;
+  const void* units = GlobalLock(data);
+  if (units == nullptr) return std::nullopt;
+  // The block's size bounds the scan when its text lacks the terminating zero.
+  std::string text = clipboard_units_to_text(static_cast<const char16_t*>(units), GlobalSize(data) / sizeof(char16_t));
+  GlobalUnlock(data);
+  return text;
+}
+
+bool write_clipboard_text(HWND window, std::string_view text) {
+  const std::u16string block = clipboard_block_for_text(text);
+  ClipboardOpen clipboard(window);
+  if (!clipboard.open) return false;
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block.size() * sizeof(char16_t));
+  if (memory == nullptr) return false;
+  void* dest = GlobalLock(memory);
+  if (dest == nullptr) {
+    GlobalFree(memory);
+    return false;
+  }
+  std::memcpy(dest, block.data(), block.size() * sizeof(char16_t));
+  GlobalUnlock(memory);
+  // The system owns the block once it is accepted.
+  if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) {
+    GlobalFree(memory);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quillmark

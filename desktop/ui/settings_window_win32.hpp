@@ -1,0 +1,32 @@
+#pragma once
+// The native settings window's Win32 shell: a fixed-size layered popup on the floating
+// bar's thread, hidden rather than destroyed. Its decisions live in settings_window.hpp.
+// Windows builds only.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmark {
+
+// The class the bar thread registers with settings_wnd_proc.
+inline constexpr wchar_t SETTINGS_WINDOW_CLASS_NAME[] = L"QuillmarkSettingsWndClass";
+
+// Shows the window, creating it (owned by `owner`, the bar) on first use. A window that
+// is already visible keeps its place; a hidden one comes back centred. Bar thread only.
+void open_native_settings_window(HWND owner);
+
+LRESULT CALLBACK settings_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Draws the whole window from the current state and pushes it to the screen. Any
+// thread: the bar context is locked only while the state is copied.
+void render_settings_layered(HWND window);
+
+// The clipboard's text (at most 65,536 UTF-16 units), or none when the clipboard cannot
+// be opened or holds no text.
+std::optional<std::string> read_clipboard_text(HWND window);
+// Replaces the clipboard's content with the text; false when it was not taken.
+bool write_clipboard_text(HWND window, std::string_view text);
+
+}  // namespace quillmark
