@@ -10,7 +10,7 @@ packages=(
   libboost1.81-dev nlohmann-json3-dev libfontconfig-dev
   fonts-inter fonts-noto-core
   g++-mingw-w64-x86-64-posix
-  wine64 xvfb xdotool x11-utils imagemagick python3 python3-fonttools curl
+  wine64 xvfb xdotool x11-utils xclip imagemagick python3 python3-fonttools curl
   chromium
   # The setup program: makensis writes the Windows installer.
   nsis

@@ -1,0 +1,330 @@
+#!/usr/bin/env bash
+# End to end, the interactive quillmark.exe under Xvfb and Wine: the native settings
+# window opened from the bar's settings button, by WM_APP + 3, from the tray menu and
+# with --open-settings (centred, 624 x 336); clicks on its zones seen in GET /api/state;
+# the converter through the X clipboard (Paste and Copy Output); Escape and the close
+# glyph hide it and the next opening shows the same tab. Screenshots of every tab, dark
+# and light, are kept in build/e2e-screenshots/settings_window_test (QM_E2E_SHOTS to
+# put them elsewhere).
+# Usage: tests/e2e/settings_window_test.sh <repo root>
+set -uo pipefail
+export LC_ALL=C.UTF-8
+root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
+. "$root/tests/e2e/lib.sh"
+
+# The whole run is bounded even if something below hangs.
+if [ -z "${QM_SETTINGS_TEST_BOUNDED:-}" ]; then
+  QM_SETTINGS_TEST_BOUNDED=1 exec timeout -k 30 480 bash "$0" "$root"
+fi
+
+app_exe=$root/build/windows/desktop/quillmark.exe
+post_exe=$root/build/windows/tests/e2e/target/qm_post_message.exe
+for f in "$app_exe" "$post_exe"; do
+  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
+done
+for tool in curl xdotool xwininfo xclip import convert python3; do
+  command -v "$tool" >/dev/null || qm_fail "$tool is needed"
+done
+shots=${QM_E2E_SHOTS:-$root/build/e2e-screenshots/settings_window_test}
+mkdir -p "$shots"
+
+work=$(mktemp -d /tmp/qm-settings-e2e.XXXXXX)
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  qm_e2e_cleanup
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'echo "FAIL: settings window test stopped" >&2; exit 143' TERM INT
+
+qm_start_xvfb
+qm_make_wineprefix
+
+failures=0
+pass() { echo "ok - $*"; }
+fail() { echo "not ok - $*"; failures=$((failures + 1)); }
+
+# timed_wait <seconds> <command...>: polls every 100 ms until the command succeeds.
+timed_wait() {
+  local limit_ms=$(($1 * 1000)) start now; shift
+  start=$(date +%s%3N)
+  while true; do
+    "$@" && return 0
+    now=$(date +%s%3N)
+    [ $((now - start)) -ge "$limit_ms" ] && return 1
+    sleep 0.1
+  done
+}
+check() {  # check <name> <seconds> <command...>
+  local name=$1 secs=$2; shift 2
+  if timed_wait "$secs" "$@"; then pass "$name"; else fail "$name"; fi
+}
+
+port=
+api() { curl -s --max-time 5 "http://127.0.0.1:$port$1"; }
+api_post() { curl -s --max-time 5 -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port$1"; }
+answers() { curl -s --max-time 2 -o /dev/null "http://127.0.0.1:$port/api/state"; }
+json_field() {  # json_field <path like a.b> < json
+  python3 -c 'import json,sys
+v=json.load(sys.stdin)
+for k in sys.argv[1].split("."): v=v[k]
+print(v if not isinstance(v,bool) else str(v).lower())' "$1"
+}
+state_is() { [ "$(api /api/state | json_field "$1" 2>/dev/null)" = "$2" ]; }
+state_of() { api /api/state | json_field "$1" 2>/dev/null; }
+state_is_not() { local v; v=$(state_of "$1") && [ -n "$v" ] && [ "$v" != "$2" ]; }
+
+window_id() { timeout 5 xdotool search --name "$1" 2>/dev/null | head -n1; }
+window_shown() { [ -n "$(window_id "$1")" ] && xwininfo -id "$(window_id "$1")" 2>/dev/null | grep -q 'IsViewable'; }
+window_hidden() { ! window_shown "$1"; }
+geometry() {  # geometry <window id>: "x y width height" on the screen
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print x, y, w, h}'
+}
+
+bar_title='^Quillmark Odia — Desktop IME$'
+settings_title='^Quillmark Odia — Settings$'
+start_app() {  # start_app [arguments...]: quillmark.exe on a free port; sets app_pid, port, bar geometry
+  port=$(qm_free_port)
+  QUILLMARK_UI_PORT=$port "$QM_WINE" "$app_exe" "$@" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  timed_wait 60 answers || qm_fail "service did not answer: $(tail -5 "$work/app.log")"
+  timed_wait 30 window_shown "$bar_title" || qm_fail "no bar window: $(xwininfo -root -tree | head -30)"
+  bar_id=$(window_id "$bar_title")
+  read -r bar_x bar_y bar_w bar_h < <(geometry "$bar_id")
+  sleep 1  # the bar's opening animation
+}
+stop_app() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  WINEPREFIX=$WINEPREFIX "$QM_WINESERVER" -k >/dev/null 2>&1
+  app_pid=
+  sleep 1
+}
+click_bar() { xdotool mousemove --sync $((bar_x + $1)) $((bar_y + $2)) click 1; }
+
+# The settings window's place, read when it is shown.
+sx=0 sy=0
+settings_place() {
+  local id; id=$(window_id "$settings_title")
+  read -r sx sy sw sh < <(geometry "$id")
+}
+click() {  # click <x> <y>: a click at a point of the settings window, in window pixels
+  xdotool mousemove --sync $((sx + $1)) $((sy + $2)) click 1
+  sleep 0.3
+}
+# pixel <x> <y>: "r,g,b" of the screen at a point of the settings window.
+pixel() {
+  import -window root -crop "1x1+$((sx + $1))+$((sy + $2))" +repage txt:- 2>/dev/null |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+shot() {  # shot <name>: the settings window alone
+  import -window root -crop "624x336+$sx+$sy" +repage "$shots/$1.png" 2>/dev/null || fail "screenshot $1"
+}
+
+# Tabs: the click points of the four tab buttons, and a point of each button's
+# highlight away from its label.
+tab_x=(172 259 336 418)
+tab_probe_x=(129 223 303 377)
+tab_names=(typing appearance converter info)
+# Colours of a current tab's fill, blend(bg_window, accent, 0.2) of the charcoal palette.
+tab_fill_dark=74,49,33      # #1E2024 toward #F97316
+tab_fill_light=245,217,203  # #F8F9FB toward #EA580C
+show_tab() { click "${tab_x[$1]}" 19; }
+tab_is() {  # tab_is <index> <dark|light>
+  local want; [ "$2" = dark ] && want=$tab_fill_dark || want=$tab_fill_light
+  pixel_is "${tab_probe_x[$1]}" 9 "$want"
+}
+
+# --- opening from the bar's settings button
+start_app
+echo "# bar at $bar_x,$bar_y ${bar_w}x$bar_h, port $port"
+window_hidden "$settings_title" && pass "no settings window before it is asked for" || fail "settings window shown at start"
+click_bar 352 15
+if timed_wait 10 window_shown "$settings_title"; then
+  pass "the bar's settings button opens the settings window"
+else
+  qm_fail "the settings window did not open: $(xwininfo -root -tree | head -40)"
+fi
+settings_place
+[ "$sw" = 624 ] && [ "$sh" = 336 ] && pass "settings window is 624x336" || fail "settings window is ${sw}x$sh"
+# Centred on the 1280 x 800 screen.
+[ "$sx" = 328 ] && [ "$sy" = 232 ] && pass "settings window centred" || fail "settings window at $sx,$sy"
+sleep 0.5
+check "the first opening shows the typing tab" 5 tab_is 0 dark
+pixel_is 6 200 30,32,36 && pass "dark body is #1E2024" || fail "dark body is [$(pixel 6 200)]"
+
+# --- every tab, dark
+for i in 0 1 2 3; do
+  show_tab "$i"
+  check "tab ${tab_names[$i]} shown (dark)" 5 tab_is "$i" dark
+  xdotool mousemove --sync 5 795  # pointer away: no hover in the picture
+  sleep 0.3
+  shot "tab${i}_${tab_names[$i]}_dark"
+done
+
+# --- typing tab: the typing toggle, the layout popup, numerals, auto-apply
+show_tab 0
+state_is config.enabled false || fail "typing starts off"
+click 536 19
+check "the typing toggle switches typing on" 5 state_is config.enabled true
+click 536 19
+check "the typing toggle switches typing off" 5 state_is config.enabled false
+numerals=$(state_of config.odia_numerals)
+click 159 243
+check "the numerals row inverts odia_numerals" 5 state_is_not config.odia_numerals "$numerals"
+click 159 243
+check "a second click gives it back" 5 state_is config.odia_numerals "$numerals"
+auto=$(state_of fonts.auto_apply_to_apps)
+click 159 205
+check "the auto-apply row inverts auto_apply_to_apps" 5 state_is_not fonts.auto_apply_to_apps "$auto"
+click 159 205
+check "a second click gives it back" 5 state_is fonts.auto_apply_to_apps "$auto"
+state_is config.layout phonetic || fail "layout starts phonetic"
+xdotool mousemove --sync $((sx + 159)) $((sy + 91)) click 1
+sleep 0.8
+# The layout menu: the first Down selects "Phonetic", the second "Remington".
+xdotool key --delay 150 Down Down Return
+check "the layout row's popup makes the layout remington" 5 state_is config.layout remington
+sleep 0.5
+xdotool mousemove --sync 5 795
+sleep 0.3
+shot tab0_typing_remington_dark
+
+# --- appearance tab: mode, swatch, transparency, opacity
+show_tab 1
+click 229 91
+check "Light Mode makes the mode light" 5 state_is appearance.mode light
+check "the window turns light (#F8F9FB body)" 5 pixel_is 6 200 248,249,251
+click 89 91
+check "Dark Mode makes the mode dark" 5 state_is appearance.mode dark
+click 569 19
+check "the quick-theme glyph makes it light" 5 state_is appearance.mode light
+click 569 19
+check "the quick-theme glyph makes it dark again" 5 state_is appearance.mode dark
+click 229 266
+check "the Rose swatch sets color_theme rose" 5 state_is appearance.color_theme rose
+check "the window takes the rose palette (#1F101C body)" 5 pixel_is 6 200 31,16,28
+click 89 134
+check "the Charcoal swatch sets color_theme charcoal" 5 state_is appearance.color_theme charcoal
+click 465 95
+check "the transparency row switches transparent on" 5 state_is appearance.transparent true
+click 345 164
+check "opacity − from 82 gives 76" 5 state_is appearance.opacity_percent 76
+click 585 164
+check "opacity + gives 82 again" 5 state_is appearance.opacity_percent 82
+click 465 164
+check "the middle of the slider gives 66" 5 state_is appearance.opacity_percent 66
+click 368 164
+check "the slider's left end gives 35" 5 state_is appearance.opacity_percent 35
+click 345 164
+check "opacity − at 35 stays 35" 5 state_is appearance.opacity_percent 35
+click 561 164
+check "the slider's right end gives 96" 5 state_is appearance.opacity_percent 96
+click 585 164
+check "opacity + at 96 stays 96" 5 state_is appearance.opacity_percent 96
+click 465 213
+check "the hover row switches opaque_on_hover off" 5 state_is appearance.opaque_on_hover false
+# Pressing on a zone and releasing elsewhere does nothing.
+xdotool mousemove --sync $((sx + 465)) $((sy + 213)) mousedown 1 mousemove --sync $((sx + 465)) $((sy + 290)) mouseup 1
+sleep 0.5
+state_is appearance.opaque_on_hover false && pass "a release away from the pressed zone does nothing" ||
+  fail "a release away from the pressed zone acted"
+click 465 213
+click 465 95
+check "transparency back off" 5 state_is appearance.transparent false
+
+# --- converter: paste from the X clipboard, copy the output back
+show_tab 2
+odia='ଓଡ଼ିଆ ଭାଷା ଓ ସାହିତ୍ୟ'
+printf '%s' "$odia" | xclip -selection clipboard -i
+sleep 0.3
+click 450 69
+want=$(api_post /api/convert "{\"text\":\"$odia\",\"source\":\"unicode\",\"target\":\"akruti99\"}" | json_field output)
+[ -n "$want" ] || fail "POST /api/convert gave no output"
+xdotool mousemove --sync 5 795
+sleep 0.3
+shot tab2_converter_pasted_dark
+click 555 69
+copied() { [ "$(timeout 5 xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null)" = "$want" ]; }
+check "Paste converts the clipboard's Odia and Copy Output puts the Akruti 99 text back" 10 copied
+got=$(timeout 5 xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null)
+echo "# clipboard after Copy Output: $(printf '%s' "$got" | od -An -tx1 | tr -s ' \n' ' ' | head -c 200)"
+xdotool mousemove --sync 5 795
+sleep 0.3
+shot tab2_converter_copied_dark
+click 89 275   # Sample Akruti
+click 206 69   # Swap
+xdotool mousemove --sync 5 795
+sleep 0.3
+shot tab2_converter_swapped_dark
+click 229 275  # Sample Unicode
+xdotool mousemove --sync 5 795
+sleep 0.3
+shot tab2_converter_sample_unicode_dark
+
+# --- Escape and the close glyph hide it; the next opening shows the same tab
+xdotool windowfocus --sync "$(window_id "$settings_title")" 2>/dev/null
+sleep 0.2
+xdotool key Escape
+check "Escape hides the settings window" 5 window_hidden "$settings_title"
+click_bar 352 15
+check "the bar's button shows it again" 10 window_shown "$settings_title"
+settings_place
+check "the next opening shows the converter tab again" 5 tab_is 2 dark
+click 609 19
+check "the close glyph hides the settings window" 5 window_hidden "$settings_title"
+
+# --- WM_APP + 3 to the bar, as the single-instance hand-over would post it
+"$QM_WINE" "$post_exe" QuillmarkSleekBarClass 3 >/dev/null 2>&1 || fail "posting WM_APP + 3 to the bar"
+check "WM_APP + 3 to the bar opens the settings window" 10 window_shown "$settings_title"
+settings_place
+[ "$sx" = 328 ] && [ "$sy" = 232 ] && pass "a hidden window comes back centred" || fail "reopened at $sx,$sy"
+# A second opening while it is shown only brings it to the front.
+"$QM_WINE" "$post_exe" QuillmarkSleekBarClass 3 >/dev/null 2>&1
+sleep 1
+[ "$(xdotool search --name "$settings_title" 2>/dev/null | wc -l)" = 1 ] && pass "a second opening shows one window" ||
+  fail "two settings windows"
+
+# Pressing on empty space drags the window (the platform's move loop).
+xdotool mousemove --sync $((sx + 6)) $((sy + 200)) mousedown 1 sleep 0.3 mousemove --sync $((sx + 46)) $((sy + 230)) sleep 0.3 mouseup 1
+sleep 0.5
+read -r nx ny _ _ < <(geometry "$(window_id "$settings_title")")
+[ "$nx" != 328 ] || [ "$ny" != 232 ] && pass "pressing on empty space drags the window (now $nx,$ny)" ||
+  fail "the window did not move when dragged"
+sx=$nx sy=$ny
+click 609 19
+check "closed again" 5 window_hidden "$settings_title"
+
+# --- the tray menu's Settings: a right click on the icon, posted as the shell would
+# (WM_APP + 1 with WM_RBUTTONUP in lparam), then the second item.
+"$QM_WINE" "$post_exe" QuillmarkSleekBarClass 1 1 517 >/dev/null 2>&1 || fail "posting the tray callback"
+sleep 1
+xdotool key --delay 150 Down Down Return
+check "the tray menu's Settings opens the settings window" 10 window_shown "$settings_title"
+settings_place
+
+# --- every tab, light
+api_post /api/appearance '{"mode":"light","color_theme":"charcoal","transparent":false,"opacity_percent":82,"opaque_on_hover":true}' >/dev/null
+check "an appearance change through the API repaints the window light" 5 pixel_is 6 200 248,249,251
+for i in 0 1 2 3; do
+  show_tab "$i"
+  check "tab ${tab_names[$i]} shown (light)" 5 tab_is "$i" light
+  xdotool mousemove --sync 5 795
+  sleep 0.3
+  shot "tab${i}_${tab_names[$i]}_light"
+done
+stop_app
+
+# --- --open-settings at start
+start_app --open-settings
+check "--open-settings opens the settings window at start" 15 window_shown "$settings_title"
+settings_place
+sleep 0.5
+check "a new run starts on the typing tab" 5 tab_is 0 light
+stop_app
+
+echo "# screenshots in $shots"
+[ "$failures" -eq 0 ] || { echo "FAIL: $failures settings window check(s) failed" >&2; exit 1; }
+echo "settings window test: all checks passed"
