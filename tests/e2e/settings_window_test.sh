@@ -119,6 +119,14 @@ pixel() {
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
 pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+# The window has no leave tracking: the last zone under the pointer stays hovered. An
+# empty point of the window first, then away, keeps hover marks out of the pictures.
+unhover() {
+  xdotool mousemove --sync $((sx + 6)) $((sy + 200))
+  sleep 0.2
+  xdotool mousemove --sync 5 795
+  sleep 0.3
+}
 shot() {  # shot <name>: the settings window alone
   import -window root -crop "624x336+$sx+$sy" +repage "$shots/$1.png" 2>/dev/null || fail "screenshot $1"
 }
@@ -159,8 +167,7 @@ pixel_is 6 200 30,32,36 && pass "dark body is #1E2024" || fail "dark body is [$(
 for i in 0 1 2 3; do
   show_tab "$i"
   check "tab ${tab_names[$i]} shown (dark)" 5 tab_is "$i" dark
-  xdotool mousemove --sync 5 795  # pointer away: no hover in the picture
-  sleep 0.3
+  unhover
   shot "tab${i}_${tab_names[$i]}_dark"
 done
 
@@ -188,8 +195,7 @@ sleep 0.8
 xdotool key --delay 150 Down Down Return
 check "the layout row's popup makes the layout remington" 5 state_is config.layout remington
 sleep 0.5
-xdotool mousemove --sync 5 795
-sleep 0.3
+unhover
 shot tab0_typing_remington_dark
 
 # --- appearance tab: mode, swatch, transparency, opacity
@@ -243,25 +249,21 @@ sleep 0.3
 click 450 69
 want=$(api_post /api/convert "{\"text\":\"$odia\",\"source\":\"unicode\",\"target\":\"akruti99\"}" | json_field output)
 [ -n "$want" ] || fail "POST /api/convert gave no output"
-xdotool mousemove --sync 5 795
-sleep 0.3
+unhover
 shot tab2_converter_pasted_dark
 click 555 69
 copied() { [ "$(timeout 5 xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null)" = "$want" ]; }
 check "Paste converts the clipboard's Odia and Copy Output puts the Akruti 99 text back" 10 copied
 got=$(timeout 5 xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null)
 echo "# clipboard after Copy Output: $(printf '%s' "$got" | od -An -tx1 | tr -s ' \n' ' ' | head -c 200)"
-xdotool mousemove --sync 5 795
-sleep 0.3
+unhover
 shot tab2_converter_copied_dark
 click 89 275   # Sample Akruti
 click 206 69   # Swap
-xdotool mousemove --sync 5 795
-sleep 0.3
+unhover
 shot tab2_converter_swapped_dark
 click 229 275  # Sample Unicode
-xdotool mousemove --sync 5 795
-sleep 0.3
+unhover
 shot tab2_converter_sample_unicode_dark
 
 # --- Escape and the close glyph hide it; the next opening shows the same tab
@@ -311,8 +313,7 @@ check "an appearance change through the API repaints the window light" 5 pixel_i
 for i in 0 1 2 3; do
   show_tab "$i"
   check "tab ${tab_names[$i]} shown (light)" 5 tab_is "$i" light
-  xdotool mousemove --sync 5 795
-  sleep 0.3
+  unhover
   shot "tab${i}_${tab_names[$i]}_light"
 done
 stop_app
