@@ -127,6 +127,7 @@ unhover() {
   xdotool mousemove --sync 5 795
   sleep 0.3
 }
+shot_screen() { import -window root "$shots/$1.png" 2>/dev/null || fail "screenshot $1"; }
 shot() {  # shot <name>: the settings window alone
   import -window root -crop "624x336+$sx+$sy" +repage "$shots/$1.png" 2>/dev/null || fail "screenshot $1"
 }
@@ -247,7 +248,7 @@ odia='ଓଡ଼ିଆ ଭାଷା ଓ ସାହିତ୍ୟ'
 printf '%s' "$odia" | xclip -selection clipboard -i
 sleep 0.3
 click 450 69
-want=$(api_post /api/convert "{\"text\":\"$odia\",\"source\":\"unicode\",\"target\":\"akruti99\"}" | json_field output)
+want=$(api_post /api/convert "{\"input\":\"$odia\",\"source\":\"unicode\",\"target\":\"akruti99\"}" | json_field output)
 [ -n "$want" ] || fail "POST /api/convert gave no output"
 unhover
 shot tab2_converter_pasted_dark
@@ -301,10 +302,18 @@ check "closed again" 5 window_hidden "$settings_title"
 
 # --- the tray menu's Settings: a right click on the icon, posted as the shell would
 # (WM_APP + 1 with WM_RBUTTONUP in lparam), then the second item.
+# The menu takes the keys once the bar has the keyboard focus.
+xdotool windowfocus --sync "$bar_id" 2>/dev/null
 "$QM_WINE" "$post_exe" QuillmarkSleekBarClass 1 1 517 >/dev/null 2>&1 || fail "posting the tray callback"
 sleep 1
+shot_screen tray_menu
 xdotool key --delay 150 Down Down Return
 check "the tray menu's Settings opens the settings window" 10 window_shown "$settings_title"
+if ! window_shown "$settings_title"; then
+  xdotool key Escape
+  "$QM_WINE" "$post_exe" QuillmarkSleekBarClass 3 >/dev/null 2>&1
+  timed_wait 10 window_shown "$settings_title" || qm_fail "the settings window did not open again"
+fi
 settings_place
 
 # --- every tab, light
