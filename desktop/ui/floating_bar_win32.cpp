@@ -25,6 +25,7 @@
 #include "desktop/ui/messages.hpp"
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
+#include "desktop/ui/settings_window_win32.hpp"
 #include "desktop/ui/window_base_win32.hpp"
 #include "hook/win32_hook.hpp"
 
@@ -106,7 +107,7 @@ void act_on_click(HWND hwnd, HitZone zone) {
       toggle_keyboard_layout_window(hwnd);
       break;
     case HitZone::OpenSettings:
-      // HOOK POINT (settings window): open_native_settings_window(hwnd);
+      open_native_settings_window(hwnd);
       break;
     case HitZone::MinimizeBar:
       start_minimize(BAR_CTX);
@@ -204,7 +205,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_APP_EXIT_NOW:
       exit_application_now();
     case WM_APP_OPEN_SETTINGS:
-      // HOOK POINT (settings window): open_native_settings_window(hwnd);
+      open_native_settings_window(hwnd);
       return 0;
     default:
       return DefWindowProcW(hwnd, msg, wparam, lparam);
@@ -280,7 +281,7 @@ void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::fun
   register_window_class(BAR_CLASS_NAME, wnd_proc);
   register_window_class(CONFIRM_CLASS_NAME_W, confirm_wnd_proc);
   register_window_class(KBD_VIEWER_CLASS_NAME, kbd_wnd_proc);
-  // HOOK POINT (settings window): register_window_class(SETTINGS_CLASS_NAME, settings_wnd_proc);
+  register_window_class(SETTINGS_WINDOW_CLASS_NAME, settings_wnd_proc);
 
   const std::wstring title = to_wide(BAR_WINDOW_TITLE);
   HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, BAR_CLASS_NAME, title.c_str(),
@@ -301,7 +302,7 @@ void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::fun
   if (window_ready) window_ready();
 
   if (wants_open_settings(command_line_args())) {
-    // HOOK POINT (settings window): open_native_settings_window(hwnd);
+    open_native_settings_window(hwnd);
   }
 
   MSG msg;
@@ -379,7 +380,7 @@ RepaintPort native_repaint_port() {
   port.update_tray_icon = [](WindowHandle w) { update_tray_icon_theme(w); };
   port.render_confirm = [](WindowHandle w) { render_confirm_layered(w); };
   port.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
-  // HOOK POINT (settings window): port.render_settings = [](WindowHandle w) { render_settings_layered(to_hwnd(w)); };
+  port.render_settings = [](WindowHandle w) { render_settings_layered(to_hwnd(w)); };
   return port;
 }
 
