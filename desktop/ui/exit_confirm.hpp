@@ -17,7 +17,6 @@ inline constexpr int CONFIRM_WIDTH = 352;
 inline constexpr int CONFIRM_HEIGHT = 134;
 inline constexpr int CONFIRM_RADIUS = 6;
 inline constexpr std::string_view CONFIRM_TITLE = "Confirm Exit";
-inline constexpr std::string_view CONFIRM_CLASS_NAME = "QuillmarkExitConfirmClass";
 
 // Where the fade-in starts on every opening, and how much one 16 ms frame adds.
 inline constexpr float CONFIRM_FADE_START = 0.25f;
@@ -84,13 +83,13 @@ bool confirm_zone_pressed(const ConfirmSnapshot& s, ConfirmZone zone);
 bool confirm_zone_hovered(const ConfirmSnapshot& s, ConfirmZone zone);
 
 // Left and Centred are single lines; Wrapped breaks between words from the top left.
-enum class TextAlign : std::uint8_t { Left, Centred, Wrapped };
+enum class ConfirmTextAlign : std::uint8_t { Left, Centred, Wrapped };
 
 struct ConfirmText {
   std::string_view text;
   int font_height = 0;  // as CreateFontW takes it: negative = character height in pixels
   Rect rect;
-  TextAlign align = TextAlign::Left;
+  ConfirmTextAlign align = ConfirmTextAlign::Left;
   Rgb colour;
 };
 // The window's texts in drawing order.

@@ -47,11 +47,11 @@ void act(HWND hwnd, ConfirmAction action) {
   }
 }
 
-UINT text_format(TextAlign align) {
+UINT text_format(ConfirmTextAlign align) {
   switch (align) {
-    case TextAlign::Left: return TEXT_LEFT;
-    case TextAlign::Centred: return TEXT_CENTERED;
-    case TextAlign::Wrapped: return DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX;
+    case ConfirmTextAlign::Left: return TEXT_LEFT;
+    case ConfirmTextAlign::Centred: return TEXT_CENTERED;
+    case ConfirmTextAlign::Wrapped: return DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX;
   }
   return TEXT_LEFT;
 }
