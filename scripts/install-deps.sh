@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libbenchmark-dev
   libboost1.81-dev nlohmann-json3-dev libfontconfig-dev
-  fonts-inter fonts-noto-core
+  fonts-inter fonts-noto-core fonts-dejavu-core
   g++-mingw-w64-x86-64-posix
   wine64 xvfb xdotool x11-utils xclip imagemagick python3 python3-fonttools curl
   chromium
