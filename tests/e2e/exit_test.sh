@@ -77,9 +77,9 @@ print(v if not isinstance(v,bool) else str(v).lower())' "$1"
 state_is() { [ "$(api /api/state | json_field "$1" 2>/dev/null)" = "$2" ]; }
 
 window_id() { timeout 5 xdotool search --name "$1" 2>/dev/null | head -n1; }
-window_shown() { [ -n "$(window_id "$1")" ] && xwininfo -id "$(window_id "$1")" 2>/dev/null | grep -q 'IsViewable'; }
+window_shown() { [ -n "$(window_id "$1")" ] && xwininfo -id "$(window_id "$1")" 2>/dev/null | grep -c IsViewable >/dev/null; }
 window_gone() { ! window_shown "$1"; }
-window_closed() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+window_closed() { ! xwininfo -id "$1" 2>/dev/null | grep -c IsViewable >/dev/null; }
 # geometry <window id>: "x y width height" of the window on the screen.
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
@@ -88,13 +88,13 @@ geometry() {
 # The top-level windows that are viewable now, one id per line.
 viewable_windows() {
   xwininfo -root -children 2>/dev/null | awk '/^ +0x/{print $1}' | while read -r id; do
-    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"
+    xwininfo -id "$id" 2>/dev/null | grep -c IsViewable >/dev/null && echo "$id"
   done
 }
 shot() { import -window root "$shots/$1.png" 2>/dev/null || fail "screenshot $1"; }
 # region_has <x> <y> <w> <h> <#RRGGBB>: a pixel of exactly that colour in the region.
 region_has() {
-  import -window root -crop "$3x$4+$1+$2" +repage txt:- 2>/dev/null | grep -qi "$5"
+  import -window root png:- 2>/dev/null | convert png:- -crop "${3}x${4}+${1}+${2}" +repage txt:- | grep -ci "$5" >/dev/null
 }
 set_appearance() {  # set_appearance <mode> <theme>
   api_post /api/appearance "{\"mode\":\"$1\",\"color_theme\":\"$2\",\"transparent\":false,\"opacity_percent\":82,\"opaque_on_hover\":true}" >/dev/null
@@ -112,6 +112,7 @@ tray_shows() {  # tray_shows <#RRGGBB>: the tray window holds a pixel of the acc
 }
 
 bar_title='^Quillmark Odia'
+screen_w=$(xwininfo -root | awk '/^ *Width/{print $NF}')
 start_app() {  # starts quillmark.exe on a free port; sets app_pid, port, bar geometry
   port=$(qm_free_port)
   QUILLMARK_UI_PORT=$port "$QM_WINE" "$app_exe" >"$work/app.log" 2>&1 &
@@ -182,8 +183,12 @@ if timed_wait 10 menu_open; then
   echo "# encoding menu at $mx,$my ${mw}x$mh"
   sleep 0.3
   shot encoding_menu
-  [ "$mx" -eq $((bar_x + 195)) ] && [ "$my" -eq $((bar_y + 28)) ] && pass "encoding menu below its zone" ||
-    fail "encoding menu at $mx,$my, expected $((bar_x + 195)),$((bar_y + 28))"
+  # Below the encoding zone (195, 5, 311, 26); the platform moves a menu that would
+  # leave the screen to its right edge.
+  want_x=$((bar_x + 195))
+  [ $((want_x + mw)) -gt "$screen_w" ] && want_x=$((screen_w - mw))
+  [ "$mx" -eq "$want_x" ] && [ "$my" -eq $((bar_y + 28)) ] && pass "encoding menu below its zone" ||
+    fail "encoding menu at $mx,$my, expected $want_x,$((bar_y + 28))"
   # Down moves over the five encodings, then the greyed section title (it takes the
   # highlight, as on Windows; separators do not), then the fonts in list order.
   keys=()
