@@ -6,9 +6,11 @@
 
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/exit_confirm.hpp"
+#include "desktop/ui/floating_bar_win32.hpp"
 #include "desktop/ui/messages.hpp"
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
+#include "desktop/ui/settings_window_win32.hpp"
 
 namespace quillmark {
 
@@ -18,7 +20,6 @@ static_assert(sizeof(NOTIFYICONDATAW::szTip) / sizeof(wchar_t) == TRAY_TIP_UNITS
 
 namespace {
 
-HWND to_hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
 
 UniqueMenu build_menu(const std::vector<MenuItem>& items) {
   UniqueMenu menu(CreatePopupMenu());
@@ -46,13 +47,6 @@ POINT anchor_below(HWND owner, MenuAnchor anchor) {
   RECT r{};
   GetWindowRect(owner, &r);
   return POINT{r.left + anchor.dx, r.top + anchor.dy};
-}
-
-// The bar window that owns the program's private messages: the one in BAR_CTX, or the
-// given window when there is no context.
-HWND bar_window_or(HWND fallback) {
-  const WindowHandles handles = copy_window_handles(BAR_CTX);
-  return handles.bar != 0 ? to_hwnd(handles.bar) : fallback;
 }
 
 HICON tray_icon_for_current_theme() {
@@ -86,8 +80,7 @@ std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding
   const unsigned id = track(menu, to_hwnd(owner), at.x, at.y);
   const EncodingChoiceActions actions{
       [](const std::string& font_name) { return select_and_sync_font(font_name).first; },
-      // Through the bar's own message, so this file needs nothing of the settings window.
-      [owner] { PostMessageW(bar_window_or(to_hwnd(owner)), WM_APP_OPEN_SETTINGS, 0, 0); },
+      [owner] { open_native_settings_window(to_hwnd(owner)); },
   };
   return carry_out_encoding_choice(encoding_menu_choice(model, id), current, actions);
 }
@@ -126,8 +119,8 @@ void show_tray_context_menu(WindowHandle bar) {
   SetForegroundWindow(to_hwnd(bar));
   switch (tray_menu_choice(track(menu, to_hwnd(bar), cursor.x, cursor.y, TPM_BOTTOMALIGN))) {
     case TrayMenuAction::Nothing: break;
-    case TrayMenuAction::OpenBar: PostMessageW(to_hwnd(bar), WM_APP_OPEN_BAR, 0, 0); break;
-    case TrayMenuAction::OpenSettings: PostMessageW(to_hwnd(bar), WM_APP_OPEN_SETTINGS, 0, 0); break;
+    case TrayMenuAction::OpenBar: trigger_open_animation(to_hwnd(bar)); break;
+    case TrayMenuAction::OpenSettings: open_native_settings_window(to_hwnd(bar)); break;
     case TrayMenuAction::ConfirmExit: open_exit_confirmation_window(bar); break;
   }
 }

@@ -214,11 +214,6 @@ else
   fail "layout menu did not open a second time"
 fi
 
-# --- the tray icon: in the accent colour, and restyled by an appearance change
-check "tray icon in the charcoal accent" 10 tray_shows '#F97316'
-set_appearance dark rose
-check "tray icon turns rose after the appearance change" 5 tray_shows '#EC4899'
-
 # --- the exit confirmation, dark
 confirm_title='^Confirm Exit$'
 open_confirm() {
@@ -247,6 +242,11 @@ if open_confirm; then
 else
   fail "close button did not open the confirmation"
 fi
+
+# --- the tray icon: in the accent colour, and restyled by an appearance change
+check "tray icon in the charcoal accent" 10 tray_shows '#F97316'
+set_appearance dark rose
+check "tray icon turns rose after the appearance change" 5 tray_shows '#EC4899'
 
 # --- light, opened from the tray menu's "Exit"; Enter ends the program
 set_appearance light charcoal
