@@ -38,6 +38,7 @@ trap 'echo "FAIL: bar test stopped" >&2; exit 143' TERM INT
 
 qm_start_xvfb
 qm_make_wineprefix
+qm_link_fallback_fonts || qm_fail "fonts-dejavu-core is not installed"
 winwork="Z:${work//\//\\}"
 
 timed_wait() {  # timed_wait <seconds> <command...>: polls every 50 ms until the command succeeds

@@ -55,3 +55,17 @@ qm_e2e_cleanup() {
   fi
   [ -n "${QM_XVFB_PID:-}" ] && kill "$QM_XVFB_PID" 2>/dev/null || true
 }
+
+# On Windows "Nirmala UI" has Latin letters and digits, and GDI finds the symbols that
+# Inter lacks (▾ ─ ✕ ✓ →) in other faces. Noto Sans Oriya has neither, so the test
+# prefix links both faces to DejaVu Sans. Wine matches link entries by the face's full
+# name ("Inter Regular"), not its family. Call after qm_make_wineprefix.
+qm_link_fallback_fonts() {
+  cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
+  local face
+  for face in "Inter Regular" "Noto Sans Oriya Regular"; do
+    "$QM_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+      /t REG_MULTI_SZ /d 'DejaVuSans.ttf,DejaVu Sans' /f >/dev/null 2>&1 || return 1
+  done
+  "$QM_WINESERVER" -w
+}
