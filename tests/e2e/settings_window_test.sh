@@ -115,10 +115,29 @@ click() {  # click <x> <y>: a click at a point of the settings window, in window
 }
 # pixel <x> <y>: "r,g,b" of the screen at a point of the settings window.
 pixel() {
-  import -window root -crop "1x1+$((sx + $1))+$((sy + $2))" +repage txt:- 2>/dev/null |
+  import -window root -crop "1x1+$((sx + $1))+$((sy + $2))" +repage -depth 8 txt:- 2>/dev/null |
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
 pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+bar_pixel_is() {  # bar_pixel_is <x> <y> <r,g,b>: a pixel of the bar
+  [ "$(import -window root -crop "1x1+$((bar_x + $1))+$((bar_y + $2))" +repage -depth 8 txt:- 2>/dev/null |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p')" = "$3" ]
+}
+# near_count <x> <y> <w> <h> <r,g,b>: pixels of a region of the settings window within a
+# small distance of a colour (the solid parts of text drawn in it).
+near_count() {
+  import -window root -crop "$3x$4+$((sx + $1))+$((sy + $2))" +repage -depth 8 txt:- 2>/dev/null | python3 -c '
+import re, sys
+want = [int(v) for v in sys.argv[1].split(",")]
+n = 0
+for line in sys.stdin:
+    m = re.search(r"\((\d+),(\d+),(\d+)", line)
+    if m and not line.startswith("#") and sum(abs(int(m.group(i + 1)) - want[i]) for i in range(3)) < 40:
+        n += 1
+print(n)' "$5"
+}
+feedback_shown() { [ "$(near_count 308 260 294 30 "$1")" -gt 20 ]; }
+feedback_gone() { [ "$(near_count 308 260 294 30 "$1")" -eq 0 ]; }
 # The window has no leave tracking: the last zone under the pointer stays hovered. An
 # empty point of the window first, then away, keeps hover marks out of the pictures.
 unhover() {
@@ -175,10 +194,16 @@ done
 # --- typing tab: the typing toggle, the layout popup, numerals, auto-apply
 show_tab 0
 state_is config.enabled false || fail "typing starts off"
+# The bar's pill (dark charcoal): bg_keycap while English, a green tint while Odia.
+pill_off=38,41,46
+pill_on=36,59,49
+bar_pixel_is 38 15 "$pill_off" || fail "the bar's pill starts in English"
 click 536 19
 check "the typing toggle switches typing on" 5 state_is config.enabled true
+check "the bar shows Odia typing at once" 2 bar_pixel_is 38 15 "$pill_on"
 click 536 19
 check "the typing toggle switches typing off" 5 state_is config.enabled false
+check "the bar shows English again" 2 bar_pixel_is 38 15 "$pill_off"
 numerals=$(state_of config.odia_numerals)
 click 159 243
 check "the numerals row inverts odia_numerals" 5 state_is_not config.odia_numerals "$numerals"
@@ -252,6 +277,8 @@ want=$(api_post /api/convert "{\"input\":\"$odia\",\"source\":\"unicode\",\"targ
 [ -n "$want" ] || fail "POST /api/convert gave no output"
 unhover
 shot tab2_converter_pasted_dark
+accent=249,115,22  # charcoal, dark
+check "Paste shows its feedback in the accent" 5 feedback_shown "$accent"
 click 555 69
 copied() { [ "$(timeout 5 xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null)" = "$want" ]; }
 check "Paste converts the clipboard's Odia and Copy Output puts the Akruti 99 text back" 10 copied
@@ -259,8 +286,12 @@ got=$(timeout 5 xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null)
 echo "# clipboard after Copy Output: $(printf '%s' "$got" | od -An -tx1 | tr -s ' \n' ' ' | head -c 200)"
 unhover
 shot tab2_converter_copied_dark
+click 103 69   # the source encoding cycles: the feedback goes
+check "cycling the source clears the feedback" 5 feedback_gone "$accent"
 click 89 275   # Sample Akruti
+check "Sample Akruti shows its feedback" 5 feedback_shown "$accent"
 click 206 69   # Swap
+check "Swap shows its feedback" 5 feedback_shown "$accent"
 unhover
 shot tab2_converter_swapped_dark
 click 229 275  # Sample Unicode
@@ -297,6 +328,12 @@ read -r nx ny _ _ < <(geometry "$(window_id "$settings_title")")
 [ "$nx" != 328 ] || [ "$ny" != 232 ] && pass "pressing on empty space drags the window (now $nx,$ny)" ||
   fail "the window did not move when dragged"
 sx=$nx sy=$ny
+# Opening a window that is shown brings it to the front where it is.
+"$QM_WINE" "$post_exe" QuillmarkSleekBarClass 3 >/dev/null 2>&1
+sleep 1
+read -r mx my _ _ < <(geometry "$(window_id "$settings_title")")
+[ "$mx" = "$nx" ] && [ "$my" = "$ny" ] && pass "opening it while shown keeps its place" ||
+  fail "opening it while shown moved it to $mx,$my"
 click 609 19
 check "closed again" 5 window_hidden "$settings_title"
 
