@@ -1,6 +1,7 @@
 // quillmark-cli: the typing and conversion engine on the command line.
-// Every result is built whole before anything is written, so a failure never leaves
-// half an output behind.
+// Nothing is written before the input has been read and found valid, so a failure
+// never leaves half an output behind; a large conversion, which cannot fail from then
+// on, is written piece by piece as its pieces are done, so that it is never held whole.
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -323,8 +324,17 @@ Outcome run(const std::vector<std::string>& argv) {
       return {0, compact(list) + std::string(eol), {}};
     }
     case Command::Convert: {
-      const ConversionResult r = convert_batch(*input, *inv->from, *inv->to);
-      return {0, inv->json ? conversion_result_to_json(r) : r.output, {}};
+      if (inv->json || input->size() < PARALLEL_MIN_BYTES) {
+        ConversionResult r = convert_batch_parallel(*input, *inv->from, *inv->to);
+        return {0, inv->json ? conversion_result_to_json(r) : std::move(r.output), {}};
+      }
+      const std::vector<std::size_t> cuts = safe_split_points(*input, *inv->from, PARALLEL_PIECE_BYTES);
+      bool written = true;
+      convert_batch_pieces(*input, *inv->from, *inv->to, cuts, 0, [&](std::string_view piece) {
+        written = written && write_stdout(piece);
+      });
+      if (!written) return {1, {}, "quillmark-cli: cannot write standard output\n"};
+      return {0, {}, {}};
     }
     case Command::Keys: return run_keys(*inv, *input);
   }

@@ -1,11 +1,15 @@
 #include "core/converter.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/text.hpp"
@@ -907,6 +911,7 @@ class ScratchLease {
   ScratchLease(const ScratchLease&) = delete;
   ScratchLease& operator=(const ScratchLease&) = delete;
   Scratch* operator->() { return s_; }
+  Scratch& operator*() { return *s_; }
 
  private:
   ScratchSlot* slot_ = nullptr;
@@ -1016,44 +1021,188 @@ std::string akruti_to_unicode(std::string_view input, FontEncoding variant) {
 
 // Same results as going through the public functions and counting afterwards,
 // without decoding any text twice.
-ConversionResult convert_batch(std::string_view input, FontEncoding source, FontEncoding target) {
+namespace {
+
+ConversionResult convert_with(Scratch& sc, std::string_view input, FontEncoding source, FontEncoding target) {
   ConversionResult result;
   result.source_encoding = source;
   result.target_encoding = target;
   const std::size_t source_slot = variant_slot(source);
   const std::size_t target_slot = variant_slot(target);
-  ScratchLease sc;
+  sc.first.clear();
+  sc.second.clear();
+  sc.bytes.clear();
   if (source_slot < 4 && target_slot >= 4) {
     // Legacy to Unicode: the reordering writes the output and counts as it goes.
-    const VisualRead visual = legacy_to_visual(input, source_slot, sc->wide);
+    const VisualRead visual = legacy_to_visual(input, source_slot, sc.wide);
     result.input_chars = visual.chars;
     const LogicalCounts counts =
-        to_logical_utf8<WideText>(std::span<const Wide>(sc->wide.data(), visual.size), sc->bytes);
-    result.output = sc->bytes;
+        to_logical_utf8<WideText>(std::span<const Wide>(sc.wide.data(), visual.size), sc.bytes);
+    result.output = sc.bytes;
     result.output_chars = counts.chars;
     result.syllables_reordered = counts.signs;
     return result;
   }
-  std::u32string& logical = source_slot >= 4 ? sc->first : sc->second;
+  std::u32string& logical = source_slot >= 4 ? sc.first : sc.second;
   if (source_slot >= 4) {
     decode(input, logical);
     result.input_chars = logical.size();
   } else {
-    const VisualRead visual = legacy_to_visual(input, source_slot, sc->wide);
+    const VisualRead visual = legacy_to_visual(input, source_slot, sc.wide);
     result.input_chars = visual.chars;
-    to_logical_u32<WideText>(std::span<const Wide>(sc->wide.data(), visual.size), logical);
+    to_logical_u32<WideText>(std::span<const Wide>(sc.wide.data(), visual.size), logical);
   }
   result.syllables_reordered = count_reordered_signs(logical);
   if (target_slot >= 4) {
     result.output = input;
     result.output_chars = logical.size();
   } else {
-    std::u32string& visual = source_slot >= 4 ? sc->second : sc->first;
+    std::u32string& visual = source_slot >= 4 ? sc.second : sc.first;
     visual.clear();
     to_visual(logical, visual);
-    result.output_chars = visual_to_legacy(visual, target_slot, sc->bytes);
-    result.output = sc->bytes;
+    result.output_chars = visual_to_legacy(visual, target_slot, sc.bytes);
+    result.output = sc.bytes;
   }
+  return result;
+}
+
+}  // namespace
+
+ConversionResult convert_batch(std::string_view input, FontEncoding source, FontEncoding target) {
+  ScratchLease sc;
+  return convert_with(*sc, input, source, target);
+}
+
+bool is_safe_split_byte(unsigned char byte, FontEncoding source) {
+  // Per source: bit b of word b / 64 for each safe byte b.
+  using Set = std::array<std::uint64_t, 2>;
+  static const std::array<Set, 5> safe = [] {
+    std::array<Set, 5> all{};
+    for (FontEncoding e : {FontEncoding::Unicode, FontEncoding::Akruti99, FontEncoding::Akruti98,
+                           FontEncoding::Akruti06, FontEncoding::Srilipi}) {
+      Set& set = all[variant_slot(e)];
+      for (const unsigned char b : {'\t', '\n', '\v', '\f', '\r', ' '}) set[b / 64] |= std::uint64_t{1} << (b % 64);
+      for (const LegacyRow& row : get_table_for_variant(e)) {
+        for (const char c : row.legacy) {
+          const auto b = static_cast<unsigned char>(c);
+          if (b < 0x80) set[b / 64] &= ~(std::uint64_t{1} << (b % 64));
+        }
+      }
+    }
+    return all;
+  }();
+  return byte < 0x80 && ((safe[variant_slot(source)][byte / 64] >> (byte % 64)) & 1) != 0;
+}
+
+std::vector<std::size_t> safe_split_points(std::string_view input, FontEncoding source, std::size_t piece_bytes) {
+  std::vector<std::size_t> cuts;
+  if (piece_bytes == 0) return cuts;
+  const auto* d = reinterpret_cast<const unsigned char*>(input.data());
+  std::size_t pos = piece_bytes;
+  while (pos < input.size()) {
+    while (pos < input.size() && !is_safe_split_byte(d[pos], source)) ++pos;
+    if (pos >= input.size()) break;
+    cuts.push_back(pos);
+    pos = std::max(pos + 1, (pos / piece_bytes + 1) * piece_bytes);
+  }
+  return cuts;
+}
+
+ConversionResult convert_batch_pieces(std::string_view input, FontEncoding source, FontEncoding target,
+                                      std::span<const std::size_t> cuts, unsigned threads,
+                                      const std::function<void(std::string_view)>& sink) {
+  struct Piece {
+    std::string_view input;
+    ConversionResult result;
+    bool done = false;
+  };
+  std::vector<Piece> pieces;
+  pieces.reserve(cuts.size() + 1);
+  std::size_t from = 0;
+  for (const std::size_t cut : cuts) {
+    pieces.push_back({input.substr(from, cut - from), {}, false});
+    from = cut;
+  }
+  pieces.push_back({input.substr(from), {}, false});
+
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, pieces.size()));
+  // Pieces converted but not yet handed on are held in memory: at most this many
+  // are taken ahead of the one the sink waits for.
+  const std::size_t window = 2 * std::size_t{threads};
+
+  std::mutex mutex;
+  std::condition_variable piece_done;   // a worker finished a piece
+  std::condition_variable piece_taken;  // the sink took a piece: room in the window
+  std::size_t next = 0;                 // the next piece to convert
+  std::size_t delivered = 0;            // pieces handed to the sink
+
+  const auto work = [&] {
+    Scratch scratch;
+    for (;;) {
+      std::size_t k = 0;
+      {
+        std::unique_lock lock(mutex);
+        piece_taken.wait(lock, [&] { return next >= pieces.size() || next < delivered + window; });
+        if (next >= pieces.size()) return;
+        k = next++;
+      }
+      ConversionResult r = convert_with(scratch, pieces[k].input, source, target);
+      {
+        std::lock_guard lock(mutex);
+        pieces[k].result = std::move(r);
+        pieces[k].done = true;
+      }
+      piece_done.notify_all();
+    }
+  };
+
+  std::vector<std::thread> workers;
+  if (threads > 1) {
+    try {
+      for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for: those started carry the work.
+    }
+  }
+
+  ConversionResult total;
+  total.source_encoding = source;
+  total.target_encoding = target;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    if (workers.empty()) {
+      // One thread, or none to be had: convert in order here.
+      pieces[k].result = convert_with(*ScratchLease(), pieces[k].input, source, target);
+    } else {
+      std::unique_lock lock(mutex);
+      piece_done.wait(lock, [&] { return pieces[k].done; });
+    }
+    ConversionResult& r = pieces[k].result;
+    total.input_chars += r.input_chars;
+    total.output_chars += r.output_chars;
+    total.syllables_reordered += r.syllables_reordered;
+    sink(r.output);
+    std::string().swap(r.output);
+    if (!workers.empty()) {
+      {
+        std::lock_guard lock(mutex);
+        delivered = k + 1;
+      }
+      piece_taken.notify_all();
+    }
+  }
+  for (std::thread& t : workers) t.join();
+  return total;
+}
+
+ConversionResult convert_batch_parallel(std::string_view input, FontEncoding source, FontEncoding target,
+                                        unsigned threads) {
+  if (input.size() < PARALLEL_MIN_BYTES) return convert_batch(input, source, target);
+  const std::vector<std::size_t> cuts = safe_split_points(input, source, PARALLEL_PIECE_BYTES);
+  std::string output;
+  ConversionResult result =
+      convert_batch_pieces(input, source, target, cuts, threads, [&](std::string_view piece) { output += piece; });
+  result.output = std::move(output);
   return result;
 }
 

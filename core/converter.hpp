@@ -3,10 +3,12 @@
 // visual Odia, conversion in both directions and whole-text batch conversion.
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/encoding.hpp"
 
@@ -57,6 +59,38 @@ struct ConversionResult {
 };
 
 ConversionResult convert_batch(std::string_view input, FontEncoding source, FontEncoding target);
+
+// Large texts are converted in pieces on several threads. A piece may begin only
+// at a byte after which no conversion state carries over: an ASCII white-space
+// byte that no glyph code of the source's table contains (none of the shipped
+// tables has one). Such a byte is a character boundary in any input, has no row
+// of its own, stands for itself in the visual and logical texts, belongs to no
+// character class and to no visual pattern; so every match, cluster, syllable and
+// pending pre-base sign ends before it, as it would at the end of the text, and
+// the conversion after it starts afresh. The pieces' outputs joined are then the
+// output of one pass, and every count is the sum of the pieces' counts.
+bool is_safe_split_byte(unsigned char byte, FontEncoding source);
+
+// Cut offsets, ascending, each in (0, size): the first safe byte at or after every
+// multiple of piece_bytes, taken only when it lies beyond the previous cut.
+std::vector<std::size_t> safe_split_points(std::string_view input, FontEncoding source, std::size_t piece_bytes);
+
+// Below this a text is converted in one pass: the service and the settings windows
+// convert small texts, where threads cost more than they bring.
+inline constexpr std::size_t PARALLEL_MIN_BYTES = std::size_t{1} << 20;
+inline constexpr std::size_t PARALLEL_PIECE_BYTES = std::size_t{256} << 10;
+
+// Converts the pieces between the cuts on up to `threads` threads (0: one for each
+// core) and hands their outputs to sink in order, each once, while later pieces are
+// still being converted; only a few pieces are held at a time. The result has the
+// summed counts and an empty output.
+ConversionResult convert_batch_pieces(std::string_view input, FontEncoding source, FontEncoding target,
+                                      std::span<const std::size_t> cuts, unsigned threads,
+                                      const std::function<void(std::string_view)>& sink);
+
+// convert_batch's result, in pieces on several threads when the text is large.
+ConversionResult convert_batch_parallel(std::string_view input, FontEncoding source, FontEncoding target,
+                                        unsigned threads = 0);
 
 // Compact JSON in member order: output, source_encoding, target_encoding,
 // input_chars, output_chars, syllables_reordered.

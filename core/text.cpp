@@ -1,5 +1,9 @@
 #include "core/text.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 namespace quillmark {
 
 char32_t next_scalar(std::string_view s, std::size_t& pos) {
@@ -91,7 +95,84 @@ std::size_t count_scalars(std::string_view s) {
   return n;
 }
 
+namespace {
+
+// Validation of whole files, as a shift-based automaton: each state is a bit offset
+// and a byte's row holds, at each state's offset, the offset of the state it leads
+// to, so a byte costs a load, a shift and a mask and never a branch.
+enum Utf8State : unsigned {
+  ACCEPT = 0,
+  REJECT = 6,
+  NEED1 = 12,    // one continuation byte to come
+  NEED2 = 18,    // two
+  NEED3 = 24,    // three
+  AFTER_E0 = 30, // A0..BF, then one
+  AFTER_ED = 36, // 80..9F (no surrogates), then one
+  AFTER_F0 = 42, // 90..BF, then two
+  AFTER_F4 = 48, // 80..8F (nothing past U+10FFFF), then two
+};
+
+constexpr std::array<std::uint64_t, 256> UTF8_ROWS = [] {
+  std::array<std::uint64_t, 256> rows{};
+  const auto go = [](unsigned from, unsigned to) { return std::uint64_t{to} << from; };
+  for (unsigned b = 0; b < 256; ++b) {
+    std::uint64_t r = go(REJECT, REJECT);
+    if (b < 0x80) r |= go(ACCEPT, ACCEPT);
+    else if (b >= 0xC2 && b <= 0xDF) r |= go(ACCEPT, NEED1);
+    else if (b == 0xE0) r |= go(ACCEPT, AFTER_E0);
+    else if (b == 0xED) r |= go(ACCEPT, AFTER_ED);
+    else if (b >= 0xE1 && b <= 0xEF) r |= go(ACCEPT, NEED2);
+    else if (b == 0xF0) r |= go(ACCEPT, AFTER_F0);
+    else if (b >= 0xF1 && b <= 0xF3) r |= go(ACCEPT, NEED3);
+    else if (b == 0xF4) r |= go(ACCEPT, AFTER_F4);
+    else r |= go(ACCEPT, REJECT);
+    const bool cont = b >= 0x80 && b <= 0xBF;
+    r |= go(NEED1, cont ? ACCEPT : REJECT);
+    r |= go(NEED2, cont ? NEED1 : REJECT);
+    r |= go(NEED3, cont ? NEED2 : REJECT);
+    r |= go(AFTER_E0, b >= 0xA0 && b <= 0xBF ? NEED1 : REJECT);
+    r |= go(AFTER_ED, b >= 0x80 && b <= 0x9F ? NEED1 : REJECT);
+    r |= go(AFTER_F0, b >= 0x90 && b <= 0xBF ? NEED2 : REJECT);
+    r |= go(AFTER_F4, b >= 0x80 && b <= 0x8F ? NEED2 : REJECT);
+    rows[b] = r;
+  }
+  return rows;
+}();
+
+bool valid_utf8(std::string_view s) {
+  const auto* d = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t size = s.size();
+  // Four quarters at once, each cut before a byte that is no continuation byte: the
+  // text is valid exactly when every quarter is, and the four chains of dependent
+  // steps run side by side. Rejection sticks, so states are looked at only at the end.
+  std::array<std::size_t, 5> at{0, 0, 0, 0, size};
+  for (std::size_t q = 1; q < 4; ++q) {
+    std::size_t p = std::max(at[q - 1], size / 4 * q);
+    while (p < size && (d[p] & 0xC0) == 0x80) ++p;
+    at[q] = p;
+  }
+  std::size_t common = size;
+  for (std::size_t q = 0; q < 4; ++q) common = std::min(common, at[q + 1] - at[q]);
+  std::uint64_t s0 = ACCEPT, s1 = ACCEPT, s2 = ACCEPT, s3 = ACCEPT;
+  for (std::size_t k = 0; k < common; ++k) {
+    s0 = (UTF8_ROWS[d[at[0] + k]] >> s0) & 63;
+    s1 = (UTF8_ROWS[d[at[1] + k]] >> s1) & 63;
+    s2 = (UTF8_ROWS[d[at[2] + k]] >> s2) & 63;
+    s3 = (UTF8_ROWS[d[at[3] + k]] >> s3) & 63;
+  }
+  const std::uint64_t ends[4] = {s0, s1, s2, s3};
+  for (std::size_t q = 0; q < 4; ++q) {
+    std::uint64_t state = ends[q];
+    for (std::size_t pos = at[q] + common; pos < at[q + 1]; ++pos) state = (UTF8_ROWS[d[pos]] >> state) & 63;
+    if (state != ACCEPT) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::size_t> first_invalid_utf8(std::string_view s) {
+  if (valid_utf8(s)) return std::nullopt;
   std::size_t pos = 0;
   while (pos < s.size()) {
     const std::size_t start = pos;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/encoding.hpp"
 #include "core/text.hpp"
 
@@ -31,6 +33,32 @@ TEST(Text, FindsFirstInvalidByte) {
   EXPECT_FALSE(first_invalid_utf8("ok \xEF\xBF\xBD").has_value());
   EXPECT_EQ(first_invalid_utf8("ab\x80"), std::optional<std::size_t>(2));
   EXPECT_EQ(sanitize_utf8("a\xFF"), "a\xEF\xBF\xBD");
+}
+
+// The validator's fast paths against next_scalar's own rule, on texts of ASCII runs
+// (longer and shorter than eight), Odia, edge sequences and stray bytes, cut anywhere.
+TEST(Text, FirstInvalidByteAgreesWithDecoding) {
+  const auto by_decoding = [](std::string_view s) -> std::optional<std::size_t> {
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+      const std::size_t start = pos;
+      if (next_scalar(s, pos) == REPLACEMENT_CHAR && pos - start == 1) return start;
+    }
+    return std::nullopt;
+  };
+  const std::string parts[] = {"a", "abcdefghij", "\xE0\xAC\x95", "\xE0\xAD\x8D", "\xC3\xA9", "\xF0\x9F\x98\x80",
+                               "\xEF\xBF\xBD", "\xE0\x9F\x80", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xED\xA0\x80",
+                               "\xC1\xBF", "\xC2\x80", "\xDF\xBF", "\x80", "\xFF", "\xE0\xAC", "\xF4\x90\x80\x80", " "};
+  std::mt19937 rng(77);
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    const int len = std::uniform_int_distribution<int>(0, 12)(rng);
+    for (int k = 0; k < len; ++k)
+      text += parts[std::uniform_int_distribution<std::size_t>(0, std::size(parts) - 1)(rng)];
+    const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, text.size())(rng);
+    for (const std::string_view s : {std::string_view(text), std::string_view(text).substr(0, cut)})
+      ASSERT_EQ(first_invalid_utf8(s), by_decoding(s)) << s;
+  }
 }
 
 TEST(Text, WhiteSpaceProperty) {
