@@ -28,6 +28,12 @@ printf '%s' "$sentence" >letter.txt
 printf '%s' "$akruti99" >old.txt
 printf 'ok\xC3(' >bad.txt
 mkdir adir
+# Above the size that is converted in pieces on several threads: 20,000 lines of the
+# sentence (about 2 MB) must come out as 20,000 lines of its single conversion.
+yes "$sentence" | head -n 20000 >big.txt
+yes "$akruti99" | head -n 20000 >big_old.txt
+big_sentence=$(cat big.txt)$'\n'
+big_akruti99=$(cat big_old.txt)$'\n'
 
 target=native
 failures=0
@@ -115,6 +121,12 @@ cases() {
     '' '' convert --json --from unicode --to akruti99 letter.txt
   t "--json of an empty text" 0 '{"output":"","source_encoding":"unicode","target_encoding":"srilipi","input_chars":0,"output_chars":0,"syllables_reordered":0}' \
     '' '' convert --from unicode --to srilipi --json
+  t "a large file to Akruti 99, in pieces" 0 "$big_akruti99" '' '' convert --from unicode --to akruti99 big.txt
+  t "a large file back to Unicode, in pieces" 0 "$big_sentence" '' '' convert --from akruti99 --to unicode big_old.txt
+  t "a large text on standard input" 0 "$big_akruti99" '' "$big_sentence" convert --from unicode --to akruti99
+  t "--json of a large file: the counts are the sums" 0 \
+    '~","source_encoding":"unicode","target_encoding":"akruti99","input_chars":780000,"output_chars":800000,"syllables_reordered":200000}' \
+    '' '' convert --json --from unicode --to akruti99 big.txt
   # keys
   t "keys: m u n Tab Backspace" 0 "$(delta true 0 ମ ମ; delta true 0 ୁ ମୁ; delta true 0 ଁ ମୁଁ; delta true 1 ନ ମୁନ; delta true 1 '' ମୁ)
 " '' '["m","u","n","<TAB>","<BS>"]' keys
