@@ -36,7 +36,7 @@ step "native unit tests with ASan and UBSan" sanitized asan ctest --preset asan
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 step "threaded tests with TSan" sanitized tsan bash -c \
   'build/tsan/tests/hook_tests && build/tsan/tests/desktop_tests &&
-   build/tsan/tests/core_tests --gtest_filter="Batch.Concurrent*"'
+   build/tsan/tests/core_tests --gtest_filter="Batch.Concurrent*:SplitConversion.ManyPieces*"'
 # Each fuzz target for a bounded time from its seeds and regression cases.
 step "fuzz targets, 20 s each" scripts/fuzz.sh 20
 

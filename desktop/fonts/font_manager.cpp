@@ -1,6 +1,7 @@
 #include "desktop/fonts/font_manager.hpp"
 
 #include <array>
+#include <memory>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -226,9 +227,84 @@ SystemFontCatalog catalog_from_state(const FontManagerState& state) {
 
 SystemFontCatalog get_font_catalog(bool force_rescan) {
   GuardedFontState& g = state_mutex();
+  // A scan takes long on machines with many fonts: it runs without the lock, and its
+  // result is swapped in. A scan that found nothing is kept like any other result, so
+  // that polling an empty catalog never rescans.
+  std::optional<std::vector<InstalledFontEntry>> scanned;
+  if (force_rescan) scanned = run_scanner();
   std::lock_guard lock(g.mutex);
-  if (force_rescan || g.state.cached_fonts.empty()) g.state.cached_fonts = run_scanner();
+  if (scanned) g.state.cached_fonts = std::move(*scanned);
   return catalog_from_state(g.state);
+}
+
+namespace {
+
+// The serialised font lists of the catalog, kept for the fonts they were written from:
+// the lists change only with a scan, while the state route asks for them many times a
+// second. Guarded by the font state's mutex.
+struct CatalogListsCache {
+  std::vector<InstalledFontEntry> fonts;
+  std::shared_ptr<const std::string> text;  // from ,"odia_unicode_fonts" to the closing brace
+};
+
+CatalogListsCache& catalog_lists_cache() {
+  static CatalogListsCache cache;
+  return cache;
+}
+
+std::string json_text(const nlohmann::ordered_json& j) {
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::shared_ptr<const std::string> catalog_lists_text(const FontManagerState& state) {
+  CatalogListsCache& cache = catalog_lists_cache();
+  if (!cache.text || cache.fonts != state.cached_fonts) {
+    FontManagerState lists_only;
+    lists_only.cached_fonts = state.cached_fonts;
+    nlohmann::ordered_json j = font_catalog_to_json(catalog_from_state(lists_only));
+    nlohmann::ordered_json lists = nlohmann::ordered_json::object();
+    for (const char* key : {"odia_unicode_fonts", "akruti_and_legacy_fonts", "other_fonts_count", "all_fonts"})
+      lists[key] = std::move(j[key]);
+    std::string text = json_text(lists);  // {"odia_unicode_fonts":...}
+    text[0] = ',';
+    cache.fonts = state.cached_fonts;
+    cache.text = std::make_shared<const std::string>(std::move(text));
+  }
+  return cache.text;
+}
+
+}  // namespace
+
+void append_font_catalog_json(std::string& out) {
+  GuardedFontState& g = state_mutex();
+  std::string active_font;
+  bool auto_apply = true;
+  std::string last_target_app;
+  std::string last_sync_message;
+  std::shared_ptr<const std::string> lists;
+  {
+    std::lock_guard lock(g.mutex);
+    const FontManagerState& s = g.state;
+    active_font = s.active_font;
+    auto_apply = s.auto_apply_to_apps;
+    last_target_app = s.last_target_title.empty() ? std::string(NO_TARGET_APP_LABEL) : s.last_target_title;
+    last_sync_message = s.last_sync_message;
+    lists = catalog_lists_text(s);
+  }
+  const std::string active_font_json = json_text(active_font);
+  const std::string last_target_app_json = json_text(last_target_app);
+  const std::string last_sync_message_json = json_text(last_sync_message);
+  out.reserve(out.size() + 128 + active_font_json.size() + last_target_app_json.size() +
+              last_sync_message_json.size() + lists->size());
+  out += "{\"active_font\":";
+  out += active_font_json;
+  out += ",\"auto_apply_to_apps\":";
+  out += auto_apply ? "true" : "false";
+  out += ",\"last_target_app\":";
+  out += last_target_app_json;
+  out += ",\"last_sync_message\":";
+  out += last_sync_message_json;
+  out += *lists;
 }
 
 QuickBarFonts get_quick_bar_fonts() {

@@ -122,6 +122,10 @@ void set_font_scanner_for_testing(FontScanner scanner);
 
 SystemFontCatalog get_font_catalog(bool force_rescan);
 
+// Appends font_catalog_json_text(get_font_catalog(false)), byte for byte, without
+// building the catalog: the font lists are serialised once for each scan result.
+void append_font_catalog_json(std::string& out);
+
 struct QuickBarFonts {
   std::string active_font;
   std::vector<InstalledFontEntry> odia_unicode_fonts;

@@ -128,8 +128,19 @@ HttpResponse state_reply(const AppState& state) {
   reply["dictionary_version"] = DICTIONARY_VERSION;
   reply["config"] = typing_config_json(current_config(state));
   reply["appearance"] = appearance_to_json(get_appearance());
-  reply["fonts"] = font_catalog_to_json(get_font_catalog(false));
-  return json_response(reply, 200);
+  // The page polls this route: the font catalog, by far its largest member, comes
+  // serialised from its owner instead of as a document built for every request.
+  std::string body;
+  try {
+    body = reply.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  } catch (...) {
+    return json_text_response("{}", 200);
+  }
+  body.back() = ',';
+  body += "\"fonts\":";
+  append_font_catalog_json(body);
+  body += '}';
+  return json_text_response(std::move(body), 200);
 }
 
 HttpResponse fonts_reply(bool force_rescan) { return json_response(font_catalog_to_json(get_font_catalog(force_rescan)), 200); }

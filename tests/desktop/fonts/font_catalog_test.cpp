@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -182,17 +183,46 @@ TEST(FontCatalog, CacheIsReusedUntilRescan) {
   EXPECT_EQ(quick.odia_unicode_fonts, rescanned.odia_unicode_fonts);
   EXPECT_EQ(quick.akruti_and_legacy_fonts, rescanned.akruti_and_legacy_fonts);
 
-  // An empty cache is filled again on the next request.
+  // A scan that found nothing is a result like any other: requests do not scan again
+  // (the page polls every 1.5 s) until a rescan is asked for.
   {
     std::lock_guard lock(m);
     installed.clear();
   }
   (void)get_font_catalog(true);
+  const int after_empty = scans.load();
   {
     std::lock_guard lock(m);
     installed = {"Utkal"};
   }
-  EXPECT_EQ(get_font_catalog(false).all_fonts.size(), 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(get_font_catalog(false).all_fonts.empty());
+  EXPECT_TRUE(get_quick_bar_fonts().odia_unicode_fonts.empty());
+  EXPECT_EQ(scans.load(), after_empty);
+  EXPECT_EQ(get_font_catalog(true).all_fonts.size(), 1u);
+  set_font_scanner_for_testing({});
+}
+
+// A rescan runs without the font state's lock: the others (the bar's tick, the page's
+// poll) are served meanwhile, and the result is swapped in afterwards.
+TEST(FontCatalog, RescanRunsWithoutTheLock) {
+  (void)get_font_catalog(false);
+  GuardedFontState* g = FONT_STATE.load();
+  ASSERT_NE(g, nullptr);
+  std::atomic<int> lock_was_free{-1};
+  set_font_scanner_for_testing([&] {
+    // Asked from another thread: the scanning thread itself must not try a mutex it may hold.
+    std::thread probe([&] {
+      const bool free = g->mutex.try_lock();
+      if (free) g->mutex.unlock();
+      lock_was_free = free ? 1 : 0;
+    });
+    probe.join();
+    return build_font_list(std::vector<std::string>{"Kalinga", "Arial"}, [](const std::string&) { return false; });
+  });
+  const SystemFontCatalog c = get_font_catalog(true);
+  EXPECT_EQ(lock_was_free.load(), 1);
+  EXPECT_EQ(c.all_fonts.size(), 2u);
+  EXPECT_EQ(get_font_catalog(false), c);
   set_font_scanner_for_testing({});
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -366,6 +367,89 @@ TEST_F(RouterTest, FontSelection) {
   EXPECT_EQ(arial["fonts"]["active_font"], "Arial");
   EXPECT_EQ(arial["fonts"]["auto_apply_to_apps"], false);
   EXPECT_EQ(arial["config"]["encoding"], "akruti99");
+}
+
+// The state reply as a document built whole for the request, as it once was built.
+std::string freshly_built_state_body(const AppState& state) {
+  ordered_json reply;
+  reply["version"] = VERSION;
+  reply["build_number"] = BUILD_NUMBER;
+  reply["build_tag"] = BUILD_TAG;
+  reply["exe_filename"] = EXE_FILENAME;
+  reply["setup_filename"] = SETUP_FILENAME;
+  reply["setup_file_path"] = state.setup_file_path;
+  reply["dictionary_version"] = DICTIONARY_VERSION;
+  reply["config"] = typing_config_json(state.hook.get_config().value_or(TypingConfig{}));
+  reply["appearance"] = appearance_to_json(get_appearance());
+  reply["fonts"] = font_catalog_to_json(get_font_catalog(false));
+  return json_response(reply, 200).body;
+}
+
+// The reply is written from a kept serialisation of the font lists: after every kind
+// of change it must still be the reply built whole, byte for byte.
+TEST_F(RouterTest, StateReplyEqualsAFreshlyBuiltOneAfterEveryChange) {
+  std::atomic<int> scans{0};
+  std::vector<InstalledFontEntry> installed = {
+      {"AkrutiOriSarala-99", SystemFontCategory::Akruti99, FontEncoding::Akruti99},
+      {"Kalinga", SystemFontCategory::OdiaUnicode, FontEncoding::Unicode},
+  };
+  set_font_scanner_for_testing([&] {
+    ++scans;
+    return installed;
+  });
+  const auto expect_fresh = [&](const std::string& after) {
+    const HttpResponse r = call("GET", "/api/state");
+    EXPECT_EQ(r.status, 200u);
+    EXPECT_EQ(r.headers, cross_origin_headers());
+    EXPECT_EQ(r.body, freshly_built_state_body(state)) << "after " << after;
+    // Asked twice: the kept text serves again.
+    EXPECT_EQ(call("GET", "/api/state").body, r.body) << "after " << after;
+  };
+  expect_fresh("nothing");
+  ASSERT_EQ(call("POST", "/api/config", R"({"enabled":true,"layout":"remington","encoding":"akruti06",
+                                           "odia_numerals":false})").status, 200u);
+  expect_fresh("configuration");
+  ASSERT_EQ(call("POST", "/api/appearance", R"({"mode":"dark","color_theme":"royal","transparent":false})").status,
+            200u);
+  expect_fresh("appearance");
+  ASSERT_EQ(call("POST", "/api/fonts/select", R"({"font_name":"Kalinga"})").status, 200u);
+  expect_fresh("selection");
+  ASSERT_EQ(call("POST", "/api/fonts/select", R"({"font_name":"Name \"quoted\" \\ \u0001 ଓ"})").status, 200u);
+  expect_fresh("selection of an unlisted name that needs escaping");
+  ASSERT_EQ(call("POST", "/api/fonts/select", R"({"auto_apply_to_apps":true})").status, 200u);
+  expect_fresh("auto-apply on");
+  ASSERT_EQ(call("POST", "/api/fonts/select", R"({"auto_apply_to_apps":false})").status, 200u);
+  expect_fresh("auto-apply off");
+  installed.push_back({"Arial", SystemFontCategory::GeneralSystem, std::nullopt});
+  installed.push_back({"Bad\xFFName", SystemFontCategory::GeneralSystem, std::nullopt});
+  installed.push_back({"Utkal \"Q\"", SystemFontCategory::OdiaUnicode, FontEncoding::Unicode});
+  ASSERT_EQ(call("POST", "/api/fonts/rescan").status, 200u);
+  expect_fresh("a rescan that found more fonts");
+  installed[0].name = "AkrutiOriSarala-99 Bold";
+  ASSERT_EQ(call("POST", "/api/fonts/rescan").status, 200u);
+  expect_fresh("a rescan that found the same number of fonts, one renamed");
+  record_external_foreground_window(0x1234, 4242424, "Document \xC3 \"1\" - Writer");
+  expect_fresh("a new target window");
+
+  // A scan that found nothing is a result: polling does not scan again.
+  installed.clear();
+  ASSERT_EQ(call("POST", "/api/fonts/rescan").status, 200u);
+  const int after_rescan = scans.load();
+  expect_fresh("a rescan that found nothing");
+  for (int i = 0; i < 5; ++i) (void)call("GET", "/api/state");
+  (void)call("GET", "/api/fonts");
+  EXPECT_EQ(scans.load(), after_rescan);
+
+  // Back to the suite's fonts and settings.
+  set_font_scanner_for_testing([] {
+    return std::vector<InstalledFontEntry>{
+        {"AkrutiOriSarala-99", SystemFontCategory::Akruti99, FontEncoding::Akruti99},
+        {"Arial", SystemFontCategory::GeneralSystem, std::nullopt},
+        {"Kalinga", SystemFontCategory::OdiaUnicode, FontEncoding::Unicode},
+    };
+  });
+  ASSERT_EQ(call("POST", "/api/fonts/rescan").status, 200u);
+  expect_fresh("the suite's fonts again");
 }
 
 TEST_F(RouterTest, AppearanceIsStoredSavedAndEchoed) {
