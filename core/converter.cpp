@@ -1019,10 +1019,10 @@ std::string akruti_to_unicode(std::string_view input, FontEncoding variant) {
   return sc->bytes;
 }
 
-// Same results as going through the public functions and counting afterwards,
-// without decoding any text twice.
 namespace {
 
+// Same results as going through the public functions and counting afterwards,
+// without decoding any text twice.
 ConversionResult convert_with(Scratch& sc, std::string_view input, FontEncoding source, FontEncoding target) {
   ConversionResult result;
   result.source_encoding = source;
@@ -1120,6 +1120,7 @@ ConversionResult convert_batch_pieces(std::string_view input, FontEncoding sourc
   pieces.reserve(cuts.size() + 1);
   std::size_t from = 0;
   for (const std::size_t cut : cuts) {
+    if (cut <= from || cut >= input.size()) continue;  // not a cut of this text
     pieces.push_back({input.substr(from, cut - from), {}, false});
     from = cut;
   }

@@ -14,8 +14,8 @@ packages=(
   chromium
   # The setup program: makensis writes the Windows installer.
   nsis
-  # Load on the service (scripts/load-state.sh).
-  wrk
+  # Load on the service (scripts/load-state.sh); peak memory in the CLI benchmark.
+  wrk time
   # The fuzz targets: Debian 12's clang 14 cannot compile std::expected from libstdc++ 12.
   clang-16 libfuzzer-16-dev libclang-rt-16-dev
 )

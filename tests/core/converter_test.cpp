@@ -11,60 +11,13 @@
 #include "core/converter.hpp"
 #include "core/text.hpp"
 #include "tests/core/legacy_fixture.hpp"
+#include "tests/core/literal_conversion.hpp"
 
 namespace quillmark {
 namespace {
 
 using namespace legacy_fixture;
-
-// The straightforward matching: reverse entries rebuilt and sorted on every call,
-// every position scanned linearly. The indexed conversion must agree with it for
-// every input.
-std::string literal_unicode_to_akruti(std::string_view input, FontEncoding variant) {
-  if (variant == FontEncoding::Unicode) return std::string(input);
-  const std::string visual = logical_unicode_to_visual_odia(input);
-  std::vector<std::pair<std::string_view, std::string_view>> entries;
-  for (const LegacyRow& row : get_table_for_variant(variant)) {
-    const bool present =
-        std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.first == row.unicode; });
-    if (!present) entries.emplace_back(row.unicode, row.legacy);
-  }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-  std::string out;
-  std::string_view rest = visual;
-  while (!rest.empty()) {
-    const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return rest.starts_with(e.first); });
-    if (it != entries.end()) {
-      out += it->second;
-      rest.remove_prefix(it->first.size());
-    } else {
-      std::size_t pos = 0;
-      append_utf8(out, next_scalar(rest, pos));
-      rest.remove_prefix(pos);
-    }
-  }
-  return out;
-}
-
-std::string literal_akruti_to_unicode(std::string_view input, FontEncoding variant) {
-  if (variant == FontEncoding::Unicode) return std::string(input);
-  const auto table = get_table_for_variant(variant);
-  std::string visual;
-  std::string_view rest = input;
-  while (!rest.empty()) {
-    const auto it = std::find_if(table.begin(), table.end(), [&](const LegacyRow& r) { return rest.starts_with(r.legacy); });
-    if (it != table.end()) {
-      visual += it->unicode;
-      rest.remove_prefix(it->legacy.size());
-    } else {
-      std::size_t pos = 0;
-      append_utf8(visual, next_scalar(rest, pos));
-      rest.remove_prefix(pos);
-    }
-  }
-  return visual_odia_to_logical_unicode(visual);
-}
+using namespace literal_conversion;
 
 TEST(CharacterClasses, Membership) {
   struct Case {
@@ -363,69 +316,27 @@ TEST(Conversion, IndexedMatchingEqualsLiteralAlgorithm) {
   }
 }
 
-// The reordering from visual to logical order, step by step on characters, to
-// check the table-driven one against.
-std::string literal_visual_to_logical(std::string_view visual) {
-  const std::u32string s = decode_utf8(visual);
-  const auto consonant = [](char32_t c) { return is_odia_consonant(c); };
-  std::u32string out;
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n) {
-    bool ikar = false, ekar = false;
-    while (i < n && (s[i] == 0xE001 || s[i] == 0xE002)) {
-      (s[i] == 0xE001 ? ikar : ekar) = true;
-      ++i;
-    }
-    if (i < n && s[i] == 0x0B05 && i + 1 < n) {
-      const char32_t next = s[i + 1];
-      char32_t merged = 0;
-      if (ekar && next == 0x0B3E) merged = 0x0B13;
-      else if (ekar && next == 0x0B4C) merged = 0x0B14;
-      else if (!ekar && !ikar && next == 0x0B3E) merged = 0x0B06;
-      if (merged != 0) {
-        out += merged;
-        i += 2;
-        continue;
-      }
-    }
-    if (i >= n || !consonant(s[i])) {
-      if (ikar) out += U'\u0B3F';
-      if (ekar) out += U'\u0B47';
-      if (i < n) out += s[i] == 0xE003 ? std::u32string(U"\u0B30\u0B4D") : std::u32string(1, s[i]);
-      ++i;
-      continue;
-    }
-    std::u32string cluster(1, s[i++]);
-    while (i < n) {
-      if (s[i] == 0x0B3C) {
-        cluster += s[i++];
-      } else if (s[i] == 0x0B4D && i + 1 < n && consonant(s[i + 1])) {
-        cluster += s[i++];
-        cluster += s[i++];
-      } else {
-        break;
-      }
-    }
-    bool repha = false;
-    char32_t post = 0;
-    std::u32string modifiers;
-    while (i < n) {
-      if (s[i] == 0xE003) repha = true;
-      else if (is_odia_dependent_matra(s[i])) post = s[i];
-      else if (is_odia_modifier(s[i])) modifiers += s[i];
-      else break;
-      ++i;
-    }
-    char32_t final_matra = post;
-    if (ekar) final_matra = post == 0 ? 0x0B47 : post == 0x0B3E ? 0x0B4B : post;
-    else if (ikar) final_matra = 0x0B3F;
-    if (repha) out += U"\u0B30\u0B4D";
-    out += cluster;
-    if (final_matra != 0) out += final_matra;
-    out += modifiers;
+TEST(Reordering, LogicalToVisualEqualsStepByStep) {
+  TextGenerator gen(4022);
+  for (int n = 0; n < 20000; ++n) {
+    const std::string text = gen.unicode_text();
+    ASSERT_EQ(logical_unicode_to_visual_odia(text), literal_logical_to_visual(text)) << text;
   }
-  return encode_utf8(out);
+}
+
+// Whole batches, counts included, against the literal functions in every direction.
+TEST(Conversion, BatchEqualsLiteralBatch) {
+  TextGenerator gen(4023);
+  for (FontEncoding from : ALL_FONT_ENCODINGS) {
+    for (FontEncoding to : ALL_FONT_ENCODINGS) {
+      for (int n = 0; n < 300; ++n) {
+        const std::string text = from == FontEncoding::Unicode ? gen.unicode_text() : gen.legacy_text(from);
+        ASSERT_EQ(conversion_result_to_json(convert_batch(text, from, to)),
+                  conversion_result_to_json(literal_convert_batch(text, from, to)))
+            << font_encoding_json_name(from) << " -> " << font_encoding_json_name(to) << ": " << text;
+      }
+    }
+  }
 }
 
 TEST(Reordering, VisualToLogicalEqualsStepByStep) {

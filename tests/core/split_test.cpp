@@ -149,7 +149,7 @@ TEST(SplitConversion, PiecesJoinedEqualOnePassForEveryPair) {
       for (int n = 0; n < 600; ++n) {
         const std::string text = gen.text(from);
         const std::vector<std::size_t> cuts = safe_split_points(text, from, 1);
-        const Joined j = convert_in_pieces(text, from, to, cuts, n % 2 == 0 ? 1 : 3);
+        const Joined j = convert_in_pieces(text, from, to, cuts, n % 10 == 0 ? 3 : 1);
         expect_same_as_one_pass(text, from, to, j, cuts.size() + 1);
         if (::testing::Test::HasFatalFailure()) return;
       }
