@@ -117,29 +117,52 @@ HttpResponse page_reply() {
   return HttpResponse{200, {{"Content-Type", "text/html; charset=utf-8"}}, std::string(index_html())};
 }
 
+std::string compact_json(const ordered_json& j) { return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace); }
+
+// The page polls this route, so its reply is written rather than built as a document:
+// the members that never change come serialised once, the font catalog (by far the
+// largest member) comes serialised from its owner, and only the typing configuration
+// and the appearance are written for each request. The bytes are those of the document.
 HttpResponse state_reply(const AppState& state) {
-  ordered_json reply;
-  reply["version"] = VERSION;
-  reply["build_number"] = BUILD_NUMBER;
-  reply["build_tag"] = BUILD_TAG;
-  reply["exe_filename"] = EXE_FILENAME;
-  reply["setup_filename"] = SETUP_FILENAME;
-  reply["setup_file_path"] = state.setup_file_path;
-  reply["dictionary_version"] = DICTIONARY_VERSION;
-  reply["config"] = typing_config_json(current_config(state));
-  reply["appearance"] = appearance_to_json(get_appearance());
-  // The page polls this route: the font catalog, by far its largest member, comes
-  // serialised from its owner instead of as a document built for every request.
+  // From the opening brace to "dictionary_version" and its value; the setup path is
+  // fixed for an application state, so it is kept with the path it was written for.
+  thread_local std::string prefix_path;
+  thread_local std::string prefix;
+  if (prefix.empty() || prefix_path != state.setup_file_path) {
+    ordered_json constants;
+    constants["version"] = VERSION;
+    constants["build_number"] = BUILD_NUMBER;
+    constants["build_tag"] = BUILD_TAG;
+    constants["exe_filename"] = EXE_FILENAME;
+    constants["setup_filename"] = SETUP_FILENAME;
+    constants["setup_file_path"] = state.setup_file_path;
+    constants["dictionary_version"] = DICTIONARY_VERSION;
+    prefix = compact_json(constants);
+    prefix.pop_back();  // the closing brace
+    prefix_path = state.setup_file_path;
+  }
+  const TypingConfig config = current_config(state);
   std::string body;
   try {
-    body = reply.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    const std::string appearance = compact_json(appearance_to_json(get_appearance()));
+    body.reserve(prefix.size() + appearance.size() + 256);
+    body += prefix;
+    body += ",\"config\":{\"enabled\":";
+    body += config.enabled ? "true" : "false";
+    body += ",\"layout\":\"";
+    body += input_layout_json_name(config.layout);
+    body += "\",\"encoding\":\"";
+    body += font_encoding_json_name(config.encoding);
+    body += "\",\"odia_numerals\":";
+    body += config.odia_numerals ? "true" : "false";
+    body += "},\"appearance\":";
+    body += appearance;
+    body += ",\"fonts\":";
+    append_font_catalog_json(body);
+    body += '}';
   } catch (...) {
     return json_text_response("{}", 200);
   }
-  body.back() = ',';
-  body += "\"fonts\":";
-  append_font_catalog_json(body);
-  body += '}';
   return json_text_response(std::move(body), 200);
 }
 

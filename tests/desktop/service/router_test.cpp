@@ -430,6 +430,12 @@ TEST_F(RouterTest, StateReplyEqualsAFreshlyBuiltOneAfterEveryChange) {
   expect_fresh("a rescan that found the same number of fonts, one renamed");
   record_external_foreground_window(0x1234, 4242424, "Document \xC3 \"1\" - Writer");
   expect_fresh("a new target window");
+  {
+    // Another application state, with a setup path of its own, and back.
+    AppState other{HookController{}, "C:\\Setup \"2\"\\quillmark.exe", PORT};
+    EXPECT_EQ(route_request(HttpRequest{"GET", "/api/state", {}, ""}, other).body, freshly_built_state_body(other));
+    expect_fresh("a reply for another application state");
+  }
 
   // A scan that found nothing is a result: polling does not scan again.
   installed.clear();
