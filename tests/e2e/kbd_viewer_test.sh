@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# End to end under Xvfb and Wine, with the interactive quillmark.exe: the keyboard
+# layout viewer opened and closed from the floating bar's keyboard-map button, placed
+# under the bar, closed by Escape and its close button, and following the layout.
+# Screenshots of both charts land in tests/e2e/screenshots/.
+# Usage: tests/e2e/kbd_viewer_test.sh <repo root>
+set -uo pipefail
+root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+root=$(cd "$root" && pwd)
+. "$root/tests/e2e/lib.sh"
+
+# The whole run is bounded even if something below hangs.
+if [ -z "${QM_KBD_VIEWER_TEST_BOUNDED:-}" ]; then
+  QM_KBD_VIEWER_TEST_BOUNDED=1 exec timeout -k 30 300 bash "$0" "$root"
+fi
+
+app_exe=$root/build/windows/desktop/quillmark.exe
+for f in "$app_exe"; do
+  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
+done
+for tool in curl xdotool xwininfo import compare; do
+  command -v "$tool" >/dev/null || qm_fail "$tool is needed"
+done
+
+shots=$root/tests/e2e/screenshots
+mkdir -p "$shots"
+work=$(mktemp -d /tmp/qm-kbd-viewer-e2e.XXXXXX)
+cleanup() {
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null
+  qm_e2e_cleanup
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'echo "FAIL: keyboard viewer test stopped" >&2; exit 143' TERM INT
+
+qm_start_xvfb
+qm_make_wineprefix
+screen_w=1280
+screen_h=800
+
+# timed_wait <seconds> <command...>: polls every 50 ms until the command succeeds.
+timed_wait() {
+  local limit_ms=$(($1 * 1000)) start now; shift
+  start=$(date +%s%3N)
+  while true; do
+    "$@" && return 0
+    now=$(date +%s%3N)
+    [ $((now - start)) -ge "$limit_ms" ] && return 1
+    sleep 0.05
+  done
+}
+
+failures=0
+pass() { echo "ok - $*"; }
+fail() { echo "not ok - $*"; failures=$((failures + 1)); }
+check() {  # check <name> <command...>: waits up to 10 s for the condition
+  local name=$1; shift
+  if timed_wait 10 "$@"; then pass "$name"; else fail "$name"; fi
+}
+expect_eq() {  # expect_eq <name> <got> <want>
+  if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: got '$2', want '$3'"; fi
+}
+
+# --- the application, interactive (the floating bar and its windows)
+export QUILLMARK_UI_PORT
+QUILLMARK_UI_PORT=$(qm_free_port)
+"$QM_WINE" "$app_exe" >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
+banner_port() { sed -n 's|^  Settings & UI    : http://127\.0\.0\.1:\([0-9]*\)\r\{0,1\}$|\1|p' "$work/app.out" 2>/dev/null; }
+port_known() { [ -n "$(banner_port)" ]; }
+timed_wait 60 port_known || qm_fail "quillmark.exe printed no address: $(cat "$work/app.out" "$work/app.err")"
+port=$(banner_port)
+api() {  # api <GET|POST> <path> [body]
+  timeout 10 curl -s -m 5 -X "$1" ${3:+-H 'Content-Type: application/json' --data "$3"} "http://127.0.0.1:$port$2"
+}
+set_config() {  # set_config <layout>
+  local body="{\"enabled\":false,\"layout\":\"$1\",\"encoding\":\"unicode\",\"odia_numerals\":true}"
+  [ "$(api POST /api/config "$body")" = "$body" ] || fail "POST /api/config $body"
+}
+
+# ============================================================ the keyboard layout viewer
+
+# X window of a Wine window by its exact title; empty when there is none on the screen.
+visible_window() { timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+window_shown() { [ -n "$(visible_window "$1")" ]; }
+window_hidden() { [ -z "$(visible_window "$1")" ]; }
+geometry() {  # geometry <x window>: "x y w h"
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /^  Width/{w=$NF} /^  Height/{h=$NF} END{print x, y, w, h}'
+}
+
+bar_title='Quillmark Odia — Desktop IME'
+viewer_title='Quillmark Odia — Keyboard Layout'
+if timed_wait 30 window_shown "$bar_title"; then
+  pass "the floating bar is on the screen"
+  bar=$(visible_window "$bar_title")
+  # The bar opens with an animation; it stands still at its home position when done.
+  sleep 1
+  read -r bx by bw bh <<<"$(geometry "$bar")"
+  expect_eq "the bar is 368 × 52 at its home position" "$bx $by $bw $bh" "$((screen_w - 388)) 20 368 52"
+  click_keyboard_map() { timeout 10 xdotool mousemove --sync $((bx + 329)) $((by + 15)) click 1; }
+
+  click_keyboard_map
+  check "the keyboard-map button opens the viewer" window_shown "$viewer_title"
+  viewer=$(visible_window "$viewer_title")
+  read -r vx vy vw vh <<<"$(geometry "$viewer")"
+  expect_eq "the viewer is 532 × 268" "$vw $vh" "532 268"
+  expect_eq "the viewer stands 8 px under the bar" "$vy" "$((by + bh + 8))"
+  expect_eq "the viewer's right edge is under the bar's" "$((vx + vw))" "$((bx + bw))"
+
+  # Both charts, as they look: the phonetic chart first, then a layout change made
+  # through the API, which the bar's frame tick hands on to the viewer.
+  set_config phonetic
+  sleep 0.5
+  timeout 10 import -window root -crop "${vw}x${vh}+${vx}+${vy}" +repage "$shots/viewer_phonetic.png"
+  set_config remington
+  charts_differ() {
+    timeout 10 import -window root -crop "${vw}x${vh}+${vx}+${vy}" +repage "$shots/viewer_remington.png" &&
+      [ "$(compare -metric AE "$shots/viewer_phonetic.png" "$shots/viewer_remington.png" null: 2>&1)" -gt 2000 ]
+  }
+  check "a layout change through the API repaints the viewer with the other chart" charts_differ
+  set_config phonetic
+  back_to_phonetic() {
+    timeout 10 import -window root -crop "${vw}x${vh}+${vx}+${vy}" +repage "$work/again.png" &&
+      [ "$(compare -metric AE "$shots/viewer_phonetic.png" "$work/again.png" null: 2>&1)" -lt 500 ]
+  }
+  check "and back to the phonetic chart" back_to_phonetic
+
+  click_keyboard_map
+  check "a second click hides the viewer" window_hidden "$viewer_title"
+
+  click_keyboard_map
+  check "a third click shows it again" window_shown "$viewer_title"
+  viewer=$(visible_window "$viewer_title")
+  timeout 10 xdotool windowfocus --sync "$viewer" >/dev/null 2>&1
+  timeout 10 xdotool key Escape
+  check "Escape hides the viewer" window_hidden "$viewer_title"
+
+  click_keyboard_map
+  check "the viewer opens again after Escape" window_shown "$viewer_title"
+  timeout 10 xdotool mousemove --sync $((vx + 510)) $((vy + 19)) click 1
+  check "its close button hides it" window_hidden "$viewer_title"
+  # The program is still there and answering.
+  [ -n "$(api GET /api/state)" ] && pass "the service still answers" || fail "the service still answers"
+else
+  fail "the floating bar is on the screen: $(xwininfo -root -tree 2>&1 | grep -i quillmark | head)"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "FAIL: $failures check(s) failed" >&2
+  exit 1
+fi
+echo "keyboard viewer e2e: all checks passed"
