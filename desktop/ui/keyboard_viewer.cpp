@@ -61,22 +61,51 @@ void paint_keyboard_viewer(Canvas canvas, const ThemeColors& colours, const KbdV
       draw_aa_round_rect_buf(canvas, kbd_keycap_rect(row, column), 4.5f, colours.bg_keycap, colours.border_outer);
 }
 
+KbdCellLayout kbd_cell_boxes(const Rect& keycap, std::size_t font, std::int32_t label_width,
+                             std::int32_t glyph_width) {
+  const std::int32_t left = keycap.left + KBD_LABEL_INSET;
+  const std::int32_t right = keycap.left + KBD_GLYPH_END;
+  const std::int32_t glyph_left = std::max(right - std::max(glyph_width, 0), left);
+  const std::int32_t label_right = std::min(left + std::max(label_width, 0), glyph_left - KBD_CELL_GAP);
+  return KbdCellLayout{font, rect(left, keycap.top, std::max(label_right, left), keycap.bottom),
+                       rect(glyph_left, keycap.top, right, keycap.bottom)};
+}
+
+bool kbd_cell_fits(std::int32_t label_width, std::int32_t glyph_width) {
+  return static_cast<std::int64_t>(label_width) + KBD_CELL_GAP + glyph_width <= KBD_GLYPH_END - KBD_LABEL_INSET;
+}
+
+KbdGlyphParts kbd_split_glyph_text(std::string_view glyphs) {
+  // Odia letters and signs are U+0B00..U+0B7F: E0 AC 80 to E0 AD BF in UTF-8.
+  const bool has_odia = glyphs.find("\xE0\xAC") != std::string_view::npos ||
+                        glyphs.find("\xE0\xAD") != std::string_view::npos;
+  if (!has_odia) return {{}, glyphs};
+  const std::size_t open = glyphs.rfind(" (");
+  if (open == std::string_view::npos || !glyphs.ends_with(")")) return {glyphs, {}};
+  return {glyphs.substr(0, open), glyphs.substr(open + 1)};
+}
+
 std::vector<KbdText> keyboard_viewer_texts(const ThemeColors& colours, const KbdView& view) {
-  const KeyChart& chart = key_chart_for(view.layout);
-  std::vector<KbdText> texts;
-  texts.reserve(2 + 2 * KEY_CHART_CELLS);
-  texts.push_back({chart.title, KBD_TITLE_BOX, KbdFont::Title, colours.text_primary, KbdAlign::Left});
   const Rgb close_colour = !view.close.hover   ? colours.text_muted
                            : view.close.pressed ? WHITE
                                                 : CLOSE_GLYPH_HOVER;
-  texts.push_back({KBD_CLOSE_GLYPH, KBD_CLOSE_ZONE, KbdFont::Title, close_colour, KbdAlign::Center});
+  return {
+      {key_chart_for(view.layout).title, KBD_TITLE_BOX, colours.text_primary, false},
+      {KBD_CLOSE_GLYPH, KBD_CLOSE_ZONE, close_colour, true},
+  };
+}
+
+std::vector<KbdCellText> keyboard_viewer_cells(const ThemeColors& colours, const KbdView& view) {
+  const KeyChart& chart = key_chart_for(view.layout);
+  std::vector<KbdCellText> cells;
+  cells.reserve(KEY_CHART_CELLS);
   for (std::size_t i = 0; i < KEY_CHART_CELLS; ++i) {
-    const KeyChartCell& cell = chart.cells[i];
-    const Rect keycap = kbd_keycap_rect(i / KEY_CHART_COLUMNS, i % KEY_CHART_COLUMNS);
-    texts.push_back({cell.label, kbd_label_box(keycap), KbdFont::Label, colours.text_muted, KbdAlign::Left});
-    texts.push_back({cell.glyphs, kbd_glyph_box(keycap), KbdFont::Glyph, colours.accent, KbdAlign::Right});
+    const KbdGlyphParts parts = kbd_split_glyph_text(chart.cells[i].glyphs);
+    cells.push_back({chart.cells[i].label, parts.odia, parts.latin,
+                     kbd_keycap_rect(i / KEY_CHART_COLUMNS, i % KEY_CHART_COLUMNS), colours.text_muted,
+                     colours.accent});
   }
-  return texts;
+  return cells;
 }
 
 }  // namespace quillmark

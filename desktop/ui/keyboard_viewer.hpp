@@ -2,6 +2,8 @@
 // The keyboard layout viewer: a fixed-size card under the floating bar showing the chart
 // of the current layout. This is its portable part: geometry, placement, the close
 // button's states and the paint into a canvas; the window is keyboard_viewer_win32.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -37,8 +39,46 @@ constexpr Rect kbd_keycap_rect(std::size_t row, std::size_t column) {
   const auto y = static_cast<std::int32_t>(42 + 31 * row);
   return rect(x, y, x + 81, y + 27);
 }
-constexpr Rect kbd_label_box(const Rect& keycap) { return rect(keycap.left + 6, keycap.top, keycap.left + 44, keycap.bottom); }
-constexpr Rect kbd_glyph_box(const Rect& keycap) { return rect(keycap.left + 36, keycap.top, keycap.left + 76, keycap.bottom); }
+
+// Inside a keycap the key label starts 6 pixels from the left and the glyph text ends 5
+// pixels from the right. Each text gets a box of its measured width, so neither is cut
+// short; when the two together would not fit with a 3-pixel gap, both are drawn a size
+// smaller, down to the last of KBD_CELL_FONTS.
+inline constexpr std::int32_t KBD_LABEL_INSET = 6;
+inline constexpr std::int32_t KBD_GLYPH_END = 76;
+inline constexpr std::int32_t KBD_CELL_GAP = 3;
+
+struct KbdCellFont {
+  int label_px;  // Inter
+  int glyph_px;  // the Odia face
+};
+inline constexpr std::array<KbdCellFont, 4> KBD_CELL_FONTS{{{11, 12}, {10, 11}, {9, 10}, {8, 9}}};
+
+struct KbdCellLayout {
+  std::size_t font = 0;  // index into KBD_CELL_FONTS
+  Rect label;
+  Rect glyph;
+  friend constexpr bool operator==(const KbdCellLayout&, const KbdCellLayout&) = default;
+};
+
+// Boxes for texts of the given widths (pixels) in a keycap; the label box is cut where
+// the glyph box begins if the two still collide at the smallest size.
+KbdCellLayout kbd_cell_boxes(const Rect& keycap, std::size_t font, std::int32_t label_width,
+                             std::int32_t glyph_width);
+bool kbd_cell_fits(std::int32_t label_width, std::int32_t glyph_width);
+
+// The largest size at which both texts fit, measure(font index, is_glyph) giving a
+// text's width at a size.
+template <class Measure>
+KbdCellLayout kbd_layout_cell(const Rect& keycap, Measure&& measure) {
+  std::size_t font = 0;
+  for (;; ++font) {
+    const std::int32_t label = measure(font, false);
+    const std::int32_t glyph = measure(font, true);
+    if (kbd_cell_fits(label, glyph) || font + 1 == KBD_CELL_FONTS.size())
+      return kbd_cell_boxes(keycap, font, label, glyph);
+  }
+}
 
 constexpr bool in_kbd_close_zone(std::int32_t x, std::int32_t y) { return pt_in_rect(KBD_CLOSE_ZONE, x, y); }
 
@@ -84,19 +124,41 @@ struct KbdView {
 // keycaps) into a KBD_WIDTH × KBD_HEIGHT canvas.
 void paint_keyboard_viewer(Canvas canvas, const ThemeColors& colours, const KbdView& view);
 
-enum class KbdFont { Title, Label, Glyph };  // Inter 12 px, Inter 11 px, the Odia face 12 px
-enum class KbdAlign { Left, Center, Right };
-
+// The title and the close glyph: Inter 12 px, single line, vertically centred.
 struct KbdText {
-  std::string_view text;  // static: the chart's and the window's own texts
+  std::string_view text;  // static: the window's own texts
   Rect box;
-  KbdFont font = KbdFont::Title;
   Rgb colour;
-  KbdAlign align = KbdAlign::Left;
+  bool centred = false;  // else left-aligned
 };
-
-// The texts over the shapes, in drawing order: title, close glyph, then label and glyph
-// of every cell.
 std::vector<KbdText> keyboard_viewer_texts(const ThemeColors& colours, const KbdView& view);
+
+// One keycap's texts: the key label in Inter; the glyph text in the Odia face, except
+// its Latin part (a Remington sign's name such as "(aa)", or a note cell's "Switch"),
+// which is drawn in Inter at the label's size after the Odia part. All are drawn
+// left-aligned in the boxes kbd_layout_cell gives them.
+struct KbdCellText {
+  std::string_view label;  // static: the chart's texts
+  std::string_view glyphs;  // the Odia part, possibly empty
+  std::string_view latin;   // the Latin part, possibly empty
+  Rect keycap;
+  Rgb label_colour;
+  Rgb glyph_colour;
+};
+std::vector<KbdCellText> keyboard_viewer_cells(const ThemeColors& colours, const KbdView& view);
+
+// A glyph text split into its Odia part and its Latin part: a trailing name in
+// parentheses, or the whole text when it holds no Odia letter.
+struct KbdGlyphParts {
+  std::string_view odia;
+  std::string_view latin;
+  friend constexpr bool operator==(const KbdGlyphParts&, const KbdGlyphParts&) = default;
+};
+KbdGlyphParts kbd_split_glyph_text(std::string_view glyphs);
+
+// The width of both parts side by side, a blank's worth (3 pixels) apart.
+constexpr std::int32_t kbd_glyph_parts_width(std::int32_t odia, std::int32_t latin) {
+  return odia + latin + (odia > 0 && latin > 0 ? KBD_CELL_GAP : 0);
+}
 
 }  // namespace quillmark

@@ -1,5 +1,6 @@
 #include "desktop/ui/keyboard_viewer_win32.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "desktop/settings/appearance.hpp"
@@ -66,18 +67,6 @@ void show_viewer(HWND window) {
   render_keyboard_layered(window);
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
-}
-
-UINT text_format(KbdAlign align) {
-  switch (align) {
-    case KbdAlign::Center:
-      return TEXT_CENTERED;
-    case KbdAlign::Right:
-      return DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-    case KbdAlign::Left:
-      break;
-  }
-  return TEXT_LEFT;
 }
 
 std::optional<HWND> create_viewer(HWND bar_window) {
@@ -197,11 +186,49 @@ void render_keyboard_layered(HWND window) {
   LayeredPaint paint(KBD_WIDTH, KBD_HEIGHT);
   paint_keyboard_viewer(paint.canvas(), colours, view);
   const std::vector<KbdText> texts = keyboard_viewer_texts(colours, view);
-  paint.draw_texts({create_inter_font(-12), create_inter_font(-11), create_odia_font(-12)},
+  const std::vector<KbdCellText> cells = keyboard_viewer_cells(colours, view);
+  // Fonts: the title's, then a label and a glyph font for each cell size.
+  static_assert(KBD_CELL_FONTS.size() == 4);
+  const auto& sizes = KBD_CELL_FONTS;
+  paint.draw_texts({create_inter_font(-12), create_inter_font(-sizes[0].label_px), create_odia_font(-sizes[0].glyph_px),
+                    create_inter_font(-sizes[1].label_px), create_odia_font(-sizes[1].glyph_px),
+                    create_inter_font(-sizes[2].label_px), create_odia_font(-sizes[2].glyph_px),
+                    create_inter_font(-sizes[3].label_px), create_odia_font(-sizes[3].glyph_px)},
                    [&](HDC dc, std::span<const HFONT> fonts) {
-                     for (const KbdText& t : texts) {
-                       SelectObject(dc, fonts[static_cast<std::size_t>(t.font)]);
-                       draw_text_in_rect(dc, t.text, t.box, t.colour, text_format(t.align));
+                     if (fonts.size() != 1 + 2 * sizes.size()) return;
+                     const auto cell_font = [&](std::size_t size, bool glyph) {
+                       return fonts[1 + 2 * size + (glyph ? 1 : 0)];
+                     };
+                     SelectObject(dc, fonts[0]);
+                     for (const KbdText& t : texts)
+                       draw_text_in_rect(dc, t.text, t.box, t.colour, t.centred ? TEXT_CENTERED : TEXT_LEFT);
+                     for (const KbdCellText& cell : cells) {
+                       const auto width = [&](HFONT font, std::string_view text) {
+                         if (text.empty()) return 0;
+                         SelectObject(dc, font);
+                         return measure_text_width(dc, text);
+                       };
+                       const KbdCellLayout layout = kbd_layout_cell(cell.keycap, [&](std::size_t size, bool glyph) {
+                         if (!glyph) return width(cell_font(size, false), cell.label);
+                         return kbd_glyph_parts_width(width(cell_font(size, true), cell.glyphs),
+                                                      width(cell_font(size, false), cell.latin));
+                       });
+                       SelectObject(dc, cell_font(layout.font, false));
+                       draw_text_in_rect(dc, cell.label, layout.label, cell.label_colour, TEXT_LEFT);
+                       // The Latin part ends the glyph box; the Odia part starts it. Both
+                       // left-aligned and not clipped: a vowel sign may reach past its
+                       // base's advance (right alignment and clipping both drop such signs
+                       // in Wine's text output).
+                       if (!cell.latin.empty()) {
+                         const int latin_width = width(cell_font(layout.font, false), cell.latin);
+                         const Rect box = rect(std::max(layout.glyph.right - latin_width, layout.glyph.left),
+                                               layout.glyph.top, layout.glyph.right, layout.glyph.bottom);
+                         draw_text_in_rect(dc, cell.latin, box, cell.glyph_colour, TEXT_LEFT | DT_NOCLIP);
+                       }
+                       if (!cell.glyphs.empty()) {
+                         SelectObject(dc, cell_font(layout.font, true));
+                         draw_text_in_rect(dc, cell.glyphs, layout.glyph, cell.glyph_colour, TEXT_LEFT | DT_NOCLIP);
+                       }
                      }
                    });
   paint.present(window, KBD_OUTLINE, KBD_RADIUS, KBD_OPACITY);

@@ -15,10 +15,11 @@ if [ -z "${QM_KBD_VIEWER_TEST_BOUNDED:-}" ]; then
 fi
 
 app_exe=$root/build/windows/desktop/quillmark.exe
-for f in "$app_exe"; do
+probe_exe=$root/build/windows/tests/e2e/target/qm_window_probe.exe
+for f in "$app_exe" "$probe_exe"; do
   [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
 done
-for tool in curl xdotool xwininfo import compare; do
+for tool in curl xdotool import compare; do
   command -v "$tool" >/dev/null || qm_fail "$tool is needed"
 done
 
@@ -80,70 +81,102 @@ set_config() {  # set_config <layout>
 
 # ============================================================ the keyboard layout viewer
 
-# X window of a Wine window by its exact title; empty when there is none on the screen.
-visible_window() { timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
-window_shown() { [ -n "$(visible_window "$1")" ]; }
-window_hidden() { [ -z "$(visible_window "$1")" ]; }
-geometry() {  # geometry <x window>: "x y w h"
-  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /^  Width/{w=$NF} /^  Height/{h=$NF} END{print x, y, w, h}'
+# A window of the program by its class, as Windows sees it: "visible x y w h", empty
+# when there is none. (Wine may leave a hidden layered window mapped on a bare X
+# server, so the X server cannot say whether it is shown.)
+window_state() {
+  timeout 20 "$QM_WINE" "$probe_exe" "$1" 2>/dev/null | tr -d '\r' |
+    sed -n 's/^visible=\([01]\) x=\(-\{0,1\}[0-9]*\) y=\(-\{0,1\}[0-9]*\) w=\([0-9]*\) h=\([0-9]*\)$/\1 \2 \3 \4 \5/p'
 }
+viewer_class=QuillmarkKbdViewerClass
+viewer_shown() { [ "$(window_state $viewer_class | cut -d' ' -f1)" = 1 ]; }
+viewer_hidden() { [ "$(window_state $viewer_class | cut -d' ' -f1)" != 1 ]; }
+viewer_at() { [ "$(window_state $viewer_class | cut -d' ' -f2,3)" = "$1 $2" ]; }
+bar_shown() { [ "$(window_state QuillmarkSleekBarClass | cut -d' ' -f1)" = 1 ]; }
+shot_viewer() { timeout 10 import -window root -crop "${vw}x${vh}+${vx}+${vy}" +repage "$1"; }
+pixels_apart() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
-bar_title='Quillmark Odia — Desktop IME'
-viewer_title='Quillmark Odia — Keyboard Layout'
-if timed_wait 30 window_shown "$bar_title"; then
+if timed_wait 30 bar_shown; then
   pass "the floating bar is on the screen"
-  bar=$(visible_window "$bar_title")
   # The bar opens with an animation; it stands still at its home position when done.
   sleep 1
-  read -r bx by bw bh <<<"$(geometry "$bar")"
+  read -r _ bx by bw bh <<<"$(window_state QuillmarkSleekBarClass)"
   expect_eq "the bar is 368 × 52 at its home position" "$bx $by $bw $bh" "$((screen_w - 388)) 20 368 52"
-  click_keyboard_map() { timeout 10 xdotool mousemove --sync $((bx + 329)) $((by + 15)) click 1; }
+  # Onto the button from outside it, as a hand would: the bar sees the pointer arrive
+  # before the press.
+  click_keyboard_map() {
+    timeout 10 xdotool mousemove --sync $((bx + 200)) $((by + 40)) sleep 0.2 mousemove --sync $((bx + 329)) $((by + 15)) \
+      sleep 0.2 mousedown 1 sleep 0.1 mouseup 1
+  }
 
   click_keyboard_map
-  check "the keyboard-map button opens the viewer" window_shown "$viewer_title"
-  viewer=$(visible_window "$viewer_title")
-  read -r vx vy vw vh <<<"$(geometry "$viewer")"
+  check "the keyboard-map button opens the viewer" viewer_shown
+  read -r _ vx vy vw vh <<<"$(window_state $viewer_class)"
   expect_eq "the viewer is 532 × 268" "$vw $vh" "532 268"
   expect_eq "the viewer stands 8 px under the bar" "$vy" "$((by + bh + 8))"
   expect_eq "the viewer's right edge is under the bar's" "$((vx + vw))" "$((bx + bw))"
+  expect_eq "the viewer's title" "$(timeout 5 xdotool search --name '^Quillmark Odia — Keyboard Layout$' 2>/dev/null | wc -l)" 1
 
   # Both charts, as they look: the phonetic chart first, then a layout change made
   # through the API, which the bar's frame tick hands on to the viewer.
   set_config phonetic
   sleep 0.5
-  timeout 10 import -window root -crop "${vw}x${vh}+${vx}+${vy}" +repage "$shots/viewer_phonetic.png"
+  shot_viewer "$shots/viewer_phonetic.png"
   set_config remington
   charts_differ() {
-    timeout 10 import -window root -crop "${vw}x${vh}+${vx}+${vy}" +repage "$shots/viewer_remington.png" &&
-      [ "$(compare -metric AE "$shots/viewer_phonetic.png" "$shots/viewer_remington.png" null: 2>&1)" -gt 2000 ]
+    shot_viewer "$shots/viewer_remington.png" &&
+      [ "$(pixels_apart "$shots/viewer_phonetic.png" "$shots/viewer_remington.png")" -gt 2000 ]
   }
   check "a layout change through the API repaints the viewer with the other chart" charts_differ
   set_config phonetic
   back_to_phonetic() {
-    timeout 10 import -window root -crop "${vw}x${vh}+${vx}+${vy}" +repage "$work/again.png" &&
-      [ "$(compare -metric AE "$shots/viewer_phonetic.png" "$work/again.png" null: 2>&1)" -lt 500 ]
+    shot_viewer "$work/again.png" && [ "$(pixels_apart "$shots/viewer_phonetic.png" "$work/again.png")" -lt 500 ]
   }
   check "and back to the phonetic chart" back_to_phonetic
+  # Light mode: dark text on light keycaps.
+  api POST /api/appearance '{"mode":"light","color_theme":"ocean","transparent":false}' >/dev/null
+  sleep 0.5
+  shot_viewer "$shots/viewer_phonetic_light.png"
+  api POST /api/appearance '{"mode":"dark","color_theme":"charcoal","transparent":false}' >/dev/null
 
   click_keyboard_map
-  check "a second click hides the viewer" window_hidden "$viewer_title"
-
+  check "a second click hides the viewer" viewer_hidden
   click_keyboard_map
-  check "a third click shows it again" window_shown "$viewer_title"
-  viewer=$(visible_window "$viewer_title")
+  check "a third click shows it again" viewer_shown
+
+  viewer=$(timeout 5 xdotool search --name '^Quillmark Odia — Keyboard Layout$' 2>/dev/null | head -n1)
   timeout 10 xdotool windowfocus --sync "$viewer" >/dev/null 2>&1
   timeout 10 xdotool key Escape
-  check "Escape hides the viewer" window_hidden "$viewer_title"
-
+  check "Escape hides the viewer" viewer_hidden
   click_keyboard_map
-  check "the viewer opens again after Escape" window_shown "$viewer_title"
+  check "the viewer opens again after Escape" viewer_shown
+
+  # Pressed on the close button, moved off and let go there: nothing happens.
+  timeout 10 xdotool mousemove --sync $((vx + 510)) $((vy + 19)) mousedown 1 mousemove --sync $((vx + 300)) $((vy + 150)) mouseup 1
+  sleep 0.5
+  viewer_shown && pass "a press on the close button released elsewhere keeps it" ||
+    fail "a press on the close button released elsewhere keeps it"
   timeout 10 xdotool mousemove --sync $((vx + 510)) $((vy + 19)) click 1
-  check "its close button hides it" window_hidden "$viewer_title"
+  check "its close button hides it" viewer_hidden
+
+  # Dragged by any point: the viewer keeps where it was put.
+  click_keyboard_map
+  check "the viewer opens for the drag" viewer_shown
+  timeout 10 xdotool mousemove --sync $((vx + 200)) $((vy + 150)) mousedown 1
+  sleep 0.3
+  timeout 10 xdotool mousemove --sync $((vx + 150)) $((vy + 200))
+  sleep 0.3
+  timeout 10 xdotool mousemove --sync $((vx + 100)) $((vy + 250)) mouseup 1
+  check "pressing anywhere else drags it (-100, +100)" viewer_at $((vx - 100)) $((vy + 100))
+  click_keyboard_map
+  check "hidden by the button" viewer_hidden
+  click_keyboard_map
+  check "and shown where it was dragged to" viewer_at $((vx - 100)) $((vy + 100))
+
   # The program is still there and answering.
   [ -n "$(api GET /api/state)" ] && pass "the service still answers" || fail "the service still answers"
 else
-  fail "the floating bar is on the screen: $(xwininfo -root -tree 2>&1 | grep -i quillmark | head)"
+  fail "the floating bar is on the screen"
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -29,8 +29,42 @@ TEST(KeyboardViewer, KeyGridFillsTheCardBelowTheDivider) {
   EXPECT_EQ(kbd_keycap_rect(0, 0), rect(12, 42, 93, 69));
   EXPECT_EQ(kbd_keycap_rect(0, 5), rect(437, 42, 518, 69));
   EXPECT_EQ(kbd_keycap_rect(6, 5), rect(437, 228, 518, 255));
-  EXPECT_EQ(kbd_label_box(kbd_keycap_rect(1, 2)), rect(188, 73, 226, 100));
-  EXPECT_EQ(kbd_glyph_box(kbd_keycap_rect(1, 2)), rect(218, 73, 258, 100));
+}
+
+TEST(KeyboardViewer, CellTextsGetTheirMeasuredWidthsAndShrinkTogetherWhenTheyCollide) {
+  const Rect keycap = kbd_keycap_rect(1, 2);  // (182, 73, 263, 100)
+  // Label from x + 6, glyphs ending at x + 76: 70 pixels for both and a 3-pixel gap.
+  EXPECT_EQ(kbd_cell_boxes(keycap, 0, 30, 28), (KbdCellLayout{0, rect(188, 73, 218, 100), rect(230, 73, 258, 100)}));
+  EXPECT_TRUE(kbd_cell_fits(39, 28));
+  EXPECT_FALSE(kbd_cell_fits(40, 28));
+  // Even at the smallest size the label yields to the glyphs, never the other way.
+  EXPECT_EQ(kbd_cell_boxes(keycap, 3, 60, 50), (KbdCellLayout{3, rect(188, 73, 205, 100), rect(208, 73, 258, 100)}));
+  EXPECT_EQ(kbd_cell_boxes(keycap, 3, 10, 90), (KbdCellLayout{3, rect(188, 73, 188, 100), rect(188, 73, 258, 100)}));
+
+  struct Case {
+    std::vector<std::pair<int, int>> widths;  // label and glyph width at each size
+    std::size_t font;
+  };
+  const Case cases[] = {
+      {{{20, 20}, {18, 18}, {16, 16}, {14, 14}}, 0},
+      {{{42, 28}, {39, 26}, {36, 24}, {33, 22}}, 1},  // "ch / chh" with "ଚ / ଛ"
+      {{{46, 36}, {42, 33}, {38, 30}, {34, 27}}, 3},
+      {{{90, 90}, {80, 80}, {70, 70}, {60, 60}}, 3},   // never fits: the smallest size
+  };
+  for (const Case& c : cases) {
+    std::vector<std::size_t> asked;
+    const KbdCellLayout layout = kbd_layout_cell(keycap, [&](std::size_t font, bool glyph) {
+      asked.push_back(font);
+      return glyph ? c.widths[font].second : c.widths[font].first;
+    });
+    EXPECT_EQ(layout.font, c.font);
+    EXPECT_EQ(layout.glyph.right, keycap.left + 76);
+    EXPECT_EQ(asked.size(), 2 * (c.font + 1));  // stops at the first size that fits
+    if (c.font < 3) {
+      EXPECT_EQ(layout.label.width(), c.widths[c.font].first);
+      EXPECT_EQ(layout.glyph.width(), c.widths[c.font].second);
+    }
+  }
 }
 
 TEST(KeyboardViewer, CloseZoneEdges) {
@@ -95,27 +129,27 @@ ThemeColors light() { return resolve_theme_colors("light", "ocean"); }
 TEST(KeyboardViewer, TextsFollowTheLayoutAndTheCloseState) {
   const ThemeColors t = dark();
   for (InputLayout layout : {InputLayout::Phonetic, InputLayout::Remington}) {
-    const std::vector<KbdText> texts = keyboard_viewer_texts(t, KbdView{layout, {}});
+    const KbdView view{layout, {}};
     const KeyChart& chart = key_chart_for(layout);
-    ASSERT_EQ(texts.size(), 2 + 2 * KEY_CHART_CELLS);
+    const std::vector<KbdText> texts = keyboard_viewer_texts(t, view);
+    ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].text, chart.title);
     EXPECT_EQ(texts[0].box, KBD_TITLE_BOX);
     EXPECT_EQ(texts[0].colour, t.text_primary);
+    EXPECT_FALSE(texts[0].centred);
     EXPECT_EQ(texts[1].text, "✕");
+    EXPECT_EQ(texts[1].box, KBD_CLOSE_ZONE);
+    EXPECT_TRUE(texts[1].centred);
+    const std::vector<KbdCellText> cells = keyboard_viewer_cells(t, view);
+    ASSERT_EQ(cells.size(), KEY_CHART_CELLS);
     for (std::size_t i = 0; i < KEY_CHART_CELLS; ++i) {
-      const KbdText& label = texts[2 + 2 * i];
-      const KbdText& glyph = texts[3 + 2 * i];
-      const Rect keycap = kbd_keycap_rect(i / KEY_CHART_COLUMNS, i % KEY_CHART_COLUMNS);
-      EXPECT_EQ(label.text, chart.cells[i].label);
-      EXPECT_EQ(label.box, kbd_label_box(keycap));
-      EXPECT_EQ(label.font, KbdFont::Label);
-      EXPECT_EQ(label.colour, t.text_muted);
-      EXPECT_EQ(label.align, KbdAlign::Left);
-      EXPECT_EQ(glyph.text, chart.cells[i].glyphs);
-      EXPECT_EQ(glyph.box, kbd_glyph_box(keycap));
-      EXPECT_EQ(glyph.font, KbdFont::Glyph);
-      EXPECT_EQ(glyph.colour, t.accent);
-      EXPECT_EQ(glyph.align, KbdAlign::Right);
+      EXPECT_EQ(cells[i].label, chart.cells[i].label);
+      const KbdGlyphParts parts = kbd_split_glyph_text(chart.cells[i].glyphs);
+      EXPECT_EQ(cells[i].glyphs, parts.odia);
+      EXPECT_EQ(cells[i].latin, parts.latin);
+      EXPECT_EQ(cells[i].keycap, kbd_keycap_rect(i / KEY_CHART_COLUMNS, i % KEY_CHART_COLUMNS));
+      EXPECT_EQ(cells[i].label_colour, t.text_muted);
+      EXPECT_EQ(cells[i].glyph_colour, t.accent);
     }
   }
   const auto close_colour = [&](KbdCloseState s) { return keyboard_viewer_texts(t, {InputLayout::Phonetic, s})[1].colour; };
@@ -123,6 +157,36 @@ TEST(KeyboardViewer, TextsFollowTheLayoutAndTheCloseState) {
   EXPECT_EQ(close_colour({true, false}), (Rgb{0xF8, 0x71, 0x71}));
   EXPECT_EQ(close_colour({true, true}), (Rgb{255, 255, 255}));
   EXPECT_EQ(close_colour({false, true}), t.text_muted);  // pressed, then moved off
+}
+
+TEST(KeyboardViewer, LatinPartsOfGlyphTextsAreSetApartForTheLatinFace) {
+  struct Case {
+    std::string_view text;
+    KbdGlyphParts parts;
+  };
+  const Case cases[] = {
+      {"ା (aa)", {"ା", "(aa)"}},
+      {"ର୍ (Repha)", {"ର୍", "(Repha)"}},
+      {"କ / ଖ", {"କ / ଖ", ""}},
+      {"ଖାଇବି", {"ଖାଇବି", ""}},
+      {"Switch", {"", "Switch"}},
+      {"EN/OD", {"", "EN/OD"}},
+      {"(x)", {"", "(x)"}},
+      {"", {"", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kbd_split_glyph_text(c.text), c.parts) << c.text;
+  // Every Remington sign cell carries its name; no phonetic cell mixes the two.
+  std::size_t named = 0;
+  for (const KeyChartCell& cell : remington_key_chart().cells)
+    if (!kbd_split_glyph_text(cell.glyphs).odia.empty() && !kbd_split_glyph_text(cell.glyphs).latin.empty()) ++named;
+  EXPECT_EQ(named, 11u);
+  for (const KeyChartCell& cell : phonetic_key_chart().cells) {
+    const KbdGlyphParts p = kbd_split_glyph_text(cell.glyphs);
+    EXPECT_TRUE(p.odia.empty() || p.latin.empty()) << cell.glyphs;
+  }
+  EXPECT_EQ(kbd_glyph_parts_width(20, 30), 53);
+  EXPECT_EQ(kbd_glyph_parts_width(20, 0), 20);
+  EXPECT_EQ(kbd_glyph_parts_width(0, 30), 30);
 }
 
 TEST(KeyboardViewer, PaintShowsFrameDividerKeycapsAndCloseHighlight) {
