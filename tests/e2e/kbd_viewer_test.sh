@@ -36,6 +36,7 @@ trap 'echo "FAIL: keyboard viewer test stopped" >&2; exit 143' TERM INT
 
 qm_start_xvfb
 qm_make_wineprefix
+qm_link_fallback_fonts || qm_fail "fonts-dejavu-core is not installed"
 screen_w=1280
 screen_h=800
 

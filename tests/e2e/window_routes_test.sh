@@ -15,7 +15,8 @@ fi
 
 app_exe=$root/build/windows/desktop/quillmark.exe
 standin_exe=$root/build/windows/tests/e2e/target/qm_browser_standin.exe
-for f in "$app_exe" "$standin_exe"; do
+probe_exe=$root/build/windows/tests/e2e/target/qm_window_probe.exe
+for f in "$app_exe" "$standin_exe" "$probe_exe"; do
   [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
 done
 for tool in curl xdotool python3; do
@@ -24,7 +25,7 @@ done
 
 work=$(mktemp -d /tmp/qm-window-routes-e2e.XXXXXX)
 cleanup() {
-  for p in ${app_pid:-} ${standin_pid:-}; do kill "$p" 2>/dev/null; done
+  for p in ${app_pid:-} ${standin_pid:-} ${standin2_pid:-}; do kill "$p" 2>/dev/null; done
   qm_e2e_cleanup
   rm -rf "$work"
 }
@@ -163,6 +164,48 @@ hidden() { [ "$(state | awk '{print $5}')" = 0 ]; }
 check "the window is hidden, not closed" hidden
 expect_eq "a hidden browser window is no longer found" "$(api POST /api/window/move '{"dx":5,"dy":5}')" '{"ok":false}'
 expect_eq "nor minimised" "$(api POST /api/window/minimize)" '{"ok":false}'
+
+# ============================================================ the native settings window first
+
+# A second browser window, shown, beside the native settings window: the routes act
+# on the native one.
+mkdir -p "$work/second"
+"$QM_WINE" "$standin_exe" "$winwork\\second" >"$work/standin2.log" 2>&1 &
+standin2_pid=$!
+timed_wait 60 test -s "$work/second/browser.txt" || qm_fail "second stand-in did not start: $(cat "$work/standin2.log")"
+second_origin() { awk '{print $1, $2}' "$work/second/browser.txt" 2>/dev/null; }
+second_before=$(second_origin)
+
+window_state() {  # window_state <class>: "visible x y w h", empty when there is none
+  timeout 20 "$QM_WINE" "$probe_exe" "$1" 2>/dev/null | tr -d '\r' |
+    sed -n 's/^visible=\([01]\) x=\(-\{0,1\}[0-9]*\) y=\(-\{0,1\}[0-9]*\) w=\([0-9]*\) h=\([0-9]*\)$/\1 \2 \3 \4 \5/p'
+}
+native=QuillmarkSettingsWndClass
+native_shown() { [ "$(window_state $native | cut -d' ' -f1)" = 1 ]; }
+native_hidden() { [ "$(window_state $native | cut -d' ' -f1)" = 0 ]; }
+native_at() { [ "$(window_state $native | cut -d' ' -f2,3)" = "$1 $2" ]; }
+read -r _ bx by _ _ <<<"$(window_state QuillmarkSleekBarClass)"
+if [ -n "${bx:-}" ]; then
+  # The bar's settings button.
+  timeout 10 xdotool mousemove --sync $((bx + 200)) $((by + 40)) sleep 0.2 mousemove --sync $((bx + 352)) $((by + 15)) \
+    sleep 0.2 mousedown 1 sleep 0.1 mouseup 1
+  check "the bar's settings button opens the native settings window" native_shown
+  read -r _ nx ny _ _ <<<"$(window_state $native)"
+  expect_eq "with it open, POST /api/window/move" "$(api POST /api/window/move '{"dx":-10,"dy":5}')" '{"ok":true}'
+  check "moves the native window, not the browser window" native_at $((nx - 10)) $((ny + 5))
+  expect_eq "the browser window stayed where it was" "$(second_origin)" "$second_before"
+  expect_eq "POST /api/window/close" "$(api POST /api/window/close)" '{"ok":true}'
+  check "hides the native window" native_hidden
+  expect_eq "a hidden native window is still found" "$(api POST /api/window/move '{"dx":10,"dy":-5}')" '{"ok":true}'
+  check "and moved" native_at "$nx" "$ny"
+  expect_eq "a centring frame request" \
+    "$(api POST /api/window/frame '{"width":540,"height":290,"radius":6,"center":true}')" '{"ok":true}'
+  check "shows it again" native_shown
+  expect_eq "POST /api/window/minimize" "$(api POST /api/window/minimize)" '{"ok":true}'
+  expect_eq "the browser window never moved" "$(second_origin)" "$second_before"
+else
+  fail "the floating bar is there for the native settings window"
+fi
 
 if [ "$failures" -gt 0 ]; then
   echo "FAIL: $failures check(s) failed" >&2
