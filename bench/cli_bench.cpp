@@ -1,6 +1,7 @@
 // quillmark-cli convert as a user runs it, whole process: generated files of 8 and 64 MB
 // of Odia prose and their Akruti 99 form, output to a file. Reports the input's bytes per
 // second and the peak memory of the process against the input's size (through GNU time).
+// The output must equal the one-pass conversion of this build's engine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -109,9 +111,15 @@ long peak_resident_bytes(std::vector<std::string> args, const fs::path& out) {
 void BM_CliConvert(benchmark::State& state) {
   const int megabytes = static_cast<int>(state.range(0));
   const int back = static_cast<int>(state.range(1));
+  const bool to_null = state.range(2) != 0;
   const Files& f = files(megabytes, back);
-  const fs::path out = work_dir() / "out";
-  const std::vector<std::string> args = {QM_CLI_PATH, "convert", "--from", back ? "akruti99" : "unicode",
+  // A file in the temporary folder, or the null device: writing a file repeatedly can
+  // be held back by the kernel's write-back of the earlier runs' output.
+  const fs::path file_out = work_dir() / "out";
+  const fs::path out = to_null ? fs::path("/dev/null") : file_out;
+  // QM_BENCH_CLI names another build of the program to measure (an older one, say).
+  const char* other = std::getenv("QM_BENCH_CLI");
+  const std::vector<std::string> args = {other != nullptr ? other : QM_CLI_PATH, "convert", "--from", back ? "akruti99" : "unicode",
                                          "--to", back ? "unicode" : "akruti99", f.input.string()};
   double total_seconds = 0;
   for (auto _ : state) {
@@ -123,8 +131,8 @@ void BM_CliConvert(benchmark::State& state) {
     state.SetIterationTime(seconds);
     total_seconds += seconds;
   }
-  if (!same_file(out, f.expected)) state.SkipWithError("output differs from the one-pass conversion");
-  const long peak = peak_resident_bytes(args, out);
+  const long peak = peak_resident_bytes(args, file_out);
+  if (!same_file(file_out, f.expected)) state.SkipWithError("output differs from the one-pass conversion");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size));
   state.counters["input_MB"] = static_cast<double>(f.size) / 1e6;
   // Megabytes of 10^6 bytes of input, over the whole process's wall time.
@@ -133,8 +141,8 @@ void BM_CliConvert(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CliConvert)
-    ->ArgsProduct({{8, 64}, {0, 1}})
-    ->ArgNames({"MB", "back"})
+    ->ArgsProduct({{8, 64}, {0, 1}, {0, 1}})
+    ->ArgNames({"MB", "back", "null"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);

@@ -1126,7 +1126,7 @@ ConversionResult convert_batch_pieces(std::string_view input, FontEncoding sourc
   }
   pieces.push_back({input.substr(from), {}, false});
 
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, PARALLEL_MAX_THREADS);
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, pieces.size()));
   // Pieces converted but not yet handed on are held in memory: at most this many
   // are taken ahead of the one the sink waits for.

@@ -80,8 +80,12 @@ std::vector<std::size_t> safe_split_points(std::string_view input, FontEncoding 
 inline constexpr std::size_t PARALLEL_MIN_BYTES = std::size_t{1} << 20;
 inline constexpr std::size_t PARALLEL_PIECE_BYTES = std::size_t{256} << 10;
 
+// Beyond this many threads a conversion gains nothing: it is bound by memory and page
+// faults, and every thread adds buffers of its own.
+inline constexpr unsigned PARALLEL_MAX_THREADS = 8;
+
 // Converts the pieces between the cuts on up to `threads` threads (0: one for each
-// core) and hands their outputs to sink in order, each once, while later pieces are
+// core, at most PARALLEL_MAX_THREADS) and hands their outputs to sink in order, each once, while later pieces are
 // still being converted; only a few pieces are held at a time. The result has the
 // summed counts and an empty output.
 ConversionResult convert_batch_pieces(std::string_view input, FontEncoding source, FontEncoding target,
