@@ -21,16 +21,67 @@ qm_start_xvfb() {
   export DISPLAY=":$num"
 }
 
-# Makes a fresh Wine prefix for this test; maps "Nirmala UI" to Noto Sans Oriya.
+# The prefix's stand-ins for two Windows faces, made once per set of inputs and kept in
+# /tmp: "Nirmala UI", the Odia face, whose Windows file has Latin letters, digits and
+# punctuation too (Noto Sans Oriya merged with Noto Sans, which has the Latin), and
+# "Segoe UI Symbol", the program's fallback for glyphs a face lacks (DejaVu Sans: arrows,
+# box drawing, geometric shapes, dingbats). Wine cannot chain a replacement face to a
+# second one, so the families are real files. Prints the folder.
+qm_test_fonts_dir() {
+  local oriya=/usr/share/fonts/truetype/noto/NotoSansOriya-Regular.ttf
+  local latin=/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf
+  local symbol=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+  local f
+  for f in "$oriya" "$latin" "$symbol"; do
+    [ -f "$f" ] || qm_fail "$f is missing (fonts-noto-core, fonts-dejavu-core)"
+  done
+  local script='
+import sys
+from fontTools.merge import Merger
+from fontTools.ttLib import TTFont
+oriya, latin, symbol, out = sys.argv[1:5]
+
+def rename(font, family):
+    ps = family.replace(" ", "") + "-Regular"
+    names = font["name"]
+    for nid in (16, 17, 21, 22):
+        names.removeNames(nameID=nid)
+    for nid, value in ((1, family), (2, "Regular"), (3, ps + ";quillmark-test"), (4, family), (6, ps)):
+        names.setName(value, nid, 3, 1, 0x409)
+        names.setName(value, nid, 1, 0, 0)
+    return font
+
+# Oriya first: its glyphs, shaping rules and metrics win where both have a character.
+merged = Merger().merge([oriya, latin])
+rename(merged, "Nirmala UI").save(out + "/NirmalaUI.ttf")
+rename(TTFont(symbol), "Segoe UI Symbol").save(out + "/SegoeUISymbol.ttf")
+'
+  local key
+  key=$({ echo "$script"; stat -c '%n %s %Y' "$oriya" "$latin" "$symbol"; } | sha256sum | cut -c1-16)
+  local dir=/tmp/qm-test-fonts-$key
+  if [ ! -f "$dir/SegoeUISymbol.ttf" ]; then
+    local tmp; tmp=$(mktemp -d /tmp/qm-test-fonts-new.XXXXXX) && chmod 755 "$tmp"
+    # Debian's python3, which has fontTools, whatever python3 comes first on PATH.
+    /usr/bin/python3 -c "$script" "$oriya" "$latin" "$symbol" "$tmp" >/dev/null ||
+      { rm -rf "$tmp"; qm_fail "could not make the test fonts (python3-fonttools)"; }
+    # Whoever renames first wins; a concurrent run's copy is thrown away.
+    mv -T "$tmp" "$dir" 2>/dev/null || rm -rf "$tmp"
+  fi
+  echo "$dir"
+}
+
+# Makes a fresh Wine prefix for this test, with Noto Sans Oriya and Noto Sans, and the
+# "Nirmala UI" and "Segoe UI Symbol" stand-ins (qm_test_fonts_dir).
 qm_make_wineprefix() {
+  local test_fonts; test_fonts=$(qm_test_fonts_dir) || exit 1
   export WINEPREFIX; WINEPREFIX=$(mktemp -d /tmp/qm-e2e-wine.XXXXXX)
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   "$QM_WINE" wineboot -i >/dev/null 2>&1
   "$QM_WINESERVER" -w
-  "$QM_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Nirmala UI' /t REG_SZ /d 'Noto Sans Oriya' /f >/dev/null 2>&1
   local fonts="$WINEPREFIX/drive_c/windows/Fonts"
   mkdir -p "$fonts"
-  for f in /usr/share/fonts/truetype/noto/NotoSansOriya-Regular.ttf /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf; do
+  for f in /usr/share/fonts/truetype/noto/NotoSansOriya-Regular.ttf /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf \
+           "$test_fonts/NirmalaUI.ttf" "$test_fonts/SegoeUISymbol.ttf"; do
     [ -f "$f" ] && cp "$f" "$fonts/"
   done
   "$QM_WINESERVER" -w

@@ -2,8 +2,12 @@
 
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
+#include <span>
+#include <vector>
 
 #include "core/text.hpp"
+#include "desktop/ui/render/text_runs.hpp"
 #include "desktop/ui/render/tray_icon.hpp"
 
 // The Inter Regular file, embedded by the build.
@@ -44,18 +48,113 @@ std::string from_wide(std::wstring_view text) {
   return from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
+namespace {
+
+// The face for glyphs the selected font lacks: on every Windows 10 and 11, and it has the
+// arrows, box drawing, geometric shapes and dingbats the program's texts use.
+constexpr const wchar_t* FALLBACK_FACE = L"Segoe UI Symbol";
+
+int run_width(HDC dc, const wchar_t* text, int length, UINT prefix_flag) {
+  RECT rc{0, 0, 0, 0};
+  DrawTextW(dc, text, length, &rc, prefix_flag | DT_CALCRECT | DT_SINGLELINE);
+  return rc.right - rc.left;
+}
+
+// The text's runs in the DC's current font: one primary run when it has every glyph.
+std::vector<TextRun> runs_in_current_font(HDC dc, const std::wstring& w) {
+  std::vector<WORD> glyphs(w.size(), 0);
+  if (!w.empty() && GetGlyphIndicesW(dc, w.c_str(), static_cast<int>(w.size()), glyphs.data(),
+                                     GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) {
+    glyphs.clear();  // no answer: draw as is
+  }
+  static_assert(sizeof(WORD) == sizeof(std::uint16_t));
+  return split_fallback_runs(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size()),
+                             std::span<const std::uint16_t>(glyphs.data(), glyphs.size()));
+}
+
+// The fallback face at the selected font's height, weight and quality; made for this one
+// text and deleted with it, so no font outlives the paint it served.
+UniqueFont fallback_font_like(HDC dc) {
+  LOGFONTW lf{};
+  if (GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof(lf), &lf) != static_cast<int>(sizeof(lf))) return {};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+  wcsncpy(lf.lfFaceName, FALLBACK_FACE, LF_FACESIZE - 1);
+  lf.lfFaceName[LF_FACESIZE - 1] = L'\0';
+  return UniqueFont(CreateFontIndirectW(&lf));
+}
+
+LineMetrics line_metrics(HDC dc) {
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  return LineMetrics{tm.tmHeight, tm.tmAscent};
+}
+
+// Widths and ascents of the runs, each in its font.
+std::vector<RunMetrics> measure_runs(HDC dc, HFONT fallback, const std::wstring& w, std::span<const TextRun> runs,
+                                     UINT prefix_flag) {
+  const LineMetrics primary = line_metrics(dc);
+  LineMetrics secondary{};
+  {
+    SelectedObject sel(dc, fallback);
+    secondary = line_metrics(dc);
+  }
+  std::vector<RunMetrics> out;
+  out.reserve(runs.size());
+  for (const TextRun& run : runs) {
+    SelectedObject sel(dc, run.fallback ? fallback : nullptr);
+    const int width = run_width(dc, w.c_str() + run.begin, static_cast<int>(run.end - run.begin), prefix_flag);
+    out.push_back(RunMetrics{width, run.fallback ? secondary.ascent : primary.ascent});
+  }
+  return out;
+}
+
+TextHAlign horizontal_of(UINT format) {
+  if ((format & DT_CENTER) != 0) return TextHAlign::Centre;
+  if ((format & DT_RIGHT) != 0) return TextHAlign::Right;
+  return TextHAlign::Left;
+}
+
+TextVAlign vertical_of(UINT format) {
+  if ((format & DT_VCENTER) != 0) return TextVAlign::Centre;
+  if ((format & DT_BOTTOM) != 0) return TextVAlign::Bottom;
+  return TextVAlign::Top;
+}
+
+}  // namespace
+
 void draw_text_in_rect(HDC dc, std::string_view text, const Rect& r, Rgb colour, UINT format) {
   SetTextColor(dc, static_cast<COLORREF>(gdi_color(colour)));
   const std::wstring w = to_wide(text);
   RECT rc = to_win_rect(r);
-  DrawTextW(dc, w.c_str(), -1, &rc, format);
+  // Wrapped text keeps DrawTextW's own line breaking (and its boxes).
+  const std::vector<TextRun> runs =
+      (format & DT_SINGLELINE) != 0 ? runs_in_current_font(dc, w) : std::vector<TextRun>{};
+  UniqueFont fallback = needs_fallback(runs) ? fallback_font_like(dc) : UniqueFont{};
+  if (!fallback) {
+    DrawTextW(dc, w.c_str(), -1, &rc, format);
+    return;
+  }
+  const UINT prefix_flag = format & DT_NOPREFIX;
+  const std::vector<RunMetrics> metrics = measure_runs(dc, fallback.get(), w, runs, prefix_flag);
+  const std::vector<TextPoint> at = place_runs(metrics, r, line_metrics(dc), horizontal_of(format), vertical_of(format));
+  const int saved = SaveDC(dc);
+  if ((format & DT_NOCLIP) == 0) IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SelectedObject sel(dc, runs[i].fallback ? fallback.get() : nullptr);
+    RECT run_rc{at[i].x, at[i].y, at[i].x + metrics[i].width, std::max(at[i].y, r.bottom)};
+    DrawTextW(dc, w.c_str() + runs[i].begin, static_cast<int>(runs[i].end - runs[i].begin), &run_rc,
+              prefix_flag | DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOCLIP);
+  }
+  if (saved != 0) RestoreDC(dc, saved);
 }
 
 int measure_text_width(HDC dc, std::string_view text) {
   const std::wstring w = to_wide(text);
-  RECT rc{0, 0, 0, 0};
-  DrawTextW(dc, w.c_str(), -1, &rc, DT_NOPREFIX | DT_CALCRECT | DT_SINGLELINE);
-  return rc.right - rc.left;
+  const std::vector<TextRun> runs = runs_in_current_font(dc, w);
+  UniqueFont fallback = needs_fallback(runs) ? fallback_font_like(dc) : UniqueFont{};
+  if (!fallback) return run_width(dc, w.c_str(), -1, DT_NOPREFIX);
+  return runs_width(measure_runs(dc, fallback.get(), w, runs, DT_NOPREFIX));
 }
 
 HFONT create_inter_font(int height) { return create_font_by_face(height, L"Inter"); }

@@ -132,8 +132,12 @@ inline constexpr UINT TEXT_CENTERED = DT_CENTER | DT_VCENTER | DT_SINGLELINE | D
 inline constexpr UINT TEXT_LEFT = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 
 // Sets the text colour and draws the UTF-8 text into r with DrawTextW and the format.
+// A single-line text with glyphs the DC's current font lacks is drawn in runs, those
+// glyphs in "Segoe UI Symbol" at the same height, the runs aligned in r as the whole
+// text would be and on one baseline; a text the font fully covers is one DrawTextW.
 void draw_text_in_rect(HDC dc, std::string_view text, const Rect& r, Rgb colour, UINT format);
-// Width in pixels of one line of text in the DC's current font (DT_CALCRECT).
+// Width in pixels of one line of text in the DC's current font (DT_CALCRECT), the runs
+// the font lacks measured in the fallback face as draw_text_in_rect draws them.
 int measure_text_width(HDC dc, std::string_view text);
 
 // Fonts by face name at a height (negative: character height in pixels), weight 400,

@@ -1,6 +1,9 @@
 // The drawing kit's Win32 side against real GDI (under Wine for the Windows build).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #ifdef _WIN32
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/render/tray_icon.hpp"
@@ -107,6 +110,94 @@ TEST(GdiWin32, LayeredPaintDrawsTextIntoTheCanvasAndPushesIt) {
   // After the final alpha the corners are transparent and the middle is opaque.
   EXPECT_EQ(c.at(0, 0), 0u);
   EXPECT_EQ(c.at(40, 12) >> 24, 255u);
+}
+
+// Columns and count of the lit pixels of a canvas.
+struct Ink {
+  int left = 1 << 30;
+  int right = -1;
+  int count = 0;
+};
+Ink ink_of(const Canvas& c) {
+  Ink ink;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      if (unpack_rgb(c.at(x, y)).g <= 100) continue;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ++ink.count;
+    }
+  return ink;
+}
+
+std::vector<std::uint32_t> pixels_of(const Canvas& c) {
+  GdiFlush();
+  return std::vector<std::uint32_t>(c.pixels, c.pixels + static_cast<std::size_t>(c.width) * c.height);
+}
+
+TEST(GdiWin32, GlyphsTheFontLacksComeFromTheFallbackFace) {
+  register_embedded_inter_font();
+  LayeredPaint paint(200, 40);
+  const Canvas c = paint.canvas();
+  if (c.empty()) GTEST_SKIP() << "no DIB section";
+  {
+    UniqueFont probe(create_inter_font(-12));
+    SelectedObject sel(paint.dc(), probe.get());
+    WORD glyph = 0;
+    ASSERT_NE(GetGlyphIndicesW(paint.dc(), L"\u25BE", 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS), GDI_ERROR);
+    if (glyph != 0xFFFF) GTEST_SKIP() << "this Inter has U+25BE: nothing to fall back for";
+  }
+  const Rgb white{255, 255, 255};
+  paint.draw_texts({create_inter_font(-12)}, [&](HDC dc, std::span<const HFONT>) {
+    // A text the font covers is one DrawTextW, pixel for pixel.
+    const Rect r = rect(0, 0, 200, 40);
+    fill_canvas(c, Rgb{0, 0, 0});
+    draw_text_in_rect(dc, "Phonetic (Odia)", r, white, TEXT_CENTERED);
+    const std::vector<std::uint32_t> ours = pixels_of(c);
+    fill_canvas(c, Rgb{0, 0, 0});
+    RECT rc = to_win_rect(r);
+    DrawTextW(dc, L"Phonetic (Odia)", -1, &rc, TEXT_CENTERED);
+    EXPECT_EQ(ours, pixels_of(c));
+    RECT m{0, 0, 0, 0};
+    DrawTextW(dc, L"Phonetic (Odia)", -1, &m, DT_NOPREFIX | DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(measure_text_width(dc, "Phonetic (Odia)"), m.right);
+
+    // A missing glyph: measured in the fallback face, added to the rest.
+    int triangle = 0;
+    {
+      UniqueFont symbol(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                    L"Segoe UI Symbol"));
+      SelectedObject sel(dc, symbol.get());
+      RECT m{0, 0, 0, 0};
+      DrawTextW(dc, L"\u25BE", 1, &m, DT_NOPREFIX | DT_CALCRECT | DT_SINGLELINE);
+      triangle = m.right;
+    }
+    const int head = measure_text_width(dc, "Odia Unicode ");
+    EXPECT_GT(triangle, 0);
+    EXPECT_EQ(measure_text_width(dc, "Odia Unicode \u25BE"), head + triangle);
+
+    // Drawn as one text: centred as a whole, clipped to its rectangle, the selected font
+    // still selected afterwards.
+    const HGDIOBJ selected = GetCurrentObject(dc, OBJ_FONT);
+    struct Case {
+      UINT format;
+      int left;  // where the line starts
+    } cases[] = {{TEXT_CENTERED, (200 - head - triangle) / 2}, {TEXT_LEFT, 0}};
+    for (const Case& k : cases) {
+      fill_canvas(c, Rgb{0, 0, 0});
+      draw_text_in_rect(dc, "Odia Unicode \u25BE", r, white, k.format);
+      GdiFlush();
+      const Ink ink = ink_of(c);
+      EXPECT_NEAR(ink.left, k.left, 2) << k.format;
+      EXPECT_NEAR(ink.right, k.left + head + triangle, 3) << k.format;
+      EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), selected);
+    }
+    fill_canvas(c, Rgb{0, 0, 0});
+    draw_text_in_rect(dc, "Odia Unicode \u25BE", rect(0, 0, 40, 40), white, TEXT_LEFT);
+    GdiFlush();
+    EXPECT_LT(ink_of(c).right, 40);
+  });
 }
 
 TEST(GdiWin32, TrayIconCarriesThePortablePixels) {
