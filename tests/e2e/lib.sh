@@ -107,16 +107,8 @@ qm_e2e_cleanup() {
   [ -n "${QM_XVFB_PID:-}" ] && kill "$QM_XVFB_PID" 2>/dev/null || true
 }
 
-# On Windows "Nirmala UI" has Latin letters and digits, and GDI finds the symbols that
-# Inter lacks (▾ ─ ✕ ✓ →) in other faces. Noto Sans Oriya has neither, so the test
-# prefix links both faces to DejaVu Sans. Wine matches link entries by the face's full
-# name ("Inter Regular"), not its family. Call after qm_make_wineprefix.
-qm_link_fallback_fonts() {
-  cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
-  local face
-  for face in "Inter Regular" "Noto Sans Oriya Regular"; do
-    "$QM_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
-      /t REG_MULTI_SZ /d 'DejaVuSans.ttf,DejaVu Sans' /f >/dev/null 2>&1 || return 1
-  done
-  "$QM_WINESERVER" -w
-}
+# Kept for the scripts that call it after qm_make_wineprefix; it links nothing. Windows
+# links no face to Inter, so GDI draws the symbols Inter lacks as boxes unless the program
+# falls back itself (draw_text_in_rect does); a link in the test prefix would hide that.
+# Latin in "Nirmala UI" comes with the prefix's own Nirmala UI (qm_test_fonts_dir).
+qm_link_fallback_fonts() { :; }
