@@ -1,10 +1,11 @@
 // Both conversions in every encoding: any input text, read as each encoding and written
-// as each encoding. The batch converter takes shortcuts, so its results must equal the
-// plain functions applied one after another.
+// as each encoding. The batch converter takes shortcuts and converts large texts in
+// pieces, so its results must equal the plain functions applied one after another.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,9 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       QM_FUZZ_CHECK(got.output_chars == count_scalars(want));
       QM_FUZZ_CHECK(got.syllables_reordered == signs);
 
-      // The reply form is JSON that reads back to the same record (one pair per input:
-      // parsing is slower than converting).
+      // One pair per input from here on: parsing and threads cost more than converting.
       if (size == 0 || from != ALL_FONT_ENCODINGS[data[0] % 5] || to != ALL_FONT_ENCODINGS[data[size - 1] % 5]) continue;
+      // In pieces (on one or two threads), cut where the conversion holds no state: the
+      // pieces' outputs joined and their counts summed are the one pass's result.
+      const std::size_t piece = 1 + data[0] % 32;
+      const std::vector<std::size_t> cuts = safe_split_points(input, from, piece);
+      for (std::size_t k = 0; k < cuts.size(); ++k)
+        QM_FUZZ_CHECK(cuts[k] > 0 && cuts[k] < size && (k == 0 || cuts[k] > cuts[k - 1]));
+      std::string joined;
+      const ConversionResult pieces = convert_batch_pieces(input, from, to, cuts, (data[0] & 0x80) ? 2 : 1,
+                                                           [&](std::string_view out) { joined += out; });
+      QM_FUZZ_CHECK(joined == want);
+      QM_FUZZ_CHECK(pieces.input_chars == got.input_chars && pieces.output_chars == got.output_chars);
+      QM_FUZZ_CHECK(pieces.syllables_reordered == got.syllables_reordered);
+
+      // The reply form is JSON that reads back to the same record.
       const std::string json = conversion_result_to_json(got);
       QM_FUZZ_CHECK(is_valid_utf8(json));
       const auto doc = nlohmann::json::parse(json, nullptr, false);
