@@ -1201,8 +1201,16 @@ ConversionResult convert_batch_parallel(std::string_view input, FontEncoding sou
   if (input.size() < PARALLEL_MIN_BYTES) return convert_batch(input, source, target);
   const std::vector<std::size_t> cuts = safe_split_points(input, source, PARALLEL_PIECE_BYTES);
   std::string output;
-  ConversionResult result =
-      convert_batch_pieces(input, source, target, cuts, threads, [&](std::string_view piece) { output += piece; });
+  const std::size_t first_input = cuts.empty() ? input.size() : cuts.front();
+  ConversionResult result = convert_batch_pieces(input, source, target, cuts, threads, [&](std::string_view piece) {
+    // Room for the whole output at the first piece's ratio and a little more, so that
+    // the joined text is not copied over and over as it grows.
+    if (output.empty()) {
+      const double ratio = static_cast<double>(piece.size()) / static_cast<double>(first_input);
+      output.reserve(static_cast<std::size_t>(ratio * 1.0625 * static_cast<double>(input.size())) + 64);
+    }
+    output += piece;
+  });
   result.output = std::move(output);
   return result;
 }
