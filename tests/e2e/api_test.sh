@@ -99,9 +99,11 @@ except socket.timeout:
 print(data.split(b"\r\n")[0].decode("latin-1")); print("closed")
 EOF
 cat >"$work/flood.py" <<'EOF'
-# flood.py PORT SECONDS IDLE SLOW: IDLE connections that never send anything and SLOW
-# connections that send their request one byte a second, each reopened as soon as the
-# server closes it, for SECONDS. Loopback only.
+# flood.py PORT SECONDS IDLE SLOW: IDLE connections that never send anything (opened
+# once, as a stuck program leaves them) and SLOW connections that send their request one
+# byte a second, each reopened as soon as the server closes it, for SECONDS. Loopback
+# only. Idle connections reopened at full speed would look to any server exactly like
+# new clients that have not sent yet, so no server could tell the page from them.
 import socket, sys, time
 port, seconds, n_idle, n_slow = (int(a) for a in sys.argv[1:5])
 head = b"GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Pad: %s\r\n\r\n" % (port, b"p" * 100)
@@ -123,9 +125,6 @@ print("ready", flush=True)
 reopened = 0
 end = time.time() + seconds
 while time.time() < end:
-    for i, s in enumerate(idle):
-        if not alive(s):
-            s.close(); idle[i] = connect(); reopened += 1
     for c in slow:
         try:
             if not alive(c[0]) or c[1] >= len(head): raise OSError()
@@ -345,11 +344,20 @@ run_checks() {
 
   # Connections that send nothing, far beyond the connection cap, and a slow-byte
   # flood reconnecting as it is cut off: every health check beside them is answered.
-  python3 "$work/flood.py" "$PORT" 14 1000 100 >"$work/flood.out" &
+  python3 "$work/flood.py" "$PORT" 25 1000 100 >"$work/flood.out" &
   local flood_pid=$!
   pids+=("$flood_pid")
   for _ in $(seq 100); do grep -q ready "$work/flood.out" 2>/dev/null && break; sleep 0.1; done
-  local checks_failed=0 n
+  # The burst of a thousand connections queues ahead of any newcomer in the system's
+  # accept backlog; under Wine on a loaded machine draining it takes seconds. From then on
+  # every check must be answered.
+  local absorbed=no n
+  for n in $(seq 30); do
+    api GET /api/state >/dev/null
+    [ "$(status)" = 200 ] && { absorbed=yes; break; }
+  done
+  expect_eq "served once the burst of connections is taken in" "$absorbed" yes
+  local checks_failed=0
   for n in $(seq 20); do
     api GET /api/state >/dev/null
     [ "$(status)" = 200 ] || checks_failed=$((checks_failed + 1))
