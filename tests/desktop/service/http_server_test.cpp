@@ -293,13 +293,16 @@ TEST(HttpServer, AtTheCapTheConnectionIdleLongestMakesRoom) {
 TEST(HttpServer, ThousandIdleSocketsDoNotLockOutANewClient) {
   HttpLimits limits = short_limits();
   limits.max_connections = 64;
-  limits.io_timeout = 30s;
+  // Far longer than the page waits below: only eviction can let it in.
+  limits.io_timeout = 90s;
   RunningServer s(limits);
   std::vector<std::unique_ptr<Client>> idle;
   for (int i = 0; i < 1000; ++i) idle.push_back(std::make_unique<Client>(s.port()));
   Client page(s.port());
   page.send(get("/api/state"));
-  EXPECT_NE(page.read_responses(1, 10s).find("GET /api/state []"), std::string::npos) << page.received;
+  // The page queues behind the thousand in the accept backlog, which under Wine on a
+  // loaded machine takes seconds to drain.
+  EXPECT_NE(page.read_responses(1, 40s).find("GET /api/state []"), std::string::npos) << page.received;
   // The oldest idle ones made room; the newest are still open.
   EXPECT_TRUE(idle.front()->wait_closed(2s));
   EXPECT_FALSE(idle.back()->wait_closed(200ms));
