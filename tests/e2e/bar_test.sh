@@ -152,7 +152,6 @@ park_pointer
 title=$(xdotool getwindowname "$wid" 2>/dev/null)
 [ "$title" = "Quillmark Odia — Desktop IME" ] && pass "the bar's title" || fail "the bar's title: '$title'"
 check "the bar is 368 x 52 at its home position" bar_state_is "visible=1 x=$home_x y=$home_y w=368 h=52"
-XX
 check "the bar has opened (its left part drawn)" pixel_is 20 3 "$dark_bg"
 check "its lower strip is drawn" pixel_is 200 45 "$(blend $dark_bg $dark_keycap 0.45)"
 save_shot bar-dark-idle-english
