@@ -41,28 +41,6 @@ qm_make_wineprefix
 qm_link_fallback_fonts || qm_fail "fonts-dejavu-core is not installed"
 winwork="Z:${work//\//\\}"
 
-timed_wait() {  # timed_wait <seconds> <command...>: polls every 50 ms until the command succeeds
-  local limit_ms=$(($1 * 1000)) start now; shift
-  start=$(date +%s%3N)
-  while true; do
-    "$@" && return 0
-    now=$(date +%s%3N)
-    [ $((now - start)) -ge "$limit_ms" ] && return 1
-    sleep 0.05
-  done
-}
-
-failures=0
-pass() { echo "ok - $*"; }
-fail() { echo "not ok - $*"; failures=$((failures + 1)); }
-check() {  # check <name> <command...>
-  local name=$1; shift
-  if timed_wait 10 "$@"; then pass "$name"; else
-    fail "$name"
-    return 1
-  fi
-}
-
 # --- geometry of the bar on a 1280-pixel-wide screen
 home_x=892   # 1280 - 368 - 20
 home_y=20
@@ -119,13 +97,7 @@ start_app() {  # start_app <log name>; sets app_pid
 export QUILLMARK_UI_PORT
 QUILLMARK_UI_PORT=$(qm_free_port)
 start_app app
-banner_port() { sed -n 's|^  Settings & UI    : http://127\.0\.0\.1:\([0-9]*\)\r\{0,1\}$|\1|p' "$work/app.out" 2>/dev/null; }
-port_known() { [ -n "$(banner_port)" ]; }
-timed_wait 60 port_known || qm_fail "quillmark.exe printed no address: $(cat "$work/app.out" "$work/app.err")"
-port=$(banner_port)
-api() {  # api <GET|POST> <path> [body]
-  timeout 10 curl -s -m 5 -X "$1" ${3:+-H 'Content-Type: application/json' --data "$3"} "http://127.0.0.1:$port$2"
-}
+qm_wait_banner app
 config_field() {  # config_field <name>: a member of the typing configuration, as JSON text
   api GET /api/state | python3 -c 'import json,sys; v=json.load(sys.stdin)["config"][sys.argv[1]]; print(json.dumps(v))' "$1" 2>/dev/null
 }
@@ -178,7 +150,7 @@ check "the pill shows Odia again" pixel_is 38 15 "$pill_on"
 "$QM_WINE" "$target_exe" "$winwork" >"$work/target.log" 2>&1 &
 target_pid=$!
 timed_wait 60 test -f "$work/target.txt" || qm_fail "target window did not start: $(cat "$work/target.log")"
-target_id() { timeout 5 xdotool search --name '^qm-e2e-target$' 2>/dev/null | head -n1; }
+target_id() { window_id '^qm-e2e-target$'; }
 target_found() { [ -n "$(target_id)" ]; }
 timed_wait 20 target_found || qm_fail "target window not found"
 tid=$(target_id)

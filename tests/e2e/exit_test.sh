@@ -43,26 +43,6 @@ cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$WINEPREFIX/drive_c/windows/
 "$QM_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
   /t REG_MULTI_SZ /d 'DejaVuSans.ttf,DejaVu Sans' /f >/dev/null 2>&1
 
-failures=0
-pass() { echo "ok - $*"; }
-fail() { echo "not ok - $*"; failures=$((failures + 1)); }
-
-# timed_wait <seconds> <command...>: polls every 100 ms until the command succeeds.
-timed_wait() {
-  local limit_ms=$(($1 * 1000)) start now; shift
-  start=$(date +%s%3N)
-  while true; do
-    "$@" && return 0
-    now=$(date +%s%3N)
-    [ $((now - start)) -ge "$limit_ms" ] && return 1
-    sleep 0.1
-  done
-}
-check() {  # check <name> <seconds> <command...>
-  local name=$1 secs=$2; shift 2
-  if timed_wait "$secs" "$@"; then pass "$name"; else fail "$name"; fi
-}
-
 port=
 api() { curl -s --max-time 5 "http://127.0.0.1:$port$1"; }
 api_post() { curl -s --max-time 5 -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port$1"; }
@@ -76,7 +56,6 @@ print(v if not isinstance(v,bool) else str(v).lower())' "$1"
 }
 state_is() { [ "$(api /api/state | json_field "$1" 2>/dev/null)" = "$2" ]; }
 
-window_id() { timeout 5 xdotool search --name "$1" 2>/dev/null | head -n1; }
 window_shown() { [ -n "$(window_id "$1")" ] && xwininfo -id "$(window_id "$1")" 2>/dev/null | grep -c IsViewable >/dev/null; }
 window_gone() { ! window_shown "$1"; }
 window_closed() { ! xwininfo -id "$1" 2>/dev/null | grep -c IsViewable >/dev/null; }
@@ -159,8 +138,8 @@ if timed_wait 10 menu_open; then
   [ "$mx" -eq $((bar_x + 85)) ] && [ "$my" -eq $((bar_y + 28)) ] && pass "layout menu below its zone" ||
     fail "layout menu at $mx,$my, expected $((bar_x + 85)),$((bar_y + 28))"
   xdotool key --delay 150 Down Down Return
-  check "layout chosen with the keyboard becomes remington" 5 state_is config.layout remington
-  check "layout menu closed" 5 window_closed "$menu"
+  check_within "layout chosen with the keyboard becomes remington" 5 state_is config.layout remington
+  check_within "layout menu closed" 5 window_closed "$menu"
 else
   fail "layout menu did not open"
 fi
@@ -173,7 +152,7 @@ print(names.index("Noto Sans Oriya") if "Noto Sans Oriya" in names else -1)')
 [ "$font_index" -ge 0 ] && pass "Noto Sans Oriya is an Odia Unicode font of the prefix" ||
   fail "Noto Sans Oriya not among the Odia Unicode fonts"
 api_post /api/config '{"enabled":false,"layout":"remington","encoding":"akruti98","odia_numerals":true}' >/dev/null
-check "encoding set to akruti98 through the API" 5 state_is config.encoding akruti98
+check_within "encoding set to akruti98 through the API" 5 state_is config.encoding akruti98
 sleep 0.3
 before=$(viewable_windows | sort)
 click_bar 253 15
@@ -195,9 +174,9 @@ if timed_wait 10 menu_open; then
   for _ in $(seq 1 $((5 + 1 + font_index + 1))); do keys+=(Down); done
   xdotool key --delay 120 "${keys[@]}" Return
   active_font_is() { [ "$(api /api/fonts | json_field active_font 2>/dev/null)" = "$1" ]; }
-  check "picking Noto Sans Oriya makes it the active font" 5 active_font_is "Noto Sans Oriya"
-  check "the font's encoding (unicode) becomes current" 5 state_is config.encoding unicode
-  check "encoding menu closed" 5 window_closed "$menu"
+  check_within "picking Noto Sans Oriya makes it the active font" 5 active_font_is "Noto Sans Oriya"
+  check_within "the font's encoding (unicode) becomes current" 5 state_is config.encoding unicode
+  check_within "encoding menu closed" 5 window_closed "$menu"
 else
   fail "encoding menu did not open"
 fi
@@ -235,7 +214,7 @@ if open_confirm; then
   shot confirm_dark
   focus_confirm
   xdotool key Escape
-  check "Escape closes the confirmation" 5 window_gone "$confirm_title"
+  check_within "Escape closes the confirmation" 5 window_gone "$confirm_title"
   sleep 1
   answers && kill -0 "$app_pid" 2>/dev/null && pass "program keeps running after Escape" ||
     fail "program ended after Escape"
@@ -244,9 +223,9 @@ else
 fi
 
 # --- the tray icon: in the accent colour, and restyled by an appearance change
-check "tray icon in the charcoal accent" 10 tray_shows '#F97316'
+check_within "tray icon in the charcoal accent" 10 tray_shows '#F97316'
 set_appearance dark rose
-check "tray icon turns rose after the appearance change" 5 tray_shows '#EC4899'
+check_within "tray icon turns rose after the appearance change" 5 tray_shows '#EC4899'
 
 # --- light, opened from the tray menu's "Exit"; Enter ends the program
 set_appearance light charcoal
@@ -260,7 +239,7 @@ if read -r tx ty tw th < <(tray_geometry); then
     shot tray_menu
     # "Open", "Settings", (separator), "Exit"
     xdotool key --delay 120 Down Down Down Return
-    check "tray menu \"Exit\" opens the confirmation" 10 window_shown "$confirm_title"
+    check_within "tray menu \"Exit\" opens the confirmation" 10 window_shown "$confirm_title"
   else
     fail "tray menu did not open"
   fi
@@ -276,9 +255,9 @@ if window_shown "$confirm_title"; then
   xdotool key Return
   wait_app_exit
   [ "$code" = 0 ] && pass "Enter ends the program with 0" || fail "after Enter: exit code [$code]"
-  check "port stops answering after Enter" 5 silent
+  check_within "port stops answering after Enter" 5 silent
   tray_gone() { ! tray_shows '#EA580C'; }
-  check "tray icon gone after the exit" 10 tray_gone
+  check_within "tray icon gone after the exit" 10 tray_gone
 fi
 
 # --- a second run: a click on "Exit App"
@@ -290,7 +269,7 @@ if open_confirm; then
   xdotool mousemove --sync $((cx + 289)) $((cy + 104)) click 1
   wait_app_exit
   [ "$code" = 0 ] && pass "\"Exit App\" ends the program with 0" || fail "after Exit App: exit code [$code]"
-  check "port stops answering after Exit App" 5 silent
+  check_within "port stops answering after Exit App" 5 silent
 else
   fail "confirmation did not open in the second run"
 fi

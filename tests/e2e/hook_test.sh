@@ -40,34 +40,13 @@ timeout 10 xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2>/dev/null &&
 qm_make_wineprefix
 winwork="Z:${work//\//\\}"
 
-# timed_wait <seconds> <command...>: polls every 50 ms until the command succeeds.
-timed_wait() {
-  local limit_ms=$(($1 * 1000)) start now; shift
-  start=$(date +%s%3N)
-  while true; do
-    "$@" && return 0
-    now=$(date +%s%3N)
-    [ $((now - start)) -ge "$limit_ms" ] && return 1
-    sleep 0.05
-  done
-}
-
-failures=0
-pass() { echo "ok - $*"; }
-fail() { echo "not ok - $*"; failures=$((failures + 1)); }
-check() {  # check <name> <command...>: one case that is a condition, not a text
-  local name=$1; shift
-  if timed_wait 10 "$@"; then pass "$name"; else fail "$name"; fi
-}
-
 # --- the target window
 "$QM_WINE" "$target_exe" "$winwork" >"$work/target.log" 2>&1 &
 target_pid=$!
 timed_wait 60 test -f "$work/target.txt" || qm_fail "target window did not start: $(cat "$work/target.log")"
-window_id() { timeout 5 xdotool search --name '^qm-e2e-target$' 2>/dev/null | head -n1; }
-window_found() { [ -n "$(window_id)" ]; }
+window_found() { [ -n "$(window_id '^qm-e2e-target$')" ]; }
 timed_wait 20 window_found || qm_fail "target window not found: $(xwininfo -root -tree 2>&1 | head -40)"
-wid=$(window_id)
+wid=$(window_id '^qm-e2e-target$')
 
 target_text() { cat "$work/target.txt" 2>/dev/null; }
 # Re-read on every poll.
@@ -114,17 +93,7 @@ clear_target() {
 }
 
 # --- the application, headless
-export QUILLMARK_UI_PORT
-QUILLMARK_UI_PORT=$(qm_free_port)
-"$QM_WINE" "$app_exe" --headless >"$work/app.out" 2>"$work/app.err" &
-app_pid=$!
-banner_port() { sed -n 's|^  Settings & UI    : http://127\.0\.0\.1:\([0-9]*\)\r\{0,1\}$|\1|p' "$work/app.out" 2>/dev/null; }
-port_known() { [ -n "$(banner_port)" ]; }
-timed_wait 60 port_known || qm_fail "quillmark.exe printed no address: $(cat "$work/app.out" "$work/app.err")"
-port=$(banner_port)
-api() {  # api <GET|POST> <path> [body]
-  timeout 10 curl -s -m 5 -X "$1" ${3:+-H 'Content-Type: application/json' --data "$3"} "http://127.0.0.1:$port$2"
-}
+qm_start_app "$app_exe" --headless
 enabled_is() {  # enabled_is <true|false>
   [ "$(api GET /api/state | python3 -c 'import json,sys; print(str(json.load(sys.stdin)["config"]["enabled"]).lower())' 2>/dev/null)" = "$1" ]
 }
@@ -235,7 +204,7 @@ QM_E2E_TARGET_TITLE=qm-e2e-other QM_E2E_TARGET_LEFT=680 "$QM_WINE" "$target_exe"
   >"$work/other.log" 2>&1 &
 other_pid=$!
 timed_wait 60 test -f "$work/other/target.txt" || qm_fail "second window did not start: $(cat "$work/other.log")"
-other_id() { timeout 5 xdotool search --name '^qm-e2e-other$' 2>/dev/null | head -n1; }
+other_id() { window_id '^qm-e2e-other$'; }
 other_found() { [ -n "$(other_id)" ]; }
 timed_wait 20 other_found || qm_fail "second window not found"
 # The newer window took the foreground; xdotool's focus alone does not move

@@ -40,41 +40,8 @@ qm_link_fallback_fonts || qm_fail "fonts-dejavu-core is not installed"
 screen_w=1280
 screen_h=800
 
-# timed_wait <seconds> <command...>: polls every 50 ms until the command succeeds.
-timed_wait() {
-  local limit_ms=$(($1 * 1000)) start now; shift
-  start=$(date +%s%3N)
-  while true; do
-    "$@" && return 0
-    now=$(date +%s%3N)
-    [ $((now - start)) -ge "$limit_ms" ] && return 1
-    sleep 0.05
-  done
-}
-
-failures=0
-pass() { echo "ok - $*"; }
-fail() { echo "not ok - $*"; failures=$((failures + 1)); }
-check() {  # check <name> <command...>: waits up to 10 s for the condition
-  local name=$1; shift
-  if timed_wait 10 "$@"; then pass "$name"; else fail "$name"; fi
-}
-expect_eq() {  # expect_eq <name> <got> <want>
-  if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: got '$2', want '$3'"; fi
-}
-
 # --- the application, interactive (the floating bar and its windows)
-export QUILLMARK_UI_PORT
-QUILLMARK_UI_PORT=$(qm_free_port)
-"$QM_WINE" "$app_exe" >"$work/app.out" 2>"$work/app.err" &
-app_pid=$!
-banner_port() { sed -n 's|^  Settings & UI    : http://127\.0\.0\.1:\([0-9]*\)\r\{0,1\}$|\1|p' "$work/app.out" 2>/dev/null; }
-port_known() { [ -n "$(banner_port)" ]; }
-timed_wait 60 port_known || qm_fail "quillmark.exe printed no address: $(cat "$work/app.out" "$work/app.err")"
-port=$(banner_port)
-api() {  # api <GET|POST> <path> [body]
-  timeout 10 curl -s -m 5 -X "$1" ${3:+-H 'Content-Type: application/json' --data "$3"} "http://127.0.0.1:$port$2"
-}
+qm_start_app "$app_exe"
 set_config() {  # set_config <layout>
   local body="{\"enabled\":false,\"layout\":\"$1\",\"encoding\":\"unicode\",\"odia_numerals\":true}"
   [ "$(api POST /api/config "$body")" = "$body" ] || fail "POST /api/config $body"
@@ -82,13 +49,7 @@ set_config() {  # set_config <layout>
 
 # ============================================================ the keyboard layout viewer
 
-# A window of the program by its class, as Windows sees it: "visible x y w h", empty
-# when there is none. (Wine may leave a hidden layered window mapped on a bare X
-# server, so the X server cannot say whether it is shown.)
-window_state() {
-  timeout 20 "$QM_WINE" "$probe_exe" "$1" 2>/dev/null | tr -d '\r' |
-    sed -n 's/^visible=\([01]\) x=\(-\{0,1\}[0-9]*\) y=\(-\{0,1\}[0-9]*\) w=\([0-9]*\) h=\([0-9]*\)$/\1 \2 \3 \4 \5/p'
-}
+# The program's windows by class through qm_window_probe.exe (window_state).
 viewer_class=QuillmarkKbdViewerClass
 viewer_shown() { [ "$(window_state $viewer_class | cut -d' ' -f1)" = 1 ]; }
 viewer_hidden() { [ "$(window_state $viewer_class | cut -d' ' -f1)" != 1 ]; }
@@ -145,7 +106,7 @@ if timed_wait 30 bar_shown; then
   click_keyboard_map
   check "a third click shows it again" viewer_shown
 
-  viewer=$(timeout 5 xdotool search --name '^Quillmark Odia — Keyboard Layout$' 2>/dev/null | head -n1)
+  viewer=$(window_id '^Quillmark Odia — Keyboard Layout$')
   timeout 10 xdotool windowfocus --sync "$viewer" >/dev/null 2>&1
   timeout 10 xdotool key Escape
   check "Escape hides the viewer" viewer_hidden

@@ -5,6 +5,75 @@ QM_WINESERVER=${QM_WINESERVER:-/usr/lib/wine/wineserver}
 
 qm_fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# --- checks: a script counts its failed checks in $failures and exits non-zero at the
+# end when there are any.
+failures=0
+pass() { echo "ok - $*"; }
+fail() { echo "not ok - $*"; failures=$((failures + 1)); }
+
+# timed_wait <seconds> <command...>: polls every 50 ms until the command succeeds.
+timed_wait() {
+  local limit_ms=$(($1 * 1000)) start now; shift
+  start=$(date +%s%3N)
+  while true; do
+    "$@" && return 0
+    now=$(date +%s%3N)
+    [ $((now - start)) -ge "$limit_ms" ] && return 1
+    sleep 0.05
+  done
+}
+
+# check_within <name> <seconds> <command...>: passes once the condition holds; returns 1
+# when it never did, for a caller that shows more.
+check_within() {
+  local name=$1 secs=$2; shift 2
+  if timed_wait "$secs" "$@"; then pass "$name"; else
+    fail "$name"
+    return 1
+  fi
+}
+check() { check_within "$1" 10 "${@:2}"; }  # check <name> <command...>: within 10 s
+
+expect_eq() {  # expect_eq <name> <got> <want>
+  if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: got '$2', want '$3'"; fi
+}
+
+# --- the program and its service. Scripts set $work, their scratch folder.
+# qm_banner_port <output file>: the port the banner names, empty before it is printed.
+qm_banner_port() {
+  sed -n 's|^  Settings & UI    : http://127\.0\.0\.1:\([0-9]*\)\r\{0,1\}$|\1|p' "$1" 2>/dev/null
+}
+qm_banner_printed() { [ -n "$(qm_banner_port "$1")" ]; }
+# qm_wait_banner <name>: waits up to 60 s for the banner in $work/<name>.out; sets port.
+qm_wait_banner() {
+  timed_wait 60 qm_banner_printed "$work/$1.out" ||
+    qm_fail "quillmark.exe printed no address: $(cat "$work/$1.out" "$work/$1.err")"
+  port=$(qm_banner_port "$work/$1.out")
+}
+# qm_start_app <exe> [args...]: the program on a free port (exported as
+# QUILLMARK_UI_PORT), its output in $work/app.out and app.err; sets app_pid and port.
+qm_start_app() {
+  export QUILLMARK_UI_PORT
+  QUILLMARK_UI_PORT=$(qm_free_port)
+  "$QM_WINE" "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  qm_wait_banner app
+}
+api() {  # api <GET|POST> <path> [body]
+  timeout 10 curl -s -m 5 -X "$1" ${3:+-H 'Content-Type: application/json' --data "$3"} "http://127.0.0.1:$port$2"
+}
+
+# --- windows
+# window_id <title pattern>: the first X window whose name matches, empty when none does.
+window_id() { timeout 5 xdotool search --name "$1" 2>/dev/null | head -n1; }
+# window_state <class>: a window of the program by its class as Windows sees it (through
+# $probe_exe, qm_window_probe.exe): "visible x y w h", empty when there is none. Wine may
+# leave a hidden layered window mapped on a bare X server, so X cannot say.
+window_state() {
+  timeout 20 "$QM_WINE" "$probe_exe" "$1" 2>/dev/null | tr -d '\r' |
+    sed -n 's/^visible=\([01]\) x=\(-\{0,1\}[0-9]*\) y=\(-\{0,1\}[0-9]*\) w=\([0-9]*\) h=\([0-9]*\)$/\1 \2 \3 \4 \5/p'
+}
+
 # A loopback TCP port nobody listens on right now.
 qm_free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
