@@ -32,6 +32,18 @@ bool has_highlight(HitZone zone) {
   }
 }
 
+// One member of the typing configuration changed, read and written under the bar's lock.
+template <class Change>
+void change_config(const BarContextCell& cell, Change change) {
+  LockedBarContext* shared = cell.get();
+  if (!shared) return;
+  BarLock lock(*shared);
+  if (auto config = lock->hook.get_config()) {
+    change(*config);
+    (void)lock->hook.update_config(*config);
+  }
+}
+
 }  // namespace
 
 bool zone_is_pressed(HitZone zone, HitZone hovered, HitZone pressed) {
@@ -223,23 +235,11 @@ void toggle_typing(const BarContextCell& cell) {
 }
 
 void apply_layout_choice(const BarContextCell& cell, InputLayout layout) {
-  LockedBarContext* shared = cell.get();
-  if (!shared) return;
-  BarLock lock(*shared);
-  if (auto config = lock->hook.get_config()) {
-    config->layout = layout;
-    (void)lock->hook.update_config(*config);
-  }
+  change_config(cell, [layout](TypingConfig& config) { config.layout = layout; });
 }
 
 void apply_encoding_choice(const BarContextCell& cell, FontEncoding encoding) {
-  LockedBarContext* shared = cell.get();
-  if (!shared) return;
-  BarLock lock(*shared);
-  if (auto config = lock->hook.get_config()) {
-    config->encoding = encoding;
-    (void)lock->hook.update_config(*config);
-  }
+  change_config(cell, [encoding](TypingConfig& config) { config.encoding = encoding; });
 }
 
 InputLayout current_layout(const BarContextCell& cell) {
