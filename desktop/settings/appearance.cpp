@@ -64,6 +64,12 @@ constexpr std::array<ThemeRow, 8> THEME_ROWS = {{
      hex(0xFCE7F3), hex(0xFBCFE8), hex(0xDB2777)},
 }};
 
+void store_appearance(UiAppearanceConfig config) {
+  AppearanceState& s = appearance_state();
+  std::lock_guard lock(s.mutex);
+  s.config = std::move(config);
+}
+
 }  // namespace
 
 UiAppearanceConfig get_appearance() {
@@ -73,22 +79,14 @@ UiAppearanceConfig get_appearance() {
 }
 
 void set_appearance(UiAppearanceConfig config) {
-  {
-    AppearanceState& s = appearance_state();
-    std::lock_guard lock(s.mutex);
-    s.config = config;
-  }
+  store_appearance(config);
   // Outside the lock: the save may be slow and the repaint reads the record again.
   (void)save_appearance_to_disk(config);
   notify_appearance_changed();
 }
 
 void set_appearance_saved_by_caller(UiAppearanceConfig config) {
-  {
-    AppearanceState& s = appearance_state();
-    std::lock_guard lock(s.mutex);
-    s.config = std::move(config);
-  }
+  store_appearance(std::move(config));
   notify_appearance_changed();
 }
 
