@@ -1,10 +1,12 @@
 #pragma once
-// Test helpers: environment variables set for one test, and a scratch folder that is
-// removed afterwards. Tests that touch the appearance file point APPDATA here so the
+// Test helpers: environment variables set for one test, a scratch folder that is
+// removed afterwards, and a file's bytes. Tests that touch the appearance file point APPDATA here so the
 // real user's folder is never written.
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -69,6 +71,13 @@ inline std::filesystem::path path_from_utf8(const std::string& s) {
 #else
   return std::filesystem::path(s);
 #endif
+}
+
+// The whole file, byte for byte; none when it cannot be opened.
+inline std::optional<std::string> read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class ScopedEnv {

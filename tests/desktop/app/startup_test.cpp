@@ -3,15 +3,16 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "desktop/app/app_state.hpp"
 #include "desktop/app/startup.hpp"
+#include "tests/desktop/scoped_env.hpp"
 
 using namespace quillmark;
 namespace fs = std::filesystem;
+using testing_support::read_file;
 
 TEST(BuildConstants, ExactTexts) {
   EXPECT_EQ(VERSION, "1.0.15");
@@ -94,13 +95,6 @@ TEST(Startup, BannerAndWarningLines) {
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 void write_file(const fs::path& p, const std::string& text) {
   std::ofstream f(p, std::ios::binary);
   f << text;
@@ -128,14 +122,14 @@ TEST(VersionedSetupPackage, CopiesOnceAndNeverReplaces) {
 
   const fs::path setup = tmp.path / "src" / "dist" / std::string(SETUP_FILENAME);
   EXPECT_EQ(ensure_versioned_setup_package_at(exe, root), path_to_utf8(setup));
-  EXPECT_EQ(slurp(bin / std::string(EXE_FILENAME)), "program v1");
-  EXPECT_EQ(slurp(setup), "program v1");
+  EXPECT_EQ(read_file(bin / std::string(EXE_FILENAME)), "program v1");
+  EXPECT_EQ(read_file(setup), "program v1");
 
   // A later run with another build of the same version leaves both copies alone.
   write_file(exe, "program v2");
   EXPECT_EQ(ensure_versioned_setup_package_at(exe, root), path_to_utf8(setup));
-  EXPECT_EQ(slurp(bin / std::string(EXE_FILENAME)), "program v1");
-  EXPECT_EQ(slurp(setup), "program v1");
+  EXPECT_EQ(read_file(bin / std::string(EXE_FILENAME)), "program v1");
+  EXPECT_EQ(read_file(setup), "program v1");
 
   // A folder where a copy would go counts as existing, too.
   const fs::path other = tmp.path / "other";
@@ -156,7 +150,7 @@ TEST(VersionedSetupPackage, UnknownExecutableAndUnusableFolders) {
   const fs::path setup = tmp.path / "blocked" / "dist" / std::string(SETUP_FILENAME);
   EXPECT_EQ(ensure_versioned_setup_package_at(exe, tmp.path / "blocked" / "root"), path_to_utf8(setup));
   EXPECT_FALSE(fs::exists(setup));
-  EXPECT_EQ(slurp(tmp.path / std::string(EXE_FILENAME)), "p");
+  EXPECT_EQ(read_file(tmp.path / std::string(EXE_FILENAME)), "p");
 
   // A root without a parent folder gets "dist" inside itself, and only if it exists.
   const fs::path rel_root = "qm-rel-root-" + std::to_string(std::random_device{}());
@@ -165,7 +159,7 @@ TEST(VersionedSetupPackage, UnknownExecutableAndUnusableFolders) {
   EXPECT_FALSE(fs::exists(rel_root));
   fs::create_directories(rel_root);
   ensure_versioned_setup_package_at(exe, rel_root);
-  EXPECT_EQ(slurp(rel_root / "dist" / std::string(SETUP_FILENAME)), "p");
+  EXPECT_EQ(read_file(rel_root / "dist" / std::string(SETUP_FILENAME)), "p");
   std::error_code ec;
   fs::remove_all(rel_root, ec);
 

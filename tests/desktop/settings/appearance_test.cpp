@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "desktop/ui/floating_bar.hpp"
 #include "desktop/settings/persistence.hpp"
@@ -10,6 +9,7 @@
 namespace quillmark {
 namespace {
 
+using testing_support::read_file;
 using testing_support::ScopedEnv;
 using testing_support::ScratchDir;
 
@@ -182,12 +182,6 @@ TEST(AppearanceJson, NamesLongerThanTheCapAreRefused) {
       EXPECT_NE(got.error().find("longer than 32"), std::string::npos) << got.error().substr(0, 200);
     }
   }
-}
-
-std::optional<std::string> read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 TEST(AppearanceState, SetStoresSavesAndRepaintsNothingHeadless) {

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "tests/desktop/scoped_env.hpp"
+
 namespace quillmark {
 namespace {
+
+using testing_support::read_file;
 
 TEST(FloatingBar, RepaintVisitsEachOpenWindowInOrder) {
   struct Case {
@@ -61,13 +63,6 @@ TEST(FloatingBar, OpenSettingsFlagIsMatchedWhole) {
   for (const Case& c : cases) EXPECT_EQ(wants_open_settings(c.args), c.wanted) << c.args.back();
 }
 
-std::string read_all(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 TEST(FloatingBar, PanicRecordNamesTheFailure) {
   const auto text_of = [](auto thrown) {
     try {
@@ -93,10 +88,10 @@ TEST(FloatingBar, GuardedRunWritesTheRecordOnlyOnFailure) {
   EXPECT_FALSE(std::filesystem::exists(file));
 
   run_guarded([] { throw std::runtime_error("first"); }, dir);
-  EXPECT_EQ(read_all(file), "PANIC: first\n");
+  EXPECT_EQ(read_file(file), "PANIC: first\n");
   // The file is replaced, not appended to.
   run_guarded([] { throw 7; }, dir);
-  EXPECT_EQ(read_all(file), "PANIC: Unknown panic in floating bar\n");
+  EXPECT_EQ(read_file(file), "PANIC: Unknown panic in floating bar\n");
 
   // A folder that cannot be written: the failure is swallowed all the same.
   run_guarded([] { throw std::runtime_error("x"); }, dir / "missing" / "deeper");
