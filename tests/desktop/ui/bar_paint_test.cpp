@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "core/text.hpp"
 #include "desktop/ui/render/color.hpp"
@@ -473,6 +474,13 @@ TEST(BarPaint, AnEmptyCanvasIsLeftAlone) {
   const BarScene scene = build_bar_scene(open_bar(true), dark(), fixed_width);
   paint_bar_shapes(Canvas{}, scene);
   finalize_bar(Canvas{}, scene);
+  // Pixels but no width or no height: empty as well, and nothing of them is written.
+  std::vector<std::uint32_t> pixels(368 * 52, 0x12345678u);
+  for (const Canvas& canvas : {Canvas{pixels.data(), 0, 52}, Canvas{pixels.data(), 368, 0}}) {
+    paint_bar_shapes(canvas, scene);
+    finalize_bar(canvas, scene);
+  }
+  EXPECT_TRUE(std::ranges::all_of(pixels, [](std::uint32_t p) { return p == 0x12345678u; }));
 }
 
 }  // namespace
