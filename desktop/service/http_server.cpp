@@ -91,7 +91,17 @@ class Session : public std::enable_shared_from_this<Session> {
   ConnectionSnapshot snapshot() {
     if (phase_ == ConnectionPhase::Idle) {
       beast::error_code ec;
-      if (stream_.socket().available(ec) > 0 && !ec) return {ConnectionPhase::Head, since_};
+      if (stream_.socket().available(ec) > 0 && !ec) {
+        // A whole head already waiting is a request about to be answered (a client
+        // sends it in one go): under a flood of trickled heads it must not be the one
+        // to go. Bytes are waiting, so the peek returns at once.
+        std::array<char, 4096> head{};
+        const std::size_t n = stream_.socket().receive(asio::buffer(head), tcp::socket::message_peek, ec);
+        if (!ec && std::string_view(head.data(), n).find("\r\n\r\n") != std::string_view::npos)
+          return {ConnectionPhase::Reply, since_};
+        return {ConnectionPhase::Head, since_};
+      }
+      if (std::chrono::steady_clock::now() - since_ < std::chrono::seconds(1)) return {ConnectionPhase::Fresh, since_};
     }
     return {phase_, since_};
   }

@@ -58,6 +58,8 @@ enum class ConnectionPhase {
   Idle,     // waiting for the first byte of a request (new or kept alive)
   Head,     // a request's head is arriving
   Body,     // its body is arriving
+  Fresh,    // accepted (or answered) under a second ago, its next request not begun:
+            // a client that has not had the time to send yet, not one that is stuck
   Reply,    // its reply is being written
 };
 
@@ -69,9 +71,10 @@ struct ConnectionSnapshot {
 // The connection to close for a newcomer: one that is closing anyway, else the one
 // idle longest without a request in progress, as servers drain idle keep-alive
 // connections. With none idle (a flood of slow requests), the request whose head
-// started earliest goes, then the slowest body, and a reply being written last; so no
-// flood can lock the page out. A connection whose first bytes have arrived but are
-// not read yet counts as a head in progress. None only for an empty list.
+// started earliest goes, then the slowest body, then a fresh connection, and a reply
+// being written last; so no flood can lock the page out. A connection whose first bytes have arrived but are
+// not read yet counts as a head in progress, and one whose whole head is already
+// waiting as a request being answered. None only for an empty list.
 std::optional<std::size_t> choose_connection_to_close(std::span<const ConnectionSnapshot> connections);
 
 class HttpServer {

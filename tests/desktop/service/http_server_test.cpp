@@ -262,6 +262,9 @@ TEST(ConnectionCap, ChoosesTheConnectionIdleLongest) {
       {"a closing one first", {{P::Idle, ago(9000)}, {P::Closing, ago(10)}}, 1},
       {"slow heads: the earliest started", {{P::Head, ago(400)}, {P::Head, ago(4500)}, {P::Body, ago(9000)}}, 1},
       {"bodies before replies", {{P::Reply, ago(9000)}, {P::Body, ago(10)}}, 1},
+      // A client accepted a moment ago has not had the time to send: slow heads go first.
+      {"slow heads before a fresh connection", {{P::Fresh, ago(2)}, {P::Head, ago(300)}}, 1},
+      {"fresh ones, the oldest", {{P::Fresh, ago(20)}, {P::Fresh, ago(600)}, {P::Reply, ago(900)}}, 1},
       {"the first of equals", {{P::Idle, ago(7000)}, {P::Idle, ago(7000)}}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(choose_connection_to_close(c.connections), c.closed) << c.name;
