@@ -126,6 +126,8 @@ app_pid=$!
 expect "interactive program runs again" wait_api "$port"
 "$QM_WINE" "$instdir/quillmark.exe" --exit >/dev/null 2>&1
 expect "--exit answers 0 once the program has ended" test $? -eq 0
+# Windows has seen the process end; the Linux process that carried it may take a moment.
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 expect "--exit ended the program" bash -c "! kill -0 $app_pid 2>/dev/null"
 wait "$app_pid" 2>/dev/null
 expect "the ended program's exit code is 0" test $? -eq 0
