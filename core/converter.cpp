@@ -1022,8 +1022,11 @@ std::string akruti_to_unicode(std::string_view input, FontEncoding variant) {
 namespace {
 
 // Same results as going through the public functions and counting afterwards,
-// without decoding any text twice.
-ConversionResult convert_with(Scratch& sc, std::string_view input, FontEncoding source, FontEncoding target) {
+// without decoding any text twice. The output is appended to out (the result's
+// own output is left empty): a caller converting piece after piece hands in a
+// buffer it already has, so that no piece needs fresh memory.
+ConversionResult convert_with(Scratch& sc, std::string_view input, FontEncoding source, FontEncoding target,
+                              std::string& out) {
   ConversionResult result;
   result.source_encoding = source;
   result.target_encoding = target;
@@ -1038,7 +1041,7 @@ ConversionResult convert_with(Scratch& sc, std::string_view input, FontEncoding 
     result.input_chars = visual.chars;
     const LogicalCounts counts =
         to_logical_utf8<WideText>(std::span<const Wide>(sc.wide.data(), visual.size), sc.bytes);
-    result.output = sc.bytes;
+    out.append(sc.bytes);
     result.output_chars = counts.chars;
     result.syllables_reordered = counts.signs;
     return result;
@@ -1054,23 +1057,50 @@ ConversionResult convert_with(Scratch& sc, std::string_view input, FontEncoding 
   }
   result.syllables_reordered = count_reordered_signs(logical);
   if (target_slot >= 4) {
-    result.output = input;
+    out.append(input);
     result.output_chars = logical.size();
   } else {
     std::u32string& visual = source_slot >= 4 ? sc.second : sc.first;
     visual.clear();
     to_visual(logical, visual);
     result.output_chars = visual_to_legacy(visual, target_slot, sc.bytes);
-    result.output = sc.bytes;
+    out.append(sc.bytes);
   }
   return result;
+}
+
+// A piece converted part by part, each part cut at a safe byte as the pieces are:
+// the same output and counts as one conversion of the piece, while the wide and
+// logical buffers stay small enough for the core's own cache. Appends to out.
+constexpr std::size_t PART_BYTES = std::size_t{16} << 10;
+
+ConversionResult convert_in_parts(Scratch& sc, std::string_view piece, FontEncoding source, FontEncoding target,
+                                  std::string& out) {
+  ConversionResult total;
+  total.source_encoding = source;
+  total.target_encoding = target;
+  std::size_t from = 0;
+  const auto* d = reinterpret_cast<const unsigned char*>(piece.data());
+  while (from < piece.size()) {
+    std::size_t to = std::min(piece.size(), from + PART_BYTES);
+    while (to < piece.size() && !is_safe_split_byte(d[to], source)) ++to;
+    const ConversionResult r = convert_with(sc, piece.substr(from, to - from), source, target, out);
+    total.input_chars += r.input_chars;
+    total.output_chars += r.output_chars;
+    total.syllables_reordered += r.syllables_reordered;
+    from = to;
+  }
+  return total;
 }
 
 }  // namespace
 
 ConversionResult convert_batch(std::string_view input, FontEncoding source, FontEncoding target) {
   ScratchLease sc;
-  return convert_with(*sc, input, source, target);
+  std::string output;
+  ConversionResult result = convert_with(*sc, input, source, target, output);
+  result.output = std::move(output);
+  return result;
 }
 
 bool is_safe_split_byte(unsigned char byte, FontEncoding source) {
@@ -1111,50 +1141,85 @@ std::vector<std::size_t> safe_split_points(std::string_view input, FontEncoding 
 ConversionResult convert_batch_pieces(std::string_view input, FontEncoding source, FontEncoding target,
                                       std::span<const std::size_t> cuts, unsigned threads,
                                       const std::function<void(std::string_view)>& sink) {
-  struct Piece {
-    std::string_view input;
-    ConversionResult result;
-    bool done = false;
-  };
-  std::vector<Piece> pieces;
-  pieces.reserve(cuts.size() + 1);
+  std::vector<std::string_view> inputs;
+  inputs.reserve(cuts.size() + 1);
   std::size_t from = 0;
   for (const std::size_t cut : cuts) {
     if (cut <= from || cut >= input.size()) continue;  // not a cut of this text
-    pieces.push_back({input.substr(from, cut - from), {}, false});
+    inputs.push_back(input.substr(from, cut - from));
     from = cut;
   }
-  pieces.push_back({input.substr(from), {}, false});
+  inputs.push_back(input.substr(from));
+  const std::size_t count = inputs.size();
+
+  ConversionResult total;
+  total.source_encoding = source;
+  total.target_encoding = target;
+  const auto add = [&total](const ConversionResult& r) {
+    total.input_chars += r.input_chars;
+    total.output_chars += r.output_chars;
+    total.syllables_reordered += r.syllables_reordered;
+  };
 
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, PARALLEL_MAX_THREADS);
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, pieces.size()));
-  // Pieces converted but not yet handed on are held in memory: at most this many
-  // are taken ahead of the one the sink waits for.
-  const std::size_t window = 2 * std::size_t{threads};
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
 
+  // A piece converted and waiting for the sink. Pieces are small, so that each
+  // stays in its core's cache, and there are many of them: the flags are read
+  // without the lock, which is taken only to sleep and to wake a sleeper.
+  // (Not std::atomic::wait: this compiler's library can lose its wake-ups on
+  // systems without futexes, Windows among them.)
+  struct Slot {
+    ConversionResult result;
+    std::string output;
+    std::atomic<bool> done{false};
+  };
+  // Converted pieces are held until the sink takes them: at most this many ahead of
+  // the one the sink waits for. Enough that a worker the system holds up for a
+  // moment does not stall the others at once; their outputs are a few megabytes.
+  const std::size_t window = std::min<std::size_t>(count, 4 * std::size_t{threads});
+  std::unique_ptr<Slot[]> slots(new Slot[threads > 1 ? window : 1]);
+  std::atomic<std::size_t> next{0};       // the next piece to convert
   std::mutex mutex;
-  std::condition_variable piece_done;   // a worker finished a piece
-  std::condition_variable piece_taken;  // the sink took a piece: room in the window
-  std::size_t next = 0;                 // the next piece to convert
-  std::size_t delivered = 0;            // pieces handed to the sink
+  std::size_t delivered = 0;  // pieces handed to the sink; guarded by the mutex
+  std::condition_variable piece_done;   // the sink sleeps on this
+  std::condition_variable piece_taken;  // workers with no free slot sleep on this
+  bool sink_sleeping = false;
+  std::size_t workers_sleeping = 0;
+  // Output buffers go back to a worker once the sink has taken them, so that only
+  // the first pieces need memory of their own; guarded by the mutex.
+  std::vector<std::string> spare;
 
   const auto work = [&] {
     Scratch scratch;
     for (;;) {
-      std::size_t k = 0;
+      const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+      if (k >= count) return;
+      std::string out;
       {
         std::unique_lock lock(mutex);
-        piece_taken.wait(lock, [&] { return next >= pieces.size() || next < delivered + window; });
-        if (next >= pieces.size()) return;
-        k = next++;
+        // The piece's slot is free once the piece a window before it has gone to the sink.
+        if (k >= delivered + window) {
+          ++workers_sleeping;
+          piece_taken.wait(lock, [&] { return k < delivered + window; });
+          --workers_sleeping;
+        }
+        if (!spare.empty()) {
+          out = std::move(spare.back());
+          spare.pop_back();
+        }
       }
-      ConversionResult r = convert_with(scratch, pieces[k].input, source, target);
+      Slot& slot = slots[k % window];
+      out.clear();
+      slot.result = convert_in_parts(scratch, inputs[k], source, target, out);
+      slot.output = std::move(out);
+      bool wake = false;
       {
         std::lock_guard lock(mutex);
-        pieces[k].result = std::move(r);
-        pieces[k].done = true;
+        slot.done.store(true, std::memory_order_release);
+        wake = sink_sleeping;
       }
-      piece_done.notify_all();
+      if (wake) piece_done.notify_one();
     }
   };
 
@@ -1167,30 +1232,36 @@ ConversionResult convert_batch_pieces(std::string_view input, FontEncoding sourc
     }
   }
 
-  ConversionResult total;
-  total.source_encoding = source;
-  total.target_encoding = target;
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    if (workers.empty()) {
-      // One thread, or none to be had: convert in order here.
-      pieces[k].result = convert_with(*ScratchLease(), pieces[k].input, source, target);
-    } else {
+  if (workers.empty()) {
+    // One thread, or none to be had: convert in order here.
+    ScratchLease scratch;
+    std::string out;
+    for (const std::string_view piece : inputs) {
+      out.clear();
+      add(convert_in_parts(*scratch, piece, source, target, out));
+      sink(out);
+    }
+    return total;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    Slot& slot = slots[k % window];
+    if (!slot.done.load(std::memory_order_acquire)) {
       std::unique_lock lock(mutex);
-      piece_done.wait(lock, [&] { return pieces[k].done; });
+      sink_sleeping = true;
+      piece_done.wait(lock, [&] { return slot.done.load(std::memory_order_acquire); });
+      sink_sleeping = false;
     }
-    ConversionResult& r = pieces[k].result;
-    total.input_chars += r.input_chars;
-    total.output_chars += r.output_chars;
-    total.syllables_reordered += r.syllables_reordered;
-    sink(r.output);
-    std::string().swap(r.output);
-    if (!workers.empty()) {
-      {
-        std::lock_guard lock(mutex);
-        delivered = k + 1;
-      }
-      piece_taken.notify_all();
+    add(slot.result);
+    sink(slot.output);
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex);
+      slot.done.store(false, std::memory_order_relaxed);
+      spare.push_back(std::move(slot.output));
+      delivered = k + 1;
+      wake = workers_sleeping != 0;
     }
+    if (wake) piece_taken.notify_all();
   }
   for (std::thread& t : workers) t.join();
   return total;

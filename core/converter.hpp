@@ -78,7 +78,7 @@ std::vector<std::size_t> safe_split_points(std::string_view input, FontEncoding 
 // Below this a text is converted in one pass: the service and the settings windows
 // convert small texts, where threads cost more than they bring.
 inline constexpr std::size_t PARALLEL_MIN_BYTES = std::size_t{1} << 20;
-inline constexpr std::size_t PARALLEL_PIECE_BYTES = std::size_t{256} << 10;
+inline constexpr std::size_t PARALLEL_PIECE_BYTES = std::size_t{128} << 10;
 
 // Beyond this many threads a conversion gains nothing: it is bound by memory and page
 // faults, and every thread adds buffers of its own.

@@ -157,14 +157,16 @@ TEST(SplitConversion, PiecesJoinedEqualOnePassForEveryPair) {
   }
 }
 
-// Many pieces on many threads: the sink still sees them in order, each once.
+// Many pieces on many threads: the sink still sees them in order, each once. Pieces
+// of tens of kilobytes are converted part by part inside a worker: those parts are
+// cut like the pieces, and so must not change the result either.
 TEST(SplitConversion, ManyPiecesOnManyThreadsKeepTheirOrder) {
   PieceTextGenerator gen(7);
   for (FontEncoding from : {FontEncoding::Unicode, FontEncoding::Akruti99, FontEncoding::Srilipi}) {
     for (FontEncoding to : {FontEncoding::Unicode, FontEncoding::Akruti99, FontEncoding::Akruti06}) {
       std::string text;
       while (text.size() < 60000) text += gen.text(from);
-      for (const std::size_t piece : {std::size_t{100}, std::size_t{8192}}) {
+      for (const std::size_t piece : {std::size_t{100}, std::size_t{8192}, std::size_t{40000}}) {
         const std::vector<std::size_t> cuts = safe_split_points(text, from, piece);
         for (const unsigned threads : {2u, 8u, 0u}) {
           expect_same_as_one_pass(text, from, to, convert_in_pieces(text, from, to, cuts, threads),
