@@ -336,6 +336,24 @@ bool change_config(BarContext& ctx, Change change) {
   return ctx.hook.update_config(*config).has_value();
 }
 
+// Shows a list popup at the current value of one configuration field and applies
+// the pick; the bar's mirror of the field follows only when the controller took it.
+// False when the popup was dismissed.
+template <typename T>
+bool choose_config_value(LockedBarContext& shared, const std::function<std::optional<T>(T)>& popup,
+                         T BarContext::*mirror, T TypingConfig::*field) {
+  T current;
+  {
+    BarLock lock(shared);
+    current = lock.ctx().*mirror;
+  }
+  const std::optional<T> chosen = popup(current);
+  if (!chosen) return false;
+  BarLock lock(shared);
+  if (change_config(lock.ctx(), [&](TypingConfig& c) { c.*field = *chosen; })) lock.ctx().*mirror = *chosen;
+  return true;
+}
+
 }  // namespace
 
 bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x, WindowHandle bar,
@@ -364,39 +382,18 @@ bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x,
     case Kind::BtnClose:
       if (platform.hide) platform.hide();
       return false;
-    case Kind::CmbLayout: {
+    case Kind::CmbLayout:
       if (!shared || !platform.show_layout_popup) return true;
-      InputLayout current;
-      {
-        BarLock lock(*shared);
-        current = lock->layout;
-      }
-      const std::optional<InputLayout> chosen = platform.show_layout_popup(current);
-      if (!chosen) return true;
-      {
-        BarLock lock(*shared);
-        if (change_config(lock.ctx(), [&](TypingConfig& c) { c.layout = *chosen; })) lock->layout = *chosen;
-      }
-      repaint_bar(platform, bar);
+      if (choose_config_value(*shared, platform.show_layout_popup, &BarContext::layout, &TypingConfig::layout))
+        repaint_bar(platform, bar);
       return true;
-    }
     case Kind::CmbEncoding:
-    case Kind::CmbSystemFont: {
+    case Kind::CmbSystemFont:
       if (!shared || !platform.show_encoding_popup) return true;
-      FontEncoding current;
-      {
-        BarLock lock(*shared);
-        current = lock->encoding;
-      }
-      const std::optional<FontEncoding> chosen = platform.show_encoding_popup(current);
-      if (!chosen) return true;
-      {
-        BarLock lock(*shared);
-        if (change_config(lock.ctx(), [&](TypingConfig& c) { c.encoding = *chosen; })) lock->encoding = *chosen;
-      }
-      repaint_bar(platform, bar);
+      if (choose_config_value(*shared, platform.show_encoding_popup, &BarContext::encoding,
+                              &TypingConfig::encoding))
+        repaint_bar(platform, bar);
       return true;
-    }
     case Kind::BtnRescanFonts: (void)get_font_catalog(true); return true;
     case Kind::ChkAutoApplyFont: set_auto_apply_to_apps(!get_font_catalog(false).auto_apply_to_apps); return true;
     case Kind::ChkOdiaNumerals:
