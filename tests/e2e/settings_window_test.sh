@@ -41,25 +41,8 @@ trap 'echo "FAIL: settings window test stopped" >&2; exit 143' TERM INT
 qm_start_xvfb
 qm_make_wineprefix
 
-failures=0
-pass() { echo "ok - $*"; }
-fail() { echo "not ok - $*"; failures=$((failures + 1)); }
-
-# timed_wait <seconds> <command...>: polls every 100 ms until the command succeeds.
-timed_wait() {
-  local limit_ms=$(($1 * 1000)) start now; shift
-  start=$(date +%s%3N)
-  while true; do
-    "$@" && return 0
-    now=$(date +%s%3N)
-    [ $((now - start)) -ge "$limit_ms" ] && return 1
-    sleep 0.1
-  done
-}
-check() {  # check <name> <seconds> <command...>
-  local name=$1 secs=$2; shift 2
-  if timed_wait "$secs" "$@"; then pass "$name"; else fail "$name"; fi
-}
+# check <name> <seconds> <command...>: lib.sh's check_within, counted and carried on.
+check() { check_within "$@" || true; }
 
 port=
 api() { curl -s --max-time 5 "http://127.0.0.1:$port$1"; }
@@ -75,7 +58,6 @@ state_is() { [ "$(api /api/state | json_field "$1" 2>/dev/null)" = "$2" ]; }
 state_of() { api /api/state | json_field "$1" 2>/dev/null; }
 state_is_not() { local v; v=$(state_of "$1") && [ -n "$v" ] && [ "$v" != "$2" ]; }
 
-window_id() { timeout 5 xdotool search --name "$1" 2>/dev/null | head -n1; }
 window_shown() { [ -n "$(window_id "$1")" ] && xwininfo -id "$(window_id "$1")" 2>/dev/null | grep -q 'IsViewable'; }
 window_hidden() { ! window_shown "$1"; }
 geometry() {  # geometry <window id>: "x y width height" on the screen
