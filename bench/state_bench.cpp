@@ -8,6 +8,7 @@
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/settings/appearance.hpp"
+#include "tests/desktop/service/state_built_whole.hpp"
 
 namespace {
 
@@ -61,20 +62,9 @@ void BM_StateBuiltWhole(benchmark::State& st) {
   AppState& state = app_state();
   std::size_t bytes = 0;
   for (auto _ : st) {
-    nlohmann::ordered_json reply;
-    reply["version"] = VERSION;
-    reply["build_number"] = BUILD_NUMBER;
-    reply["build_tag"] = BUILD_TAG;
-    reply["exe_filename"] = EXE_FILENAME;
-    reply["setup_filename"] = SETUP_FILENAME;
-    reply["setup_file_path"] = state.setup_file_path;
-    reply["dictionary_version"] = DICTIONARY_VERSION;
-    reply["config"] = typing_config_json(state.hook.get_config().value_or(TypingConfig{}));
-    reply["appearance"] = appearance_to_json(get_appearance());
-    reply["fonts"] = font_catalog_to_json(get_font_catalog(false));
-    HttpResponse r = json_response(reply, 200);
-    bytes = r.body.size();
-    benchmark::DoNotOptimize(r);
+    std::string body = testing_support::state_body_built_whole(state);
+    bytes = body.size();
+    benchmark::DoNotOptimize(body);
   }
   st.counters["reply_bytes"] = static_cast<double>(bytes);
   st.counters["requests_per_s"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);

@@ -19,6 +19,7 @@
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/service/router.hpp"
+#include "tests/desktop/service/state_built_whole.hpp"
 
 using namespace quillmark;
 using nlohmann::ordered_json;
@@ -369,21 +370,6 @@ TEST_F(RouterTest, FontSelection) {
   EXPECT_EQ(arial["config"]["encoding"], "akruti99");
 }
 
-// The state reply as a document built whole for the request, as it once was built.
-std::string freshly_built_state_body(const AppState& state) {
-  ordered_json reply;
-  reply["version"] = VERSION;
-  reply["build_number"] = BUILD_NUMBER;
-  reply["build_tag"] = BUILD_TAG;
-  reply["exe_filename"] = EXE_FILENAME;
-  reply["setup_filename"] = SETUP_FILENAME;
-  reply["setup_file_path"] = state.setup_file_path;
-  reply["dictionary_version"] = DICTIONARY_VERSION;
-  reply["config"] = typing_config_json(state.hook.get_config().value_or(TypingConfig{}));
-  reply["appearance"] = appearance_to_json(get_appearance());
-  reply["fonts"] = font_catalog_to_json(get_font_catalog(false));
-  return json_response(reply, 200).body;
-}
 
 // The reply is written from a kept serialisation of the font lists: after every kind
 // of change it must still be the reply built whole, byte for byte.
@@ -401,7 +387,7 @@ TEST_F(RouterTest, StateReplyEqualsAFreshlyBuiltOneAfterEveryChange) {
     const HttpResponse r = call("GET", "/api/state");
     EXPECT_EQ(r.status, 200u);
     EXPECT_EQ(r.headers, cross_origin_headers());
-    EXPECT_EQ(r.body, freshly_built_state_body(state)) << "after " << after;
+    EXPECT_EQ(r.body, testing_support::state_body_built_whole(state)) << "after " << after;
     // Asked twice: the kept text serves again.
     EXPECT_EQ(call("GET", "/api/state").body, r.body) << "after " << after;
   };
@@ -433,7 +419,8 @@ TEST_F(RouterTest, StateReplyEqualsAFreshlyBuiltOneAfterEveryChange) {
   {
     // Another application state, with a setup path of its own, and back.
     AppState other{HookController{}, "C:\\Setup \"2\"\\quillmark.exe", PORT};
-    EXPECT_EQ(route_request(HttpRequest{"GET", "/api/state", {}, ""}, other).body, freshly_built_state_body(other));
+    EXPECT_EQ(route_request(HttpRequest{"GET", "/api/state", {}, ""}, other).body,
+              testing_support::state_body_built_whole(other));
     expect_fresh("a reply for another application state");
   }
 
