@@ -6,11 +6,16 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <list>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/socket.h>
 #endif
 
 namespace quillmark {
@@ -38,7 +43,33 @@ void make_private(Socket& socket) {
 #endif
 }
 
+// The snapshot of a connection is taken on the accepting thread while the connection's
+// own thread may be using its socket object, so it looks at the descriptor only.
+// Windows has no per-call flag for that: the socket itself is made non-blocking, which
+// its overlapped operations do not heed.
+void make_peekable(tcp::socket& socket) {
+#ifdef _WIN32
+  beast::error_code ignored;
+  socket.non_blocking(true, ignored);
+#else
+  (void)socket;
+#endif
+}
+
+// Up to out.size() of the bytes waiting to be read, left in place; 0 when none are
+// (or the connection has ended). Never blocks.
+std::size_t peek_waiting(tcp::socket::native_handle_type handle, std::span<char> out) {
+#ifdef _WIN32
+  const int n = ::recv(handle, out.data(), static_cast<int>(out.size()), MSG_PEEK);
+#else
+  const ssize_t n = ::recv(handle, out.data(), out.size(), MSG_PEEK | MSG_DONTWAIT);
+#endif
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 }  // namespace
+
+unsigned http_io_threads(unsigned hardware_threads) { return std::clamp(hardware_threads / 2, 1u, 4u); }
 
 std::vector<std::string_view> HttpRequest::header_values(std::string_view name) const {
   std::vector<std::string_view> out;
@@ -62,56 +93,98 @@ namespace {
 class Session;
 }  // namespace
 
+// Each serving thread runs an io_context of its own, and every connection lives on one
+// of them: its reads, writes, timers and completions stay on one thread, with no
+// hand-over between threads for each step of each request. Only the handler call and
+// the list of connections are shared.
 struct HttpServer::Impl {
-  // Declared before the io_context: sessions destroyed with it still leave this list.
+  // Declared before the io_contexts: sessions destroyed with them still leave this list.
+  // Sessions on every thread enter and leave it; the accepting thread reads it for the cap.
+  std::mutex sessions_mutex;
   std::list<Session*> sessions;
   HttpLimits limits;
   HttpHandler handler;
+  // The router and the state it reaches were written for one request at a time.
+  std::mutex handler_mutex;
+  // The calling thread's: the listening socket and a share of the connections.
   asio::io_context io{1};
+  // The other serving threads', made by serve(); guarded by the mutex for stop().
+  std::mutex more_io_mutex;
+  std::vector<std::unique_ptr<asio::io_context>> more_io;
+  bool stopped = false;
+  std::size_t accepted = 0;
   tcp::acceptor acceptor{io};
   asio::steady_timer accept_retry{io};
   std::uint16_t port = 0;
 
   void accept();
+  // Connections go to the threads in turn.
+  asio::io_context& next_io() {
+    const std::size_t i = accepted++ % (more_io.size() + 1);
+    return i == 0 ? io : *more_io[i - 1];
+  }
+  void stop_all();
 };
 
 namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, HttpServer::Impl& server) : stream_(std::move(socket)), server_(server) {
-    registered_ = server_.sessions.insert(server_.sessions.end(), this);
-  }
+  Session(tcp::socket socket, HttpServer::Impl& server)
+      : stream_(std::move(socket)),
+        server_(server),
+        handle_(stream_.socket().native_handle()),
+        registered_(server_.sessions.end()) {}
   ~Session() { unregister(); }
 
-  void start() { read_request(); }
-
-  // Bytes the system holds for a connection still waiting for its first read mean
-  // a request on its way: the page that has just connected, say.
-  ConnectionSnapshot snapshot() {
-    if (phase_ == ConnectionPhase::Idle) {
-      beast::error_code ec;
-      if (stream_.socket().available(ec) > 0 && !ec) {
-        // A whole head already waiting is a request about to be answered (a client
-        // sends it in one go): under a flood of trickled heads it must not be the one
-        // to go. Bytes are waiting, so the peek returns at once.
-        std::array<char, 4096> head{};
-        const std::size_t n = stream_.socket().receive(asio::buffer(head), tcp::socket::message_peek, ec);
-        if (!ec && std::string_view(head.data(), n).find("\r\n\r\n") != std::string_view::npos)
-          return {ConnectionPhase::Reply, since_};
-        return {ConnectionPhase::Head, since_};
-      }
-      if (std::chrono::steady_clock::now() - since_ < std::chrono::seconds(1)) return {ConnectionPhase::Fresh, since_};
-    }
-    return {phase_, since_};
+  // On the accepting thread, with the list locked; the session's own work begins on
+  // its thread.
+  void start_locked() {
+    registered_ = server_.sessions.insert(server_.sessions.end(), this);
+    asio::post(stream_.get_executor(), [self = shared_from_this()] { self->read_request(); });
   }
 
-  // Ends the connection at once; its pending operations finish with an error.
+  // Bytes the system holds for a connection still waiting for its first read mean
+  // a request on its way: the page that has just connected, say. Taken with the list
+  // locked: close and the destructor leave the list before the socket is closed, so
+  // the descriptor is not closed, or reused, under the peek. (A stream whose deadline
+  // has just passed closes its socket itself, a moment before the session hears of
+  // it; such a connection may be misjudged then, and it is going anyway.)
+  ConnectionSnapshot snapshot_locked() const {
+    const ConnectionPhase phase = phase_.load();
+    const auto since = since_.load();
+    if (phase == ConnectionPhase::Idle) {
+      // A whole head already waiting is a request about to be answered (a client
+      // sends it in one go): under a flood of trickled heads it must not be the one
+      // to go.
+      std::array<char, 4096> head{};
+      if (const std::size_t n = peek_waiting(handle_, head); n > 0) {
+        if (std::string_view(head.data(), n).find("\r\n\r\n") != std::string_view::npos)
+          return {ConnectionPhase::Reply, since};
+        return {ConnectionPhase::Head, since};
+      }
+      if (std::chrono::steady_clock::now() - since < std::chrono::seconds(1)) return {ConnectionPhase::Fresh, since};
+    }
+    return {phase, since};
+  }
+
+  // Takes the session off the list, with the list locked: it no longer counts, and
+  // whoever does this closes it (on the session's thread).
+  void unregister_locked() {
+    if (registered_ == server_.sessions.end()) return;
+    server_.sessions.erase(registered_);
+    registered_ = server_.sessions.end();
+  }
+
+  // Ends the connection at once; its pending operations finish with an error. On
+  // the session's thread.
   void close() {
     unregister();
     beast::error_code ec;
     stream_.socket().close(ec);
   }
+
+  auto executor() { return stream_.get_executor(); }
 
  private:
   using Parser = http::request_parser<http::string_body>;
@@ -122,9 +195,8 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void unregister() {
-    if (registered_ == server_.sessions.end()) return;
-    server_.sessions.erase(registered_);
-    registered_ = server_.sessions.end();
+    std::lock_guard lock(server_.sessions_mutex);
+    unregister_locked();
   }
 
   // Waits for the first byte of the next request without a head deadline: an idle
@@ -186,6 +258,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
     HttpResponse reply;
     try {
+      std::lock_guard lock(server_.handler_mutex);
       reply = server_.handler(req);
     } catch (...) {
       reply = HttpResponse{500, {{"Content-Type", "application/json; charset=utf-8"}}, error_json("Internal error")};
@@ -248,9 +321,12 @@ class Session : public std::enable_shared_from_this<Session> {
 
   beast::tcp_stream stream_;
   HttpServer::Impl& server_;
-  std::list<Session*>::iterator registered_;
-  ConnectionPhase phase_ = ConnectionPhase::Idle;
-  std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+  // Kept apart from the socket object, which only the session's thread may touch.
+  const tcp::socket::native_handle_type handle_;
+  std::list<Session*>::iterator registered_;  // guarded by the list's mutex
+  // Read by the accepting thread for snapshots.
+  std::atomic<ConnectionPhase> phase_ = ConnectionPhase::Idle;
+  std::atomic<std::chrono::steady_clock::time_point> since_ = std::chrono::steady_clock::now();
   beast::flat_buffer buffer_;
   std::optional<Parser> parser_;
   std::array<char, 16384> scratch_{};
@@ -260,7 +336,7 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 void HttpServer::Impl::accept() {
-  acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
+  acceptor.async_accept(next_io(), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
     if (ec) {
       // Out of descriptors, say: try again shortly instead of spinning.
@@ -276,18 +352,30 @@ void HttpServer::Impl::accept() {
       socket.close(ignored);
       return accept();
     }
-    while (sessions.size() >= limits.max_connections) {
-      std::vector<ConnectionSnapshot> snapshots;
-      std::vector<Session*> open;
-      for (Session* s : sessions) {
-        snapshots.push_back(s->snapshot());
-        open.push_back(s);
+    make_peekable(socket);
+    auto session = std::make_shared<Session>(std::move(socket), *this);
+    std::vector<std::shared_ptr<Session>> closing;
+    {
+      std::lock_guard lock(sessions_mutex);
+      while (sessions.size() >= limits.max_connections) {
+        std::vector<ConnectionSnapshot> snapshots;
+        std::vector<Session*> open;
+        for (Session* s : sessions) {
+          snapshots.push_back(s->snapshot_locked());
+          open.push_back(s);
+        }
+        auto victim = choose_connection_to_close(snapshots);
+        if (!victim) break;
+        // Off the list at once, so that the loop ends; one that cannot be held is
+        // being destroyed on its own thread and closes with that.
+        Session* chosen = open[*victim];
+        if (auto held = chosen->weak_from_this().lock()) closing.push_back(std::move(held));
+        chosen->unregister_locked();
       }
-      auto victim = choose_connection_to_close(snapshots);
-      if (!victim) break;
-      open[*victim]->close();
+      session->start_locked();
     }
-    std::make_shared<Session>(std::move(socket), *this)->start();
+    // Its socket belongs to its thread.
+    for (auto& s : closing) asio::post(s->executor(), [s] { s->close(); });
     accept();
   });
 }
@@ -323,12 +411,51 @@ std::expected<HttpServer, std::string> HttpServer::bind(std::uint16_t port, Http
 
 std::uint16_t HttpServer::port() const { return impl_->port; }
 
-void HttpServer::serve(HttpHandler handler) {
-  impl_->handler = std::move(handler);
-  impl_->accept();
-  impl_->io.run();
+void HttpServer::Impl::stop_all() {
+  std::lock_guard lock(more_io_mutex);
+  stopped = true;
+  io.stop();
+  for (auto& context : more_io) context->stop();
 }
 
-void HttpServer::stop() { impl_->io.stop(); }
+void HttpServer::serve(HttpHandler handler) {
+  serve(std::move(handler), http_io_threads(std::thread::hardware_concurrency()));
+}
+
+void HttpServer::serve(HttpHandler handler, unsigned io_threads) {
+  impl_->handler = std::move(handler);
+  std::vector<std::thread> helpers;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep_running;
+  {
+    std::lock_guard lock(impl_->more_io_mutex);
+    if (impl_->stopped) return;
+    for (unsigned i = 1; i < io_threads; ++i) {
+      auto context = std::make_unique<asio::io_context>(1);
+      auto guard = asio::make_work_guard(*context);
+      try {
+        helpers.emplace_back([c = context.get()] { c->run(); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: serve with those there are
+      }
+      keep_running.push_back(std::move(guard));
+      impl_->more_io.push_back(std::move(context));
+    }
+  }
+  // However the calling thread's loop ends, the others end with it.
+  auto end_helpers = [&] {
+    impl_->stop_all();
+    for (auto& t : helpers) t.join();
+  };
+  try {
+    impl_->accept();
+    impl_->io.run();
+  } catch (...) {
+    end_helpers();
+    throw;
+  }
+  end_helpers();
+}
+
+void HttpServer::stop() { impl_->stop_all(); }
 
 }  // namespace quillmark

@@ -77,6 +77,12 @@ struct ConnectionSnapshot {
 // waiting as a request being answered. None only for an empty list.
 std::optional<std::size_t> choose_connection_to_close(std::span<const ConnectionSnapshot> connections);
 
+// How many threads carry the sockets for a machine with this many hardware threads
+// (0: unknown). Writing a large reply to loopback costs far more than building it, so
+// a few threads keep one slow write from holding up everyone else; half the machine
+// at most, as the program shares it with what the user is typing into.
+unsigned http_io_threads(unsigned hardware_threads);
+
 class HttpServer {
  public:
   // Listens on 127.0.0.1:port (port 0: any free port); an error text when the
@@ -89,8 +95,13 @@ class HttpServer {
 
   std::uint16_t port() const;
 
-  // Answers requests on the calling thread, one at a time, until stop().
+  // Serves until stop(), on the calling thread and io_threads - 1 more (at least the
+  // calling one; without a count, http_io_threads of this machine), which have ended
+  // when it returns. Connections are read and written concurrently, but the handler is
+  // called for one request at a time: it need not be thread-safe, only callable from
+  // any of those threads.
   void serve(HttpHandler handler);
+  void serve(HttpHandler handler, unsigned io_threads);
   // Makes serve() return; callable from any thread.
   void stop();
 

@@ -22,16 +22,23 @@ namespace {
 
 class RunningServer {
  public:
-  explicit RunningServer(HttpLimits limits) {
+  // Without a handler, one that echoes the request; without a thread count, the machine's.
+  explicit RunningServer(HttpLimits limits, HttpHandler handler = {}, std::optional<unsigned> io_threads = {}) {
     auto bound = HttpServer::bind(0, limits);
     EXPECT_TRUE(bound.has_value()) << (bound ? "" : bound.error());
     server_.emplace(std::move(*bound));
-    thread_ = std::thread([this] {
-      server_->serve([this](const HttpRequest& r) {
+    if (!handler) {
+      handler = [this](const HttpRequest& r) {
         ++handled;
         if (r.target == "/throw") throw std::runtime_error("boom");
         return HttpResponse{200, {{"X-First", "1"}, {"X-Second", "2"}}, r.method + " " + r.target + " [" + r.body + "]"};
-      });
+      };
+    }
+    thread_ = std::thread([this, handler = std::move(handler), io_threads] {
+      if (io_threads)
+        server_->serve(handler, *io_threads);
+      else
+        server_->serve(handler);
     });
   }
   ~RunningServer() {
@@ -388,6 +395,66 @@ TEST(HttpServer, SlowByteFloodDoesNotLockOutTheService) {
   for (auto& t : flood) t.join();
   EXPECT_EQ(failed, 0) << "of 20 health checks";
   EXPECT_EQ(s.handled.load(), 20) << "no trickled request got through";
+}
+
+TEST(HttpServer, IoThreadsAreHalfTheMachineFromOneToFour) {
+  const struct {
+    unsigned hardware;
+    unsigned threads;
+  } cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {8, 4}, {9, 4}, {15, 4}, {64, 4}};
+  for (const auto& c : cases) EXPECT_EQ(http_io_threads(c.hardware), c.threads) << c.hardware;
+}
+
+// Many clients at once on several serving threads: the handler is never entered by two
+// requests at a time, and every reply (large enough to take several writes) arrives
+// whole, on its own connection and in order.
+TEST(HttpServer, ConcurrentClientsMeetTheHandlerOneAtATime) {
+  HttpLimits limits = short_limits();
+  limits.max_connections = 64;
+  limits.io_timeout = 10s;
+  std::atomic<int> inside{0};
+  std::atomic<int> most_inside{0};
+  std::atomic<int> calls{0};
+  auto body_for = [](const std::string& target) { return target + std::string(20000, char('a' + target.size() % 26)); };
+  RunningServer s(
+      limits,
+      [&](const HttpRequest& r) {
+        const int now = ++inside;
+        int seen = most_inside.load();
+        while (now > seen && !most_inside.compare_exchange_weak(seen, now)) {
+        }
+        ++calls;
+        // Long enough for another thread to come in, were it let in.
+        std::this_thread::sleep_for(20us);
+        --inside;
+        return HttpResponse{200, {{"Content-Type", "text/plain"}}, body_for(r.target)};
+      },
+      4);
+
+  constexpr int CLIENTS = 32;
+  constexpr int REQUESTS = 30;
+  std::vector<std::string> received(CLIENTS), expected(CLIENTS);
+  std::vector<std::thread> clients;
+  for (int c = 0; c < CLIENTS; ++c) {
+    clients.emplace_back([&, c] {
+      Client client(s.port());
+      for (int i = 0; i < REQUESTS; ++i) {
+        const std::string target = "/c" + std::to_string(c) + "/" + std::string(std::size_t(i), 'r');
+        const std::string body = body_for(target);
+        expected[c] += "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+                       "\r\n\r\n" + body;
+        client.send(get(target));
+        client.read_responses(i + 1, 10s);
+      }
+      received[c] = client.received;
+    });
+  }
+  for (auto& t : clients) t.join();
+  for (int c = 0; c < CLIENTS; ++c)
+    EXPECT_TRUE(received[c] == expected[c]) << "client " << c << ": " << received[c].size() << " bytes of "
+                                            << expected[c].size();
+  EXPECT_EQ(calls.load(), CLIENTS * REQUESTS);
+  EXPECT_EQ(most_inside.load(), 1);
 }
 
 TEST(HttpServer, BindFailsOnATakenPort) {
