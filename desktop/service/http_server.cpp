@@ -106,12 +106,13 @@ struct HttpServer::Impl {
   HttpHandler handler;
   // The router and the state it reaches were written for one request at a time.
   std::mutex handler_mutex;
-  // The calling thread's: the listening socket and a share of the connections.
-  asio::io_context io{1};
   // The other serving threads', made by serve(); guarded by the mutex for stop().
+  // Declared before io: an accept waiting there holds a socket made for one of these.
   std::mutex more_io_mutex;
   std::vector<std::unique_ptr<asio::io_context>> more_io;
   bool stopped = false;
+  // The calling thread's: the listening socket and a share of the connections.
+  asio::io_context io{1};
   std::size_t accepted = 0;
   tcp::acceptor acceptor{io};
   asio::steady_timer accept_retry{io};
