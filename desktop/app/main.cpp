@@ -1,4 +1,4 @@
-// quillmark: start-up, then the HTTP request loop on the main thread.
+// quillmark: start-up, then the HTTP service on the main thread (and a few more for its sockets).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

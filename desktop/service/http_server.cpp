@@ -190,9 +190,17 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   using Parser = http::request_parser<http::string_body>;
 
+  // The time first: a snapshot reads the phase first, so a new phase never comes with
+  // the time of the one before (a head that would look older than it is).
   void enter(ConnectionPhase phase) {
-    phase_ = phase;
     since_ = std::chrono::steady_clock::now();
+    phase_ = phase;
+  }
+
+  bool whole_head_in_buffer() const {
+    const auto data = buffer_.data();
+    return std::string_view(static_cast<const char*>(data.data()), data.size()).find("\r\n\r\n") !=
+           std::string_view::npos;
   }
 
   void unregister() {
@@ -214,7 +222,10 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void read_head() {
-    enter(ConnectionPhase::Head);
+    // A whole head already read counts as a request being answered, as one waiting unread
+    // does: under a flood of trickled heads, which go in the order they began, its thread
+    // may take a moment to come to it.
+    enter(whole_head_in_buffer() ? ConnectionPhase::Reply : ConnectionPhase::Head);
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(server_.limits.max_header_bytes));
     parser_->body_limit(server_.limits.max_body_bytes);
@@ -226,7 +237,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void on_header(beast::error_code ec) {
     if (ec) return fail(ec);
-    enter(ConnectionPhase::Body);
+    enter(parser_->is_done() ? ConnectionPhase::Reply : ConnectionPhase::Body);
     const auto& req = parser_->get();
     if (req.version() >= 11 && ascii_iequals(req[http::field::expect], "100-continue") && !parser_->is_done()) {
       // Clients that wait for this before sending a body would otherwise stall for a second.

@@ -74,7 +74,7 @@ struct ConnectionSnapshot {
 // started earliest goes, then the slowest body, then a fresh connection, and a reply
 // being written last; so no flood can lock the page out. A connection whose first bytes have arrived but are
 // not read yet counts as a head in progress, and one whose whole head is already
-// waiting as a request being answered. None only for an empty list.
+// waiting, or read, as a request being answered. None only for an empty list.
 std::optional<std::size_t> choose_connection_to_close(std::span<const ConnectionSnapshot> connections);
 
 // How many threads carry the sockets for a machine with this many hardware threads
