@@ -73,6 +73,11 @@ class Client {
     while (received.find(text) == std::string::npos && !closed && std::chrono::steady_clock::now() < deadline)
       read_some(deadline);
   }
+  // Reads until `size` bytes in all have arrived.
+  void read_until_size(std::size_t size, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (received.size() < size && !closed && std::chrono::steady_clock::now() < deadline) read_some(deadline);
+  }
   // Waits for the peer to close the connection.
   bool wait_closed(std::chrono::milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
@@ -411,7 +416,11 @@ TEST(HttpServer, IoThreadsAreHalfTheMachineFromOneToFour) {
 TEST(HttpServer, ConcurrentClientsMeetTheHandlerOneAtATime) {
   HttpLimits limits = short_limits();
   limits.max_connections = 64;
-  limits.io_timeout = 10s;
+  // Only a failure may close a connection here, however slow the machine (the
+  // sanitizers, a loaded runner): a thread waiting for the handler serves none of its
+  // connections meanwhile, so their deadlines may pass.
+  limits.io_timeout = 120s;
+  limits.head_timeout = 120s;
   std::atomic<int> inside{0};
   std::atomic<int> most_inside{0};
   std::atomic<int> calls{0};
@@ -424,8 +433,11 @@ TEST(HttpServer, ConcurrentClientsMeetTheHandlerOneAtATime) {
         while (now > seen && !most_inside.compare_exchange_weak(seen, now)) {
         }
         ++calls;
-        // Long enough for another thread to come in, were it let in.
-        std::this_thread::sleep_for(20us);
+        // Long enough for another thread to come in, were it let in; a busy wait, as a
+        // sleep (or a yield) on a loaded machine takes far longer than asked.
+        const auto until = std::chrono::steady_clock::now() + 20us;
+        while (std::chrono::steady_clock::now() < until) {
+        }
         --inside;
         return HttpResponse{200, {{"Content-Type", "text/plain"}}, body_for(r.target)};
       },
@@ -433,26 +445,32 @@ TEST(HttpServer, ConcurrentClientsMeetTheHandlerOneAtATime) {
 
   constexpr int CLIENTS = 32;
   constexpr int REQUESTS = 30;
-  std::vector<std::string> received(CLIENTS), expected(CLIENTS);
+  std::vector<std::string> received(CLIENTS), expected(CLIENTS), errors(CLIENTS);
   std::vector<std::thread> clients;
   for (int c = 0; c < CLIENTS; ++c) {
     clients.emplace_back([&, c] {
-      Client client(s.port());
-      for (int i = 0; i < REQUESTS; ++i) {
-        const std::string target = "/c" + std::to_string(c) + "/" + std::string(std::size_t(i), 'r');
-        const std::string body = body_for(target);
-        expected[c] += "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
-                       "\r\n\r\n" + body;
-        client.send(get(target));
-        client.read_responses(i + 1, 10s);
+      try {
+        Client client(s.port());
+        for (int i = 0; i < REQUESTS; ++i) {
+          const std::string target = "/c" + std::to_string(c) + "/" + std::string(std::size_t(i), 'r');
+          const std::string body = body_for(target);
+          expected[c] += "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                         std::to_string(body.size()) + "\r\n\r\n" + body;
+          client.send(get(target));
+          client.read_until_size(expected[c].size(), 60s);
+        }
+        received[c] = client.received;
+      } catch (const std::exception& e) {
+        errors[c] = e.what();
       }
-      received[c] = client.received;
     });
   }
   for (auto& t : clients) t.join();
-  for (int c = 0; c < CLIENTS; ++c)
+  for (int c = 0; c < CLIENTS; ++c) {
+    EXPECT_EQ(errors[c], "") << "client " << c;
     EXPECT_TRUE(received[c] == expected[c]) << "client " << c << ": " << received[c].size() << " bytes of "
                                             << expected[c].size();
+  }
   EXPECT_EQ(calls.load(), CLIENTS * REQUESTS);
   EXPECT_EQ(most_inside.load(), 1);
 }
