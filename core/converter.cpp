@@ -1069,6 +1069,13 @@ ConversionResult convert_with(Scratch& sc, std::string_view input, FontEncoding 
   return result;
 }
 
+// Counts of converted pieces add up to those of the whole text.
+void add_counts(ConversionResult& total, const ConversionResult& piece) {
+  total.input_chars += piece.input_chars;
+  total.output_chars += piece.output_chars;
+  total.syllables_reordered += piece.syllables_reordered;
+}
+
 // A piece converted part by part, each part cut at a safe byte as the pieces are:
 // the same output and counts as one conversion of the piece, while the wide and
 // logical buffers stay small enough for the core's own cache. Appends to out.
@@ -1080,16 +1087,11 @@ ConversionResult convert_in_parts(Scratch& sc, std::string_view piece, FontEncod
   total.source_encoding = source;
   total.target_encoding = target;
   std::size_t from = 0;
-  const auto* d = reinterpret_cast<const unsigned char*>(piece.data());
-  while (from < piece.size()) {
-    std::size_t to = std::min(piece.size(), from + PART_BYTES);
-    while (to < piece.size() && !is_safe_split_byte(d[to], source)) ++to;
-    const ConversionResult r = convert_with(sc, piece.substr(from, to - from), source, target, out);
-    total.input_chars += r.input_chars;
-    total.output_chars += r.output_chars;
-    total.syllables_reordered += r.syllables_reordered;
-    from = to;
+  for (const std::size_t cut : safe_split_points(piece, source, PART_BYTES)) {
+    add_counts(total, convert_with(sc, piece.substr(from, cut - from), source, target, out));
+    from = cut;
   }
+  add_counts(total, convert_with(sc, piece.substr(from), source, target, out));
   return total;
 }
 
@@ -1155,11 +1157,6 @@ ConversionResult convert_batch_pieces(std::string_view input, FontEncoding sourc
   ConversionResult total;
   total.source_encoding = source;
   total.target_encoding = target;
-  const auto add = [&total](const ConversionResult& r) {
-    total.input_chars += r.input_chars;
-    total.output_chars += r.output_chars;
-    total.syllables_reordered += r.syllables_reordered;
-  };
 
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, PARALLEL_MAX_THREADS);
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
@@ -1238,7 +1235,7 @@ ConversionResult convert_batch_pieces(std::string_view input, FontEncoding sourc
     std::string out;
     for (const std::string_view piece : inputs) {
       out.clear();
-      add(convert_in_parts(*scratch, piece, source, target, out));
+      add_counts(total, convert_in_parts(*scratch, piece, source, target, out));
       sink(out);
     }
     return total;
@@ -1251,7 +1248,7 @@ ConversionResult convert_batch_pieces(std::string_view input, FontEncoding sourc
       piece_done.wait(lock, [&] { return slot.done.load(std::memory_order_acquire); });
       sink_sleeping = false;
     }
-    add(slot.result);
+    add_counts(total, slot.result);
     sink(slot.output);
     bool wake = false;
     {
