@@ -152,14 +152,28 @@ async function launchBrowser() {
 /** Records every API request a page makes: { method, path, body }. */
 function recordApi(page) {
   const calls = [];
+  const open = new Set();
+  const settle = (req) => open.delete(req);
   page.on('request', (req) => {
     const u = new URL(req.url());
-    if (!u.pathname.startsWith('/api/') || req.method() === 'OPTIONS') return;
+    if (!u.pathname.startsWith('/api/')) return;
+    open.add(req);
+    if (req.method() === 'OPTIONS') return;
     let body = null;
     try { body = req.postData() ? JSON.parse(req.postData()) : null; } catch { body = req.postData(); }
     calls.push({ method: req.method(), path: u.pathname, url: req.url(), body });
   });
+  page.on('requestfinished', settle);
+  page.on('requestfailed', settle);
+  // A request still on its way when a test ends would reach the program after the next test's reset.
+  page.apiSettled = (timeout = 5000) => waitFor(() => open.size === 0, 'the page\'s API requests to finish', timeout);
   return calls;
+}
+
+/** Closes a page once the requests it has made are answered. */
+async function closePage(page) {
+  await page.apiSettled?.();
+  await page.close();
 }
 
 async function api(base, method, route, body) {
@@ -201,5 +215,5 @@ async function resetProgram(url) {
 const DEFAULT_APPEARANCE = { mode: 'dark', color_theme: 'charcoal', transparent: false, opacity_percent: 82, opaque_on_hover: true };
 
 module.exports = {
-  ROOT, SCREENSHOTS, DEFAULT_APPEARANCE, startProgram, openPage, resetProgram, launchBrowser, recordApi, api, waitFor, sleep, tempDir, findNotoOriya,
+  ROOT, SCREENSHOTS, DEFAULT_APPEARANCE, startProgram, openPage, closePage, resetProgram, launchBrowser, recordApi, api, waitFor, sleep, tempDir, findNotoOriya,
 };

@@ -45,7 +45,7 @@ it('lists legacy fonts as chips and list entries, names shown as plain text', as
   assert.equal(await page.locator('#akrutiFontList .note').count(), 0);
   assert.equal(await page.locator('img').count(), 0);
   assert.equal(await page.evaluate(() => window.pwned), undefined);
-  await page.close();
+  await h.closePage(page);
 });
 
 it('selecting a legacy font switches the encoding and the preview to it', async () => {
@@ -70,5 +70,5 @@ it('selecting a legacy font switches the encoding and the preview to it', async 
   await h.waitFor(() => selects().length === 3, 'the sync');
   assert.deepEqual(selects().map((c) => c.body.font_name), ['AkrutiOri06Aprant', 'Noto Sans Oriya', 'Noto Sans Oriya']);
   assert.equal((await h.api(program.url, 'GET', '/api/state')).fonts.active_font, 'Noto Sans Oriya');
-  await page.close();
+  await h.closePage(page);
 });

@@ -41,7 +41,7 @@ beforeEach(async () => {
   ({ page, calls } = await h.openPage(browser.context, program.url));
 });
 afterEach(async () => {
-  await page.close();
+  await h.closePage(page);
 });
 
 describe('loading', () => {
