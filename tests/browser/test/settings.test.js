@@ -175,6 +175,26 @@ describe('language pill', () => {
     assert.equal((await state()).config.enabled, false);
   });
 
+  it('ignores a poll reply read before a toggle that was answered meanwhile', async () => {
+    let release;
+    const held = new Promise((r) => { release = r; });
+    let pollHeld = false;
+    await page.route('**/api/state', async (route) => {
+      if (pollHeld) return route.continue();
+      const res = await route.fetch(); // read now, while typing is still off
+      pollHeld = true;
+      await held;
+      await route.fulfill({ response: res });
+    });
+    await h.waitFor(() => pollHeld, 'a poll to be held', 5000);
+    await page.click('#btnToggleHook');
+    await h.waitFor(async () => (await text('#hookLabel')) === 'OD', 'the pill to show OD');
+    release();
+    await h.sleep(300);
+    assert.equal(await text('#hookLabel'), 'OD');
+    assert.equal((await state()).config.enabled, true);
+  });
+
   it('takes only the on/off state from the poll, not changes made elsewhere to the rest', async () => {
     await h.api(program.url, 'POST', '/api/config', { enabled: true, layout: 'remington', encoding: 'srilipi', odia_numerals: false });
     await h.waitFor(async () => (await text('#hookLabel')) === 'OD', 'the poll to show OD', 5000);
