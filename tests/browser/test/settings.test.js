@@ -213,6 +213,32 @@ describe('language pill', () => {
   });
 });
 
+describe('order of changes', () => {
+  // The first change is held on its way for a moment, as a busy connection would hold it;
+  // the program must still end with the last change made.
+  const cases = [
+    { route: '/api/appearance', what: 'two slider steps',
+      act: async () => { await page.click('#navTabs .tab[data-tab="appearance"]'); await page.locator('#rangeOpacity').focus(); await page.keyboard.press('ArrowRight'); await page.keyboard.press('ArrowRight'); },
+      stored: async () => (await state()).appearance.opacity_percent, want: 84 },
+    { route: '/api/config', what: 'two quick choices',
+      act: async () => { await page.selectOption('#selectEncoding', 'akruti99'); await page.selectOption('#selectEncoding', 'srilipi'); },
+      stored: async () => (await state()).config.encoding, want: 'srilipi' },
+  ];
+  for (const c of cases) {
+    it(`sends ${c.what} one at a time, so the last one is kept`, async () => {
+      let held = false;
+      await page.route('**' + c.route, async (route) => {
+        if (!held) { held = true; await h.sleep(400); }
+        await route.continue();
+      });
+      await c.act();
+      await waitForCall(c.route, 2);
+      await page.apiSettled();
+      assert.equal(await c.stored(), c.want);
+    });
+  }
+});
+
 describe('typing configuration', () => {
   it('posts the whole configuration on each change and refreshes the preview', async () => {
     const sandbox = 'mun aaji 123';
