@@ -5,6 +5,21 @@ QM_WINESERVER=${QM_WINESERVER:-/usr/lib/wine/wineserver}
 
 qm_fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# X tools that can wait for ever are bounded here, so such a step fails its check instead
+# of keeping a whole script waiting until its outer timeout. (Defined only where the tool
+# is installed, so the scripts' "is needed" checks still see a missing one.) xdotool is
+# not wrapped: under `timeout`, a `mousemove --sync` to where the pointer already is waits
+# for a motion that never comes; its `windowfocus --sync` calls carry their own timeout.
+if type -P import >/dev/null; then import() { timeout 20 import "$@"; }; fi
+# xwininfo given an empty id asks for a window to be clicked, and waits for ever.
+if type -P xwininfo >/dev/null; then
+  xwininfo() {
+    local a prev=
+    for a in "$@"; do [ "$prev" = -id ] && [ -z "$a" ] && return 1; prev=$a; done
+    timeout 10 xwininfo "$@"
+  }
+fi
+
 # --- checks: a script counts its failed checks in $failures and exits non-zero at the
 # end when there are any.
 failures=0
@@ -66,6 +81,12 @@ api() {  # api <GET|POST> <path> [body]
 # --- windows
 # window_id <title pattern>: the first X window whose name matches, empty when none does.
 window_id() { timeout 5 xdotool search --name "$1" 2>/dev/null | head -n1; }
+# window_shown <title pattern>: such a window is mapped and viewable. The id is looked up
+# once: a window closing between two look-ups would leave the second one empty.
+window_shown() {
+  local id; id=$(window_id "$1")
+  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -c IsViewable >/dev/null  # reads all: pipefail
+}
 # window_state <class>: a window of the program by its class as Windows sees it (through
 # $probe_exe, qm_window_probe.exe): "visible x y w h", empty when there is none. Wine may
 # leave a hidden layered window mapped on a bare X server, so X cannot say.

@@ -58,7 +58,6 @@ state_is() { [ "$(api /api/state | json_field "$1" 2>/dev/null)" = "$2" ]; }
 state_of() { api /api/state | json_field "$1" 2>/dev/null; }
 state_is_not() { local v; v=$(state_of "$1") && [ -n "$v" ] && [ "$v" != "$2" ]; }
 
-window_shown() { [ -n "$(window_id "$1")" ] && xwininfo -id "$(window_id "$1")" 2>/dev/null | grep -q 'IsViewable'; }
 window_hidden() { ! window_shown "$1"; }
 geometry() {  # geometry <window id>: "x y width height" on the screen
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
@@ -281,7 +280,7 @@ unhover
 shot tab2_converter_sample_unicode_dark
 
 # --- Escape and the close glyph hide it; the next opening shows the same tab
-xdotool windowfocus --sync "$(window_id "$settings_title")" 2>/dev/null
+timeout 10 xdotool windowfocus --sync "$(window_id "$settings_title")" 2>/dev/null
 sleep 0.2
 xdotool key Escape
 check "Escape hides the settings window" 5 window_hidden "$settings_title"
@@ -322,7 +321,7 @@ check "closed again" 5 window_hidden "$settings_title"
 # --- the tray menu's Settings: a right click on the icon, posted as the shell would
 # (WM_APP + 1 with WM_RBUTTONUP in lparam), then the second item.
 # The menu takes the keys once the bar has the keyboard focus.
-xdotool windowfocus --sync "$bar_id" 2>/dev/null
+timeout 10 xdotool windowfocus --sync "$bar_id" 2>/dev/null
 "$QM_WINE" "$post_exe" QuillmarkSleekBarClass 1 1 517 >/dev/null 2>&1 || fail "posting the tray callback"
 sleep 1
 shot_screen tray_menu
