@@ -118,7 +118,11 @@ struct HttpServer::Impl {
   asio::steady_timer accept_retry{io};
   std::uint16_t port = 0;
 
+  // Set once serve() has ended and wound down; see ~HttpServer.
+  bool wound_down = true;
+
   void accept();
+  bool wind_down(std::chrono::steady_clock::duration limit);
   // Connections go to the threads in turn.
   asio::io_context& next_io() {
     const std::size_t i = accepted++ % (more_io.size() + 1);
@@ -177,12 +181,11 @@ class Session : public std::enable_shared_from_this<Session> {
     registered_ = server_.sessions.end();
   }
 
-  // Ends the connection at once; its pending operations finish with an error. On
-  // the session's thread.
+  // Ends the connection at once; its pending operations, the deadline's wait among
+  // them, finish with an error. On the session's thread.
   void close() {
     unregister();
-    beast::error_code ec;
-    stream_.socket().close(ec);
+    stream_.close();
   }
 
   auto executor() { return stream_.get_executor(); }
@@ -395,7 +398,12 @@ void HttpServer::Impl::accept() {
 HttpServer::HttpServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 HttpServer::HttpServer(HttpServer&&) noexcept = default;
 HttpServer& HttpServer::operator=(HttpServer&&) noexcept = default;
-HttpServer::~HttpServer() = default;
+HttpServer::~HttpServer() {
+  // Under Wine the completion of an operation cancelled by a close has been seen never
+  // to come, and an io_context's destructor waits for every one, for ever. A server that
+  // did not wind down is left behind instead; its listening socket is closed already.
+  if (impl_ && !impl_->wound_down) (void)impl_.release();
+}
 
 std::expected<HttpServer, std::string> HttpServer::bind(std::uint16_t port, HttpLimits limits) {
   auto impl = std::make_unique<Impl>();
@@ -422,6 +430,33 @@ std::expected<HttpServer, std::string> HttpServer::bind(std::uint16_t port, Http
 }
 
 std::uint16_t HttpServer::port() const { return impl_->port; }
+
+// With no serving thread left: closes the listening socket and every connection, and
+// runs what that finishes until nothing is waiting. False when something still was
+// at the time limit.
+bool HttpServer::Impl::wind_down(std::chrono::steady_clock::duration limit) {
+  beast::error_code ignored;
+  acceptor.close(ignored);
+  accept_retry.cancel();
+  std::vector<std::shared_ptr<Session>> open;
+  {
+    std::lock_guard lock(sessions_mutex);
+    for (Session* s : sessions)
+      if (auto held = s->weak_from_this().lock()) open.push_back(std::move(held));
+  }
+  for (auto& s : open) s->close();
+  open.clear();
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool settled = true;
+  auto settle = [&](asio::io_context& context) {
+    context.restart();
+    context.run_until(deadline);
+    settled = settled && context.stopped();
+  };
+  settle(io);
+  for (auto& context : more_io) settle(*context);
+  return settled;
+}
 
 void HttpServer::Impl::stop_all() {
   std::lock_guard lock(more_io_mutex);
@@ -453,10 +488,13 @@ void HttpServer::serve(HttpHandler handler, unsigned io_threads) {
       impl_->more_io.push_back(std::move(context));
     }
   }
-  // However the calling thread's loop ends, the others end with it.
+  // However the calling thread's loop ends, the others end with it, and what they
+  // leave is wound down here.
   auto end_helpers = [&] {
     impl_->stop_all();
     for (auto& t : helpers) t.join();
+    keep_running.clear();
+    impl_->wound_down = impl_->wind_down(std::chrono::seconds(2));
   };
   try {
     impl_->accept();

@@ -482,6 +482,45 @@ TEST(HttpServer, BindFailsOnATakenPort) {
   EXPECT_FALSE(second.has_value());
 }
 
+// Stopping winds every connection down, whatever it was doing, on each serving thread:
+// the clients see their connections end, and the port is free again at once.
+TEST(HttpServer, StoppingEndsEveryConnectionAndFreesThePort) {
+  HttpLimits limits = short_limits();
+  limits.io_timeout = 30s;  // nothing ends by its own deadline while the test runs
+  limits.head_timeout = 30s;
+  limits.max_connections = 16;
+  std::uint16_t port = 0;
+  std::vector<std::unique_ptr<Client>> clients;
+  const std::vector<std::string> phases = {
+      "",                                                                      // connected, silent
+      "GET /half HTTP/1.1\r\nHo",                                              // part of a head
+      "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nabc",        // part of a body
+      get("/answered"),                                                        // answered, kept alive
+      get("/closing", "Connection: close\r\n"),                              // answered, closing
+  };
+  auto started = std::chrono::steady_clock::now();
+  {
+    RunningServer s(limits, {}, 4u);
+    port = s.port();
+    for (int round = 0; round < 2; ++round)  // connections go to the threads in turn
+      for (const std::string& bytes : phases) {
+        clients.push_back(std::make_unique<Client>(port));
+        if (!bytes.empty()) clients.back()->send(bytes);
+      }
+    for (std::size_t i = 0; i < clients.size(); ++i)
+      if (phases[i % phases.size()].ends_with("\r\n\r\n")) {  // whole requests: answered first
+        EXPECT_NE(clients[i]->read_responses(1).find("GET /"), std::string::npos) << "connection " << i;
+      }
+    std::this_thread::sleep_for(100ms);  // the partial requests are read by now
+    started = std::chrono::steady_clock::now();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "stopping waited on its connections";
+  for (std::size_t i = 0; i < clients.size(); ++i)
+    EXPECT_TRUE(clients[i]->wait_closed(3s)) << "connection " << i << " stayed open";
+  auto again = HttpServer::bind(port);
+  EXPECT_TRUE(again.has_value()) << (again ? "" : again.error());
+}
+
 #ifdef _WIN32
 // A child process started with handle inheritance (the font automation) must not get
 // the service's sockets: an inherited listening socket keeps the port bound as long
