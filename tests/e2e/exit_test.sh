@@ -58,11 +58,6 @@ state_is() { [ "$(api /api/state | json_field "$1" 2>/dev/null)" = "$2" ]; }
 
 window_gone() { ! window_shown "$1"; }
 window_closed() { ! xwininfo -id "$1" 2>/dev/null | grep -c IsViewable >/dev/null; }
-# geometry <window id>: "x y width height" of the window on the screen.
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print x, y, w, h}'
-}
 # The top-level windows that are viewable now, one id per line.
 viewable_windows() {
   xwininfo -root -children 2>/dev/null | awk '/^ +0x/{print $1}' | while read -r id; do
@@ -204,17 +199,7 @@ check_confirm_geometry() {
   [ "$cw" = 352 ] && [ "$ch" = 134 ] && pass "confirmation is 352x134" || fail "confirmation is ${cw}x$ch"
   [ "$cx" = 464 ] && [ "$cy" = 333 ] && pass "confirmation centred" || fail "confirmation at $cx,$cy"
 }
-# focus_confirm: gives the confirmation the keyboard. Should the focus not come in time, a
-# click on the empty left end of the button row activates the window, as a user's would.
-focus_confirm() {
-  local id fx fy; id=$(window_id "$confirm_title")
-  if ! timeout 10 xdotool windowfocus --sync "$id" 2>/dev/null; then
-    echo "# the confirmation did not take the focus; clicking it"
-    read -r fx fy _ < <(geometry "$id")
-    xdotool mousemove --sync $((fx + 100)) $((fy + 104)) click 1
-  fi
-  sleep 0.2
-}
+focus_confirm() { timeout 10 xdotool windowfocus --sync "$(window_id "$confirm_title")" 2>/dev/null; sleep 0.2; }
 
 if open_confirm; then
   pass "close button opens the confirmation"

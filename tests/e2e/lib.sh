@@ -87,6 +87,11 @@ window_shown() {
   local id; id=$(window_id "$1")
   [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -c IsViewable >/dev/null  # reads all: pipefail
 }
+# geometry <window id>: "x y width height" of the window on the screen.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print x, y, w, h}'
+}
 # window_state <class>: a window of the program by its class as Windows sees it (through
 # $probe_exe, qm_window_probe.exe): "visible x y w h", empty when there is none. Wine may
 # leave a hidden layered window mapped on a bare X server, so X cannot say.

@@ -59,10 +59,6 @@ state_of() { api /api/state | json_field "$1" 2>/dev/null; }
 state_is_not() { local v; v=$(state_of "$1") && [ -n "$v" ] && [ "$v" != "$2" ]; }
 
 window_hidden() { ! window_shown "$1"; }
-geometry() {  # geometry <window id>: "x y width height" on the screen
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print x, y, w, h}'
-}
 
 bar_title='^Quillmark Odia — Desktop IME$'
 settings_title='^Quillmark Odia — Settings$'
