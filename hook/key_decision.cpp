@@ -99,6 +99,10 @@ bool call_was_slow(std::uint64_t started_ms, std::uint64_t ended_ms) {
   return ended_ms > started_ms && ended_ms - started_ms > SLOW_CALL_MS;
 }
 
+bool key_arrived_late(std::uint32_t event_time, std::uint32_t now_tick, std::uint64_t lock_wait_ms) {
+  return lock_wait_ms > LATE_KEY_MS || static_cast<std::int32_t>(now_tick - event_time) > static_cast<std::int32_t>(LATE_KEY_MS);
+}
+
 std::uint32_t later_tick(std::uint32_t a, std::uint32_t b) {
   return static_cast<std::int32_t>(a - b) >= 0 ? a : b;
 }

@@ -61,6 +61,7 @@ struct KeyEvent {
   std::uint32_t scan_code = 0;
   std::uint32_t flags = 0;
   std::uintptr_t extra_info = 0;
+  std::uint32_t time = 0;  // the event's tick (the 32-bit millisecond clock)
 };
 
 struct ModifierState {
@@ -169,6 +170,15 @@ class WordGuard {
   bool pending_ = false;
   std::optional<FocusSnapshot> written_;
 };
+
+// A key older than this when we would inject for it (the event's own time, or the
+// wait for the session lock) may already have reached the application, or been
+// given up on by the system: its word ends and the key is passed on.
+inline constexpr std::uint32_t LATE_KEY_MS = 150;
+
+// Whether a key of event_time, looked at now_tick after waiting lock_wait_ms for the
+// session, came too late to be composed. Ticks wrap; a time after now is not late.
+bool key_arrived_late(std::uint32_t event_time, std::uint32_t now_tick, std::uint64_t lock_wait_ms);
 
 // Whether a call that ran from started_ms to ended_ms (a monotonic millisecond
 // clock) took longer than SLOW_CALL_MS.

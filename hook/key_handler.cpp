@@ -37,6 +37,19 @@ FocusSnapshot settle_word(KeyPort& port, TypingSession& session, WordGuard& guar
   return here;
 }
 
+// A key that is not to be composed after all: the word ends and the key goes on.
+KeyVerdict end_word_and_pass(TypingSession& session, WordGuard& guard) {
+  session.reset();
+  guard.word_ended();
+  return KeyVerdict::PassOn;
+}
+
+// Before a key would be composed: keys typed into our own windows are theirs, and a
+// key that waited too long may already stand in the application as it was typed.
+bool must_pass_uncomposed(const KeyEvent& event, KeyPort& port, std::uint64_t lock_wait_ms) {
+  return port.foreground_is_own() || key_arrived_late(event.time, port.tick_now(), lock_wait_ms);
+}
+
 }  // namespace
 
 KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& shared, WordGuard& guard) {
@@ -44,7 +57,10 @@ KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& share
   const KeyRoute route = route_key(event, port.modifiers());
   if (route == KeyRoute::PassOn) return KeyVerdict::PassOn;
 
+  const std::uint64_t before_lock = port.now_ms();
   std::lock_guard lock(shared.mutex);
+  const std::uint64_t after_lock = port.now_ms();
+  const std::uint64_t lock_wait_ms = after_lock > before_lock ? after_lock - before_lock : 0;
   TypingSession& session = shared.session;
   switch (route) {
     case KeyRoute::PassOn:
@@ -55,13 +71,12 @@ KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& share
       guard.word_ended();
       return KeyVerdict::Swallow;
     case KeyRoute::ResetAndPassOn:
-      session.reset();
-      guard.word_ended();
-      return KeyVerdict::PassOn;
+      return end_word_and_pass(session, guard);
     case KeyRoute::TabCycle:
     case KeyRoute::Backspace: {
       // Typing off: the session would answer pass-through anyway.
       if (!session.config.enabled) return KeyVerdict::PassOn;
+      if (must_pass_uncomposed(event, port, lock_wait_ms)) return end_word_and_pass(session, guard);
       const FocusSnapshot here = settle_word(port, session, guard);
       // A window that refuses synthetic input gets the key itself, and the word
       // is left alone: a swallowed key would simply be lost there.
@@ -75,11 +90,8 @@ KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& share
       if (!session.config.enabled) return KeyVerdict::PassOn;
       const CharDecision decision = route_translation(port.translate(event));
       if (decision.route == CharRoute::PassOn) return KeyVerdict::PassOn;
-      if (decision.route == CharRoute::ResetAndPassOn) {
-        session.reset();
-        guard.word_ended();
-        return KeyVerdict::PassOn;
-      }
+      if (decision.route == CharRoute::ResetAndPassOn) return end_word_and_pass(session, guard);
+      if (must_pass_uncomposed(event, port, lock_wait_ms)) return end_word_and_pass(session, guard);
       const FocusSnapshot here = settle_word(port, session, guard);
       if (!port.foreground_accepts_injection()) return KeyVerdict::PassOn;
       return inject_or_pass(session.process_char(decision.ch), here, port, session, guard);
@@ -108,11 +120,12 @@ void run_mouse_procedure(std::uintptr_t message, WordGuard& guard) noexcept {
   if (is_mouse_button_press(message)) guard.end_word();
 }
 
-bool watchdog_tick(WatchdogPort& port) {
+bool watchdog_tick(WatchdogPort& port, WordGuard& guard) {
   const std::uint32_t last_input = port.last_input();
   if (!hook_missed_input(last_input, port.last_seen(), port.now(), WATCHDOG_GRACE_MS)) return false;
   if (!port.reinstall()) return false;
   port.mark_seen(last_input);
+  guard.end_word();
   return true;
 }
 

@@ -23,6 +23,10 @@ struct KeyPort {
   std::function<std::size_t(const KeyDelta&)> inject;
   // A monotonic millisecond clock.
   std::function<std::uint64_t()> now_ms;
+  // The clock of the events' own times (32 bits, wrapping).
+  std::function<std::uint32_t()> tick_now;
+  // Whether one of our own windows is in front: keys meant for it are never composed.
+  std::function<bool()> foreground_is_own;
 };
 
 enum class KeyVerdict { PassOn, Swallow };
@@ -55,7 +59,8 @@ inline constexpr std::uint32_t WATCHDOG_PERIOD_MS = 1000;
 inline constexpr std::uint32_t WATCHDOG_GRACE_MS = 250;
 
 // Returns true when it reinstalled the hooks; the missed input then counts as
-// seen, so one loss causes one reinstall.
-bool watchdog_tick(WatchdogPort& port);
+// seen, so one loss causes one reinstall. The keys typed meanwhile reached the
+// application as they were, so a reinstall ends the word.
+bool watchdog_tick(WatchdogPort& port, WordGuard& guard);
 
 }  // namespace quillmark

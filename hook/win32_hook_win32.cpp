@@ -91,10 +91,22 @@ FocusSnapshot current_focus() {
   return snapshot;
 }
 
+bool foreground_is_own() {
+  DWORD pid = 0;
+  if (HWND fg = GetForegroundWindow()) GetWindowThreadProcessId(fg, &pid);
+  return pid != 0 && pid == GetCurrentProcessId();
+}
+
 // Built before the hook is installed, so the procedure itself never allocates it.
 KeyPort& key_port() {
-  static KeyPort port{read_modifiers, translate_key, foreground_accepts, current_focus, dispatch_delta,
-                      [] { return static_cast<std::uint64_t>(GetTickCount64()); }};
+  static KeyPort port{read_modifiers,
+                      translate_key,
+                      foreground_accepts,
+                      current_focus,
+                      dispatch_delta,
+                      [] { return static_cast<std::uint64_t>(GetTickCount64()); },
+                      [] { return static_cast<std::uint32_t>(GetTickCount()); },
+                      foreground_is_own};
   return port;
 }
 
@@ -104,7 +116,7 @@ LRESULT CALLBACK low_level_keyboard_proc(int code, WPARAM wparam, LPARAM lparam)
     note_seen(kb->time);
     const KeyEvent event{code, static_cast<std::uintptr_t>(wparam), static_cast<std::uint32_t>(kb->vkCode),
                          static_cast<std::uint32_t>(kb->scanCode), static_cast<std::uint32_t>(kb->flags),
-                         static_cast<std::uintptr_t>(kb->dwExtraInfo)};
+                         static_cast<std::uintptr_t>(kb->dwExtraInfo), static_cast<std::uint32_t>(kb->time)};
     if (run_keyboard_procedure(event, key_port(), global_session(), word_guard) == KeyVerdict::Swallow) return 1;
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
@@ -191,7 +203,7 @@ void run_message_loop(HookStartSignal& started) {
   BOOL got;
   while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
     if (msg.hwnd == nullptr && msg.message == WM_TIMER && watchdog != 0 && msg.wParam == watchdog) {
-      watchdog_tick(watchdog_port());
+      watchdog_tick(watchdog_port(), word_guard);
       continue;
     }
     if (msg.hwnd == nullptr && msg.message == WM_QM_DROP_KEYBOARD_HOOK) {

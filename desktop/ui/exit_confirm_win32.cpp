@@ -42,7 +42,10 @@ void act(HWND hwnd, ConfirmAction action) {
       ReleaseCapture();
       SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
       break;
-    case ConfirmAction::Close: DestroyWindow(hwnd); break;
+    case ConfirmAction::Close:
+      DestroyWindow(hwnd);
+      return_foreground();
+      break;
     case ConfirmAction::Exit: exit_application_now();
   }
 }
@@ -130,7 +133,7 @@ void open_exit_confirmation_window(WindowHandle owner) {
   }
   if (existing != 0) {
     ShowWindow(to_hwnd(existing), SW_SHOW);
-    SetForegroundWindow(to_hwnd(existing));
+    take_foreground(to_hwnd(existing));
     return;
   }
 
@@ -154,7 +157,7 @@ void open_exit_confirmation_window(WindowHandle owner) {
   }
   render_confirm_layered(to_handle(hwnd));
   ShowWindow(hwnd, SW_SHOW);
-  SetForegroundWindow(hwnd);
+  take_foreground(hwnd);
 }
 
 void render_confirm_layered(WindowHandle handle) {

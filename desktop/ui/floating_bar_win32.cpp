@@ -63,6 +63,9 @@ std::vector<std::string> command_line_args() {
   return args;
 }
 
+// The bar's drag; bar thread only.
+NoActivateDrag bar_drag;
+
 bool pointer_over(HWND hwnd) {
   POINT pt{};
   RECT rc{};
@@ -73,6 +76,7 @@ bool pointer_over(HWND hwnd) {
 // Step 1 of the tick: the last other program's window in front is where a chosen
 // font is applied.
 void track_foreground(HWND bar) {
+  note_foreground();
   HWND fg = GetForegroundWindow();
   DWORD pid = 0;
   if (fg != nullptr) GetWindowThreadProcessId(fg, &pid);
@@ -140,6 +144,12 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_MOUSEACTIVATE:
+      // A click on the bar leaves the keyboard with the program the user types in.
+      return MA_NOACTIVATE;
+    case WM_CAPTURECHANGED:
+      bar_drag.end(hwnd);
+      return 0;
     case WM_SETCURSOR: {
       POINT pt{};
       RECT rc{};
@@ -152,6 +162,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (wparam == FRAME_TIMER_ID) on_frame_tick(hwnd);
       return 0;
     case WM_MOUSEMOVE: {
+      if (bar_drag.move(hwnd)) return 0;
       bool repaint = false;
       if (LockedBarContext* shared = BAR_CTX.get()) {
         BarLock lock(*shared);
@@ -167,9 +178,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         effect = bar_button_down(lock.ctx(), mouse_x(lparam), mouse_y(lparam));
       }
       if (effect == ButtonDownEffect::DragWindow) {
-        // The platform's move loop runs inside this call: no lock may be held.
-        ReleaseCapture();
-        SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        bar_drag.begin(hwnd);
       } else {
         SetCapture(hwnd);
         render_layered_bar(hwnd);
@@ -177,6 +186,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_LBUTTONUP: {
+      if (bar_drag.end(hwnd)) return 0;
       HitZone clicked = HitZone::None;
       if (LockedBarContext* shared = BAR_CTX.get()) {
         BarLock lock(*shared);
@@ -263,10 +273,9 @@ void on_frame_tick(HWND hwnd) {
 void trigger_open_animation(HWND hwnd) {
   start_open_animation(BAR_CTX);
   const HomePosition home = home_position(GetSystemMetrics(SM_CXSCREEN));
-  ShowWindow(hwnd, SW_SHOW);
-  ShowWindow(hwnd, SW_RESTORE);
-  SetWindowPos(hwnd, HWND_TOPMOST, home.x, home.y, BAR_WIDTH, BAR_HEIGHT, SWP_SHOWWINDOW);
-  SetForegroundWindow(hwnd);
+  // Shown, never activated: the keyboard stays where the user types.
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  SetWindowPos(hwnd, HWND_TOPMOST, home.x, home.y, BAR_WIDTH, BAR_HEIGHT, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   render_layered_bar(hwnd);
 }
 
@@ -284,7 +293,8 @@ void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::fun
   register_window_class(SETTINGS_WINDOW_CLASS_NAME, settings_wnd_proc);
 
   const std::wstring title = to_wide(BAR_WINDOW_TITLE);
-  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, BAR_CLASS_NAME, title.c_str(),
+  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, BAR_CLASS_NAME,
+                              title.c_str(),
                               WS_POPUP | WS_VISIBLE, home.x, home.y, BAR_WIDTH, BAR_HEIGHT, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   if (hwnd == nullptr) return;
@@ -294,11 +304,8 @@ void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::fun
     lock->hwnd = from_hwnd(hwnd);
   }
   render_layered_bar(hwnd);
-  ShowWindow(hwnd, SW_SHOWNORMAL);
-  ShowWindow(hwnd, SW_RESTORE);
-  ShowWindow(hwnd, SW_SHOW);
-  SetWindowPos(hwnd, HWND_TOPMOST, home.x, home.y, BAR_WIDTH, BAR_HEIGHT, SWP_SHOWWINDOW);
-  SetForegroundWindow(hwnd);
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  SetWindowPos(hwnd, HWND_TOPMOST, home.x, home.y, BAR_WIDTH, BAR_HEIGHT, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   if (window_ready) window_ready();
 
   if (wants_open_settings(command_line_args())) {
@@ -349,10 +356,12 @@ bool focus_existing_bar_window() {
       attach_thread_to_interactive_desktop();
       HWND bar = FindWindowW(BAR_CLASS_NAME, nullptr);
       if (bar == nullptr) return;
+      // The bar shows itself without taking the keyboard; a settings window it opens
+      // may come to the front, as this start was the user's own doing.
+      DWORD pid = 0;
+      if (GetWindowThreadProcessId(bar, &pid) != 0 && pid != 0) AllowSetForegroundWindow(pid);
       PostMessageW(bar, WM_APP_OPEN_BAR, 0, 0);
-      ShowWindow(bar, SW_SHOW);
-      ShowWindow(bar, SW_RESTORE);
-      SetForegroundWindow(bar);
+      if (wants_open_settings(command_line_args())) PostMessageW(bar, WM_APP_OPEN_SETTINGS, 0, 0);
       found = true;
     }).join();
   } catch (...) {

@@ -63,18 +63,21 @@ void hide_viewer(HWND window) {
   repaint_bar();
 }
 
+// Shown, never activated: the keyboard stays where the user types.
 void show_viewer(HWND window) {
   render_keyboard_layered(window);
-  ShowWindow(window, SW_SHOW);
-  SetForegroundWindow(window);
+  ShowWindow(window, SW_SHOWNOACTIVATE);
 }
+
+// The viewer's drag; bar thread only.
+NoActivateDrag viewer_drag;
 
 std::optional<HWND> create_viewer(HWND bar_window) {
   RECT bar{};
   GetWindowRect(bar_window, &bar);
   const KbdOrigin origin = kbd_viewer_origin(from_win_rect(bar), GetSystemMetrics(SM_CXSCREEN));
   static const std::wstring title = to_wide(KBD_WINDOW_TITLE);
-  HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, KBD_VIEWER_CLASS_NAME,
+  HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, KBD_VIEWER_CLASS_NAME,
                                 title.c_str(), WS_POPUP | WS_VISIBLE, origin.x, origin.y, KBD_WIDTH, KBD_HEIGHT,
                                 bar_window, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return std::nullopt;
@@ -100,10 +103,17 @@ LRESULT kbd_handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       SetCursor(LoadCursorW(nullptr, close ? IDC_HAND : IDC_ARROW));
       return 0;
     }
+    case WM_MOUSEACTIVATE:
+      // A click on the viewer leaves the keyboard with the program the user types in.
+      return MA_NOACTIVATE;
+    case WM_CAPTURECHANGED:
+      viewer_drag.end(window);
+      return 0;
     case WM_KEYDOWN:
       if (wparam == VK_ESCAPE) hide_viewer(window);
       return 0;
     case WM_MOUSEMOVE: {
+      if (viewer_drag.move(window)) return 0;
       const int x = mouse_x(lparam), y = mouse_y(lparam);
       if (with_close_state([&](KbdCloseState& s) { return kbd_close_on_mouse_move(s, x, y); }))
         render_keyboard_layered(window);
@@ -116,13 +126,13 @@ LRESULT kbd_handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         SetCapture(window);
         render_keyboard_layered(window);
       } else {
-        // Drag anywhere: the system moves the window as if its caption were held.
-        ReleaseCapture();
-        SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        // Drag anywhere, without activating the viewer.
+        viewer_drag.begin(window);
       }
       return 0;
     }
     case WM_LBUTTONUP: {
+      if (viewer_drag.end(window)) return 0;
       const int x = mouse_x(lparam), y = mouse_y(lparam);
       const bool click = with_close_state([&](KbdCloseState& s) { return kbd_close_on_button_up(s, x, y); });
       ReleaseCapture();

@@ -11,6 +11,7 @@
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/settings_window_win32.hpp"
+#include "desktop/ui/window_base_win32.hpp"
 
 namespace quillmark {
 
@@ -38,8 +39,11 @@ UniqueMenu build_menu(const std::vector<MenuItem>& items) {
 }
 
 // Shows the menu owned by owner and returns the chosen identifier (0 when dismissed).
-unsigned track(const UniqueMenu& menu, HWND owner, int x, int y, UINT extra_flags = 0) {
+// The caller's MenuForeground keeps the owner in front while the menu is open.
+unsigned track(const UniqueMenu& menu, const MenuForeground& foreground, HWND owner, int x, int y,
+               UINT extra_flags = 0) {
   const BOOL id = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | extra_flags, x, y, 0, owner, nullptr);
+  foreground.menu_closed();
   return id > 0 ? static_cast<unsigned>(id) : 0;
 }
 
@@ -68,7 +72,8 @@ std::optional<InputLayout> show_layout_popup(WindowHandle owner, InputLayout cur
   const UniqueMenu menu = build_menu(layout_menu_items(current));
   if (!menu) return std::nullopt;
   const POINT at = anchor_below(to_hwnd(owner), LAYOUT_MENU_ANCHOR);
-  return layout_menu_choice(track(menu, to_hwnd(owner), at.x, at.y));
+  const MenuForeground foreground(to_hwnd(owner));
+  return layout_menu_choice(track(menu, foreground, to_hwnd(owner), at.x, at.y));
 }
 
 std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding current) {
@@ -77,7 +82,9 @@ std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding
   const UniqueMenu menu = build_menu(model.items);
   if (!menu) return std::nullopt;
   const POINT at = anchor_below(to_hwnd(owner), ENCODING_MENU_ANCHOR);
-  const unsigned id = track(menu, to_hwnd(owner), at.x, at.y);
+  // Lives until the choice is carried out: one that opens the settings window keeps it in front.
+  const MenuForeground foreground(to_hwnd(owner));
+  const unsigned id = track(menu, foreground, to_hwnd(owner), at.x, at.y);
   const EncodingChoiceActions actions{
       [](const std::string& font_name) { return select_and_sync_font(font_name).first; },
       [owner] { open_native_settings_window(to_hwnd(owner)); },
@@ -115,9 +122,8 @@ void show_tray_context_menu(WindowHandle bar) {
   if (!menu) return;
   POINT cursor{};
   GetCursorPos(&cursor);
-  // Without this the menu would not close when the user clicks elsewhere.
-  SetForegroundWindow(to_hwnd(bar));
-  switch (tray_menu_choice(track(menu, to_hwnd(bar), cursor.x, cursor.y, TPM_BOTTOMALIGN))) {
+  const MenuForeground foreground(to_hwnd(bar));
+  switch (tray_menu_choice(track(menu, foreground, to_hwnd(bar), cursor.x, cursor.y, TPM_BOTTOMALIGN))) {
     case TrayMenuAction::Nothing: break;
     case TrayMenuAction::OpenBar: trigger_open_animation(to_hwnd(bar)); break;
     case TrayMenuAction::OpenSettings: open_native_settings_window(to_hwnd(bar)); break;

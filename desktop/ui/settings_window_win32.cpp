@@ -19,6 +19,12 @@ namespace {
 HWND as_hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
 WindowHandle as_handle(HWND h) { return reinterpret_cast<WindowHandle>(h); }
 
+// Hidden, the window gives the keyboard back to the program the user came from.
+void hide_settings_window(HWND window) {
+  ShowWindow(window, SW_HIDE);
+  return_foreground();
+}
+
 UINT text_format(TextAlign align) {
   switch (align) {
     case TextAlign::Centered: return TEXT_CENTERED;
@@ -45,8 +51,11 @@ SettingsPlatform win32_platform(HWND window) {
   };
   p.read_clipboard = [window] { return read_clipboard_text(window); };
   p.write_clipboard = [window](const std::string& text) { return write_clipboard_text(window, text); };
-  p.minimize = [window] { ShowWindow(window, SW_MINIMIZE); };
-  p.hide = [window] { ShowWindow(window, SW_HIDE); };
+  p.minimize = [window] {
+    ShowWindow(window, SW_MINIMIZE);
+    return_foreground();
+  };
+  p.hide = [window] { hide_settings_window(window); };
   p.toggle_keyboard_viewer = [](WindowHandle bar) { toggle_keyboard_layout_window(as_hwnd(bar)); };
   p.repaint_bar = [](WindowHandle bar) { render_layered_bar(as_hwnd(bar)); };
   return p;
@@ -57,9 +66,9 @@ LRESULT handle_settings_message(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_CREATE: render_settings_layered(window); return 0;
     case WM_PAINT: render_settings_layered(window); return DefWindowProcW(window, message, wparam, lparam);
     case WM_ERASEBKGND: return 1;
-    case WM_CLOSE: ShowWindow(window, SW_HIDE); return 0;
+    case WM_CLOSE: hide_settings_window(window); return 0;
     case WM_KEYDOWN:
-      if (wparam == VK_ESCAPE) ShowWindow(window, SW_HIDE);
+      if (wparam == VK_ESCAPE) hide_settings_window(window);
       return 0;
     case WM_CONTEXTMENU:
     case WM_RBUTTONDOWN:
@@ -149,7 +158,7 @@ void open_native_settings_window(HWND owner) {
       SetWindowPos(window, HWND_TOPMOST, at.x, at.y, SETTINGS_WIDTH, SETTINGS_HEIGHT, SWP_SHOWWINDOW);
     ShowWindow(window, SW_RESTORE);
     ShowWindow(window, SW_SHOW);
-    SetForegroundWindow(window);
+    take_foreground(window);
     return;
   }
 
@@ -164,7 +173,7 @@ void open_native_settings_window(HWND owner) {
   }
   render_settings_layered(window);
   ShowWindow(window, SW_SHOW);
-  SetForegroundWindow(window);
+  take_foreground(window);
 }
 
 std::optional<std::string> read_clipboard_text(HWND window) {

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 
+#include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/messages.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
+#include "desktop/ui/window_drag.hpp"
 
 namespace quillmark {
 
@@ -68,5 +70,52 @@ template <class T>
 LRESULT CALLBACK instance_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
   return context_wnd_proc<T, &dispatch_to_member<T>>(hwnd, msg, wparam, lparam);
 }
+
+// --- The keyboard stays with the program the user types in. Bar thread only.
+
+// Whether the window belongs to this process.
+bool is_own_window(HWND window);
+// Looks at the window in front: another program's is remembered as the user's.
+void note_foreground();
+// One of our windows that needs keys comes to the front; the user's window is
+// remembered first, to be given the keyboard back by return_foreground.
+void take_foreground(HWND ours);
+// After such a window closed or hid: the user's window gets the keyboard back, unless
+// the user has gone to another program meanwhile.
+void return_foreground();
+
+// A popup menu's foreground, for its lifetime: the owner is in front while the menu is
+// open (so that a click elsewhere closes it), and afterwards the window in front before
+// gets it back, unless the choice opened one of our windows that took it.
+class MenuForeground {
+ public:
+  explicit MenuForeground(HWND owner);
+  ~MenuForeground();
+  MenuForeground(const MenuForeground&) = delete;
+  MenuForeground& operator=(const MenuForeground&) = delete;
+  // Right after TrackPopupMenu: lets the owner's queue settle, so the next menu opens.
+  void menu_closed() const;
+
+ private:
+  HWND owner_;
+  HWND before_;
+};
+
+// A drag of a window that must not be activated: the pointer is captured and the
+// window moved with SWP_NOACTIVATE, kept inside the work area of the pointer's monitor.
+class NoActivateDrag {
+ public:
+  // WM_LBUTTONDOWN on a part of the window that drags it.
+  void begin(HWND window);
+  // WM_MOUSEMOVE: true when the move belonged to the drag.
+  bool move(HWND window);
+  // WM_LBUTTONUP or WM_CAPTURECHANGED: true when a drag ended.
+  bool end(HWND window);
+  bool active() const { return active_; }
+
+ private:
+  bool active_ = false;
+  WindowDrag drag_{};
+};
 
 }  // namespace quillmark

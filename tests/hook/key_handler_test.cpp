@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <map>
+#include <atomic>
 #include <new>
+#include <thread>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,6 +35,10 @@ struct FakeKeyboard {
   FocusSnapshot focus{0x100, 0x200};
   std::uint64_t now = 5000;
   std::uint64_t inject_takes_ms = 0;
+  std::uint32_t tick = 70000;  // the events' clock; keys are stamped with it unless a test says otherwise
+  bool own_foreground = false;
+  // Milliseconds that pass while the procedure waits for the session lock.
+  std::uint64_t lock_wait_ms = 0;
   int translations = 0;
   int access_checks = 0;
   std::vector<KeyDelta> injected;
@@ -48,6 +54,8 @@ struct FakeKeyboard {
     inject_takes.reset();
     focus = {0x100, 0x200};
     inject_takes_ms = 0;
+    own_foreground = false;
+    lock_wait_ms = 0;
     injected.clear();
     bind();
   }
@@ -78,6 +86,8 @@ struct FakeKeyboard {
       return inject_takes.value_or(injection_event_count(d));
     };
     port.now_ms = [this] { return now; };
+    port.tick_now = [this] { return tick; };
+    port.foreground_is_own = [this] { return own_foreground; };
   }
 };
 
@@ -89,10 +99,32 @@ struct HandleKeyTest : ::testing::Test {
   void enable(InputLayout layout = InputLayout::Phonetic, FontEncoding encoding = FontEncoding::Unicode) {
     shared.session.set_config({true, layout, encoding, true});
   }
-  KeyVerdict key(std::uint32_t vk) {
+  KeyVerdict key(std::uint32_t vk) { return key_at(vk, kb.tick); }
+  // A key stamped with its own event time.
+  KeyVerdict key_at(std::uint32_t vk, std::uint32_t time) {
     KeyEvent e;
     e.vk_code = vk;
-    return run_keyboard_procedure(e, kb.port, shared, guard);
+    e.time = time;
+    if (kb.lock_wait_ms == 0) return run_keyboard_procedure(e, kb.port, shared, guard);
+    // Another thread holds the session while the key waits: the clock moves on
+    // between the procedure's look before the lock and its look after it.
+    std::unique_lock held(shared.mutex);
+    std::atomic<int> clock_reads{0};
+    KeyVerdict verdict = KeyVerdict::PassOn;
+    const auto clock = kb.port.now_ms;
+    kb.port.now_ms = [&] {
+      const std::uint64_t now = kb.now;
+      ++clock_reads;
+      return now;
+    };
+    std::thread typist([&] { verdict = run_keyboard_procedure(e, kb.port, shared, guard); });
+    // The procedure's first read starts the call, its second comes just before the lock.
+    while (clock_reads < 2) std::this_thread::yield();
+    kb.now += kb.lock_wait_ms;
+    held.unlock();
+    typist.join();
+    kb.port.now_ms = clock;
+    return verdict;
   }
   // Types lower-case letters; each must be swallowed.
   void type(const std::string& letters) {
@@ -355,6 +387,61 @@ TEST_F(HandleKeyTest, ClicksFocusChangesSlowAndFailedCallsEndTheWord) {
   }
 }
 
+TEST_F(HandleKeyTest, LateKeysAndKeysForOurOwnWindowsPassOnAndEndTheWord) {
+  // Each case types "k", then sends the next key under the condition: a key that
+  // passes on uncomposed ends the word, so the key after it starts afresh.
+  struct Case {
+    const char* name;
+    std::function<void(HandleKeyTest&)> arrange;
+    std::uint32_t age_ms;  // how long ago the key's own event time lies
+    bool passes;
+  };
+  const Case cases[] = {
+      {"a fresh key", [](HandleKeyTest&) {}, 0, false},
+      {"a key 150 ms old", [](HandleKeyTest&) {}, 150, false},
+      {"a key 151 ms old", [](HandleKeyTest&) {}, 151, true},
+      {"a key seconds old", [](HandleKeyTest&) {}, 5000, true},
+      {"a key stamped after now (the clocks wrap)", [](HandleKeyTest&) {}, 0u - 40u, false},
+      {"150 ms waiting for the session", [](HandleKeyTest& t) { t.kb.lock_wait_ms = 150; }, 0, false},
+      {"151 ms waiting for the session", [](HandleKeyTest& t) { t.kb.lock_wait_ms = 151; }, 0, true},
+      {"one of our windows in front", [](HandleKeyTest& t) { t.kb.own_foreground = true; }, 0, true},
+  };
+  enable();
+  for (std::uint32_t vk : {std::uint32_t{'H'}, std::uint32_t{VKEY_TAB}, std::uint32_t{VKEY_BACK}}) {
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.name) + ", key " + std::to_string(vk);
+      shared.session.reset();
+      kb.restore();
+      guard = WordGuard();
+      kb.tick = 0xFFFFFF00u;  // near the wrap, so the arithmetic is tested across it
+      type("k");
+      const std::size_t injections = kb.injected.size();
+      c.arrange(*this);
+      const KeyVerdict verdict = key_at(vk, kb.tick - c.age_ms);
+      if (c.passes) {
+        EXPECT_EQ(verdict, KeyVerdict::PassOn) << name;
+        EXPECT_EQ(kb.injected.size(), injections) << name;
+        EXPECT_TRUE(word().empty()) << name;
+      } else {
+        EXPECT_EQ(verdict, KeyVerdict::Swallow) << name;
+        EXPECT_EQ(kb.injected.size(), injections + 1) << name;
+      }
+      kb.restore();
+      kb.tick = 0xFFFFFF00u;
+      EXPECT_EQ(key('A'), KeyVerdict::Swallow) << name;
+      if (c.passes) {
+        EXPECT_EQ(last(), (KeyDelta{true, 0, "ଅ", "ଅ"})) << name;
+      }
+    }
+  }
+  // The toggle is not composing: it works whichever window is in front.
+  kb.restore();
+  kb.own_foreground = true;
+  kb.mods = {.ctrl = true};
+  EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::Swallow);
+  EXPECT_FALSE(shared.session.config.enabled);
+}
+
 TEST_F(HandleKeyTest, NothingThrowsThroughTheProcedure) {
   // Every port call a key may make fails in turn; the key reaches the
   // application and the next key starts a fresh word.
@@ -438,33 +525,51 @@ struct FakeClock {
 
 TEST(WatchdogTick, ReinstallsOnceForInputTheHookMissed) {
   FakeClock c;
-  EXPECT_FALSE(watchdog_tick(c.port));  // nothing happened
+  WordGuard guard;
+  EXPECT_FALSE(watchdog_tick(c.port, guard));  // nothing happened
   c.last_input = c.last_seen = 10500;   // seen
   c.now = 11000;
-  EXPECT_FALSE(watchdog_tick(c.port));
+  EXPECT_FALSE(watchdog_tick(c.port, guard));
   c.last_input = 11800;  // unseen, but maybe still on its way
   c.now = 11900;
-  EXPECT_FALSE(watchdog_tick(c.port));
+  EXPECT_FALSE(watchdog_tick(c.port, guard));
   EXPECT_EQ(c.reinstalls, 0);
   c.now = 12900;
-  EXPECT_TRUE(watchdog_tick(c.port));
+  EXPECT_TRUE(watchdog_tick(c.port, guard));
   EXPECT_EQ(c.reinstalls, 1);
   c.now = 13900;
-  EXPECT_FALSE(watchdog_tick(c.port));
+  EXPECT_FALSE(watchdog_tick(c.port, guard));
   EXPECT_EQ(c.reinstalls, 1);
+}
+
+TEST(WatchdogTick, AReinstallEndsTheWord) {
+  // The keys typed while the hook was gone stand in the application as Latin
+  // letters: erasing the word's characters now would erase those instead.
+  FakeClock c;
+  WordGuard guard;
+  EXPECT_FALSE(guard.must_end_before({}));
+  c.last_input = 11000;
+  c.now = 12000;
+  c.reinstall_works = false;
+  EXPECT_FALSE(watchdog_tick(c.port, guard));
+  EXPECT_FALSE(guard.must_end_before({}));  // nothing was reinstalled
+  c.reinstall_works = true;
+  EXPECT_TRUE(watchdog_tick(c.port, guard));
+  EXPECT_TRUE(guard.must_end_before({}));
 }
 
 TEST(WatchdogTick, FailedReinstallIsTriedAgain) {
   FakeClock c;
+  WordGuard guard;
   c.last_input = 11000;
   c.now = 12000;
   c.reinstall_works = false;
-  EXPECT_FALSE(watchdog_tick(c.port));
-  EXPECT_FALSE(watchdog_tick(c.port));
+  EXPECT_FALSE(watchdog_tick(c.port, guard));
+  EXPECT_FALSE(watchdog_tick(c.port, guard));
   c.reinstall_works = true;
-  EXPECT_TRUE(watchdog_tick(c.port));
+  EXPECT_TRUE(watchdog_tick(c.port, guard));
   EXPECT_EQ(c.reinstalls, 3);
-  EXPECT_FALSE(watchdog_tick(c.port));
+  EXPECT_FALSE(watchdog_tick(c.port, guard));
 }
 
 }  // namespace
