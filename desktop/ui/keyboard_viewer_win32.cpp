@@ -78,7 +78,7 @@ std::optional<HWND> create_viewer(HWND bar_window) {
   const KbdOrigin origin = kbd_viewer_origin(from_win_rect(bar), GetSystemMetrics(SM_CXSCREEN));
   static const std::wstring title = to_wide(KBD_WINDOW_TITLE);
   HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, KBD_VIEWER_CLASS_NAME,
-                                title.c_str(), WS_POPUP | WS_VISIBLE, origin.x, origin.y, KBD_WIDTH, KBD_HEIGHT,
+                                title.c_str(), WS_POPUP, origin.x, origin.y, KBD_WIDTH, KBD_HEIGHT,
                                 bar_window, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return std::nullopt;
   return window;

@@ -61,8 +61,12 @@ void return_foreground() {
   if (back != 0) SetForegroundWindow(reinterpret_cast<HWND>(back));
 }
 
-MenuForeground::MenuForeground(HWND owner) : owner_(owner), before_(GetForegroundWindow()) {
+MenuForeground::MenuForeground(HWND owner)
+    : owner_(owner), before_(GetForegroundWindow()), owner_style_(GetWindowLongPtrW(owner, GWL_EXSTYLE)) {
   note_foreground();
+  // A non-activating owner (the bar) could not hold the menu's keyboard: it may be
+  // activated for as long as the menu is open.
+  if (owner_style_ & WS_EX_NOACTIVATE) SetWindowLongPtrW(owner_, GWL_EXSTYLE, owner_style_ & ~WS_EX_NOACTIVATE);
   // Allowed right after the click that opened the menu: the click was our input.
   SetForegroundWindow(owner_);
 }
@@ -70,15 +74,27 @@ MenuForeground::MenuForeground(HWND owner) : owner_(owner), before_(GetForegroun
 void MenuForeground::menu_closed() const { PostMessageW(owner_, WM_NULL, 0, 0); }
 
 MenuForeground::~MenuForeground() {
+  if (owner_style_ & WS_EX_NOACTIVATE) SetWindowLongPtrW(owner_, GWL_EXSTYLE, owner_style_);
   if (return_foreground_after_menu(handle_of(before_), handle_of(owner_), handle_of(GetForegroundWindow())) &&
       IsWindow(before_))
     SetForegroundWindow(before_);
 }
 
+namespace {
+
+// Where the pointer was when the message being handled was sent: by the time a
+// quick drag is handled the pointer may be far on.
+POINT message_pointer() {
+  const DWORD pos = GetMessagePos();
+  return POINT{static_cast<std::int16_t>(LOWORD(pos)), static_cast<std::int16_t>(HIWORD(pos))};
+}
+
+}  // namespace
+
 void NoActivateDrag::begin(HWND window) {
-  POINT p{};
+  const POINT p = message_pointer();
   RECT r{};
-  if (!GetCursorPos(&p) || !GetWindowRect(window, &r)) return;
+  if (!GetWindowRect(window, &r)) return;
   drag_ = start_window_drag(p.x, p.y, from_win_rect(r));
   active_ = true;
   SetCapture(window);
@@ -86,9 +102,9 @@ void NoActivateDrag::begin(HWND window) {
 
 bool NoActivateDrag::move(HWND window) {
   if (!active_) return false;
-  POINT p{};
+  const POINT p = message_pointer();
   RECT r{};
-  if (!GetCursorPos(&p) || !GetWindowRect(window, &r)) return true;
+  if (!GetWindowRect(window, &r)) return true;
   const Rect to = window_drag_rect(drag_, p.x, p.y, r.right - r.left, r.bottom - r.top, work_area_at(p));
   if (to.left != r.left || to.top != r.top)
     SetWindowPos(window, nullptr, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -99,6 +99,7 @@ class MenuForeground {
  private:
   HWND owner_;
   HWND before_;
+  LONG_PTR owner_style_;
 };
 
 // A drag of a window that must not be activated: the pointer is captured and the

@@ -3,6 +3,7 @@
 // callback is posted to the bar directly, as the shell would send it.
 //   qm_bar_probe tray <mouse message>   posts WM_APP + 1 with that message in lparam
 //   qm_bar_probe state                  prints "visible=<0|1> x=<left> y=<top> w=<width> h=<height>"
+//   qm_bar_probe foreground             prints the title of the foreground window (UTF-8)
 // Exit code 0 on success, 2 when no bar window exists, 1 for a bad command line.
 #include <windows.h>
 
@@ -12,6 +13,14 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
+  if (argc == 2 && std::strcmp(argv[1], "foreground") == 0) {
+    wchar_t title[256] = {};
+    if (HWND fg = GetForegroundWindow()) GetWindowTextW(fg, title, 256);
+    char utf8[1024] = {};
+    WideCharToMultiByte(CP_UTF8, 0, title, -1, utf8, sizeof utf8, nullptr, nullptr);
+    std::printf("%s\n", utf8);
+    return 0;
+  }
   HWND bar = FindWindowW(L"QuillmarkSleekBarClass", nullptr);
   if (bar == nullptr) return 2;
   if (std::strcmp(argv[1], "tray") == 0 && argc == 3) {
