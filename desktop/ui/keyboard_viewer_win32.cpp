@@ -109,9 +109,6 @@ LRESULT kbd_handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_CAPTURECHANGED:
       viewer_drag.end(window);
       return 0;
-    case WM_KEYDOWN:
-      if (wparam == VK_ESCAPE) hide_viewer(window);
-      return 0;
     case WM_MOUSEMOVE: {
       if (viewer_drag.move(window)) return 0;
       const int x = mouse_x(lparam), y = mouse_y(lparam);

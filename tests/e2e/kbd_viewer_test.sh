@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end under Xvfb and Wine, with the interactive quillmark.exe: the keyboard
 # layout viewer opened and closed from the floating bar's keyboard-map button, placed
-# under the bar, closed by Escape and its close button, and following the layout.
+# under the bar, closed by its close button, and following the layout.
 # Screenshots of both charts land in tests/e2e/screenshots/.
 # Usage: tests/e2e/kbd_viewer_test.sh <repo root>
 set -uo pipefail
@@ -106,13 +106,8 @@ if timed_wait 30 bar_shown; then
   click_keyboard_map
   check "a third click shows it again" viewer_shown
 
-  viewer=$(window_id '^Quillmark Odia — Keyboard Layout$')
-  timeout 10 xdotool windowfocus --sync "$viewer" >/dev/null 2>&1
-  timeout 10 xdotool key Escape
-  check "Escape hides the viewer" viewer_hidden
-  click_keyboard_map
-  check "the viewer opens again after Escape" viewer_shown
-
+  # The viewer never takes the keyboard (keys go on to the program the user types in),
+  # so it is hidden by its close button or the bar's.
   # Pressed on the close button, moved off and let go there: nothing happens.
   timeout 10 xdotool mousemove --sync $((vx + 510)) $((vy + 19)) mousedown 1 mousemove --sync $((vx + 300)) $((vy + 150)) mouseup 1
   sleep 0.5
