@@ -430,12 +430,60 @@ const PhoneticDictionaryEntry* find_entry(std::string_view word) {
   return nullptr;
 }
 
-void transliterate_word_into(std::string_view word, bool convert_digits, std::string& out, Scratch& sc) {
-  if (const PhoneticDictionaryEntry* e = find_entry(word)) {
+// One part of a word: the dictionary's preferred rendering, else the literal one.
+void transliterate_part_into(std::string_view part, bool convert_digits, std::string& out, Scratch& sc) {
+  if (const PhoneticDictionaryEntry* e = find_entry(part)) {
     out += e->slots[0];
   } else {
-    literal_into(word, convert_digits, out, sc);
+    literal_into(part, convert_digits, out, sc);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Syllable breaks: a backtick inside a word ends one part and starts the next, so
+// that ha`u gives ହଉ where hau gives ହୌ.
+
+constexpr char SYLLABLE_BREAK = '`';
+
+// The parts of a typed word, each with its escaped backticks as literal ones. A run
+// of backticks that starts the word is literal (punctuation, as before breaks
+// existed); further on two backticks in a row are one literal backtick and a lone one
+// is a break. A break at the very end starts no part yet: until the next key the
+// word shows what it showed before the break.
+std::vector<std::string> syllable_parts(std::string_view word) {
+  std::vector<std::string> parts(1);
+  std::size_t i = 0;
+  while (i < word.size() && word[i] == SYLLABLE_BREAK) parts.back() += word[i++];
+  while (i < word.size()) {
+    if (word[i] != SYLLABLE_BREAK) {
+      parts.back() += word[i++];
+    } else if (i + 1 < word.size() && word[i + 1] == SYLLABLE_BREAK) {
+      parts.back() += SYLLABLE_BREAK;
+      i += 2;
+    } else {
+      parts.emplace_back();
+      ++i;
+    }
+  }
+  if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+  return parts;
+}
+
+// The literal renderings of every part but the last, one after the other.
+std::string rendered_leading_parts(const std::vector<std::string>& parts, bool convert_digits, Scratch& sc) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) literal_into(parts[i], convert_digits, out, sc);
+  return out;
+}
+
+void transliterate_word_into(std::string_view word, bool convert_digits, std::string& out, Scratch& sc) {
+  if (word.find(SYLLABLE_BREAK) == std::string_view::npos) {
+    transliterate_part_into(word, convert_digits, out, sc);
+    return;
+  }
+  const std::vector<std::string> parts = syllable_parts(word);
+  out += rendered_leading_parts(parts, convert_digits, sc);
+  transliterate_part_into(parts.back(), convert_digits, out, sc);
 }
 
 // Write room for one use: on the stack for the usual word, on the heap beyond.
@@ -576,10 +624,66 @@ void push_unique(std::vector<std::string>& list, std::string_view candidate) {
   list.emplace_back(candidate);
 }
 
-std::vector<std::string> generate_phonetic_candidates(std::string_view raw_word, bool convert_digits) {
-  std::vector<std::string> list;
-  if (raw_word.empty()) return list;
-  list.reserve(MAX_PHONETIC_CANDIDATES);
+namespace {
+
+// A token and the typed text it was read from.
+struct TokenSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  Token::Kind kind = Token::Kind::Literal;
+  std::string_view text;  // Consonant: its output
+};
+
+std::vector<TokenSpan> token_spans(std::string_view input) {
+  const TokenIndex& ix = token_index();
+  std::vector<TokenSpan> spans;
+  Lex literal;
+  std::size_t pos = 0;
+  while (pos < input.size()) {
+    const std::size_t begin = pos;
+    // Digits are one character either way, so the spans do not depend on convert_digits.
+    const Lex* l = next_lex(ix, input.data(), input.size(), pos, false, literal);
+    spans.push_back({begin, pos, l->kind,
+                     l->kind == Token::Kind::Consonant ? std::string_view(l->first, l->first_len) : std::string_view{}});
+  }
+  return spans;
+}
+
+// Where a consonant's inherent a is followed by i, u or a (typed ai, au or aa, which
+// would otherwise make one vowel sign): the places just after that a.
+std::vector<std::size_t> hiatus_break_places(std::string_view word, const std::vector<TokenSpan>& spans) {
+  std::vector<std::size_t> places;
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    const TokenSpan& v = spans[i];
+    if (spans[i - 1].kind != Token::Kind::Consonant || v.kind != Token::Kind::Vowel || v.end - v.begin != 2) continue;
+    const std::string_view typed = word.substr(v.begin, 2);
+    if (typed == "ai" || typed == "au" || typed == "aa") places.push_back(v.begin + 1);
+  }
+  return places;
+}
+
+// The word with the halant key typed before every y, w and W that follows a
+// consonant, so that they stay ଯ and ୱ instead of joining as ୟ and ବ; empty when
+// there is none.
+std::string with_halant_before_semivowels(std::string_view word, const std::vector<TokenSpan>& spans) {
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    const TokenSpan& t = spans[i];
+    if (spans[i - 1].kind != Token::Kind::Consonant || t.kind != Token::Kind::Consonant) continue;
+    if (t.text != YA && t.text != WA) continue;
+    out.append(word, copied, t.begin - copied);
+    out += '^';
+    copied = t.begin;
+  }
+  if (copied == 0) return {};
+  out.append(word, copied, std::string_view::npos);
+  return out;
+}
+
+// The candidates of one part (a word without syllable breaks), appended to list.
+void part_candidates(std::string_view raw_word, bool convert_digits, std::vector<std::string>& list) {
+  if (raw_word.empty()) return;
   // Every rendering is a pure function of its input, so once the list is full
   // no later step can change it and the remaining renderings are skipped.
   const auto full = [&] { return list.size() >= MAX_PHONETIC_CANDIDATES; };
@@ -587,7 +691,7 @@ std::vector<std::string> generate_phonetic_candidates(std::string_view raw_word,
   // Dictionary renderings first.
   if (const PhoneticDictionaryEntry* e = find_entry(raw_word)) {
     for (const std::string_view r : e->renderings()) push_unique(list, r);
-    if (full()) return list;
+    if (full()) return;
   }
 
   Scratch sc;
@@ -602,14 +706,14 @@ std::vector<std::string> generate_phonetic_candidates(std::string_view raw_word,
   char* const literal_end = render_raw(normalized, convert_digits, literal);
   const std::string_view literal_text(literal, static_cast<std::size_t>(literal_end - literal));
   push_unique(list, literal_text);
-  if (full()) return list;
+  if (full()) return;
 
   // The raw rendering: equal to the literal one (so already held) unless
   // normalisation changed the word.
   if (normalization_changed) {
     char* const out = rendered_area.get(render_room(raw_word.size()));
     push_unique(list, {out, static_cast<std::size_t>(render_raw(raw_word, convert_digits, out) - out)});
-    if (full()) return list;
+    if (full()) return;
   }
 
   // The literal rendering of roman, followed by suffix.
@@ -631,9 +735,9 @@ std::vector<std::string> generate_phonetic_candidates(std::string_view raw_word,
       std::string_view("AIUaeiou").find(raw_word[size - 2]) != std::string_view::npos) {
     const std::string_view stem = raw_word.substr(0, size - 1);
     offer_literal(stem, ODIA_CANDRABINDU);
-    if (full()) return list;
+    if (full()) return;
     offer_literal(stem, ODIA_ANUSVARA);
-    if (full()) return list;
+    if (full()) return;
   }
 
   bool has_l = false, has_t = false, has_th = false, has_d = false, has_dh = false, has_nd = false, has_n = false;
@@ -652,32 +756,75 @@ std::vector<std::string> generate_phonetic_candidates(std::string_view raw_word,
   // ଲ to ଳ.
   if (has_l) {
     offer_replaced('l', "L");
-    if (full()) return list;
+    if (full()) return;
   }
   // Dental ତ to retroflex ଟ, unless the word holds th.
   if (has_t && !has_th) {
     offer_replaced('t', "T");
-    if (full()) return list;
+    if (full()) return;
   }
   // The flap ଡ଼ (not after n), then the retroflex ଡ; unless the word holds dh.
   if (has_d && !has_dh) {
     if (!has_nd) {
       offer_replaced('d', ".D");
-      if (full()) return list;
+      if (full()) return;
     }
     offer_replaced('d', "D");
-    if (full()) return list;
+    if (full()) return;
   }
   // ନ to ଣ.
   if (has_n) {
     offer_replaced('n', "N");
-    if (full()) return list;
+    if (full()) return;
   }
   // Without the final inherent vowel.
   if (!literal_text.ends_with(ODIA_HALANT)) {
     char* const end = put(literal_end, ODIA_HALANT.data(), ODIA_HALANT.size());
     push_unique(list, {literal, static_cast<std::size_t>(end - literal)});
+    if (full()) return;
   }
+
+  // Where room is left: spellings that otherwise only a typed halant or break reaches.
+  // The halant form goes first: it is one rendering for the whole word (ଦ୍ୱାରା from
+  // dwaaraa), while a word can have a break place in every aa.
+  const std::vector<TokenSpan> spans = token_spans(raw_word);
+  Scratch own;
+  const std::string halants = with_halant_before_semivowels(raw_word, spans);
+  if (!halants.empty()) {
+    std::string rendered;
+    literal_into(halants, convert_digits, rendered, own);
+    push_unique(list, rendered);
+    if (full()) return;
+  }
+  // One break at a time, left to right: in hairaaNa the break belongs after ha
+  // (ହଇରାଣ), not also inside raa.
+  for (const std::size_t place : hiatus_break_places(raw_word, spans)) {
+    std::string broken;
+    literal_into(raw_word.substr(0, place), convert_digits, broken, own);
+    transliterate_part_into(raw_word.substr(place), convert_digits, broken, own);
+    push_unique(list, broken);
+    if (full()) return;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> generate_phonetic_candidates(std::string_view raw_word, bool convert_digits) {
+  std::vector<std::string> list;
+  if (raw_word.empty()) return list;
+  list.reserve(MAX_PHONETIC_CANDIDATES);
+  if (raw_word.find(SYLLABLE_BREAK) == std::string_view::npos) {
+    part_candidates(raw_word, convert_digits, list);
+    return list;
+  }
+  // Every part but the last is settled: its literal rendering leads each candidate of
+  // the last part.
+  const std::vector<std::string> parts = syllable_parts(raw_word);
+  Scratch sc;
+  const std::string lead = rendered_leading_parts(parts, convert_digits, sc);
+  part_candidates(parts.back(), convert_digits, list);
+  if (!lead.empty())
+    for (std::string& c : list) c.insert(0, lead);
   return list;
 }
 

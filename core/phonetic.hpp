@@ -99,6 +99,9 @@ std::string normalize_odia_vowel_hiatus(std::string_view input);
 std::string phonetic_to_unicode_literal(std::string_view input, bool convert_digits);
 
 // The dictionary's preferred rendering if the word is a key, else the literal rendering.
+// A backtick inside the word is a syllable break: the parts before the last one are
+// rendered literally, one after the other, then the last one as a word. A run of
+// backticks that starts the word is punctuation, and two in a row type one.
 std::string transliterate_single_word(std::string_view word, bool convert_digits);
 
 // A whole text, rendered word by word around word-boundary characters.
@@ -126,7 +129,8 @@ inline constexpr std::size_t MAX_PHONETIC_CANDIDATES = 5;
 void push_unique(std::vector<std::string>& list, std::string_view candidate);
 
 // The candidate list for one Roman word, best first: at most 5 entries, none
-// empty, no two equal. Empty for an empty word.
+// empty, no two equal. Empty for an empty word. With syllable breaks, the literal
+// rendering of the parts before the last break leads each candidate of the last part.
 std::vector<std::string> generate_phonetic_candidates(std::string_view raw_word, bool convert_digits);
 
 }  // namespace quillmark

@@ -78,7 +78,8 @@ KeyChart build_phonetic_chart() {
           {"gy / jn", "ଜ୍ଞ", Kind::Letters},
           {"khaibi", "ଖାଇବି", Kind::Letters},
           {"mun", "ମୁଁ", Kind::Letters},
-          {"muna", "ମୁନ", Kind::Letters},
+          // The syllable break: a backtick keeps a and i apart (hai gives ହୈ).
+          {"ha`i", "ହଇ", Kind::Letters},
           {"Tab ↹", "Switch", Kind::Note},
       }},
   };

@@ -418,6 +418,34 @@ TEST(SingleWord, DictionaryFirst) {
   EXPECT_EQ(transliterate_single_word("ka1", false), "କ1");
 }
 
+// A backtick inside a word ends a part: the parts before the last are rendered by the
+// rules, the last one as a word (the dictionary first).
+TEST(SingleWord, SyllableBreaks) {
+  const RenderCase cases[] = {
+      {"ha`uchhi", "ହଉଛି"},
+      {"hauchhi", "ହୌଛି"},
+      {"bha`i", "ଭଇ"},
+      {"k`k", "କକ"},           // a break between consonants makes no conjunct
+      {"mun`a", "ମୁନଅ"},       // a part before a break is not looked up
+      {"k`mun", "କମୁଁ"},       // the last one is
+      {"mun`", "ମୁଁ"},         // a final break shows the word as it was
+      {"ka``", "କ`"},          // two backticks type one
+      {"ka```i", "କ`ଇ"},
+      {"`ka", "`କ"},           // at the start a backtick is punctuation
+      {"``ka", "``କ"},
+      {"`", "`"},
+      {"ka`I`bi", "କଈବି"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(transliterate_single_word(c.in, false), c.out) << c.in;
+    EXPECT_EQ(phonetic_to_unicode(c.in, false), c.out) << c.in;
+    // The session shows the first candidate; it is the same rendering.
+    EXPECT_EQ(generate_phonetic_candidates(c.in, false).front(), c.out) << c.in;
+  }
+  EXPECT_EQ(phonetic_to_unicode("ha`uchhi aaji (`ka`i)", true), "ହଉଛି ଆଜି (`କଇ)");
+  EXPECT_EQ(transliterate_single_word("1`2", true), "୧୨");
+}
+
 TEST(WholeText, WordByWord) {
   const RenderCase cases[] = {
       {"", ""},

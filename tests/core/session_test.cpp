@@ -166,6 +166,18 @@ TEST(TypingSession, KeySequences) {
       {"reset commits the word",
        phonetic(),
        {key('k', 0, "କ", "କ"), {Op::Reset, 0, {}}, key('a', 0, "ଅ", "ଅ")}},
+      {"a backtick breaks the syllable: it writes nothing, and Backspace takes it back",
+       phonetic(),
+       {key('k', 0, "କ", "କ"), key('a', 0, "", "କ"), key('`', 0, "", "କ"), key('i', 0, "ଇ", "କଇ"),
+        backspace(1, "", "କ"), backspace(0, "", "କ"), key('i', 0, "ୈ", "କୈ")}},
+      {"two backticks in a row type one; at the start of a word it is punctuation",
+       phonetic(),
+       {key('`', 0, "`", "`"), key('k', 0, "କ", "`କ"), key('`', 0, "", "`କ"), key('`', 0, "`", "`କ`"),
+        key('a', 0, "ଅ", "`କ`ଅ")}},
+      {"Tab after a break steps through the candidates of the last part",
+       phonetic(),
+       {key('k', 0, "କ", "କ"), key('`', 0, "", "କ"), key('m', 0, "ମ", "କମ"), key('u', 0, "ୁ", "କମୁ"),
+        key('n', 0, "ଁ", "କମୁଁ"), tab(1, "ନ", "କମୁନ")}},
   };
   for (const Case& c : cases) run_case(c);
 }
@@ -275,8 +287,79 @@ TEST(TypingConfigNames, MatchExactly) {
 // Plays long pseudo-random key sequences against a simulated application text: each
 // delta must erase only what the session itself wrote for the current word, and the
 // application must end up showing exactly the session's rendering of that word.
+// Everyday words, typed key by key into a simulated application: each one is reached
+// with at most one Tab, or with the syllable break key.
+TEST(TypingSession, RealWordsAreReachable) {
+  struct Word {
+    std::string_view keys;
+    std::size_t tabs;
+    std::string_view shown;
+  };
+  const Word words[] = {
+      // A consonant's a before an independent vowel, written with a break.
+      {"ha`uchhi", 0, "ହଉଛି"},   // is happening
+      {"bha`uNI", 0, "ଭଉଣୀ"},    // sister
+      {"da`u.Di", 0, "ଦଉଡ଼ି"},   // rope
+      {"ha`iraaNa", 0, "ହଇରାଣ"}, // harassed
+      {"mumba`i", 0, "ମୁମ୍ବଇ"},
+      {"laga`ina", 0, "ଲଗଇନ"},   // login
+      {"papa`apa", 0, "ପପଅପ"},   // popup
+      {"jiba`u", 0, "ଜିବଉ"},
+      // The wa and ya forms that the halant key keeps.
+      {"d^waaraa", 0, "ଦ୍ୱାରା"},  // by
+      {"s^waagata", 0, "ସ୍ୱାଗତ"}, // welcome
+      {"bis^waasa", 0, "ବିସ୍ୱାସ"},
+      // Words the plain rules and the dictionary give.
+      {"mun", 0, "ମୁଁ"},
+      {"mun", 1, "ମୁନ"},
+      {"aaji", 0, "ଆଜି"},
+      {"kaNa", 0, "କଣ"},
+      {"khaibi", 0, "ଖାଇବି"},
+      {"odia", 0, "ଓଡ଼ିଆ"},
+      {"bada", 1, "ବଦ"},
+      {"heuchhi", 0, "ହେଉଛି"},
+      {"yaauchhi", 0, "ଯାଉଛି"},
+      {"bhaaShaa", 0, "ଭାଷା"},
+      {"saahitya", 0, "ସାହିତ୍ୟ"},
+      {"byabahaara", 0, "ବ୍ୟବହାର"},
+      {"bidyaaLaYa", 0, "ବିଦ୍ୟାଳୟ"},
+      {"phaaila", 0, "ଫାଇଲ"},
+      {"karantu", 0, "କରନ୍ତୁ"},
+      {"seTiMsa", 0, "ସେଟିଂସ"},
+      {"nUaa", 0, "ନୂଆ"},
+      {"upayoga", 0, "ଉପଯୋଗ"},
+  };
+  for (const Word& w : words) {
+    ASSERT_TRUE(w.tabs <= 1 || w.keys.find('`') != std::string_view::npos) << w.keys;
+    TypingSession s(phonetic());
+    std::u32string app;
+    const auto apply = [&](const KeyDelta& d) {
+      ASSERT_TRUE(d.handled) << w.keys;
+      app.resize(app.size() - d.backspaces);
+      app += decode_utf8(d.insert_text);
+    };
+    for (const char32_t c : decode_utf8(w.keys)) apply(s.process_char(c));
+    for (std::size_t t = 0; t < w.tabs; ++t) apply(s.process_tab_cycle());
+    EXPECT_EQ(encode_utf8(app), w.shown) << w.keys;
+  }
+}
+
+// The candidates that fill free places reach the bar's list and Tab like any other.
+TEST(TypingSession, FreePlacesAreSteppedThroughWithTab) {
+  TypingSession s(phonetic());
+  for (const char c : std::string_view("dwaaraa")) s.process_char(static_cast<unsigned char>(c));
+  const auto [raw, candidates, selected] = s.get_live_candidates();
+  EXPECT_EQ(raw, "dwaaraa");
+  ASSERT_EQ(candidates.size(), 5u);
+  EXPECT_EQ(candidates.back(), "ଦ୍ୱାରା");
+  KeyDelta d;
+  for (int t = 0; t < 4; ++t) d = s.process_tab_cycle();
+  EXPECT_EQ(d.composed_preview, "ଦ୍ୱାରା");
+  EXPECT_EQ(s.selected_candidate, 4u);
+}
+
 TEST(TypingSession, DeltasKeepTheApplicationInStep) {
-  const std::u32string alphabet = U"kaiunmbdtlhsSNDTeoAIRMfZ?.,1 \u00A0|^~";
+  const std::u32string alphabet = U"kaiunmbdtlhsSNDTeoAIRMfZ?.,1 \u00A0|^~`wy";
   const TypingConfig configs[] = {
       phonetic(), phonetic(FontEncoding::Akruti99), phonetic(FontEncoding::Srilipi, false), remington(),
       TypingConfig{true, InputLayout::Remington, FontEncoding::Akruti06, true}};

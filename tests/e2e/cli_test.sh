@@ -104,10 +104,12 @@ cases() {
   t "Odia in the argument passes unchanged" 0 $'ଓଡ଼ିଆ କ\n' '' '' phonetic 'ଓଡ଼ିଆ ka'
   t "CR LF and Ctrl-Z pass unchanged" 0 $'କ\r\nକା\x1aକ' '' $'ka\r\nkaa\x1ak' phonetic
   t "empty input" 0 '' '' '' phonetic
+  t "a syllable break and the halant before w" 0 $'ହଉଛି ଦ୍ୱାରା\n' '' '' phonetic 'ha`uchhi d^waaraa'
   # candidates
   t "candidates of kan" 0 $'["କଣ","କଁ","କାନ","କନ","କଂ"]\n' '' '' candidates kan
   t "candidates with digits" 0 $'["କ୧","କ୧୍"]\n' '' '' candidates ka1
   t "candidates --no-digits" 0 $'["କ1","କ1୍"]\n' '' '' candidates --no-digits ka1
+  t "candidates: a break fills a free place" 0 $'["ହୌଛି","ହୌଛି୍","ହଉଛି"]\n' '' '' candidates hauchhi
   # remington
   t "remington argument" 0 $'କି\n' '' '' remington fs
   t "remington standard input" 0 'କୋ ର୍କି' '' 'esk fsZ' remington
@@ -133,6 +135,10 @@ cases() {
   t "keys: a word-ending mark leaves the word as it is" 0 "$(delta true 0 କ କ; delta true 1 ଖ ଖ; delta true 0 '' ଖ
     delta true 0 ୈ ଖୈ; delta true 0 ବ ଖୈବ; delta true 2 ାଇବି ଖାଇବି; echo "$pass"; delta true 0 କ କ; echo "$pass"; echo "$pass")
 " '' '["k","h","a","i","b","i","?","k","<RESET>"," "]' keys
+  t "keys: the break writes nothing, Backspace takes it back, Tab reaches the break" 0 "$(delta true 0 କ କ
+    delta true 0 '' କ; delta true 0 '' କ; delta true 0 ଇ କଇ; delta true 1 '' କ; delta true 0 '' କ
+    delta true 0 ୈ କୈ; delta true 0 ୍ କୈ୍; delta true 2 ଇ କଇ)
+" '' '["k","a","`","i","<BS>","<BS>","i","<TAB>","<TAB>"]' keys
   t "keys: Remington" 0 "$(delta true 0 ି ି; delta true 1 କି କି; delta true 0 ୧ କି୧; echo "$pass")
 " '' '["f","s","1","<TAB>"]' keys --layout remington --no-digits
   t "keys: Akruti 99" 0 "$(delta true 0 K K; delta true 1 ùK ùK)

@@ -127,6 +127,14 @@ TEST(KeyChart, PhoneticChartNamesChhForTheAspirate) {
   EXPECT_EQ(phonetic_to_unicode("Ch", true), "ଚ");
 }
 
+TEST(KeyChart, PhoneticChartShowsTheSyllableBreak) {
+  const KeyChartCell& cell = phonetic_key_chart().cells[6 * KEY_CHART_COLUMNS + 4];
+  EXPECT_EQ(cell.label, "ha`i");
+  EXPECT_EQ(cell.glyphs, "ହଇ");
+  // Without the break the two vowels make one sign.
+  EXPECT_EQ(phonetic_to_unicode("hai", true), "ହୈ");
+}
+
 TEST(KeyChart, LayoutSelectsChartAndTitle) {
   EXPECT_EQ(&key_chart_for(InputLayout::Phonetic), &phonetic_key_chart());
   EXPECT_EQ(&key_chart_for(InputLayout::Remington), &remington_key_chart());
