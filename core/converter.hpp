@@ -56,6 +56,11 @@ struct ConversionResult {
   std::size_t input_chars = 0;
   std::size_t output_chars = 0;
   std::size_t syllables_reordered = 0;
+  // Unicode to legacy only: characters of the input that the target font cannot
+  // show (what is written for them reads back as something else), and the
+  // distinct ones in order of first appearance.
+  std::size_t unrepresentable_count = 0;
+  std::vector<char32_t> unrepresentable;
 };
 
 ConversionResult convert_batch(std::string_view input, FontEncoding source, FontEncoding target);
