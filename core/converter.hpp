@@ -102,7 +102,8 @@ ConversionResult convert_batch_parallel(std::string_view input, FontEncoding sou
                                         unsigned threads = 0);
 
 // Compact JSON in member order: output, source_encoding, target_encoding,
-// input_chars, output_chars, syllables_reordered.
+// input_chars, output_chars, syllables_reordered, unrepresentable_count,
+// unrepresentable (an array of one-character strings).
 std::string conversion_result_to_json(const ConversionResult& result);
 
 }  // namespace quillmark
