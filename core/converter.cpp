@@ -10,6 +10,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/text.hpp"
@@ -1015,6 +1017,25 @@ std::optional<unsigned char> cp1252_byte_for_char(char32_t ch) {
   }
 }
 
+std::string legacy_text_from_bytes(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (const char b : bytes) append_utf8(out, cp1252_char_for_byte(static_cast<unsigned char>(b)));
+  return out;
+}
+
+std::expected<std::string, std::size_t> legacy_text_to_bytes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  for (std::size_t index = 0; pos < text.size(); ++index) {
+    const auto byte = cp1252_byte_for_char(next_scalar(text, pos));
+    if (!byte) return std::unexpected(index);
+    out.push_back(static_cast<char>(*byte));
+  }
+  return out;
+}
+
 bool is_odia_consonant(char32_t ch) { return consonant(ch); }
 bool is_odia_dependent_matra(char32_t ch) { return matra(ch); }
 bool is_odia_modifier(char32_t ch) { return modifier(ch); }
@@ -1101,7 +1122,8 @@ struct ShowCheck {
   std::u32string want_nfd{};
   std::u32string back_nfd{};
   // Characters already tried alone: whether each can be shown.
-  std::vector<std::pair<char32_t, bool>> alone{};
+  std::unordered_map<char32_t, bool> alone{};
+  std::unordered_set<char32_t> listed{};  // the result's distinct characters
 
   // The font shows text when every character written is a glyph byte and the
   // bytes read back as the same text; back holds what they read as.
@@ -1123,20 +1145,21 @@ struct ShowCheck {
     return want_nfd == back_nfd;
   }
   bool shows_alone(char32_t c) {
-    for (const auto& [ch, ok] : alone) {
-      if (ch == c) return ok;
-    }
+    if (const auto it = alone.find(c); it != alone.end()) return it->second;
     const bool ok = shows(std::u32string_view(&c, 1));
-    alone.emplace_back(c, ok);
+    alone.emplace(c, ok);
     return ok;
+  }
+  void note(ConversionResult& result, char32_t c) {
+    ++result.unrepresentable_count;
+    if (listed.insert(c).second) result.unrepresentable.push_back(c);
   }
 };
 
-void note_unrepresentable(ConversionResult& result, char32_t c) {
-  ++result.unrepresentable_count;
-  if (std::find(result.unrepresentable.begin(), result.unrepresentable.end(), c) == result.unrepresentable.end()) {
-    result.unrepresentable.push_back(c);
-  }
+// Each character once, where it first stands.
+void keep_first_of_each(std::vector<char32_t>& chars) {
+  std::unordered_set<char32_t> seen;
+  std::erase_if(chars, [&](char32_t c) { return !seen.insert(c).second; });
 }
 
 // One syllable as the reordering takes it (a repha, the consonant cluster, a vowel
@@ -1172,10 +1195,10 @@ void blame_word(ShowCheck& check, std::u32string_view word, ConversionResult& re
     if (!check.shows(unit)) {
       const std::size_t in_unit = result.unrepresentable_count;
       for (const char32_t c : unit) {
-        if (!check.shows_alone(c)) note_unrepresentable(result, c);
+        if (!check.shows_alone(c)) check.note(result, c);
       }
       if (result.unrepresentable_count == in_unit) {
-        for (const char32_t c : unit) note_unrepresentable(result, c);
+        for (const char32_t c : unit) check.note(result, c);
       }
     }
     i = end;
@@ -1189,7 +1212,7 @@ void blame_word(ShowCheck& check, std::u32string_view word, ConversionResult& re
          word[word.size() - 1 - tail] == back[back.size() - 1 - tail]) {
     ++tail;
   }
-  for (std::size_t k = head; k < word.size() - tail; ++k) note_unrepresentable(result, word[k]);
+  for (std::size_t k = head; k < word.size() - tail; ++k) check.note(result, word[k]);
 }
 
 // Notes the characters of the logical text that the legacy output cannot show.
@@ -1266,11 +1289,8 @@ void add_counts(ConversionResult& total, const ConversionResult& piece) {
   total.output_chars += piece.output_chars;
   total.syllables_reordered += piece.syllables_reordered;
   total.unrepresentable_count += piece.unrepresentable_count;
-  for (const char32_t c : piece.unrepresentable) {
-    if (std::find(total.unrepresentable.begin(), total.unrepresentable.end(), c) == total.unrepresentable.end()) {
-      total.unrepresentable.push_back(c);
-    }
-  }
+  // Repeats are dropped once all pieces are in (keep_first_of_each).
+  total.unrepresentable.insert(total.unrepresentable.end(), piece.unrepresentable.begin(), piece.unrepresentable.end());
 }
 
 // A piece converted part by part, each part cut at a safe byte as the pieces are:
@@ -1289,6 +1309,7 @@ ConversionResult convert_in_parts(Scratch& sc, std::string_view piece, FontEncod
     from = cut;
   }
   add_counts(total, convert_with(sc, piece.substr(from), source, target, out));
+  keep_first_of_each(total.unrepresentable);
   return total;
 }
 
@@ -1435,6 +1456,7 @@ ConversionResult convert_batch_pieces(std::string_view input, FontEncoding sourc
       add_counts(total, convert_in_parts(*scratch, piece, source, target, out));
       sink(out);
     }
+    keep_first_of_each(total.unrepresentable);
     return total;
   }
   for (std::size_t k = 0; k < count; ++k) {
@@ -1458,6 +1480,7 @@ ConversionResult convert_batch_pieces(std::string_view input, FontEncoding sourc
     if (wake) piece_taken.notify_all();
   }
   for (std::thread& t : workers) t.join();
+  keep_first_of_each(total.unrepresentable);
   return total;
 }
 
@@ -1515,6 +1538,30 @@ void append_json_string(std::string& out, std::string_view s) {
 }
 
 }  // namespace
+
+std::string describe_unrepresentable(const ConversionResult& result, std::string_view target_name,
+                                     std::size_t listed) {
+  if (result.unrepresentable_count == 0) return {};
+  std::string out = std::to_string(result.unrepresentable_count);
+  out += result.unrepresentable_count == 1 ? " character cannot" : " characters cannot";
+  out += " be shown in ";
+  out += target_name;
+  out += ':';
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  for (std::size_t k = 0; k < result.unrepresentable.size() && k < listed; ++k) {
+    const char32_t c = result.unrepresentable[k];
+    out += ' ';
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || is_white_space(c)) {
+      out += "U+";
+      const int digits = c > 0xFFFF ? 6 : 4;
+      for (int d = digits - 1; d >= 0; --d) out.push_back(HEX[(c >> (4 * d)) & 0xF]);
+    } else {
+      append_utf8(out, c);
+    }
+  }
+  if (result.unrepresentable.size() > listed) out += " \u2026";
+  return out;
+}
 
 std::string conversion_result_to_json(const ConversionResult& result) {
   std::string out;

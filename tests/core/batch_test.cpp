@@ -191,6 +191,23 @@ TEST(Batch, UnrepresentableCharactersAreCountedAndListed) {
   EXPECT_EQ(between.unrepresentable, std::vector<char32_t>{U';'});
 }
 
+TEST(Batch, DescribesWhatCannotBeShown) {
+  const struct Case {
+    std::u32string text;
+    std::size_t listed;
+    std::string want;
+  } cases[] = {
+      {U"\u0B15\u0B3F", 12, ""},
+      {U";", 12, "1 character cannot be shown in ShreeLipi: ;"},
+      {U"a;a\u2028\u0085", 12, "5 characters cannot be shown in ShreeLipi: a ; U+2028 U+0085"},
+      {U"ab;", 2, "3 characters cannot be shown in ShreeLipi: a b \u2026"},
+  };
+  for (const Case& c : cases) {
+    const ConversionResult r = convert_batch(u(c.text), FontEncoding::Unicode, FontEncoding::Srilipi);
+    EXPECT_EQ(describe_unrepresentable(r, "ShreeLipi", c.listed), c.want);
+  }
+}
+
 // Text in a symbol-charset font arrives as U+F020..U+F0FF: each reads as the glyph
 // byte of its low byte, also inside a sequence of several codes.
 TEST(Batch, SymbolFontPrivateUseReadsAsItsByte) {
