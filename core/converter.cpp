@@ -1192,7 +1192,8 @@ void blame_word(ShowCheck& check, std::u32string_view word, ConversionResult& re
   for (std::size_t i = 0; i < word.size();) {
     const std::size_t end = unit_end(word, i);
     const std::u32string_view unit = word.substr(i, end - i);
-    if (!check.shows(unit)) {
+    // Most syllables that fail are one character, tried once for the whole text.
+    if (unit.size() == 1 ? !check.shows_alone(unit[0]) : !check.shows(unit)) {
       const std::size_t in_unit = result.unrepresentable_count;
       for (const char32_t c : unit) {
         if (!check.shows_alone(c)) check.note(result, c);
