@@ -850,8 +850,15 @@ VisualRead legacy_to_visual(std::string_view input, std::size_t slot, WideBuffer
   return legacy_to_visual_cp1252(bytes, slot, out);
 }
 
-// Appends to out; returns the number of characters written.
-std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::string& out) {
+// Whether c is a character of code page 1252: every table row writes only such
+// characters, so only those written as themselves need the test.
+inline bool is_cp1252_char(char32_t c) {
+  return c < 0x80 || (c >= 0xA0 && c <= 0xFF) || cp1252_byte_for_char(c).has_value();
+}
+
+// Appends to out; returns the number of characters written. no_byte is set when a
+// character written as itself is no byte of the code page.
+std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::string& out, bool& no_byte) {
   const ReverseIndex& idx = reverse_index(slot);
   const ReverseNode* nodes = idx.nodes.data();
   const std::size_t n = visual.size();
@@ -866,6 +873,7 @@ std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::
   while (i < n) {
     std::size_t node = nodes[0].children[trie_symbol(visual[i])];
     if (node == 0) {
+      no_byte = no_byte || !is_cp1252_char(visual[i]);
       put_utf8(p, visual[i]);
       ++chars;
       ++i;
@@ -890,6 +898,7 @@ std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::
       chars += o.chars;
       i += best_len;
     } else {
+      no_byte = no_byte || !is_cp1252_char(visual[i]);
       put_utf8(p, visual[i]);
       ++chars;
       ++i;
@@ -1061,7 +1070,8 @@ std::string unicode_to_akruti(std::string_view input, FontEncoding variant) {
   ScratchLease sc;
   decode(input, sc->first);
   to_visual(sc->first, sc->second);
-  visual_to_legacy(sc->second, slot, sc->bytes);
+  bool no_byte = false;
+  visual_to_legacy(sc->second, slot, sc->bytes, no_byte);
   return sc->bytes;
 }
 
@@ -1099,18 +1109,6 @@ void decompose_odia(std::u32string_view s, std::u32string& out) {
   }
 }
 
-bool all_cp1252(std::string_view legacy) {
-  std::size_t pos = 0;
-  while (pos < legacy.size()) {
-    if (static_cast<unsigned char>(legacy[pos]) < 0x80) {
-      ++pos;
-    } else if (!cp1252_byte_for_char(next_scalar(legacy, pos))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Where the check of what a legacy font can show works, apart from the
 // conversion's own buffers.
 struct ShowCheck {
@@ -1131,11 +1129,12 @@ struct ShowCheck {
     visual.clear();
     to_visual(text, visual);
     legacy.clear();
-    visual_to_legacy(visual, slot, legacy);
-    return written_reads_as(text, legacy);
+    bool no_byte = false;
+    visual_to_legacy(visual, slot, legacy, no_byte);
+    return !no_byte && reads_as(text, legacy);
   }
-  bool written_reads_as(std::u32string_view text, std::string_view legacy) {
-    if (!all_cp1252(legacy)) return false;
+  // Whether legacy text, all of it bytes of the code page, reads back as text.
+  bool reads_as(std::u32string_view text, std::string_view legacy) {
     const VisualRead read = legacy_to_visual(legacy, slot, wide);
     back.clear();
     to_logical_u32<WideText>(std::span<const Wide>(wide.data(), read.size), back);
@@ -1221,10 +1220,10 @@ void blame_word(ShowCheck& check, std::u32string_view word, ConversionResult& re
 // is the text gone through word by word. Words end at ASCII white space, which no
 // table's glyph codes contain: each word then converts and reads back as it does
 // within the text.
-void find_unrepresentable(Scratch& sc, std::u32string_view logical, std::string_view legacy, std::size_t slot,
-                          FontEncoding target, ConversionResult& result) {
+void find_unrepresentable(Scratch& sc, std::u32string_view logical, std::string_view legacy, bool no_byte,
+                          std::size_t slot, FontEncoding target, ConversionResult& result) {
   ShowCheck check{slot, sc.wide, sc.back};
-  if (check.written_reads_as(logical, legacy)) return;
+  if (!no_byte && check.reads_as(logical, legacy)) return;
   const auto ends_word = [&](char32_t c) { return c < 0x80 && is_safe_split_byte(static_cast<unsigned char>(c), target); };
   for (std::size_t i = 0; i < logical.size();) {
     std::size_t end = i;
@@ -1277,8 +1276,9 @@ ConversionResult convert_with(Scratch& sc, std::string_view input, FontEncoding 
     std::u32string& visual = source_slot >= 4 ? sc.second : sc.first;
     visual.clear();
     to_visual(logical, visual);
-    result.output_chars = visual_to_legacy(visual, target_slot, sc.bytes);
-    find_unrepresentable(sc, logical, sc.bytes, target_slot, target, result);
+    bool no_byte = false;
+    result.output_chars = visual_to_legacy(visual, target_slot, sc.bytes, no_byte);
+    find_unrepresentable(sc, logical, sc.bytes, no_byte, target_slot, target, result);
     out.append(sc.bytes);
   }
   return result;
