@@ -98,8 +98,9 @@ inline constexpr std::string_view FEEDBACK_COPIED = "\u2713 Copied to Clipboard!
 inline constexpr std::string_view FEEDBACK_SAMPLE_AKRUTI = "Loaded Sample Akruti";
 inline constexpr std::string_view FEEDBACK_SAMPLE_UNICODE = "Loaded Sample Unicode";
 
-// conv_output from conv_input, conv_source and conv_target.
-void reconvert(BarContext& ctx);
+// conv_output from conv_input, conv_source and conv_target; returns the line that names
+// the characters the target font cannot show, empty when it shows them all.
+std::string reconvert(BarContext& ctx);
 // The converter zones that change only the context: source and target cycling, swap,
 // both samples, and paste with what the clipboard gave (none: nothing changes). False
 // for every other zone.
