@@ -4,6 +4,7 @@
 # the keyboard viewer and its close button, the exit confirmation cancelled with its
 # button, a drag of the bar) is followed by more typing without focusing the target
 # again. Every key must land in the target, composed or (a space) as typed.
+# Last, `--open-settings` given to a second start opens the settings window of the first.
 # Keys for our own windows cannot be tested here: under a bare X server Wine cannot give
 # the X keyboard focus back to another program's window once one of ours has taken it.
 # Usage: tests/e2e/typing_focus_test.sh <repo root>
@@ -173,6 +174,20 @@ if timed_wait 5 bar_in_corner; then pass "a drag past the screen's corner keeps 
   fail "a drag past the corner: bar at $bar_x,$bar_y"; fi
 park_pointer
 typed "typing on after dragging the bar" 'saahitya' 'ସାହିତ୍ୟ'
+
+# A second start with --open-settings hands over to this one, which opens its settings window.
+settings_title='^Quillmark Odia — Settings$'
+window_shown "$settings_title" && fail "no settings window before the hand-over"
+"$QM_WINE" "$app_exe" --open-settings >"$work/second.out" 2>&1 &
+second_pid=$!
+second_ended() { ! kill -0 "$second_pid" 2>/dev/null; }
+if timed_wait 60 second_ended; then
+  wait "$second_pid"; rc=$?
+  expect_eq "the second start exits with 0" "$rc" 0
+else
+  fail "the second start exits"
+fi
+check "--open-settings opens the running instance's settings window" window_shown "$settings_title"
 
 [ "$failures" -eq 0 ] || { echo "FAIL: $failures typing focus check(s) failed" >&2; exit 1; }
 echo "typing focus test: all checks passed (${SECONDS}s)"
