@@ -1,0 +1,25 @@
+#include "desktop/ui/work_area.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace quillmark {
+namespace {
+
+// The new near edge on one axis: as far as needed to bring the far edge in, but never
+// before the work area's near edge. 64-bit so no far-off rectangle overflows.
+std::int32_t clamped_start(std::int32_t start, std::int32_t end, std::int32_t lo, std::int32_t hi) {
+  const std::int64_t size = static_cast<std::int64_t>(end) - start;
+  const std::int64_t pulled = std::min<std::int64_t>(start, static_cast<std::int64_t>(hi) - size);
+  return static_cast<std::int32_t>(std::max<std::int64_t>(pulled, lo));
+}
+
+}  // namespace
+
+Rect clamp_to_work_area(Rect window, Rect work) {
+  const std::int32_t left = clamped_start(window.left, window.right, work.left, work.right);
+  const std::int32_t top = clamped_start(window.top, window.bottom, work.top, work.bottom);
+  return Rect{left, top, left + window.width(), top + window.height()};
+}
+
+}  // namespace quillmark
