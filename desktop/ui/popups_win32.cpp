@@ -10,6 +10,7 @@
 #include "desktop/ui/messages.hpp"
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
+#include "desktop/ui/window_base_win32.hpp"
 #include "desktop/ui/settings_window_win32.hpp"
 
 namespace quillmark {
@@ -46,12 +47,15 @@ unsigned track(const UniqueMenu& menu, HWND owner, int x, int y, UINT extra_flag
 POINT anchor_below(HWND owner, MenuAnchor anchor) {
   RECT r{};
   GetWindowRect(owner, &r);
-  return POINT{r.left + anchor.dx, r.top + anchor.dy};
+  const MenuPoint at = menu_position(from_win_rect(r), anchor, window_scale(owner));
+  return POINT{at.x, at.y};
 }
 
-HICON tray_icon_for_current_theme() {
+// Drawn at the small-icon size of the bar's display, not shrunk from 32 pixels.
+HICON tray_icon_for_current_theme(HWND bar) {
   const UiAppearanceConfig appearance = get_appearance();
-  return create_quillmark_tray_hicon(resolve_theme_colors(appearance.mode, appearance.color_theme).accent);
+  return create_quillmark_tray_hicon(resolve_theme_colors(appearance.mode, appearance.color_theme).accent,
+                                     small_icon_size(window_scale(bar)));
 }
 
 NOTIFYICONDATAW tray_record(HWND bar) {
@@ -89,7 +93,7 @@ void add_tray_icon(WindowHandle bar) {
   NOTIFYICONDATAW nid = tray_record(to_hwnd(bar));
   nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   nid.uCallbackMessage = WM_APP_TRAY_CALLBACK;
-  nid.hIcon = tray_icon_for_current_theme();
+  nid.hIcon = tray_icon_for_current_theme(to_hwnd(bar));
   const auto tip = tray_tip_field(TRAY_TIP_TEXT);
   std::copy(tip.begin(), tip.end(), nid.szTip);
   Shell_NotifyIconW(NIM_ADD, &nid);
@@ -100,7 +104,7 @@ void add_tray_icon(WindowHandle bar) {
 void update_tray_icon_theme(WindowHandle bar) {
   NOTIFYICONDATAW nid = tray_record(to_hwnd(bar));
   nid.uFlags = NIF_ICON;
-  nid.hIcon = tray_icon_for_current_theme();
+  nid.hIcon = tray_icon_for_current_theme(to_hwnd(bar));
   Shell_NotifyIconW(NIM_MODIFY, &nid);
   DestroyIcon(nid.hIcon);
 }

@@ -22,4 +22,21 @@ Rect clamp_to_work_area(Rect window, Rect work) {
   return Rect{left, top, left + window.width(), top + window.height()};
 }
 
+bool is_off_every_work_area(const Rect& window, std::span<const Rect> work_areas) {
+  for (const Rect& work : work_areas) {
+    if (window.left < work.right && work.left < window.right && window.top < work.bottom && work.top < window.bottom) {
+      return false;
+    }
+  }
+  return true;
+}
+
+WindowCorner centred_on_work_area(const Rect& work, std::int32_t width, std::int32_t height, std::int32_t margin) {
+  // Integer halves of the free space, as the window has always been centred.
+  const std::int64_t x = work.left + (static_cast<std::int64_t>(work.width()) - width) / 2;
+  const std::int64_t y = work.top + (static_cast<std::int64_t>(work.height()) - height) / 2;
+  return WindowCorner{static_cast<std::int32_t>(std::max<std::int64_t>(x, static_cast<std::int64_t>(work.left) + margin)),
+                      static_cast<std::int32_t>(std::max<std::int64_t>(y, static_cast<std::int64_t>(work.top) + margin))};
+}
+
 }  // namespace quillmark
