@@ -2,7 +2,8 @@
 # End to end at 150 % (LogPixels 144 in the prefix; Wine scales nothing itself): the
 # floating bar at its scaled size and home, its zones clicked at their scaled places,
 # the menu, the keyboard layout viewer, the settings window and the exit confirmation
-# placed by the scaled rules, all in one program start. Screenshots of the bar and the
+# placed by the scaled rules, and a display change sending an off-screen bar home, all
+# in one program start. Screenshots of the bar and the
 # settings window go to build/e2e-shots/.
 # Usage: tests/e2e/dpi_test.sh <repo root>
 set -uo pipefail
@@ -173,6 +174,19 @@ check "the close button opens the confirmation centred at its scaled size" class
 click_at $((cx + $(px 192))) $((cy + $(px 104)))
 park_pointer
 check "Cancel at its scaled place closes it" class_hidden $confirm
+# --- a display change: a bar seen on no work area goes home, one partly off comes in
+bar_class=QuillmarkSleekBarClass
+display_change() { timeout 20 "$QM_WINE" "$probe_exe" $bar_class displaychange >/dev/null 2>&1; }
+timeout 20 "$QM_WINE" "$probe_exe" $bar_class move 3000 2000 >/dev/null 2>&1
+class_is $bar_class "1 3000 2000 $bar_w $bar_h" || echo "# moved bar: $(window_state $bar_class)"
+display_change
+check "after a display change a bar off every work area is back home" class_is $bar_class "1 $bar_x $bar_y $bar_w $bar_h" ||
+  echo "# bar: $(window_state $bar_class)"
+timeout 20 "$QM_WINE" "$probe_exe" $bar_class move 1000 300 >/dev/null 2>&1
+display_change
+check "one partly off is pulled inside the work area" class_is $bar_class "1 $((screen_w - bar_w)) 300 $bar_w $bar_h" ||
+  echo "# bar: $(window_state $bar_class)"
+
 kill -0 "$app_pid" 2>/dev/null && pass "the program keeps running" || fail "the program keeps running"
 
 if [ "$failures" -gt 0 ]; then
