@@ -229,7 +229,6 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       // size there; zones follow, as every message reads the scale anew.
       apply_suggested_rect(hwnd, lparam);
       render_layered_bar(hwnd);
-      update_tray_icon_theme(from_hwnd(hwnd));
       return 0;
     case WM_DISPLAYCHANGE:
       return_bar_onto_a_work_area(hwnd);

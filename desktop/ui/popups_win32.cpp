@@ -51,11 +51,12 @@ POINT anchor_below(HWND owner, MenuAnchor anchor) {
   return POINT{at.x, at.y};
 }
 
-// Drawn at the small-icon size of the bar's display, not shrunk from 32 pixels.
-HICON tray_icon_for_current_theme(HWND bar) {
+// Drawn at the small-icon size of the notification area's scale (the system's: the
+// taskbar's monitor at sign-in), not shrunk from 32 pixels.
+HICON tray_icon_for_current_theme() {
   const UiAppearanceConfig appearance = get_appearance();
   return create_quillmark_tray_hicon(resolve_theme_colors(appearance.mode, appearance.color_theme).accent,
-                                     small_icon_size(window_scale(bar)));
+                                     small_icon_size(scale_for_dpi(static_cast<int>(GetDpiForSystem()))));
 }
 
 NOTIFYICONDATAW tray_record(HWND bar) {
@@ -93,7 +94,7 @@ void add_tray_icon(WindowHandle bar) {
   NOTIFYICONDATAW nid = tray_record(to_hwnd(bar));
   nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   nid.uCallbackMessage = WM_APP_TRAY_CALLBACK;
-  nid.hIcon = tray_icon_for_current_theme(to_hwnd(bar));
+  nid.hIcon = tray_icon_for_current_theme();
   const auto tip = tray_tip_field(TRAY_TIP_TEXT);
   std::copy(tip.begin(), tip.end(), nid.szTip);
   Shell_NotifyIconW(NIM_ADD, &nid);
@@ -104,7 +105,7 @@ void add_tray_icon(WindowHandle bar) {
 void update_tray_icon_theme(WindowHandle bar) {
   NOTIFYICONDATAW nid = tray_record(to_hwnd(bar));
   nid.uFlags = NIF_ICON;
-  nid.hIcon = tray_icon_for_current_theme(to_hwnd(bar));
+  nid.hIcon = tray_icon_for_current_theme();
   Shell_NotifyIconW(NIM_MODIFY, &nid);
   DestroyIcon(nid.hIcon);
 }
