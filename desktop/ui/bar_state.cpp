@@ -1,5 +1,7 @@
 #include "desktop/ui/bar_state.hpp"
 
+#include "desktop/ui/work_area.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -75,8 +77,18 @@ OpenGeometry open_geometry(float expand_progress) {
   return g;
 }
 
-HomePosition home_position(int screen_width) {
-  return {std::max(screen_width - BAR_WIDTH - BAR_MARGIN, BAR_MARGIN), BAR_MARGIN};
+HomePosition home_position(const Rect& work, Scale scale) {
+  const int margin = scale.px(BAR_MARGIN);
+  return {std::max(work.right - scale.px(BAR_WIDTH) - margin, work.left + margin), work.top + margin};
+}
+
+Rect bar_rect_after_display_change(const Rect& bar, std::span<const Rect> work_areas, const Rect& monitor_work,
+                                   Scale scale) {
+  if (is_off_every_work_area(bar, work_areas)) {
+    const HomePosition home = home_position(monitor_work, scale);
+    return rect(home.x, home.y, home.x + bar.width(), home.y + bar.height());
+  }
+  return clamp_to_work_area(bar, monitor_work);
 }
 
 bool zone_shows_hand_cursor(HitZone zone) { return zone != HitZone::None && zone != HitZone::BrandIcon; }

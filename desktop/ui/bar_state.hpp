@@ -7,9 +7,11 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "desktop/ui/bar_context.hpp"
+#include "desktop/ui/render/dpi.hpp"
 
 namespace quillmark {
 
@@ -32,13 +34,22 @@ struct OpenGeometry {
 };
 OpenGeometry open_geometry(float expand_progress);
 
-// The bar's home position for a screen of the given width.
+// The bar's size in pixels at a scale.
+constexpr Rect bar_window_size(Scale scale) { return rect(0, 0, scale.px(BAR_WIDTH), scale.px(BAR_HEIGHT)); }
+
+// The bar's home on the work area of its monitor (pixels): BAR_MARGIN (scaled) below the
+// top edge and left of the right edge, never nearer than that to the left edge.
 struct HomePosition {
   int x = BAR_MARGIN;
   int y = BAR_MARGIN;
   friend bool operator==(const HomePosition&, const HomePosition&) = default;
 };
-HomePosition home_position(int screen_width);
+HomePosition home_position(const Rect& work, Scale scale);
+
+// Where the bar goes after the displays or the work areas changed: home (on the given
+// work area) when it lies off every work area, else inside its monitor's work area.
+Rect bar_rect_after_display_change(const Rect& bar, std::span<const Rect> work_areas, const Rect& monitor_work,
+                                   Scale scale);
 
 // The hand cursor over the interactive zones, the arrow over the logo and elsewhere.
 bool zone_shows_hand_cursor(HitZone zone);

@@ -1,5 +1,7 @@
 #include "desktop/ui/exit_confirm.hpp"
 
+#include "desktop/ui/work_area.hpp"
+
 #include <algorithm>
 
 namespace quillmark {
@@ -19,8 +21,9 @@ ConfirmZone hit_test_confirm_zone(int x, int y) {
   return ConfirmZone::None;
 }
 
-ScreenPoint confirm_window_position(int screen_width, int screen_height) {
-  return {(screen_width - CONFIRM_WIDTH) / 2, (screen_height - CONFIRM_HEIGHT) / 2};
+ScreenPoint confirm_window_position(const Rect& work, Scale scale) {
+  const WindowCorner at = centred_on_work_area(work, scale.px(CONFIRM_WIDTH), scale.px(CONFIRM_HEIGHT), 0);
+  return {at.x, at.y};
 }
 
 float advance_confirm_anim(float anim) { return std::min(anim + CONFIRM_FADE_STEP, 1.0f); }

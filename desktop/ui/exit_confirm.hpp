@@ -25,13 +25,14 @@ inline constexpr float CONFIRM_FADE_STEP = 0.18f;
 Rect confirm_zone_rect(ConfirmZone zone);
 ConfirmZone hit_test_confirm_zone(int x, int y);
 
-// Top-left corner that centres the window on a screen of this size.
+// Top-left corner (pixels) that centres the window, at its scale, on the work area of
+// the bar's monitor.
 struct ScreenPoint {
   int x = 0;
   int y = 0;
   friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
 };
-ScreenPoint confirm_window_position(int screen_width, int screen_height);
+ScreenPoint confirm_window_position(const Rect& work, Scale scale);
 
 // One frame of the fade-in: +0.18, capped at 1.
 float advance_confirm_anim(float anim);

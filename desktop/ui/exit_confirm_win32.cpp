@@ -59,7 +59,10 @@ UINT text_format(ConfirmTextAlign align) {
   return TEXT_LEFT;
 }
 
-ConfirmZone zone_at(LPARAM lparam) { return hit_test_confirm_zone(mouse_x(lparam), mouse_y(lparam)); }
+ConfirmZone zone_at(HWND hwnd, LPARAM lparam) {
+  const UnitPoint pt = mouse_units(hwnd, lparam);
+  return hit_test_confirm_zone(pt.x, pt.y);
+}
 
 LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
@@ -77,23 +80,24 @@ LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_DPICHANGED:
+      apply_suggested_rect(hwnd, lparam);
+      render_confirm_layered(to_handle(hwnd));
+      return 0;
     case WM_SETCURSOR: {
-      POINT pt{};
-      RECT r{};
-      GetCursorPos(&pt);
-      GetWindowRect(hwnd, &r);
-      const bool on_button = hit_test_confirm_zone(pt.x - r.left, pt.y - r.top) != ConfirmZone::None;
+      UnitPoint pt;
+      const bool on_button = cursor_units(hwnd, pt) && hit_test_confirm_zone(pt.x, pt.y) != ConfirmZone::None;
       SetCursor(LoadCursorW(nullptr, on_button ? IDC_HAND : IDC_ARROW));
       return 1;
     }
     case WM_KEYDOWN: act(hwnd, confirm_key_down(static_cast<unsigned>(wparam))); return 0;
     case WM_MOUSEMOVE: {
-      const ConfirmZone zone = zone_at(lparam);
+      const ConfirmZone zone = zone_at(hwnd, lparam);
       act(hwnd, change_pointer([&](ConfirmPointer& p) { return confirm_mouse_move(p, zone); }));
       return 0;
     }
     case WM_LBUTTONDOWN: {
-      const ConfirmZone zone = zone_at(lparam);
+      const ConfirmZone zone = zone_at(hwnd, lparam);
       ConfirmAction action = change_pointer([&](ConfirmPointer& p) { return confirm_mouse_down(p, zone); });
       // Without a context the window still works: buttons capture, the rest drags.
       if (!BAR_CTX.get()) action = zone == ConfirmZone::None ? ConfirmAction::DragWindow : ConfirmAction::CaptureAndRepaint;
@@ -101,7 +105,7 @@ LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_LBUTTONUP: {
-      const ConfirmZone zone = zone_at(lparam);
+      const ConfirmZone zone = zone_at(hwnd, lparam);
       ConfirmAction action = change_pointer([&](ConfirmPointer& p) { return confirm_mouse_up(p, zone); });
       ReleaseCapture();
       render_confirm_layered(to_handle(hwnd));
@@ -137,7 +141,10 @@ void open_exit_confirmation_window(WindowHandle owner) {
     return;
   }
 
-  const ScreenPoint at = confirm_window_position(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  // On the bar's monitor, at its scale.
+  const Scale scale = window_scale(to_hwnd(owner));
+  const ScreenPoint at = confirm_window_position(
+      owner != 0 ? monitor_work_area(to_hwnd(owner)) : primary_work_area(), scale);
   if (shared) {
     BarLock lock(*shared);
     lock->confirm_anim = CONFIRM_FADE_START;
@@ -148,8 +155,8 @@ void open_exit_confirmation_window(WindowHandle owner) {
   // the window open even where it did not.
   register_window_class(CONFIRM_CLASS_NAME_W, confirm_wnd_proc);
   HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CONFIRM_CLASS_NAME_W,
-                              to_wide(CONFIRM_TITLE).c_str(), WS_POPUP | WS_VISIBLE, at.x, at.y, CONFIRM_WIDTH,
-                              CONFIRM_HEIGHT, to_hwnd(owner), nullptr, GetModuleHandleW(nullptr), nullptr);
+                              to_wide(CONFIRM_TITLE).c_str(), WS_POPUP | WS_VISIBLE, at.x, at.y, scale.px(CONFIRM_WIDTH),
+                              scale.px(CONFIRM_HEIGHT), to_hwnd(owner), nullptr, GetModuleHandleW(nullptr), nullptr);
   if (hwnd == nullptr) return;
   if (shared) {
     BarLock lock(*shared);
@@ -167,14 +174,16 @@ void render_confirm_layered(WindowHandle handle) {
   const ThemeColors theme = resolve_theme_colors(appearance.mode, appearance.color_theme);
   const ConfirmSnapshot snap = snapshot_confirm_state(BAR_CTX);
 
-  LayeredPaint paint(CONFIRM_WIDTH, CONFIRM_HEIGHT);
+  const Scale scale = window_scale(hwnd);
+  LayeredPaint paint(CONFIRM_WIDTH, CONFIRM_HEIGHT, scale);
   if (Canvas canvas = paint.canvas(); !canvas.empty()) paint_confirm_shapes(canvas, theme, snap);
   const std::vector<ConfirmText> texts = confirm_texts(theme, snap);
-  paint.draw_texts({create_inter_font(-13), create_inter_font(-12)}, [&](HDC dc, std::span<const HFONT> fonts) {
+  paint.draw_texts({create_inter_font(scale.font(-13)), create_inter_font(scale.font(-12))},
+                   [&](HDC dc, std::span<const HFONT> fonts) {
     for (const ConfirmText& t : texts) {
       const std::size_t font = t.font_height == -12 ? 1 : 0;
       if (font < fonts.size()) SelectObject(dc, fonts[font]);
-      draw_text_in_rect(dc, t.text, t.rect, t.colour, text_format(t.align));
+      draw_text_in_rect(dc, t.text, paint.px(t.rect), t.colour, text_format(t.align));
     }
   });
   paint.present(hwnd, rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), CONFIRM_RADIUS, std::clamp(snap.anim, 0.0f, 1.0f));

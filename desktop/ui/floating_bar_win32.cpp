@@ -125,6 +125,27 @@ void act_on_click(HWND hwnd, HitZone zone) {
   }
 }
 
+// After a resolution change, a monitor unplugged or the taskbar moved: a bar seen on no
+// work area goes home, one partly off is pulled inside its monitor's work area.
+void return_bar_onto_a_work_area(HWND hwnd) {
+  RECT rc{};
+  if (!GetWindowRect(hwnd, &rc)) return;
+  const Rect bar = from_win_rect(rc);
+  const std::vector<Rect> areas = all_work_areas();
+  const Rect to = bar_rect_after_display_change(bar, areas, monitor_work_area(hwnd), window_scale(hwnd));
+  if (to == bar) return;
+  SetWindowPos(hwnd, nullptr, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The bar at its home on the work area of its monitor, at that monitor's scale.
+void place_bar_home(HWND hwnd) {
+  const Scale scale = window_scale(hwnd);
+  const HomePosition home = home_position(monitor_work_area(hwnd), scale);
+  const Rect size = bar_window_size(scale);
+  // Shown, never activated: the keyboard stays where the user types.
+  SetWindowPos(hwnd, HWND_TOPMOST, home.x, home.y, size.width(), size.height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+}
+
 LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_CREATE:
@@ -151,10 +172,9 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       bar_drag.end(hwnd);
       return 0;
     case WM_SETCURSOR: {
-      POINT pt{};
-      RECT rc{};
+      UnitPoint pt;
       HitZone zone = HitZone::None;
-      if (GetCursorPos(&pt) && GetWindowRect(hwnd, &rc)) zone = hit_test_zone(pt.x - rc.left, pt.y - rc.top);
+      if (cursor_units(hwnd, pt)) zone = hit_test_zone(pt.x, pt.y);
       SetCursor(LoadCursorW(nullptr, zone_shows_hand_cursor(zone) ? IDC_HAND : IDC_ARROW));
       return 1;
     }
@@ -165,8 +185,9 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (bar_drag.move(hwnd)) return 0;
       bool repaint = false;
       if (LockedBarContext* shared = BAR_CTX.get()) {
+        const UnitPoint pt = mouse_units(hwnd, lparam);
         BarLock lock(*shared);
-        repaint = bar_mouse_move(lock.ctx(), mouse_x(lparam), mouse_y(lparam));
+        repaint = bar_mouse_move(lock.ctx(), pt.x, pt.y);
       }
       if (repaint) render_layered_bar(hwnd);
       return 0;
@@ -174,8 +195,9 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_LBUTTONDOWN: {
       ButtonDownEffect effect = ButtonDownEffect::DragWindow;
       if (LockedBarContext* shared = BAR_CTX.get()) {
+        const UnitPoint pt = mouse_units(hwnd, lparam);
         BarLock lock(*shared);
-        effect = bar_button_down(lock.ctx(), mouse_x(lparam), mouse_y(lparam));
+        effect = bar_button_down(lock.ctx(), pt.x, pt.y);
       }
       if (effect == ButtonDownEffect::DragWindow) {
         bar_drag.begin(hwnd);
@@ -189,8 +211,9 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (bar_drag.end(hwnd)) return 0;
       HitZone clicked = HitZone::None;
       if (LockedBarContext* shared = BAR_CTX.get()) {
+        const UnitPoint pt = mouse_units(hwnd, lparam);
         BarLock lock(*shared);
-        clicked = bar_button_up(lock.ctx(), mouse_x(lparam), mouse_y(lparam));
+        clicked = bar_button_up(lock.ctx(), pt.x, pt.y);
       }
       ReleaseCapture();
       render_layered_bar(hwnd);
@@ -212,6 +235,18 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_APP_OPEN_BAR:
       trigger_open_animation(hwnd);
       return 0;
+    case WM_DPICHANGED:
+      // Moved onto a monitor of another scale: the suggested rectangle is the bar's
+      // size there; zones follow, as every message reads the scale anew.
+      apply_suggested_rect(hwnd, lparam);
+      render_layered_bar(hwnd);
+      return 0;
+    case WM_DISPLAYCHANGE:
+      return_bar_onto_a_work_area(hwnd);
+      return 0;
+    case WM_SETTINGCHANGE:
+      if (wparam == SPI_SETWORKAREA) return_bar_onto_a_work_area(hwnd);
+      return DefWindowProcW(hwnd, msg, wparam, lparam);
     case WM_APP_EXIT_NOW:
       exit_application_now();
     case WM_APP_OPEN_SETTINGS:
@@ -235,15 +270,20 @@ void render_layered_bar(HWND hwnd) {
   const BarSnapshot snap =
       take_bar_snapshot(BAR_CTX, [](WindowHandle h) { return IsWindowVisible(to_hwnd(h)) != FALSE; });
 
-  LayeredPaint paint(BAR_WIDTH, BAR_HEIGHT);
+  const Scale scale = window_scale(hwnd);
+  LayeredPaint paint(BAR_WIDTH, BAR_HEIGHT, scale);
   BarScene scene;
-  paint.draw_texts({create_inter_font(-12), create_odia_font(-11)}, [&](HDC dc, std::span<const HFONT> fonts) {
+  paint.draw_texts({create_inter_font(scale.font(-12)), create_odia_font(scale.font(-11))},
+                   [&](HDC dc, std::span<const HFONT> fonts) {
     const HFONT inter = fonts.empty() ? nullptr : fonts[0];
     const HFONT odia = fonts.size() > 1 ? fonts[1] : inter;
     // The chips are measured in the strip's font before anything is drawn, so the
     // selected chip's backing can go under its text.
     if (odia) SelectObject(dc, odia);
-    scene = build_bar_scene(snap, t, [dc](std::string_view text) { return measure_text_width(dc, text); });
+    // Measured at the real size, laid out in units.
+    scene = build_bar_scene(snap, t, [dc, scale](std::string_view text) {
+      return scale.width_to_units(measure_text_width(dc, text));
+    });
     if (const Canvas canvas = paint.canvas(); !canvas.empty()) {
       GdiFlush();
       paint_bar_shapes(canvas, scene);
@@ -251,7 +291,7 @@ void render_layered_bar(HWND hwnd) {
     for (const BarText& text : scene.texts) {
       const HFONT font = text.font == BarFont::Odia ? odia : inter;
       if (font) SelectObject(dc, font);
-      draw_text_in_rect(dc, text.text, text.rect, text.colour,
+      draw_text_in_rect(dc, text.text, paint.px(text.rect), text.colour,
                         text.align == BarTextAlign::Centered ? TEXT_CENTERED : TEXT_LEFT);
     }
   });
@@ -272,17 +312,19 @@ void on_frame_tick(HWND hwnd) {
 
 void trigger_open_animation(HWND hwnd) {
   start_open_animation(BAR_CTX);
-  const HomePosition home = home_position(GetSystemMetrics(SM_CXSCREEN));
-  // Shown, never activated: the keyboard stays where the user types.
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-  SetWindowPos(hwnd, HWND_TOPMOST, home.x, home.y, BAR_WIDTH, BAR_HEIGHT, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  place_bar_home(hwnd);
   render_layered_bar(hwnd);
 }
 
 void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::function<void()>& window_ready) {
   attach_thread_to_interactive_desktop();
   register_embedded_inter_font();
-  const HomePosition home = home_position(GetSystemMetrics(SM_CXSCREEN));
+  // Created at the primary monitor's home at the system scale, then placed again at
+  // the scale the window turns out to have.
+  const Scale system_scale = scale_for_dpi(static_cast<int>(GetDpiForSystem()));
+  const HomePosition home = home_position(primary_work_area(), system_scale);
+  const Rect size = bar_window_size(system_scale);
   const TypingConfig config = hook.get_config().value_or(TypingConfig{});
   const float idle_opacity = compute_target_opacity(false);
   BAR_CTX.fill(make_bar_context(std::move(hook), ui_port, config, idle_opacity));
@@ -294,8 +336,8 @@ void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::fun
 
   const std::wstring title = to_wide(BAR_WINDOW_TITLE);
   HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, BAR_CLASS_NAME,
-                              title.c_str(),
-                              WS_POPUP | WS_VISIBLE, home.x, home.y, BAR_WIDTH, BAR_HEIGHT, nullptr, nullptr,
+                              title.c_str(), WS_POPUP | WS_VISIBLE, home.x, home.y, size.width(), size.height(),
+                              nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   if (hwnd == nullptr) return;
 
@@ -305,7 +347,7 @@ void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::fun
   }
   render_layered_bar(hwnd);
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-  SetWindowPos(hwnd, HWND_TOPMOST, home.x, home.y, BAR_WIDTH, BAR_HEIGHT, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  place_bar_home(hwnd);
   if (window_ready) window_ready();
 
   if (wants_open_settings(command_line_args())) {

@@ -11,12 +11,14 @@ constexpr Rgb CLOSE_GLYPH_HOVER{0xF8, 0x71, 0x71};
 
 }  // namespace
 
-KbdOrigin kbd_viewer_origin(const Rect& bar_window, std::int32_t screen_width) {
-  const std::int64_t rightmost =
-      std::max<std::int64_t>(static_cast<std::int64_t>(screen_width) - KBD_WIDTH - KBD_SCREEN_MARGIN, KBD_SCREEN_MARGIN);
-  const std::int64_t x = std::clamp<std::int64_t>(static_cast<std::int64_t>(bar_window.right) - KBD_WIDTH,
-                                                  KBD_SCREEN_MARGIN, rightmost);
-  const std::int64_t y = static_cast<std::int64_t>(bar_window.bottom) + KBD_GAP_BELOW_BAR;
+KbdOrigin kbd_viewer_origin(const Rect& bar_window, const Rect& work, Scale scale) {
+  const std::int64_t width = scale.px(KBD_WIDTH);
+  const std::int64_t margin = scale.px(KBD_SCREEN_MARGIN);
+  const std::int64_t leftmost = work.left + margin;
+  const std::int64_t rightmost = std::max<std::int64_t>(work.right - width - margin, leftmost);
+  const std::int64_t x =
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(bar_window.right) - width, leftmost, rightmost);
+  const std::int64_t y = static_cast<std::int64_t>(bar_window.bottom) + scale.px(KBD_GAP_BELOW_BAR);
   return KbdOrigin{static_cast<std::int32_t>(x), static_cast<std::int32_t>(std::min<std::int64_t>(y, INT32_MAX))};
 }
 

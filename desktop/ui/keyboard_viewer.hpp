@@ -82,15 +82,15 @@ KbdCellLayout kbd_layout_cell(const Rect& keycap, Measure&& measure) {
 
 constexpr bool in_kbd_close_zone(std::int32_t x, std::int32_t y) { return pt_in_rect(KBD_CLOSE_ZONE, x, y); }
 
-// Where the viewer first opens: 8 pixels under the bar with its right edge under the
-// bar's, but at least 20 pixels from either screen edge (the left one winning on a
-// screen too narrow for both).
+// Where the viewer first opens (pixels, at its scale): 8 units under the bar with its
+// right edge under the bar's, but at least 20 units from either edge of the work area
+// of the bar's monitor (the left one winning on one too narrow for both).
 struct KbdOrigin {
   std::int32_t x = 0;
   std::int32_t y = 0;
   friend constexpr bool operator==(const KbdOrigin&, const KbdOrigin&) = default;
 };
-KbdOrigin kbd_viewer_origin(const Rect& bar_window, std::int32_t screen_width);
+KbdOrigin kbd_viewer_origin(const Rect& bar_window, const Rect& work, Scale scale);
 
 // ---------------------------------------------------------------- close button
 

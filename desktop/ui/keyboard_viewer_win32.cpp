@@ -75,10 +75,13 @@ NoActivateDrag viewer_drag;
 std::optional<HWND> create_viewer(HWND bar_window) {
   RECT bar{};
   GetWindowRect(bar_window, &bar);
-  const KbdOrigin origin = kbd_viewer_origin(from_win_rect(bar), GetSystemMetrics(SM_CXSCREEN));
+  // Under the bar, on its monitor, at its scale.
+  const Scale scale = window_scale(bar_window);
+  const KbdOrigin origin = kbd_viewer_origin(from_win_rect(bar), monitor_work_area(bar_window), scale);
   static const std::wstring title = to_wide(KBD_WINDOW_TITLE);
   HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, KBD_VIEWER_CLASS_NAME,
-                                title.c_str(), WS_POPUP, origin.x, origin.y, KBD_WIDTH, KBD_HEIGHT,
+                                title.c_str(), WS_POPUP, origin.x, origin.y, scale.px(KBD_WIDTH),
+                                scale.px(KBD_HEIGHT),
                                 bar_window, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return std::nullopt;
   return window;
@@ -94,12 +97,13 @@ LRESULT kbd_handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       return DefWindowProcW(window, message, wparam, lparam);
     case WM_ERASEBKGND:
       return 1;
+    case WM_DPICHANGED:
+      apply_suggested_rect(window, lparam);
+      render_keyboard_layered(window);
+      return 0;
     case WM_SETCURSOR: {
-      POINT p{};
-      RECT r{};
-      GetCursorPos(&p);
-      GetWindowRect(window, &r);
-      const bool close = in_kbd_close_zone(p.x - r.left, p.y - r.top);
+      UnitPoint p;
+      const bool close = cursor_units(window, p) && in_kbd_close_zone(p.x, p.y);
       SetCursor(LoadCursorW(nullptr, close ? IDC_HAND : IDC_ARROW));
       return 0;
     }
@@ -111,13 +115,13 @@ LRESULT kbd_handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       return 0;
     case WM_MOUSEMOVE: {
       if (viewer_drag.move(window)) return 0;
-      const int x = mouse_x(lparam), y = mouse_y(lparam);
+      const auto [x, y] = mouse_units(window, lparam);
       if (with_close_state([&](KbdCloseState& s) { return kbd_close_on_mouse_move(s, x, y); }))
         render_keyboard_layered(window);
       return 0;
     }
     case WM_LBUTTONDOWN: {
-      const int x = mouse_x(lparam), y = mouse_y(lparam);
+      const auto [x, y] = mouse_units(window, lparam);
       if (with_close_state([&](KbdCloseState& s) { return kbd_close_on_button_down(s, x, y); }) ==
           KbdPress::CloseButton) {
         SetCapture(window);
@@ -130,7 +134,7 @@ LRESULT kbd_handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     }
     case WM_LBUTTONUP: {
       if (viewer_drag.end(window)) return 0;
-      const int x = mouse_x(lparam), y = mouse_y(lparam);
+      const auto [x, y] = mouse_units(window, lparam);
       const bool click = with_close_state([&](KbdCloseState& s) { return kbd_close_on_button_up(s, x, y); });
       ReleaseCapture();
       render_keyboard_layered(window);
@@ -190,17 +194,19 @@ void render_keyboard_layered(HWND window) {
   const ThemeColors colours = resolve_theme_colors(appearance.mode, appearance.color_theme);
   const KbdView view = current_view();
 
-  LayeredPaint paint(KBD_WIDTH, KBD_HEIGHT);
+  const Scale scale = window_scale(window);
+  LayeredPaint paint(KBD_WIDTH, KBD_HEIGHT, scale);
   paint_keyboard_viewer(paint.canvas(), colours, view);
   const std::vector<KbdText> texts = keyboard_viewer_texts(colours, view);
   const std::vector<KbdCellText> cells = keyboard_viewer_cells(colours, view);
   // Fonts: the title's, then a label and a glyph font for each cell size.
   static_assert(KBD_CELL_FONTS.size() == 4);
   const auto& sizes = KBD_CELL_FONTS;
-  paint.draw_texts({create_inter_font(-12), create_inter_font(-sizes[0].label_px), create_odia_font(-sizes[0].glyph_px),
-                    create_inter_font(-sizes[1].label_px), create_odia_font(-sizes[1].glyph_px),
-                    create_inter_font(-sizes[2].label_px), create_odia_font(-sizes[2].glyph_px),
-                    create_inter_font(-sizes[3].label_px), create_odia_font(-sizes[3].glyph_px)},
+  const auto inter = [scale](int px) { return create_inter_font(scale.font(-px)); };
+  const auto odia = [scale](int px) { return create_odia_font(scale.font(-px)); };
+  paint.draw_texts({inter(12), inter(sizes[0].label_px), odia(sizes[0].glyph_px), inter(sizes[1].label_px),
+                    odia(sizes[1].glyph_px), inter(sizes[2].label_px), odia(sizes[2].glyph_px),
+                    inter(sizes[3].label_px), odia(sizes[3].glyph_px)},
                    [&](HDC dc, std::span<const HFONT> fonts) {
                      if (fonts.size() != 1 + 2 * sizes.size()) return;
                      const auto cell_font = [&](std::size_t size, bool glyph) {
@@ -208,12 +214,12 @@ void render_keyboard_layered(HWND window) {
                      };
                      SelectObject(dc, fonts[0]);
                      for (const KbdText& t : texts)
-                       draw_text_in_rect(dc, t.text, t.box, t.colour, t.centred ? TEXT_CENTERED : TEXT_LEFT);
+                       draw_text_in_rect(dc, t.text, paint.px(t.box), t.colour, t.centred ? TEXT_CENTERED : TEXT_LEFT);
                      for (const KbdCellText& cell : cells) {
                        const auto width = [&](HFONT font, std::string_view text) {
                          if (text.empty()) return 0;
                          SelectObject(dc, font);
-                         return measure_text_width(dc, text);
+                         return scale.width_to_units(measure_text_width(dc, text));
                        };
                        const KbdCellLayout layout = kbd_layout_cell(cell.keycap, [&](std::size_t size, bool glyph) {
                          if (!glyph) return width(cell_font(size, false), cell.label);
@@ -221,7 +227,7 @@ void render_keyboard_layered(HWND window) {
                                                       width(cell_font(size, false), cell.latin));
                        });
                        SelectObject(dc, cell_font(layout.font, false));
-                       draw_text_in_rect(dc, cell.label, layout.label, cell.label_colour, TEXT_LEFT);
+                       draw_text_in_rect(dc, cell.label, paint.px(layout.label), cell.label_colour, TEXT_LEFT);
                        // The Latin part ends the glyph box; the Odia part starts it. Both
                        // left-aligned and not clipped: a vowel sign may reach past its
                        // base's advance (right alignment and clipping both drop such signs
@@ -230,11 +236,11 @@ void render_keyboard_layered(HWND window) {
                          const int latin_width = width(cell_font(layout.font, false), cell.latin);
                          const Rect box = rect(std::max(layout.glyph.right - latin_width, layout.glyph.left),
                                                layout.glyph.top, layout.glyph.right, layout.glyph.bottom);
-                         draw_text_in_rect(dc, cell.latin, box, cell.glyph_colour, TEXT_LEFT | DT_NOCLIP);
+                         draw_text_in_rect(dc, cell.latin, paint.px(box), cell.glyph_colour, TEXT_LEFT | DT_NOCLIP);
                        }
                        if (!cell.glyphs.empty()) {
                          SelectObject(dc, cell_font(layout.font, true));
-                         draw_text_in_rect(dc, cell.glyphs, layout.glyph, cell.glyph_colour, TEXT_LEFT | DT_NOCLIP);
+                         draw_text_in_rect(dc, cell.glyphs, paint.px(layout.glyph), cell.glyph_colour, TEXT_LEFT | DT_NOCLIP);
                        }
                      }
                    });

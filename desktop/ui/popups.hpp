@@ -13,6 +13,7 @@
 #include "core/encoding.hpp"
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/ui/bar_context.hpp"
+#include "desktop/ui/render/dpi.hpp"
 
 namespace quillmark {
 
@@ -50,6 +51,17 @@ struct MenuAnchor {
 };
 inline constexpr MenuAnchor LAYOUT_MENU_ANCHOR{85, 26 + 2};
 inline constexpr MenuAnchor ENCODING_MENU_ANCHOR{195, 26 + 2};
+
+// Where a menu opens (pixels): the anchor, scaled with the owner's display, from the
+// owner window's top-left corner; the zones it sits under are scaled the same way.
+struct MenuPoint {
+  int x = 0;
+  int y = 0;
+  friend constexpr bool operator==(const MenuPoint&, const MenuPoint&) = default;
+};
+constexpr MenuPoint menu_position(const Rect& owner_window, MenuAnchor anchor, Scale scale) {
+  return MenuPoint{owner_window.left + scale.px(anchor.dx), owner_window.top + scale.px(anchor.dy)};
+}
 
 // The text as a platform menu item shows it literally: menus take "&" as the mark of
 // the next letter's keyboard shortcut, "&&" as an ampersand.

@@ -10,6 +10,7 @@
 #include "desktop/ui/messages.hpp"
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
+#include "desktop/ui/window_base_win32.hpp"
 #include "desktop/ui/settings_window_win32.hpp"
 #include "desktop/ui/window_base_win32.hpp"
 
@@ -50,12 +51,16 @@ unsigned track(const UniqueMenu& menu, const MenuForeground& foreground, HWND ow
 POINT anchor_below(HWND owner, MenuAnchor anchor) {
   RECT r{};
   GetWindowRect(owner, &r);
-  return POINT{r.left + anchor.dx, r.top + anchor.dy};
+  const MenuPoint at = menu_position(from_win_rect(r), anchor, window_scale(owner));
+  return POINT{at.x, at.y};
 }
 
+// Drawn at the small-icon size of the notification area's scale (the system's: the
+// taskbar's monitor at sign-in), not shrunk from 32 pixels.
 HICON tray_icon_for_current_theme() {
   const UiAppearanceConfig appearance = get_appearance();
-  return create_quillmark_tray_hicon(resolve_theme_colors(appearance.mode, appearance.color_theme).accent);
+  return create_quillmark_tray_hicon(resolve_theme_colors(appearance.mode, appearance.color_theme).accent,
+                                     small_icon_size(scale_for_dpi(static_cast<int>(GetDpiForSystem()))));
 }
 
 NOTIFYICONDATAW tray_record(HWND bar) {

@@ -10,6 +10,7 @@
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/render/logo_icon.hpp"
+#include "desktop/ui/work_area.hpp"
 
 namespace quillmark {
 
@@ -64,8 +65,10 @@ std::uint8_t clamp_opacity(int percent) {
 
 }  // namespace
 
-WindowOrigin settings_window_origin(int screen_width, int screen_height) {
-  return {std::max((screen_width - SETTINGS_WIDTH) / 2, 10), std::max((screen_height - SETTINGS_HEIGHT) / 2, 10)};
+WindowOrigin settings_window_origin(const Rect& work, Scale scale) {
+  const WindowCorner at =
+      centred_on_work_area(work, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT), scale.px(SETTINGS_MARGIN));
+  return {at.x, at.y};
 }
 
 ZoneRect settings_zone_rect(SettingsZone zone) {

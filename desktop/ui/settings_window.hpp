@@ -28,14 +28,15 @@ inline constexpr std::string_view SETTINGS_WINDOW_TITLE = "Quillmark Odia \u2014
 inline constexpr std::string_view SETTINGS_WINDOW_CLASS = "QuillmarkSettingsWndClass";
 inline constexpr std::size_t SETTINGS_TAB_COUNT = 4;
 
-// Where an opening places a window that is not shown: centred on the primary screen,
-// never closer than 10 pixels to its top-left corner.
+// Where an opening places a window that is not shown (pixels): centred, at its scale, on
+// the work area of the bar's monitor, never closer than 10 units to its top-left corner.
+inline constexpr int SETTINGS_MARGIN = 10;
 struct WindowOrigin {
   int x = 0;
   int y = 0;
   friend bool operator==(const WindowOrigin&, const WindowOrigin&) = default;
 };
-WindowOrigin settings_window_origin(int screen_width, int screen_height);
+WindowOrigin settings_window_origin(const Rect& work, Scale scale);
 
 // --- zones
 

@@ -73,20 +73,24 @@ LRESULT handle_settings_message(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_CONTEXTMENU:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP: return 0;
+    case WM_DPICHANGED:
+      apply_suggested_rect(window, lparam);
+      render_settings_layered(window);
+      return 0;
     case WM_SETCURSOR: {
-      POINT pt{};
-      RECT wr{};
-      GetCursorPos(&pt);
-      GetWindowRect(window, &wr);
-      const SettingsZone zone = settings_zone_under(BAR_CTX.get(), pt.x - wr.left, pt.y - wr.top);
+      UnitPoint pt;
+      const SettingsZone zone = cursor_units(window, pt) ? settings_zone_under(BAR_CTX.get(), pt.x, pt.y)
+                                                         : SettingsZone::None;
       SetCursor(LoadCursorW(nullptr, zone == SettingsZone::None ? IDC_ARROW : IDC_HAND));
       return 1;
     }
-    case WM_MOUSEMOVE:
-      if (settings_pointer_moved(BAR_CTX.get(), mouse_x(lparam), mouse_y(lparam))) render_settings_layered(window);
+    case WM_MOUSEMOVE: {
+      const UnitPoint pt = mouse_units(window, lparam);
+      if (settings_pointer_moved(BAR_CTX.get(), pt.x, pt.y)) render_settings_layered(window);
       return 0;
+    }
     case WM_LBUTTONDOWN:
-      if (settings_button_down(BAR_CTX.get(), mouse_x(lparam), mouse_y(lparam))) {
+      if (const UnitPoint pt = mouse_units(window, lparam); settings_button_down(BAR_CTX.get(), pt.x, pt.y)) {
         SetCapture(window);
         render_settings_layered(window);
       } else {
@@ -96,8 +100,8 @@ LRESULT handle_settings_message(HWND window, UINT message, WPARAM wparam, LPARAM
       }
       return 0;
     case WM_LBUTTONUP: {
-      const int x = mouse_x(lparam);
-      const SettingsRelease release = settings_button_up(BAR_CTX.get(), x, mouse_y(lparam));
+      const auto [x, y] = mouse_units(window, lparam);
+      const SettingsRelease release = settings_button_up(BAR_CTX.get(), x, y);
       ReleaseCapture();
       if (perform_settings_action(BAR_CTX.get(), release.zone, x, release.bar, win32_platform(window)))
         render_settings_layered(window);
@@ -116,17 +120,19 @@ LRESULT CALLBACK settings_wnd_proc(HWND window, UINT message, WPARAM wparam, LPA
 void render_settings_layered(HWND window) {
   if (window == nullptr) return;
   const SettingsScene scene = build_settings_scene(gather_settings_view(BAR_CTX.get()));
-  LayeredPaint paint(SETTINGS_WIDTH, SETTINGS_HEIGHT);
+  const Scale scale = window_scale(window);
+  LayeredPaint paint(SETTINGS_WIDTH, SETTINGS_HEIGHT, scale);
   paint_settings_scene(paint.canvas(), scene);
   // The fonts in the order of SettingsFont.
-  paint.draw_texts({create_inter_font(-11), create_inter_font(-10), create_odia_font(-13)},
+  paint.draw_texts({create_inter_font(scale.font(-11)), create_inter_font(scale.font(-10)),
+                    create_odia_font(scale.font(-13))},
                    [&](HDC dc, std::span<const HFONT> fonts) {
                      int run_end = 0;  // where the last left-aligned text ended
                      for (std::size_t n = 0; n < scene.texts.size(); ++n) {
                        const SettingsText& t = scene.texts[n];
                        const std::size_t i = static_cast<std::size_t>(t.font);
                        if (i < fonts.size()) SelectObject(dc, fonts[i]);
-                       Rect r = rect(t.rect.left, t.rect.top, t.rect.right, t.rect.bottom);
+                       Rect r = paint.px(t.rect);
                        if (t.continues) r.left = std::min(run_end, r.right);
                        draw_text_in_rect(dc, t.text, r, t.colour, text_format(t.align));
                        if (n + 1 < scene.texts.size() && scene.texts[n + 1].continues)
@@ -150,12 +156,17 @@ void open_native_settings_window(HWND owner) {
       lock->settings_hwnd = as_handle(window);
     }
   }
-  const WindowOrigin at = settings_window_origin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  // Centred on the bar's monitor, at the scale the window has (or, not made yet, the
+  // bar's).
+  const Scale scale = window_scale(window != nullptr ? window : owner);
+  const WindowOrigin at =
+      settings_window_origin(owner != nullptr ? monitor_work_area(owner) : primary_work_area(), scale);
 
   if (window != nullptr) {
     render_settings_layered(window);
     if (!IsWindowVisible(window))
-      SetWindowPos(window, HWND_TOPMOST, at.x, at.y, SETTINGS_WIDTH, SETTINGS_HEIGHT, SWP_SHOWWINDOW);
+      SetWindowPos(window, HWND_TOPMOST, at.x, at.y, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT),
+                   SWP_SHOWWINDOW);
     ShowWindow(window, SW_RESTORE);
     ShowWindow(window, SW_SHOW);
     take_foreground(window);
@@ -164,7 +175,7 @@ void open_native_settings_window(HWND owner) {
 
   const std::wstring title = to_wide(SETTINGS_WINDOW_TITLE);
   window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST, SETTINGS_WINDOW_CLASS_NAME, title.c_str(),
-                           WS_POPUP | WS_VISIBLE, at.x, at.y, SETTINGS_WIDTH, SETTINGS_HEIGHT, owner, nullptr,
+                           WS_POPUP | WS_VISIBLE, at.x, at.y, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT), owner, nullptr,
                            GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return;
   if (shared) {

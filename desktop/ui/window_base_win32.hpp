@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/messages.hpp"
@@ -19,6 +20,34 @@ static_assert(APP_MESSAGE_BASE == WM_APP);
 // Signed client coordinates of a mouse message (negative left of or above the window).
 inline int mouse_x(LPARAM lparam) { return static_cast<std::int16_t>(LOWORD(static_cast<DWORD_PTR>(lparam))); }
 inline int mouse_y(LPARAM lparam) { return static_cast<std::int16_t>(HIWORD(static_cast<DWORD_PTR>(lparam))); }
+
+// The scale the window is drawn at: its monitor's DPI (per-monitor aware), 96 when the
+// system gives none.
+inline Scale window_scale(HWND hwnd) {
+  return scale_for_dpi(hwnd != nullptr ? static_cast<int>(GetDpiForWindow(hwnd)) : 0);
+}
+
+// A mouse message's point in the window's 96-DPI units, where the zones are defined;
+// a point in a zone's pixels is in the zone.
+struct UnitPoint {
+  int x = 0;
+  int y = 0;
+};
+inline UnitPoint mouse_units(HWND hwnd, LPARAM lparam) {
+  const Scale s = window_scale(hwnd);
+  return UnitPoint{s.to_units(mouse_x(lparam)), s.to_units(mouse_y(lparam))};
+}
+// The cursor's place in the window's units (WM_SETCURSOR); false when it cannot be read.
+bool cursor_units(HWND hwnd, UnitPoint& out);
+
+// Work areas (the monitors less the taskbar) in pixels: of the monitor the window is
+// on (the nearest when it is on none), of the primary monitor, and of every monitor.
+Rect monitor_work_area(HWND hwnd);
+Rect primary_work_area();
+std::vector<Rect> all_work_areas();
+
+// WM_DPICHANGED: the window takes the rectangle the system suggests for the new scale.
+void apply_suggested_rect(HWND hwnd, LPARAM lparam);
 
 // Registers a class the way every window of the program needs: no class style, no extra
 // bytes, this module, no icon, the arrow cursor, no background brush, no menu.

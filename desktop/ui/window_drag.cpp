@@ -35,11 +35,6 @@ Rect place_inside(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h
 
 }  // namespace
 
-Rect keep_inside_area(const Rect& window, const Rect& area) {
-  return place_inside(window.left, window.top, std::int64_t{window.right} - window.left,
-                      std::int64_t{window.bottom} - window.top, area);
-}
-
 Rect window_drag_rect(const WindowDrag& drag, std::int32_t pointer_x, std::int32_t pointer_y, std::int32_t width,
                       std::int32_t height, const Rect& work_area) {
   return place_inside(std::int64_t{pointer_x} - drag.grab_x, std::int64_t{pointer_y} - drag.grab_y, width, height,

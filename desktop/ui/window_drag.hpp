@@ -18,12 +18,9 @@ struct WindowDrag {
 WindowDrag start_window_drag(std::int32_t pointer_x, std::int32_t pointer_y, const Rect& window);
 
 // The window's rectangle for the pointer at (pointer_x, pointer_y): it follows the
-// pointer, kept inside the work area.
+// pointer, kept inside the work area as clamp_to_work_area keeps a window (computed in
+// 64 bits, so a pointer far off never shrinks the window on the way).
 Rect window_drag_rect(const WindowDrag& drag, std::int32_t pointer_x, std::int32_t pointer_y, std::int32_t width,
                       std::int32_t height, const Rect& work_area);
-
-// The window moved (not resized) into the area; one larger than the area keeps its
-// top-left corner at the area's.
-Rect keep_inside_area(const Rect& window, const Rect& area);
 
 }  // namespace quillmark

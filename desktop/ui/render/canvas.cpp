@@ -26,7 +26,8 @@ std::uint32_t blend_pixel(std::uint32_t old, Rgb colour, float t) {
 // Calls f(x, y, u, v) for every pixel of r inside the canvas, with (u, v) the pixel
 // centre's place in r.
 template <class F>
-void for_each_sample(const Canvas& canvas, const Rect& r, F&& f) {
+void for_each_sample(const Canvas& canvas, const Rect& units, F&& f) {
+  const Rect r = canvas.scale.rect(units);
   const Rect c = clip_to_canvas(canvas, r);
   if (c.left >= c.right || c.top >= c.bottom) return;
   const float w = static_cast<float>(std::max(r.right - r.left, 1));
@@ -91,32 +92,43 @@ void fill_canvas(Canvas canvas, Rgb colour) {
   std::fill_n(canvas.pixels, static_cast<std::size_t>(canvas.width) * canvas.height, pack_bgra(colour));
 }
 
-void fill_rect(Canvas canvas, const Rect& r, Rgb colour) {
+namespace {
+
+// A rectangle in pixels, filled solid.
+void fill_pixels(const Canvas& canvas, const Rect& r, Rgb colour) {
   const Rect c = clip_to_canvas(canvas, r);
   const std::uint32_t p = pack_bgra(colour);
   for (std::int32_t y = c.top; y < c.bottom; ++y) std::fill(canvas.row(y) + c.left, canvas.row(y) + c.right, p);
 }
 
+}  // namespace
+
+void fill_rect(Canvas canvas, const Rect& r, Rgb colour) { fill_pixels(canvas, canvas.scale.rect(r), colour); }
+
 void draw_hline(Canvas canvas, std::int32_t x_begin, std::int32_t x_end, std::int32_t y, Rgb colour) {
-  fill_rect(canvas, rect(x_begin, y, x_end, y + 1), colour);
+  const Scale& s = canvas.scale;
+  fill_pixels(canvas, rect(s.px(x_begin), s.px(y), s.px(x_end), s.px(y) + s.stroke()), colour);
 }
 
 void draw_vline(Canvas canvas, std::int32_t x, std::int32_t y_begin, std::int32_t y_end, Rgb colour) {
-  fill_rect(canvas, rect(x, y_begin, x + 1, y_end), colour);
+  const Scale& s = canvas.scale;
+  fill_pixels(canvas, rect(s.px(x), s.px(y_begin), s.px(x) + s.stroke(), s.px(y_end)), colour);
 }
 
-void draw_aa_round_rect_buf(Canvas canvas, const Rect& r, float radius, Rgb fill, std::optional<Rgb> border) {
+void draw_aa_round_rect_buf(Canvas canvas, const Rect& units, float radius, Rgb fill, std::optional<Rgb> border) {
+  const Rect r = canvas.scale.rect(units);
   const Rect c = clip_to_canvas(canvas, r);
   if (c.left >= c.right) return;
-  const RoundRectSdf sdf(r, radius);
+  const RoundRectSdf sdf(r, canvas.scale.pxf(radius));
+  const float stroke = static_cast<float>(canvas.scale.stroke());
   const std::uint32_t solid = pack_bgra(fill);
   // Deep inside, coverage is 1 and the colour is the fill: blend_rgb(old, fill, 1) is
   // exactly the fill, so those pixels are stored without the blend.
-  const float solid_below = border ? -1.5f : -0.5f;
+  const float solid_below = border ? -0.5f - stroke : -0.5f;
   auto edge = [&](std::uint32_t& px, float d) {
     const float cov = clamp01(0.5f - d);
     if (cov <= 0.0f) return;
-    const Rgb colour = border ? blend_rgb(*border, fill, clamp01(0.5f - (d + 1.0f))) : fill;
+    const Rgb colour = border ? blend_rgb(*border, fill, clamp01(0.5f - (d + stroke))) : fill;
     px = blend_pixel(px, colour, cov);
   };
   for (std::int32_t y = c.top; y < c.bottom; ++y) {
@@ -128,8 +140,11 @@ void draw_aa_round_rect_buf(Canvas canvas, const Rect& r, float radius, Rgb fill
   }
 }
 
-void draw_aa_dot_buf(Canvas canvas, float cx, float cy, float radius, Rgb colour) {
+void draw_aa_dot_buf(Canvas canvas, float cx_units, float cy_units, float radius_units, Rgb colour) {
   if (canvas.empty()) return;
+  const float cx = canvas.scale.pxf(cx_units);
+  const float cy = canvas.scale.pxf(cy_units);
+  const float radius = canvas.scale.pxf(radius_units);
   const std::int32_t x0 = std::max(saturate_int(std::floor(cx - radius - 1.5f)), 0);
   const std::int32_t x1 = std::min(saturate_int(std::ceil(cx + radius + 1.5f)), canvas.width);
   const std::int32_t y0 = std::max(saturate_int(std::floor(cy - radius - 1.5f)), 0);
@@ -169,7 +184,8 @@ void draw_logo_icon_buf(Canvas canvas, const Rect& r, Rgb hexagon, Rgb pencil) {
 void finalize_premultiplied_alpha(Canvas canvas, const Rect& outline, float radius, float opacity) {
   if (canvas.empty()) return;
   const float o = clamp01(opacity);
-  const RoundRectSdf sdf(outline, radius);
+  // The ramp stays 1.2 pixels wide at every scale: it is the edge's anti-aliasing.
+  const RoundRectSdf sdf(canvas.scale.rect(outline), canvas.scale.pxf(radius));
   // The alpha of every pixel whose ramp value is 1 (m = 1 gives m·o = o exactly).
   const std::uint32_t full = round_to_channel(1.0f * o * 255.0f);
   // (c·full + 127) / 255 for every channel value, made on first use.

@@ -8,15 +8,20 @@
 #include <vector>
 
 #include "desktop/ui/render/color.hpp"
+#include "desktop/ui/render/dpi.hpp"
 #include "desktop/ui/render/geometry.hpp"
 
 namespace quillmark {
 
-// width × height pixel words, top row first, rows without padding.
+// width × height pixel words, top row first, rows without padding. The drawing
+// primitives take their coordinates, radii and strokes in 96-DPI units and draw them at
+// the canvas's scale (width and height are pixels); clip_to_canvas and the pixel
+// accessors work in pixels.
 struct Canvas {
   std::uint32_t* pixels = nullptr;
   std::int32_t width = 0;
   std::int32_t height = 0;
+  Scale scale{};
 
   bool empty() const { return pixels == nullptr || width <= 0 || height <= 0; }
   std::uint32_t* row(std::int32_t y) const { return pixels + static_cast<std::size_t>(y) * width; }
@@ -32,7 +37,7 @@ struct PixelBuffer {
 
   PixelBuffer(std::int32_t w, std::int32_t h)
       : width(w), height(h), pixels(static_cast<std::size_t>(w > 0 ? w : 0) * (h > 0 ? h : 0)) {}
-  Canvas canvas() { return Canvas{pixels.data(), width, height}; }
+  Canvas canvas(Scale scale = SCALE_100) { return Canvas{pixels.data(), width, height, scale}; }
 };
 
 // A coverage function over the unit square (u right, v down), 0..1; the logo_icon
@@ -46,12 +51,12 @@ Rect clip_to_canvas(const Canvas& canvas, const Rect& r);
 void fill_canvas(Canvas canvas, Rgb colour);
 // A solid, unblended rectangle, clipped to the canvas.
 void fill_rect(Canvas canvas, const Rect& r, Rgb colour);
-// One-pixel rules: a row from x_begin to x_end − 1, a column from y_begin to y_end − 1.
+// One-unit rules (one stroke thick): a row from x_begin to x_end − 1, a column from y_begin to y_end − 1.
 void draw_hline(Canvas canvas, std::int32_t x_begin, std::int32_t x_end, std::int32_t y, Rgb colour);
 void draw_vline(Canvas canvas, std::int32_t x, std::int32_t y_begin, std::int32_t y_end, Rgb colour);
 
 // Anti-aliased rounded rectangle blended over the canvas. Only pixels inside r are
-// touched, so straight edges stay crisp. With a border, a one-pixel outline inside the
+// touched, so straight edges stay crisp. With a border, a one-stroke outline inside the
 // edge is drawn in that colour.
 void draw_aa_round_rect_buf(Canvas canvas, const Rect& r, float radius, Rgb fill,
                             std::optional<Rgb> border = std::nullopt);

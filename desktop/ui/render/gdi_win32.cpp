@@ -1,5 +1,6 @@
 #include "desktop/ui/render/gdi_win32.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
@@ -167,8 +168,9 @@ bool register_embedded_inter_font() {
   return h != nullptr;
 }
 
-HICON create_quillmark_tray_hicon(Rgb accent) {
-  const BITMAPINFO bmi = top_down_dib_header(TRAY_ICON_SIZE, TRAY_ICON_SIZE);
+HICON create_quillmark_tray_hicon(Rgb accent, int size) {
+  size = std::clamp(size, 1, TRAY_ICON_MAX_SIZE);
+  const BITMAPINFO bmi = top_down_dib_header(size, size);
   void* bits = nullptr;
   UniqueBitmap colour;
   {
@@ -176,13 +178,14 @@ HICON create_quillmark_tray_hicon(Rgb accent) {
     colour.reset(CreateDIBSection(screen.get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
   }
   if (!colour || bits == nullptr) return LoadIconW(nullptr, IDI_APPLICATION);
-  const TrayIconPixels pixels = tray_icon_pixels(accent);
-  std::memcpy(bits, pixels.data(), sizeof(pixels));
+  const std::vector<std::uint32_t> pixels = tray_icon_pixels(accent, size);
+  std::memcpy(bits, pixels.data(), pixels.size() * sizeof(std::uint32_t));
   GdiFlush();
 
-  // An all-zero mask: the colour bitmap's alpha decides everything.
-  static const unsigned char mask_bits[TRAY_ICON_SIZE * TRAY_ICON_SIZE / 8] = {};
-  UniqueBitmap mask(CreateBitmap(TRAY_ICON_SIZE, TRAY_ICON_SIZE, 1, 1, mask_bits));
+  // An all-zero mask: the colour bitmap's alpha decides everything. Rows of a
+  // monochrome bitmap are padded to 16 bits.
+  const std::vector<unsigned char> mask_bits(static_cast<std::size_t>((size + 15) / 16 * 2) * size, 0);
+  UniqueBitmap mask(CreateBitmap(size, size, 1, 1, mask_bits.data()));
   ICONINFO info{};
   info.fIcon = TRUE;
   info.hbmMask = mask.get();
@@ -191,8 +194,11 @@ HICON create_quillmark_tray_hicon(Rgb accent) {
   return icon != nullptr ? icon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
-LayeredPaint::LayeredPaint(int width, int height)
-    : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0), screen_(nullptr) {
+LayeredPaint::LayeredPaint(int width, int height, Scale scale)
+    : scale_(scale),
+      width_(width > 0 ? scale.px(width) : 0),
+      height_(height > 0 ? scale.px(height) : 0),
+      screen_(nullptr) {
   mem_dc_.reset(CreateCompatibleDC(screen_.get()));
   if (!mem_dc_) return;
   const BITMAPINFO bmi = top_down_dib_header(width_, height_);
@@ -200,7 +206,7 @@ LayeredPaint::LayeredPaint(int width, int height)
   dib_.reset(CreateDIBSection(mem_dc_.get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!dib_) return;
   dib_selected_ = SelectedObject(mem_dc_.get(), dib_.get());
-  if (bits != nullptr) canvas_ = Canvas{static_cast<std::uint32_t*>(bits), width_, height_};
+  if (bits != nullptr) canvas_ = Canvas{static_cast<std::uint32_t*>(bits), width_, height_, scale_};
 }
 
 LayeredPaint::~LayeredPaint() { end_texts(); }

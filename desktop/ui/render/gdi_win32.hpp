@@ -3,7 +3,7 @@
 // into the canvas, the two fonts, the private Inter registration, the tray icon and the
 // layered paint that every window's renderer runs:
 //
-//   LayeredPaint paint(W, H);
+//   LayeredPaint paint(W, H, window_scale(hwnd));   // W × H in units, drawn at the scale
 //   if (Canvas c = paint.canvas(); !c.empty()) { fill_canvas(c, bg); ...shapes... }
 //   paint.draw_texts({create_inter_font(-12)}, [&](HDC dc, std::span<const HFONT> fonts) { ... });
 //   paint.present(hwnd, outline, radius, opacity);
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/tray_icon.hpp"
 
 namespace quillmark {
 
@@ -150,9 +151,10 @@ HFONT create_odia_font(int height);   // "Nirmala UI", the system face covering 
 // mapper picks).
 bool register_embedded_inter_font();
 
-// A 32 × 32 icon of the logo, hexagon in the accent, pencil white; the system's
-// application icon when it cannot be made. The caller destroys it.
-HICON create_quillmark_tray_hicon(Rgb accent);
+// A size × size icon of the logo (the tray's small-icon size at the display's scale),
+// hexagon in the accent, pencil white; the system's application icon when it cannot be
+// made. The caller destroys it.
+HICON create_quillmark_tray_hicon(Rgb accent, int size = TRAY_ICON_SIZE);
 
 // ---------------------------------------------------------------- the layered paint
 
@@ -161,7 +163,9 @@ HICON create_quillmark_tray_hicon(Rgb accent);
 // order when it goes out of scope.
 class LayeredPaint {
  public:
-  LayeredPaint(int width, int height);
+  // width × height in 96-DPI units; the DIB is their size at the scale, and the canvas
+  // draws unit coordinates at it.
+  LayeredPaint(int width, int height, Scale scale = SCALE_100);
   ~LayeredPaint();
   LayeredPaint(const LayeredPaint&) = delete;
   LayeredPaint& operator=(const LayeredPaint&) = delete;
@@ -170,6 +174,9 @@ class LayeredPaint {
   // pixel work is skipped and the texts and the update still run.
   Canvas canvas() const { return canvas_; }
   HDC dc() const { return mem_dc_.get(); }
+  Scale scale() const { return scale_; }
+  // A rectangle in units in the DIB's pixels, for the text pass.
+  Rect px(const Rect& units) const { return scale_.rect(units); }
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -186,7 +193,7 @@ class LayeredPaint {
     draw(mem_dc_.get(), std::span<const HFONT>(font_handles_));
   }
 
-  // Final alpha from the outline (when there are pixels), then UpdateLayeredWindow with
+  // Final alpha from the outline in units (when there are pixels), then UpdateLayeredWindow with
   // per-pixel alpha, the window left where it is. False when the update failed.
   bool present(HWND hwnd, const Rect& outline, float radius, float opacity);
 
@@ -194,6 +201,7 @@ class LayeredPaint {
   void begin_texts(std::initializer_list<HFONT> fonts);
   void end_texts();
 
+  Scale scale_;
   int width_;
   int height_;
   WindowDc screen_;

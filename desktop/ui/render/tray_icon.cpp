@@ -1,16 +1,22 @@
 #include "desktop/ui/render/tray_icon.hpp"
 
+#include <algorithm>
+
 #include "desktop/ui/render/logo_icon.hpp"
 
 namespace quillmark {
 
-TrayIconPixels tray_icon_pixels(Rgb accent) {
-  TrayIconPixels out{};
-  for (int y = 0; y < TRAY_ICON_SIZE; ++y) {
-    // The logo in a 28 × 31 box, two pixels from the left and half a pixel from the top.
-    const float v = (static_cast<float>(y) + 0.5f - 0.5f) / 31.0f;
-    for (int x = 0; x < TRAY_ICON_SIZE; ++x) {
-      const float u = (static_cast<float>(x) + 0.5f - 2.0f) / 28.0f;
+namespace {
+
+// The logo in a 28 × 31 box (of 32), two pixels from the left and half a pixel from
+// the top, at the square's size.
+void draw_tray_icon(Rgb accent, int size, std::uint32_t* out) {
+  const float k = static_cast<float>(size) / static_cast<float>(TRAY_ICON_SIZE);
+  const float box_w = 28.0f * k, box_h = 31.0f * k, left = 2.0f * k, top = 0.5f * k;
+  for (int y = 0; y < size; ++y) {
+    const float v = (static_cast<float>(y) + 0.5f - top) / box_h;
+    for (int x = 0; x < size; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f - left) / box_w;
       const logo_icon::LogoCoverage s = logo_icon::sample_logo_icon(u, v);
       const float sum = s.hexagon + s.pencil;
       const float a = sum > 0.0f ? (sum < 1.0f ? sum : 1.0f) : 0.0f;
@@ -24,9 +30,23 @@ TrayIconPixels tray_icon_pixels(Rgb accent) {
       const std::uint32_t r = (channel(accent.r) * alpha + 127u) / 255u;
       const std::uint32_t g = (channel(accent.g) * alpha + 127u) / 255u;
       const std::uint32_t b = (channel(accent.b) * alpha + 127u) / 255u;
-      out[static_cast<std::size_t>(y) * TRAY_ICON_SIZE + x] = alpha << 24 | r << 16 | g << 8 | b;
+      out[static_cast<std::size_t>(y) * size + x] = alpha << 24 | r << 16 | g << 8 | b;
     }
   }
+}
+
+}  // namespace
+
+TrayIconPixels tray_icon_pixels(Rgb accent) {
+  TrayIconPixels out{};
+  draw_tray_icon(accent, TRAY_ICON_SIZE, out.data());
+  return out;
+}
+
+std::vector<std::uint32_t> tray_icon_pixels(Rgb accent, int size) {
+  size = std::clamp(size, 1, TRAY_ICON_MAX_SIZE);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(size) * size, 0u);
+  draw_tray_icon(accent, size, out.data());
   return out;
 }
 

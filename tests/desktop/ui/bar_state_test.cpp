@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,49 @@ TEST(BarState, OpenGeometryEasesOutFromA103PixelStub) {
   }
 }
 
-TEST(BarState, HomePositionKeepsTwentyPixelsFromTheTopRight) {
-  EXPECT_EQ(home_position(1280), (HomePosition{892, 20}));
-  EXPECT_EQ(home_position(1920), (HomePosition{1532, 20}));
-  EXPECT_EQ(home_position(300), (HomePosition{20, 20}));
+TEST(BarState, HomePositionKeepsTwentyUnitsFromTheTopRightOfTheWorkArea) {
+  struct Case {
+    Rect work;
+    int dpi;
+    HomePosition home;
+  };
+  const Case cases[] = {
+      {rect(0, 0, 1280, 1024), 96, {892, 20}},
+      {rect(0, 0, 1920, 1040), 96, {1532, 20}},
+      {rect(0, 0, 300, 1024), 96, {20, 20}},
+      {rect(0, 40, 1920, 1080), 96, {1532, 60}},       // taskbar on top
+      {rect(0, 0, 1860, 1080), 96, {1472, 20}},        // taskbar at the right
+      {rect(1920, 0, 3840, 1080), 96, {3452, 20}},     // a second monitor
+      {rect(0, 0, 1280, 1024), 120, {795, 25}},        // 460 wide, 25 from the edges
+      {rect(0, 0, 1280, 1024), 144, {698, 30}},        // 552 × 78
+      {rect(0, 0, 3840, 2160), 192, {3064, 40}},       // 736 × 104
+      {rect(-2560, 0, 0, 1400), 144, {-582, 30}},      // left of the primary monitor
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(home_position(c.work, Scale{c.dpi}), c.home) << c.work.left << "," << c.work.top << " at " << c.dpi;
+  }
+  EXPECT_EQ(bar_window_size(Scale{144}), rect(0, 0, 552, 78));
+  EXPECT_EQ(bar_window_size(Scale{120}), rect(0, 0, 460, 65));
+}
+
+TEST(BarState, AfterADisplayChangeAnOffScreenBarGoesHomeAndAPartlyVisibleOneIsPulledIn) {
+  const Rect work = rect(0, 0, 1280, 984);
+  const Rect works[] = {work, rect(1280, 0, 2560, 1024)};
+  struct Case {
+    Rect bar;
+    std::span<const Rect> works;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {rect(100, 100, 652, 178), works, rect(100, 100, 652, 178)},       // inside: stays
+      {rect(3000, 100, 3552, 178), works, rect(698, 30, 1250, 108)},     // the monitor it was on is gone
+      {rect(100, 2000, 652, 2078), works, rect(698, 30, 1250, 108)},     // below every monitor
+      {rect(1000, 950, 1552, 1028), std::span<const Rect>(works, 1), rect(728, 906, 1280, 984)},  // half off
+      {rect(100, 100, 652, 178), std::span<const Rect>(), rect(698, 30, 1250, 108)},  // no work area at all
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bar_rect_after_display_change(c.bar, c.works, work, Scale{144}), c.expected) << c.bar.left << "," << c.bar.top;
+  }
 }
 
 TEST(BarState, CursorAndTrayNotifications) {

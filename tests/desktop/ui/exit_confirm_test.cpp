@@ -27,12 +27,21 @@ TEST(ConfirmZones, HitTestAtTheEdges) {
   for (const auto& c : cases) EXPECT_EQ(hit_test_confirm_zone(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
-TEST(ConfirmWindow, CentredOnTheScreen) {
+TEST(ConfirmWindow, CentredOnTheWorkAreaOfTheBarsMonitor) {
   const struct {
-    int w, h;
+    Rect work;
+    int dpi;
     ScreenPoint expected;
-  } cases[] = {{1280, 800, {464, 333}}, {1920, 1080, {784, 473}}, {353, 135, {0, 0}}, {1281, 801, {464, 333}}};
-  for (const auto& c : cases) EXPECT_EQ(confirm_window_position(c.w, c.h), c.expected) << c.w << "x" << c.h;
+  } cases[] = {
+      {rect(0, 0, 1280, 800), 96, {464, 333}},        {rect(0, 0, 1920, 1080), 96, {784, 473}},
+      {rect(0, 0, 353, 135), 96, {0, 0}},             {rect(0, 0, 1281, 801), 96, {464, 333}},
+      {rect(1920, 40, 3840, 1080), 96, {2704, 493}},  // a second monitor, taskbar on top
+      {rect(0, 0, 1280, 1024), 144, {376, 411}},      // 528 × 201
+      {rect(0, 0, 300, 100), 144, {0, 0}},            // too small: kept on it from the top left
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(confirm_window_position(c.work, Scale{c.dpi}), c.expected) << c.work.right << "x" << c.work.bottom;
+  }
 }
 
 TEST(ConfirmWindow, FadeInSteps) {

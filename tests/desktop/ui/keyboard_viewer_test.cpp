@@ -10,19 +10,27 @@ namespace {
 TEST(KeyboardViewer, OpensUnderTheBarWithTheRightEdgesAligned) {
   struct Case {
     Rect bar;
-    std::int32_t screen_width;
+    Rect work;
+    int dpi;
     KbdOrigin origin;
   };
+  const Rect hd = rect(0, 0, 1920, 1040);
   const Case cases[] = {
-      {rect(1532, 20, 1900, 72), 1920, {1368, 80}},  // the bar at its home position
-      {rect(636, 20, 1004, 72), 1024, {472, 80}},
-      {rect(0, 300, 368, 352), 1920, {20, 360}},     // far left: kept 20 pixels in
-      {rect(-200, 20, 168, 72), 1920, {20, 80}},
-      {rect(1700, 20, 2068, 72), 1920, {1368, 80}},  // dragged past the right edge
-      {rect(100, 20, 468, 72), 500, {20, 80}},       // screen narrower than the viewer
+      {rect(1532, 20, 1900, 72), hd, 96, {1368, 80}},  // the bar at its home position
+      {rect(636, 20, 1004, 72), rect(0, 0, 1024, 768), 96, {472, 80}},
+      {rect(0, 300, 368, 352), hd, 96, {20, 360}},     // far left: kept 20 pixels in
+      {rect(-200, 20, 168, 72), hd, 96, {20, 80}},
+      {rect(1700, 20, 2068, 72), hd, 96, {1368, 80}},  // dragged past the right edge
+      {rect(100, 20, 468, 72), rect(0, 0, 500, 400), 96, {20, 80}},  // narrower than the viewer
+      // On a second monitor the clamps are that monitor's edges.
+      {rect(1930, 20, 2298, 72), rect(1920, 0, 3840, 1040), 96, {1940, 80}},
+      {rect(3500, 20, 3868, 72), rect(1920, 0, 3840, 1040), 96, {3288, 80}},
+      // At 150 %: 798 wide, 12 below the bar, 30 from the edges.
+      {rect(698, 30, 1250, 108), rect(0, 0, 1280, 1024), 144, {452, 120}},
+      {rect(0, 30, 552, 108), rect(0, 0, 1280, 1024), 144, {30, 120}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(kbd_viewer_origin(c.bar, c.screen_width), c.origin) << c.bar.left << " on " << c.screen_width;
+    EXPECT_EQ(kbd_viewer_origin(c.bar, c.work, Scale{c.dpi}), c.origin) << c.bar.left << " at " << c.dpi;
 }
 
 TEST(KeyboardViewer, KeyGridFillsTheCardBelowTheDivider) {

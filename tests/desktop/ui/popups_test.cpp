@@ -264,3 +264,19 @@ TEST(TrayIcon, TipField) {
 
 }  // namespace
 }  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+TEST(MenuPosition, JustBelowTheZonesAtTheOwnersScale) {
+  const Rect bar = rect(698, 30, 1250, 108);
+  EXPECT_EQ(menu_position(bar, LAYOUT_MENU_ANCHOR, SCALE_100), (MenuPoint{783, 58}));
+  EXPECT_EQ(menu_position(bar, LAYOUT_MENU_ANCHOR, Scale{144}), (MenuPoint{826, 72}));
+  EXPECT_EQ(menu_position(bar, ENCODING_MENU_ANCHOR, Scale{144}), (MenuPoint{991, 72}));
+  // The menus open at the left edges of the zones they belong to, as drawn.
+  EXPECT_EQ(Scale{144}.px(LAYOUT_MENU_ANCHOR.dx), Scale{144}.rect(hit_zone_rect(HitZone::LayoutDropdown)).left);
+  EXPECT_EQ(Scale{120}.px(ENCODING_MENU_ANCHOR.dx), Scale{120}.rect(hit_zone_rect(HitZone::EncodingDropdown)).left);
+}
+
+}  // namespace
+}  // namespace quillmark

@@ -315,6 +315,47 @@ TEST(SettingsFrameFlow, FirstFrameSizesAndCentresThenRegionUsesTheNewInsets) {
   EXPECT_EQ(ops.moves[1].first, (Point32{547, 242}));
 }
 
+// A browser window at 150 % as a per-monitor aware program sees it: every rectangle in
+// physical pixels, its frame (borders, tabs and address bar) 12 pixels at the sides
+// and bottom and 132 on top, its page area the rest.
+struct BrowserAt150 {
+  Rect window = rect(100, 100, 900, 700);
+  static constexpr ViewportInsets FRAME{12, 132, 12, 12};
+  std::vector<SettingsWindowRegion> regions = {};
+
+  Rect page_area() const {
+    return rect(window.left + FRAME.left, window.top + FRAME.top, window.right - FRAME.right,
+                window.bottom - FRAME.bottom);
+  }
+  ViewportInsets measure_insets(float s) {
+    PageAreaSearch search;
+    search.consider(BROWSER_RENDER_CLASS_NAME, page_area());
+    return viewport_insets_from(window, search.found, s);
+  }
+  std::optional<Rect> window_rect() { return window; }
+  Size32 screen_size() { return {2880, 1620}; }  // 1920 × 1080 at 150 %
+  void move_and_show(Point32 origin, Size32 size) {
+    window = rect(origin.x, origin.y, origin.x + size.width, origin.y + size.height);
+  }
+  bool set_region(const SettingsWindowRegion& r) {
+    regions.push_back(r);
+    return true;
+  }
+};
+
+TEST(SettingsFrameFlow, AtOneAndAHalfThePageAreaIsTheCssSizeTimesTheRatioOnce) {
+  BrowserAt150 browser;
+  // A 540 × 290 page at devicePixelRatio 1.5: 810 × 435 physical pixels, not 1215 × 653
+  // (the ratio applied twice), however often the page asks.
+  for (int request = 0; request < 3; ++request) {
+    EXPECT_TRUE(apply_settings_frame(browser, 540, 290, 6, false, 1.5f));
+    EXPECT_EQ(browser.page_area().width(), 810) << request;
+    EXPECT_EQ(browser.page_area().height(), 435) << request;
+  }
+  EXPECT_EQ(browser.window, rect(1023, 460, 1857, 1039));  // the page area centred on the screen
+  EXPECT_EQ(browser.regions.back(), (SettingsWindowRegion{rect(12, 132, 823, 568), 18}));
+}
+
 TEST(SettingsFrameFlow, RegionFailureIsReported) {
   FakeFrame ops{{{8, 40, 8, 8}}};
   ops.region_ok = false;

@@ -137,7 +137,11 @@ TEST(SettingsWindowOrigin, CentredButNeverNearerThan10PixelsToTheCorner) {
       {644, 356, {10, 10}},    {645, 357, {10, 10}},     {646, 358, {11, 11}},
       {624, 336, {10, 10}},    {300, 200, {10, 10}},     {0, 0, {10, 10}},
   };
-  for (const auto& c : cases) EXPECT_EQ(settings_window_origin(c.w, c.h), c.want) << c.w << "x" << c.h;
+  for (const auto& c : cases) EXPECT_EQ(settings_window_origin(rect(0, 0, c.w, c.h), SCALE_100), c.want) << c.w << "x" << c.h;
+  // On the work area of another monitor, at 150 % (936 × 504, 15 from the corner).
+  EXPECT_EQ(settings_window_origin(rect(1920, 40, 3840, 1080), Scale{144}), (WindowOrigin{2412, 308}));
+  EXPECT_EQ(settings_window_origin(rect(0, 0, 1280, 1024), Scale{144}), (WindowOrigin{172, 260}));
+  EXPECT_EQ(settings_window_origin(rect(0, 0, 900, 500), Scale{144}), (WindowOrigin{15, 15}));
 }
 
 TEST(SettingsZones, EqualityAndLook) {

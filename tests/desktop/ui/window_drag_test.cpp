@@ -44,7 +44,7 @@ TEST(WindowDrag, ExtremeCoordinatesSaturateInsteadOfWrapping) {
   const WindowDrag drag = start_window_drag(-big, -big, rect(big - 10, big - 10, big, big));
   const Rect to = window_drag_rect(drag, big, big, 368, 52, WORK);
   EXPECT_EQ(to, rect(912, 708, 1280, 760));
-  EXPECT_EQ(keep_inside_area(rect(-big, -big, -big + 368, -big + 52), WORK), rect(0, 0, 368, 52));
+  EXPECT_EQ(window_drag_rect(WindowDrag{}, -big, -big, 368, 52, WORK), rect(0, 0, 368, 52));
 }
 
 }  // namespace

@@ -458,3 +458,77 @@ TEST(TrayIcon, Pixels) {
 
 }  // namespace
 }  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// ---------------------------------------------------------------- display scale
+
+TEST(DisplayScale, UnitsRoundHalfAwayFromZeroAndPixelsMapBackToTheirUnit) {
+  struct Case {
+    int dpi, units, px;
+  };
+  const Case cases[] = {{96, 368, 368}, {120, 5, 6},   {120, 26, 33},  {120, 368, 460}, {144, 85, 128},
+                        {144, 15, 23},  {144, -3, -5}, {192, 52, 104}, {144, 1, 2},     {120, 1, 1}};
+  for (const Case& c : cases) EXPECT_EQ(Scale{c.dpi}.px(c.units), c.px) << c.units << " at " << c.dpi;
+  for (int dpi : {96, 120, 144, 168, 192, 240}) {
+    const Scale s{dpi};
+    EXPECT_GE(s.stroke(), 1);
+    // to_units is the largest unit starting at or before the pixel.
+    for (int p = -400; p <= 1200; ++p) {
+      const int u = s.to_units(p);
+      ASSERT_LE(s.px(u), p) << p << " at " << dpi;
+      ASSERT_GT(s.px(u + 1), p) << p << " at " << dpi;
+    }
+    // A measured width in units never comes back narrower.
+    for (int w = 0; w <= 300; ++w) ASSERT_GE(s.px(s.width_to_units(w)), w) << w << " at " << dpi;
+  }
+  EXPECT_EQ(scale_for_dpi(0), SCALE_100);
+  EXPECT_EQ(scale_for_dpi(72), SCALE_100);
+  EXPECT_EQ(scale_for_dpi(144).dpi, 144);
+  EXPECT_EQ(Scale{144}.font(-12), -18);
+  const int icons[][2] = {{96, 16}, {120, 20}, {144, 24}, {192, 32}};
+  for (const auto& [dpi, size] : icons) EXPECT_EQ(small_icon_size(Scale{dpi}), size) << dpi;
+}
+
+TEST(DisplayScale, PrimitivesDrawUnitsAtTheCanvasScale) {
+  constexpr Rgb RED{255, 0, 0}, BLUE{0, 0, 255};
+  PixelBuffer buf(30, 30);
+  const Canvas c = buf.canvas(Scale{144});
+  fill_canvas(c, BLUE);
+  fill_rect(c, rect(2, 2, 4, 4), RED);  // pixels 3..5 both ways
+  draw_hline(c, 0, 10, 10, RED);        // row 15, two pixels thick, to x 14
+  auto at = [&](int x, int y) { return buf.canvas().rgb_at(x, y); };
+  EXPECT_EQ(at(3, 3), RED);
+  EXPECT_EQ(at(5, 5), RED);
+  EXPECT_EQ(at(6, 6), BLUE);
+  EXPECT_EQ(at(2, 3), BLUE);
+  EXPECT_EQ(at(14, 15), RED);
+  EXPECT_EQ(at(14, 16), RED);
+  EXPECT_EQ(at(15, 15), BLUE);
+  EXPECT_EQ(at(7, 17), BLUE);
+  // A bordered rectangle's outline is a stroke (two pixels at 150 %) wide.
+  fill_canvas(c, BLUE);
+  draw_aa_round_rect_buf(c, rect(0, 0, 20, 20), 0.0f, RED, BLUE);
+  EXPECT_EQ(at(1, 15), BLUE);
+  EXPECT_EQ(at(2, 15), RED);
+  EXPECT_EQ(at(27, 15), RED);
+  EXPECT_EQ(at(28, 15), BLUE);
+}
+
+TEST(TrayIcon, DrawnAtTheSmallIconSizeOfTheScale) {
+  const Rgb accent{0xF9, 0x73, 0x16};
+  const TrayIconPixels designed = tray_icon_pixels(accent);
+  EXPECT_EQ(tray_icon_pixels(accent, TRAY_ICON_SIZE), std::vector<std::uint32_t>(designed.begin(), designed.end()));
+  for (int size : {16, 20, 24}) {
+    const std::vector<std::uint32_t> px = tray_icon_pixels(accent, size);
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(size * size));
+    // The corners stay clear, the middle is the logo, opaque or nearly.
+    EXPECT_EQ(px[0], 0u) << size;
+    EXPECT_EQ(px.back(), 0u) << size;
+    EXPECT_GE(px[static_cast<std::size_t>(size / 2) * size + size / 2] >> 24, 200u) << size;
+  }
+}
+
+}  // namespace
+}  // namespace quillmark
