@@ -117,6 +117,13 @@ HttpResponse page_reply() {
   return HttpResponse{200, {{"Content-Type", "text/html; charset=utf-8"}}, std::string(index_html())};
 }
 
+HttpResponse page_font_reply(const PageFont& font) {
+  return HttpResponse{200,
+                      {{"Content-Type", std::string(font.content_type)},
+                       {"Cache-Control", std::string(PAGE_FONT_CACHE_CONTROL)}},
+                      std::string(font.bytes)};
+}
+
 std::string compact_json(const ordered_json& j) { return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace); }
 
 // The page polls this route, so its reply is written rather than built as a document:
@@ -310,6 +317,7 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
     if (target == "/" || target == "/index.html") return page_reply();
     if (target == "/api/state") return state_reply(state);
     if (target == "/api/fonts") return fonts_reply(false);
+    if (auto font = page_font(target)) return page_font_reply(*font);
   } else if (method == "POST") {
     if (target == "/api/window/frame") return window_frame(body);
     if (target == "/api/window/drag") return ok_reply(drag_settings_window());
