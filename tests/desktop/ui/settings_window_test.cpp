@@ -377,10 +377,16 @@ TEST(SettingsConverter, PasteAndCopy) {
   EXPECT_EQ(ctx.conv_input, "") << "an empty clipboard text is still a text";
   EXPECT_EQ(ctx.conv_output, "");
 
-  converter_copy_done(ctx, false);
-  EXPECT_EQ(ctx.conv_feedback, "\u2713 Converted from Clipboard") << "refused copy: no feedback";
-  converter_copy_done(ctx, true);
-  EXPECT_EQ(ctx.conv_feedback, "\u2713 Copied to Clipboard!");
+  // A failed copy says so (the clipboard kept what it had); a copy that went through too.
+  const std::pair<ClipboardWrite, std::string_view> copies[] = {
+      {ClipboardWrite::Busy, "\u2717 Clipboard busy \u2014 not copied"},
+      {ClipboardWrite::Failed, "\u2717 Could not copy to Clipboard"},
+      {ClipboardWrite::Copied, "\u2713 Copied to Clipboard!"},
+  };
+  for (const auto& [result, feedback] : copies) {
+    converter_copy_done(ctx, result);
+    EXPECT_EQ(ctx.conv_feedback, feedback);
+  }
 
   for (SettingsZone z : {Z::None, Z::TabConverter, Z::BtnConvCopy, Z::CmbLayout}) {
     EXPECT_FALSE(apply_converter_click(ctx, z, std::string("x"))) << zone_name(z);
@@ -412,7 +418,7 @@ struct Recorder {
   std::optional<InputLayout> layout_choice;
   std::optional<FontEncoding> encoding_choice;
   std::optional<std::string> clipboard_in;
-  bool clipboard_accepts = true;
+  ClipboardWrite clipboard_accepts = ClipboardWrite::Copied;
   std::string clipboard_out;
   int lock_violations = 0;
 
@@ -579,10 +585,10 @@ TEST_F(SettingsActions, ConverterThroughTheClipboard) {
   EXPECT_EQ(shared.ctx.conv_output, to_akruti99("ଓଡ଼ିଆ ଭାଷା"));
   EXPECT_EQ(shared.ctx.conv_feedback, "\u2713 Converted from Clipboard");
 
-  rec.clipboard_accepts = false;
+  rec.clipboard_accepts = ClipboardWrite::Busy;
   EXPECT_TRUE(act(Z::BtnConvCopy));
-  EXPECT_EQ(shared.ctx.conv_feedback, "\u2713 Converted from Clipboard");
-  rec.clipboard_accepts = true;
+  EXPECT_EQ(shared.ctx.conv_feedback, "\u2717 Clipboard busy \u2014 not copied");
+  rec.clipboard_accepts = ClipboardWrite::Copied;
   EXPECT_TRUE(act(Z::BtnConvCopy));
   EXPECT_EQ(rec.clipboard_out, to_akruti99("ଓଡ଼ିଆ ଭାଷା"));
   EXPECT_EQ(shared.ctx.conv_feedback, "\u2713 Copied to Clipboard!");
