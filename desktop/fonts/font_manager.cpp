@@ -312,6 +312,15 @@ QuickBarFonts get_quick_bar_fonts() {
   return QuickBarFonts{std::move(c.active_font), std::move(c.odia_unicode_fonts), std::move(c.akruti_and_legacy_fonts)};
 }
 
+std::optional<QuickBarFonts> quick_bar_fonts_if_scanned() {
+  GuardedFontState* g = FONT_STATE.load(std::memory_order_acquire);
+  if (g == nullptr) return std::nullopt;
+  std::unique_lock lock(g->mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return std::nullopt;
+  SystemFontCatalog c = catalog_from_state(g->state);
+  return QuickBarFonts{std::move(c.active_font), std::move(c.odia_unicode_fonts), std::move(c.akruti_and_legacy_fonts)};
+}
+
 void init_font_catalog_async() {
   try {
     std::thread([] {

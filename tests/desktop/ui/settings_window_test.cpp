@@ -8,6 +8,7 @@
 #include "core/text.hpp"
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/settings/appearance.hpp"
+#include "desktop/settings/persistence.hpp"
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/settings_window.hpp"
 #include "desktop/ui/render/color.hpp"
@@ -628,11 +629,13 @@ TEST_F(SettingsActions, AppearanceGoesThroughSetAppearance) {
   EXPECT_TRUE(act(Z::ChkOpaqueHover));
   const UiAppearanceConfig now = get_appearance();
   EXPECT_EQ(now, (UiAppearanceConfig{"dark", "crimson", true, 72, false}));
-  // The file that start-up reads holds the same record.
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "Quillmark" / "ui_appearance.json"));
+  // The file that start-up reads holds the same record, once the save thread is done.
+  wait_for_appearance_saves();
+  EXPECT_EQ(load_saved_appearance(), now);
   EXPECT_TRUE(act(Z::BtnOpacityDown));
   EXPECT_EQ(get_appearance().opacity_percent, 66);
   set_appearance(saved);
+  wait_for_appearance_saves();
 }
 
 TEST_F(SettingsActions, FontRowsReachTheFontManager) {
