@@ -167,11 +167,12 @@ Section "-autostart off"
   ${EndIf}
 SectionEnd
 
-; A silent upgrade that ended the running program starts it again; with the wizard, the
-; finish page offers to.
+; A silent upgrade that ended the running program starts it again (one that would not end
+; still runs); with the wizard, the finish page offers to.
 Section "-start again"
   ${If} ${Silent}
   ${AndIf} $WasRunning <> 0
+  ${AndIf} $EndResult = 0
     Call StartAsUser
   ${EndIf}
 SectionEnd
