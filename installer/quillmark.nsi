@@ -19,6 +19,9 @@ ManifestSupportedOS Win10
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define RUN_VALUE "Quillmark"
 !define SHORTCUT "$SMPROGRAMS\Quillmark Odia.lnk"
+; Where an uninstall leaves the removal of a file that was still in use.
+!define RUNONCE_KEY "Software\Microsoft\Windows\CurrentVersion\RunOnce"
+!define CLEANUP_VALUE "QuillmarkCleanup"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -130,6 +133,8 @@ FunctionEnd
 Section "Quillmark Odia (required)" SecMain
   SectionIn RO
   !insertmacro END_RUNNING_INSTANCE
+  ; An earlier uninstall's pending removal would take the new files at the next sign-in.
+  DeleteRegValue HKCU "${RUNONCE_KEY}" "${CLEANUP_VALUE}"
   SetOutPath "$INSTDIR"
   !insertmacro MAKE_WAY "$INSTDIR\quillmark.exe"
   !insertmacro MAKE_WAY "$INSTDIR\quillmark-cli.exe"
@@ -194,9 +199,6 @@ Function .onInit
     !insertmacro UnselectSection ${SecAutostart}
   ${EndIf}
 FunctionEnd
-
-!define RUNONCE_KEY "Software\Microsoft\Windows\CurrentVersion\RunOnce"
-!define CLEANUP_VALUE "QuillmarkCleanup"
 
 ; Deletes a file, retrying for a few seconds while something (a virus scanner, the
 ; shell reading its icon) still holds it open. A file still held then is removed at the

@@ -209,7 +209,13 @@ for _ in $(seq 50); do gone "$port" && break; sleep 0.2; done
 printf '%s\r\n' "$cleanup_cmd" >"$work/cleanup.bat"
 wine cmd /c "$("$QM_WINE" winepath -w "$work/cleanup.bat" 2>/dev/null | tr -d '\r')" >/dev/null 2>&1
 expect "the RunOnce entry removes the program folder" test ! -e "$instdir"
-wine reg delete "$runonce_key" /v QuillmarkCleanup /f >/dev/null 2>&1
+# Installed again before that sign-in: the pending removal must not take the new files.
+wine reg add "$runonce_key" /v QuillmarkCleanup /t REG_SZ /d "$cleanup_cmd" /f >/dev/null 2>&1
+expect "a removal is pending" test -n "$(reg_value "$runonce_key" QuillmarkCleanup)"
+run_setup /S
+expect "a new install drops the pending removal" test -z "$(reg_value "$runonce_key" QuillmarkCleanup)"
+expect "uninstaller finishes" run_uninstaller /S
+expect "uninstalled" test ! -e "$instdir"
 
 echo "installer_test: $checks checks, $failures failed"
 [ "$failures" -eq 0 ]
