@@ -315,8 +315,9 @@ QuickBarFonts get_quick_bar_fonts() {
 std::optional<QuickBarFonts> quick_bar_fonts_if_scanned() {
   GuardedFontState* g = FONT_STATE.load(std::memory_order_acquire);
   if (g == nullptr) return std::nullopt;
-  std::unique_lock lock(g->mutex, std::try_to_lock);
-  if (!lock.owns_lock()) return std::nullopt;
+  // Once the state exists its lock is only ever held for short updates (rescans run
+  // without it): waiting for it is not waiting for a scan.
+  std::unique_lock lock(g->mutex);
   SystemFontCatalog c = catalog_from_state(g->state);
   return QuickBarFonts{std::move(c.active_font), std::move(c.odia_unicode_fonts), std::move(c.akruti_and_legacy_fonts)};
 }

@@ -132,7 +132,7 @@ struct QuickBarFonts {
   std::vector<InstalledFontEntry> akruti_and_legacy_fonts;
 };
 QuickBarFonts get_quick_bar_fonts();
-// The same without ever waiting: none while the first scan (or a rescan) is under way.
+// The same without waiting for the first scan: none until it is in.
 std::optional<QuickBarFonts> quick_bar_fonts_if_scanned();
 
 // Starts the first scan on the thread "quillmark-font-scanner" and returns at once.

@@ -228,7 +228,7 @@ TEST(FontCatalog, RescanRunsWithoutTheLock) {
 }
 
 // The bar's encoding menu asks without waiting: none while the first scan runs (a fresh
-// process, so nothing has created the state yet) or while someone holds the state.
+// process, so nothing has created the state yet), the fonts once it is in.
 TEST(QuickBarFontsDeathTest, NoneUntilTheScanIsIn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -253,23 +253,14 @@ TEST(QuickBarFontsDeathTest, NoneUntilTheScanIsIn) {
       ::testing::ExitedWithCode(3), "");
 }
 
-TEST(QuickBarFonts, NoneWhileTheStateIsHeld) {
+TEST(QuickBarFonts, OnceScannedTheSameAsTheWaitingCall) {
   (void)get_font_catalog(false);
-  GuardedFontState* g = FONT_STATE.load();
-  ASSERT_NE(g, nullptr);
-  std::optional<QuickBarFonts> while_held = QuickBarFonts{};
-  {
-    std::lock_guard lock(g->mutex);
-    std::thread menu([&] { while_held = quick_bar_fonts_if_scanned(); });
-    menu.join();
-  }
-  EXPECT_FALSE(while_held.has_value());
-  const std::optional<QuickBarFonts> free = quick_bar_fonts_if_scanned();
-  ASSERT_TRUE(free.has_value());
+  const std::optional<QuickBarFonts> scanned = quick_bar_fonts_if_scanned();
+  ASSERT_TRUE(scanned.has_value());
   const QuickBarFonts waited = get_quick_bar_fonts();
-  EXPECT_EQ(free->active_font, waited.active_font);
-  EXPECT_EQ(free->odia_unicode_fonts, waited.odia_unicode_fonts);
-  EXPECT_EQ(free->akruti_and_legacy_fonts, waited.akruti_and_legacy_fonts);
+  EXPECT_EQ(scanned->active_font, waited.active_font);
+  EXPECT_EQ(scanned->odia_unicode_fonts, waited.odia_unicode_fonts);
+  EXPECT_EQ(scanned->akruti_and_legacy_fonts, waited.akruti_and_legacy_fonts);
 }
 
 std::string current_thread_name() {
