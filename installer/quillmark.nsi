@@ -19,6 +19,9 @@ ManifestSupportedOS Win10
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define RUN_VALUE "Quillmark"
 !define SHORTCUT "$SMPROGRAMS\Quillmark Odia.lnk"
+; Where an uninstall leaves the removal of a file that was still in use.
+!define RUNONCE_KEY "Software\Microsoft\Windows\CurrentVersion\RunOnce"
+!define CLEANUP_VALUE "QuillmarkCleanup"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -40,7 +43,9 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !define MUI_COMPONENTSPAGE_NODESC
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN "$INSTDIR\quillmark.exe"
+; Started as the user, never from an elevated setup's context (see StartAsUser).
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION StartAsUser
 !define MUI_FINISHPAGE_RUN_TEXT "Start Quillmark Odia now"
 !insertmacro MUI_PAGE_FINISH
 
@@ -50,20 +55,89 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 
 !insertmacro MUI_LANGUAGE "English"
 
+Var WasRunning  ; an interactive Quillmark was running when the setup began
+Var EndResult   ; what `quillmark.exe --exit` answered: 0 once none is left running
+
 ; Asks a running Quillmark to end and waits until it has, so no file stays locked.
 ; The setup's own copy does the asking, so this works whatever is installed.
 !macro END_RUNNING_INSTANCE
+  FindWindow $WasRunning "QuillmarkSleekBarClass"
   InitPluginsDir
   SetOutPath "$PLUGINSDIR"
   File "/oname=$PLUGINSDIR\quillmark-ender.exe" "${STAGE}\quillmark.exe"
-  ExecWait '"$PLUGINSDIR\quillmark-ender.exe" --exit' $0
+  ClearErrors
+  ExecWait '"$PLUGINSDIR\quillmark-ender.exe" --exit' $EndResult
+  ${If} ${Errors}
+    StrCpy $EndResult 1
+  ${EndIf}
   Delete "$PLUGINSDIR\quillmark-ender.exe"
 !macroend
+
+; Clears the way for a new program file. One still held (a program that would not end,
+; a run without a bar, a scanner) cannot be deleted or overwritten, but can be renamed:
+; it moves aside in its own folder (so on the same volume) as FILE.<n>.old, and the
+; program removes it at its next start.
+!macro MAKE_WAY FILE
+  StrCpy $R9 0
+  ${DoWhile} ${FileExists} "${FILE}"
+    ClearErrors
+    Delete "${FILE}"
+    ${IfNot} ${Errors}
+      ${Break}
+    ${EndIf}
+    IntOp $R9 $R9 + 1
+    ; After a program that would not end there is nothing to wait for.
+    ${If} $EndResult <> 0
+    ${OrIf} $R9 >= 8
+      ${Break}
+    ${EndIf}
+    Sleep 250
+  ${Loop}
+  StrCpy $R9 1
+  ${DoWhile} ${FileExists} "${FILE}"
+    ${IfNot} ${FileExists} "${FILE}.$R9.old"
+      ClearErrors
+      Rename "${FILE}" "${FILE}.$R9.old"
+      ${IfNot} ${Errors}
+        ${Break}
+      ${EndIf}
+    ${EndIf}
+    IntOp $R9 $R9 + 1
+    ${If} $R9 > 50
+      SetErrorLevel 2
+      Abort "${FILE} is in use and cannot be replaced. Close Quillmark and run the setup again."
+    ${EndIf}
+  ${Loop}
+!macroend
+
+; Starts the installed program as the signed-in user. A setup that runs elevated (started
+; with "Run as administrator") hands the start to the user's own shell instead, so the
+; program never inherits administrator rights; an unknown elevation counts as elevated.
+Function StartAsUser
+  StrCpy $2 1
+  System::Call 'advapi32::OpenProcessToken(p -1, i 0x8, *p .r1) i .r0'
+  ${If} $0 <> 0
+    System::Call 'advapi32::GetTokenInformation(p r1, i 20, *i .r3, i 4, *i .r4) i .r0'
+    ${If} $0 <> 0
+      StrCpy $2 $3
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r1)'
+  ${EndIf}
+  ${If} $2 = 0
+    Exec '"$INSTDIR\quillmark.exe"'
+  ${Else}
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\quillmark.exe"'
+  ${EndIf}
+FunctionEnd
 
 Section "Quillmark Odia (required)" SecMain
   SectionIn RO
   !insertmacro END_RUNNING_INSTANCE
+  ; An earlier uninstall's pending removal would take the new files at the next sign-in.
+  DeleteRegValue HKCU "${RUNONCE_KEY}" "${CLEANUP_VALUE}"
   SetOutPath "$INSTDIR"
+  !insertmacro MAKE_WAY "$INSTDIR\quillmark.exe"
+  !insertmacro MAKE_WAY "$INSTDIR\quillmark-cli.exe"
   File "${STAGE}\quillmark.exe"
   File "${STAGE}\quillmark-cli.exe"
   File "${STAGE}\README.txt"
@@ -98,6 +172,16 @@ Section "-autostart off"
   ${EndIf}
 SectionEnd
 
+; A silent upgrade that ended the running program starts it again (one that would not end
+; still runs); with the wizard, the finish page offers to.
+Section "-start again"
+  ${If} ${Silent}
+  ${AndIf} $WasRunning <> 0
+  ${AndIf} $EndResult = 0
+    Call StartAsUser
+  ${EndIf}
+SectionEnd
+
 Function .onInit
   ; Over an earlier install the earlier autostart choice is kept.
   ReadRegStr $0 HKCU "${UNINST_KEY}" "InstallLocation"
@@ -117,7 +201,9 @@ Function .onInit
 FunctionEnd
 
 ; Deletes a file, retrying for a few seconds while something (a virus scanner, the
-; shell reading its icon) still holds it open; then leaves it for the next restart.
+; shell reading its icon) still holds it open. A file still held then is removed at the
+; next sign-in: removal at restart needs administrator rights, which a per-user setup
+; does not have, so the user's own RunOnce entry does it.
 !macro DELETE_HELD FILE
   StrCpy $R9 0
   ${Do}
@@ -128,7 +214,8 @@ FunctionEnd
     ${EndIf}
     IntOp $R9 $R9 + 1
     ${If} $R9 >= 24
-      Delete /REBOOTOK "${FILE}"
+      WriteRegStr HKCU "${RUNONCE_KEY}" "${CLEANUP_VALUE}" \
+        '"$SYSDIR\cmd.exe" /d /c del /f /q "$INSTDIR\quillmark.exe" "$INSTDIR\quillmark-cli.exe" & rmdir "$INSTDIR"'
       ${Break}
     ${EndIf}
     Sleep 250
@@ -147,8 +234,11 @@ Section "un.Quillmark Odia (required)" UnSecMain
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\licenses\*.txt"
   RMDir "$INSTDIR\licenses"
-  ; The copy the program keeps beside itself, named with its version.
+  ; The copy the program keeps beside itself, named with its version, and program files
+  ; an upgrade renamed aside.
   Delete "$INSTDIR\quillmark-odia-v*.exe"
+  Delete "$INSTDIR\quillmark.exe.*.old"
+  Delete "$INSTDIR\quillmark-cli.exe.*.old"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "${SHORTCUT}"

@@ -63,6 +63,45 @@ std::string native_to_utf8(const Native& s) {
 
 std::string path_to_utf8(const fs::path& p) { return native_to_utf8(p.native()); }
 
+namespace {
+
+bool starts_with_ci(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && ascii_iequals(s.substr(0, prefix.size()), prefix);
+}
+bool ends_with_ci(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && ascii_iequals(s.substr(s.size() - suffix.size()), suffix);
+}
+bool all_of_chars(std::string_view s, std::string_view allowed) {
+  return !s.empty() && s.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+// prefix + middle + suffix, with the middle made of the allowed characters only.
+bool matches(std::string_view name, std::string_view prefix, std::string_view allowed, std::string_view suffix) {
+  if (name.size() <= prefix.size() + suffix.size()) return false;
+  if (!starts_with_ci(name, prefix) || !ends_with_ci(name, suffix)) return false;
+  return all_of_chars(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()), allowed);
+}
+
+}  // namespace
+
+bool is_left_behind_file(std::string_view name, std::string_view current_copy, std::string_view running_name) {
+  if (ascii_iequals(name, running_name)) return false;
+  constexpr std::string_view digits = "0123456789";
+  if (matches(name, "quillmark-odia-v", "0123456789.", ".exe")) return !ascii_iequals(name, current_copy);
+  return matches(name, "quillmark.exe.", digits, ".old") || matches(name, "quillmark-cli.exe.", digits, ".old");
+}
+
+void remove_left_behind_files(const fs::path& folder, std::string_view running_name) {
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    if (is_left_behind_file(path_to_utf8(it->path().filename()), EXE_FILENAME, running_name))
+      stale.push_back(it->path());
+  }
+  for (const fs::path& p : stale) fs::remove(p, ec);
+}
+
 std::string ensure_versioned_setup_package_at(const std::optional<fs::path>& exe, const fs::path& setup_root) {
   if (!exe) return default_setup_file_path();
   std::error_code ec;
@@ -71,7 +110,10 @@ std::string ensure_versioned_setup_package_at(const std::optional<fs::path>& exe
   auto copy_if_absent = [&](const fs::path& to) {
     if (fs::symlink_status(to, ec).type() == fs::file_type::not_found) fs::copy_file(*exe, to, ec);
   };
-  if (exe->has_parent_path()) copy_if_absent(exe->parent_path() / fs::path(std::string(EXE_FILENAME)));
+  if (exe->has_parent_path()) {
+    copy_if_absent(exe->parent_path() / fs::path(std::string(EXE_FILENAME)));
+    remove_left_behind_files(exe->parent_path(), path_to_utf8(exe->filename()));
+  }
   fs::path root_parent = setup_root.has_parent_path() ? setup_root.parent_path() : setup_root;
   fs::path dist = root_parent / "dist";
   // Only where the build tree's folder already exists (a developer's machine): a user's

@@ -31,12 +31,22 @@ std::string hook_warning_line(std::string_view error);
 // Path text as UTF-8; on Windows invalid UTF-16 becomes U+FFFD.
 std::string path_to_utf8(const std::filesystem::path& p);
 
-// One pass of the versioned copies: exe beside itself as EXE_FILENAME, and as
-// SETUP_FILENAME in the "dist" folder next to setup_root, which is made only when
-// its parent folder exists. Existing files are never replaced. Returns the setup copy's path (or "dist\" + SETUP_FILENAME
+// One pass of the versioned copies: exe beside itself as EXE_FILENAME (older versions'
+// copies and renamed-aside files there removed), and as SETUP_FILENAME in the "dist"
+// folder next to setup_root, which is made only when its parent folder exists. Existing
+// files are never replaced. Returns the setup copy's path (or "dist\" + SETUP_FILENAME
 // when the executable's path is unknown).
 std::string ensure_versioned_setup_package_at(const std::optional<std::filesystem::path>& exe,
                                               const std::filesystem::path& setup_root);
+
+// Whether a file beside the executable is one that earlier versions left behind: a
+// versioned copy of another version ("quillmark-odia-v" + version + ".exe", not
+// `current_copy`), or a program file that the setup renamed aside because it was running
+// ("quillmark.exe." or "quillmark-cli.exe." + number + ".old"). Never `running_name`.
+// Names compare ignoring ASCII case, as Windows does.
+bool is_left_behind_file(std::string_view name, std::string_view current_copy, std::string_view running_name);
+// Removes those files from folder; a file still in use simply stays for the next start.
+void remove_left_behind_files(const std::filesystem::path& folder, std::string_view running_name);
 
 // The running executable's path, if the system tells it (only the Windows build
 // asks: elsewhere no copies are made).

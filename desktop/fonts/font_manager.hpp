@@ -132,6 +132,8 @@ struct QuickBarFonts {
   std::vector<InstalledFontEntry> akruti_and_legacy_fonts;
 };
 QuickBarFonts get_quick_bar_fonts();
+// The same without waiting for the first scan: none until it is in.
+std::optional<QuickBarFonts> quick_bar_fonts_if_scanned();
 
 // Starts the first scan on the thread "quillmark-font-scanner" and returns at once.
 void init_font_catalog_async();

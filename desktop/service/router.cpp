@@ -117,6 +117,13 @@ HttpResponse page_reply() {
   return HttpResponse{200, {{"Content-Type", "text/html; charset=utf-8"}}, std::string(index_html())};
 }
 
+HttpResponse page_font_reply(const PageFont& font) {
+  return HttpResponse{200,
+                      {{"Content-Type", std::string(font.content_type)},
+                       {"Cache-Control", std::string(PAGE_FONT_CACHE_CONTROL)}},
+                      std::string(font.bytes)};
+}
+
 std::string compact_json(const ordered_json& j) { return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace); }
 
 // The page polls this route, so its reply is written rather than built as a document:
@@ -210,8 +217,7 @@ HttpResponse appearance(std::string_view body) {
   if (!config) return error_reply(config.error(), 400);
   // One save, whose outcome is the reply. The windows follow the change either way:
   // only the file missed it.
-  auto saved = save_appearance_to_disk(*config);
-  set_appearance_saved_by_caller(*config);
+  auto saved = set_and_save_appearance(*config);
   if (!saved) return error_reply("the appearance was not saved: " + saved.error(), 500);
   return json_response(appearance_to_json(*config), 200);
 }
@@ -310,6 +316,7 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
     if (target == "/" || target == "/index.html") return page_reply();
     if (target == "/api/state") return state_reply(state);
     if (target == "/api/fonts") return fonts_reply(false);
+    if (auto font = page_font(target)) return page_font_reply(*font);
   } else if (method == "POST") {
     if (target == "/api/window/frame") return window_frame(body);
     if (target == "/api/window/drag") return ok_reply(drag_settings_window());

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "desktop/ui/floating_bar.hpp"
+#include "desktop/settings/coalescing_worker.hpp"
 #include "desktop/settings/json_reader.hpp"
 #include "desktop/settings/persistence.hpp"
 
@@ -70,6 +71,24 @@ void store_appearance(UiAppearanceConfig config) {
   s.config = std::move(config);
 }
 
+// One save at a time. A save reads the record it writes under this lock, after the
+// record was stored, so the file always ends with the newest record.
+std::mutex& save_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+void save_current_appearance() {
+  std::lock_guard lock(save_mutex());
+  (void)save_appearance_to_disk(get_appearance());
+}
+
+// Never destroyed: its thread may still be saving while the process ends.
+CoalescingWorker& appearance_saver() {
+  static auto* worker = new CoalescingWorker(save_current_appearance);
+  return *worker;
+}
+
 }  // namespace
 
 UiAppearanceConfig get_appearance() {
@@ -79,16 +98,25 @@ UiAppearanceConfig get_appearance() {
 }
 
 void set_appearance(UiAppearanceConfig config) {
-  store_appearance(config);
-  // Outside the lock: the save may be slow and the repaint reads the record again.
-  (void)save_appearance_to_disk(config);
+  store_appearance(std::move(config));
+  // The save with its retries can take seconds: the caller (often the bar's thread)
+  // never waits for the disk.
+  appearance_saver().request();
   notify_appearance_changed();
 }
 
-void set_appearance_saved_by_caller(UiAppearanceConfig config) {
-  store_appearance(std::move(config));
+std::expected<void, std::string> set_and_save_appearance(UiAppearanceConfig config) {
+  std::expected<void, std::string> saved;
+  {
+    std::lock_guard lock(save_mutex());
+    store_appearance(config);
+    saved = save_appearance_to_disk(config);
+  }
   notify_appearance_changed();
+  return saved;
 }
+
+void wait_for_appearance_saves() { appearance_saver().wait_idle(); }
 
 void init_appearance(UiAppearanceConfig config) {
   AppearanceState& s = appearance_state(config);

@@ -33,11 +33,15 @@ std::uint8_t default_opacity();
 // APPEARANCE_STATE, created on first use (with the default, or with the record given
 // to init_appearance).
 UiAppearanceConfig get_appearance();
-// Stores the record, writes the appearance file (failures ignored) and repaints.
+// Stores the record and repaints; the appearance file is written soon after on a
+// thread of its own (failures ignored), changes made meanwhile folded into one save.
 void set_appearance(UiAppearanceConfig config);
-// Stores the record and repaints, without writing: for a caller that has saved the
-// file itself and reports how that went.
-void set_appearance_saved_by_caller(UiAppearanceConfig config);
+// Stores the record, writes the file now and repaints: for a caller that reports how
+// the save went.
+std::expected<void, std::string> set_and_save_appearance(UiAppearanceConfig config);
+// Returns once every change made so far is in the file (or its save has failed):
+// before the process ends, and in tests.
+void wait_for_appearance_saves();
 // Stores the record only: no file, no repaint. Called once at start-up.
 void init_appearance(UiAppearanceConfig config);
 

@@ -125,6 +125,8 @@ void exit_application(const BarContextCell& cell, const ExitSteps& steps) {
     BarLock lock(*shared);
     if (lock->hwnd != 0 && steps.remove_tray_icon) steps.remove_tray_icon(lock->hwnd);
   }
+  // An appearance change made just before must still reach the file.
+  wait_for_appearance_saves();
   if (steps.end_process) steps.end_process();
 }
 

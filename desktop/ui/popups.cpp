@@ -61,7 +61,7 @@ std::string font_menu_text(const InstalledFontEntry& font) {
   return text;
 }
 
-EncodingMenu build_encoding_menu(FontEncoding current, const QuickBarFonts& fonts) {
+EncodingMenu build_encoding_menu(FontEncoding current, const std::optional<QuickBarFonts>& scanned) {
   EncodingMenu menu;
   auto& items = menu.items;
   // The encodings are identified by their position in the cycle order, from 1.
@@ -77,6 +77,13 @@ EncodingMenu build_encoding_menu(FontEncoding current, const QuickBarFonts& font
   };
 
   items.push_back(separator());
+  if (!scanned) {
+    items.push_back(greyed(SCANNING_FONTS_NOTE));
+    items.push_back(separator());
+    items.push_back(command(ENCODING_MENU_SETTINGS_ID, BROWSE_FONTS_ITEM));
+    return menu;
+  }
+  const QuickBarFonts& fonts = *scanned;
   items.push_back(greyed(UNICODE_FONTS_TITLE));
   const std::size_t unicode_count = std::min(fonts.odia_unicode_fonts.size(), ENCODING_MENU_UNICODE_FONTS);
   for (std::size_t i = 0; i < unicode_count; ++i) {

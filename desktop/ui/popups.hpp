@@ -42,6 +42,8 @@ inline constexpr std::string_view UNICODE_FONTS_TITLE =
 inline constexpr std::string_view LEGACY_FONTS_TITLE = "\u2500\u2500 Installed Akruti / ShreeLipi Fonts \u2500\u2500";
 inline constexpr std::string_view NO_LEGACY_FONTS_NOTE = "No Akruti font files installed in Windows Fonts yet";
 inline constexpr std::string_view BROWSE_FONTS_ITEM = "Browse & Sync All Installed Fonts in Settings...";
+// In place of both font sections while the fonts are still being scanned.
+inline constexpr std::string_view SCANNING_FONTS_NOTE = "Scanning fonts\u2026";
 
 // Offsets of the menus from the owner's top-left corner: just below the bar's layout
 // and encoding zones.
@@ -83,7 +85,8 @@ struct EncodingMenu {
   // listed[n] is the font behind identifier 100 + n.
   std::vector<InstalledFontEntry> listed;
 };
-EncodingMenu build_encoding_menu(FontEncoding current, const QuickBarFonts& fonts);
+// Without fonts (the scan is not in yet) the font sections are one greyed note.
+EncodingMenu build_encoding_menu(FontEncoding current, const std::optional<QuickBarFonts>& fonts);
 
 struct EncodingMenuChoice {
   enum class Kind : std::uint8_t { Nothing, Encoding, OpenSettings, Font };

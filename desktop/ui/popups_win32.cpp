@@ -82,8 +82,8 @@ std::optional<InputLayout> show_layout_popup(WindowHandle owner, InputLayout cur
 }
 
 std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding current) {
-  // The catalog is read before the menu exists: the first call may wait for the scan.
-  const EncodingMenu model = build_encoding_menu(current, get_quick_bar_fonts());
+  // Never waits for the font scan: until it is in, the menu says so.
+  const EncodingMenu model = build_encoding_menu(current, quick_bar_fonts_if_scanned());
   const UniqueMenu menu = build_menu(model.items);
   if (!menu) return std::nullopt;
   const POINT at = anchor_below(to_hwnd(owner), ENCODING_MENU_ANCHOR);

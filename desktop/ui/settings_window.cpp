@@ -273,8 +273,12 @@ bool apply_converter_click(BarContext& ctx, SettingsZone zone, const std::option
   }
 }
 
-void converter_copy_done(BarContext& ctx, bool accepted) {
-  if (accepted) ctx.conv_feedback = FEEDBACK_COPIED;
+void converter_copy_done(BarContext& ctx, ClipboardWrite result) {
+  switch (result) {
+    case ClipboardWrite::Copied: ctx.conv_feedback = FEEDBACK_COPIED; break;
+    case ClipboardWrite::Busy: ctx.conv_feedback = FEEDBACK_COPY_BUSY; break;
+    case ClipboardWrite::Failed: ctx.conv_feedback = FEEDBACK_COPY_FAILED; break;
+  }
 }
 
 // --- clipboard
@@ -445,9 +449,9 @@ bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x,
         output = lock->conv_output;
       }
       if (output.empty() || !platform.write_clipboard) return true;
-      const bool accepted = platform.write_clipboard(output);
+      const ClipboardWrite result = platform.write_clipboard(output);
       BarLock lock(*shared);
-      converter_copy_done(lock.ctx(), accepted);
+      converter_copy_done(lock.ctx(), result);
       return true;
     }
     case Kind::BtnConvSource:

@@ -16,6 +16,7 @@
 #include "core/encoding.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/bar_context.hpp"
+#include "desktop/ui/clipboard_write.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/settings_zone.hpp"
 
@@ -96,6 +97,8 @@ const std::string& akruti_sample_text();
 inline constexpr std::string_view FEEDBACK_SWAPPED = "\u2713 Swapped Source & Target";
 inline constexpr std::string_view FEEDBACK_PASTED = "\u2713 Converted from Clipboard";
 inline constexpr std::string_view FEEDBACK_COPIED = "\u2713 Copied to Clipboard!";
+inline constexpr std::string_view FEEDBACK_COPY_BUSY = "\u2717 Clipboard busy \u2014 not copied";
+inline constexpr std::string_view FEEDBACK_COPY_FAILED = "\u2717 Could not copy to Clipboard";
 inline constexpr std::string_view FEEDBACK_SAMPLE_AKRUTI = "Loaded Sample Akruti";
 inline constexpr std::string_view FEEDBACK_SAMPLE_UNICODE = "Loaded Sample Unicode";
 
@@ -106,8 +109,9 @@ std::string reconvert(BarContext& ctx);
 // both samples, and paste with what the clipboard gave (none: nothing changes). False
 // for every other zone.
 bool apply_converter_click(BarContext& ctx, SettingsZone zone, const std::optional<std::string>& clipboard_text);
-// After Copy Output handed the output to the clipboard: feedback only when it was taken.
-void converter_copy_done(BarContext& ctx, bool accepted);
+// After Copy Output handed the output to the clipboard: the feedback tells how it went
+// (a failed copy left the clipboard as it was).
+void converter_copy_done(BarContext& ctx, ClipboardWrite result);
 
 // --- clipboard text, the decisions of the Win32 calls
 
@@ -125,7 +129,7 @@ struct SettingsPlatform {
   std::function<std::optional<InputLayout>(InputLayout current)> show_layout_popup;
   std::function<std::optional<FontEncoding>(FontEncoding current)> show_encoding_popup;
   std::function<std::optional<std::string>()> read_clipboard;
-  std::function<bool(const std::string& text)> write_clipboard;
+  std::function<ClipboardWrite(const std::string& text)> write_clipboard;
   std::function<void()> minimize;
   std::function<void()> hide;
   std::function<void(WindowHandle bar)> toggle_keyboard_viewer;

@@ -200,26 +200,30 @@ std::optional<std::string> read_clipboard_text(HWND window) {
   return text;
 }
 
-bool write_clipboard_text(HWND window, std::string_view text) {
+ClipboardWrite write_clipboard_text(HWND window, std::string_view text) {
   const std::u16string block = clipboard_block_for_text(text);
-  ClipboardOpen clipboard(window);
-  if (!clipboard.open) return false;
-  EmptyClipboard();
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block.size() * sizeof(char16_t));
-  if (memory == nullptr) return false;
-  void* dest = GlobalLock(memory);
-  if (dest == nullptr) {
-    GlobalFree(memory);
-    return false;
-  }
-  std::memcpy(dest, block.data(), block.size() * sizeof(char16_t));
-  GlobalUnlock(memory);
-  // The system owns the block once it is accepted.
-  if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) {
-    GlobalFree(memory);
-    return false;
-  }
-  return true;
+  const std::size_t bytes = block.size() * sizeof(char16_t);
+  const ClipboardCalls calls{
+      [&]() -> ClipboardBlock {
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        if (memory == nullptr) return 0;
+        void* dest = GlobalLock(memory);
+        if (dest == nullptr) {
+          GlobalFree(memory);
+          return 0;
+        }
+        std::memcpy(dest, block.data(), bytes);
+        GlobalUnlock(memory);
+        return reinterpret_cast<ClipboardBlock>(memory);
+      },
+      [](ClipboardBlock b) { GlobalFree(reinterpret_cast<HGLOBAL>(b)); },
+      [window] { return OpenClipboard(window) != 0; },
+      [] { return EmptyClipboard() != 0; },
+      [](ClipboardBlock b) { return SetClipboardData(CF_UNICODETEXT, reinterpret_cast<HGLOBAL>(b)) != nullptr; },
+      [] { CloseClipboard(); },
+      [](std::chrono::milliseconds d) { Sleep(static_cast<DWORD>(d.count())); },
+  };
+  return write_clipboard_with(calls);
 }
 
 }  // namespace quillmark

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/ui/clipboard_write.hpp"
+
 namespace quillmark {
 
 // The class the bar thread registers with settings_wnd_proc.
@@ -26,7 +28,7 @@ void render_settings_layered(HWND window);
 // The clipboard's text (at most 65,536 UTF-16 units), or none when the clipboard cannot
 // be opened or holds no text.
 std::optional<std::string> read_clipboard_text(HWND window);
-// Replaces the clipboard's content with the text; false when it was not taken.
-bool write_clipboard_text(HWND window, std::string_view text);
+// Replaces the clipboard's content with the text; on any failure the content stays.
+ClipboardWrite write_clipboard_text(HWND window, std::string_view text);
 
 }  // namespace quillmark

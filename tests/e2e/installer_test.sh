@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # End to end: the setup program under Wine as a user meets it. Silent install, what it
 # leaves on the machine, the installed program serving, installing over a running
-# Quillmark, silent uninstall, and the /NOAUTOSTART and /REMOVESETTINGS options.
+# Quillmark (which starts again) and over a program file still in use (renamed aside,
+# removed at the next start with older versioned copies), silent uninstall (a file still
+# in use is left to the user's RunOnce entry), and the /NOAUTOSTART and /REMOVESETTINGS
+# options.
 # Usage: tests/e2e/installer_test.sh <repo root>
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -18,6 +21,7 @@ version=$(basename "$setup" .exe); version=${version#Quillmark_Odia_Setup_v}
 work=$(mktemp -d /tmp/qm-installer-e2e.XXXXXX)
 cleanup() {
   [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null
+  [ -n "${held_pid:-}" ] && kill "$held_pid" 2>/dev/null
   qm_e2e_cleanup
   rm -rf "$work"
 }
@@ -75,7 +79,7 @@ wait_api() {  # wait_api <port>: until the service answers
 echo "--- silent install"
 run_setup /S
 for f in quillmark.exe quillmark-cli.exe README.txt uninstall.exe licenses/Inter-OFL.txt \
-  licenses/nlohmann-json.txt licenses/mingw-w64-runtime.txt; do
+  licenses/NotoSansOriya-OFL.txt licenses/nlohmann-json.txt licenses/mingw-w64-runtime.txt; do
   expect "installed $f" test -f "$instdir/$f"
 done
 expect "installed program is the built one" cmp -s "$instdir/quillmark.exe" "$root/build/windows/desktop/quillmark.exe"
@@ -109,15 +113,50 @@ QUILLMARK_UI_PORT=$port "$QM_WINE" "$instdir/quillmark.exe" >/dev/null 2>&1 &
 app_pid=$!
 expect "interactive program runs" wait_api "$port"
 printf 'an old readme' >"$instdir/README.txt"
-wine "$setup" /S
+# The setup passes its environment on: the program it starts again listens on $port too.
+QUILLMARK_UI_PORT=$port wine "$setup" /S
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
 expect "running program was ended" bash -c "! kill -0 $app_pid 2>/dev/null"
 wait "$app_pid" 2>/dev/null; app_pid=""
-expect "port no longer answers" bash -c "! curl -s --max-time 2 http://127.0.0.1:$port/api/state >/dev/null"
+expect "the upgrade started the program again" wait_api "$port"
+expect "started again with its bar" bash -c "xwininfo -root -tree | grep -qi 'quillmark'"
+"$QM_WINE" "$instdir/quillmark.exe" --exit >/dev/null 2>&1
+expect "the restarted program ends on --exit" test $? -eq 0
+gone() { ! curl -s --max-time 1 "http://127.0.0.1:$1/api/state" >/dev/null; }
+wait_gone() { for _ in $(seq 50); do gone "$1" && return 0; sleep 0.2; done; return 1; }
+expect "port no longer answers" wait_gone "$port"
 expect "files replaced" bash -c "! grep -q 'an old readme' '$instdir/README.txt'"
 expect "program replaced" cmp -s "$instdir/quillmark.exe" "$root/build/windows/desktop/quillmark.exe"
 expect "settings kept over the upgrade" grep -q ocean "$settings_dir/ui_appearance.json"
 expect "autostart kept" test -n "$(reg_value "$run_key" Quillmark)"
+
+echo "--- upgrade over a program file in use: renamed aside, then removed at the next start"
+# A run without a bar is not ended by --exit, and a running program's file cannot be
+# deleted or overwritten, only renamed (Wine keeps that rule of Windows).
+port=$(qm_free_port)
+QUILLMARK_UI_PORT=$port "$QM_WINE" "$instdir/quillmark.exe" --headless >/dev/null 2>&1 &
+held_pid=$!
+expect "a headless run holds the installed program" wait_api "$port"
+printf 'an older copy' >"$instdir/quillmark-odia-v1.0.3.exe"
+printf 'a newer copy' >"$instdir/quillmark-odia-v2.1.0.exe"
+run_setup /S
+expect "held program renamed aside" test -f "$instdir/quillmark.exe.1.old"
+expect "new program written in its place" cmp -s "$instdir/quillmark.exe" "$root/build/windows/desktop/quillmark.exe"
+expect "the held run goes on serving" wait_api "$port"
+expect "nothing started again when no bar was running" bash -c "! xwininfo -root -tree | grep -qi 'quillmark'"
+kill "$held_pid" 2>/dev/null; wait "$held_pid" 2>/dev/null
+for _ in $(seq 50); do gone "$port" && break; sleep 0.2; done
+port=$(qm_free_port)
+QUILLMARK_UI_PORT=$port "$QM_WINE" "$instdir/quillmark.exe" --headless >/dev/null 2>&1 &
+app_pid=$!
+expect "installed program starts" wait_api "$port"
+left_behind_removed() {
+  [ ! -e "$instdir/quillmark.exe.1.old" ] && [ ! -e "$instdir/quillmark-odia-v1.0.3.exe" ] &&
+    [ ! -e "$instdir/quillmark-odia-v2.1.0.exe" ] && [ -f "$instdir/quillmark-odia-v$version.exe" ]
+}
+wait_removed() { for _ in $(seq 50); do left_behind_removed && return 0; sleep 0.2; done; return 1; }
+expect "the next start removed the renamed file and older versioned copies, kept its own" wait_removed
+kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""
 
 echo "--- quillmark.exe --exit"
 port=$(qm_free_port)
@@ -152,6 +191,31 @@ expect "upgrade keeps autostart off" test -z "$(reg_value "$run_key" Quillmark)"
 expect "uninstaller finishes" run_uninstaller /S /REMOVESETTINGS
 expect "uninstalled" test ! -e "$instdir"
 expect "settings removed on request" test ! -e "$settings_dir"
+
+echo "--- uninstall while the program file is in use: removed at the next sign-in"
+run_setup /S
+port=$(qm_free_port)
+QUILLMARK_UI_PORT=$port "$QM_WINE" "$instdir/quillmark.exe" --headless >/dev/null 2>&1 &
+held_pid=$!
+expect "a headless run holds the installed program" wait_api "$port"
+runonce_key='HKCU\Software\Microsoft\Windows\CurrentVersion\RunOnce'
+expect "uninstaller finishes" run_uninstaller /S
+cleanup_cmd=$(reg_value "$runonce_key" QuillmarkCleanup)
+expect "the held file is left to the user's RunOnce entry ($cleanup_cmd)" grep -q 'del /f /q ".*quillmark.exe"' <<<"$cleanup_cmd"
+expect "the rest is removed" test ! -e "$instdir/uninstall.exe" -a ! -e "$instdir/quillmark-cli.exe"
+kill "$held_pid" 2>/dev/null; wait "$held_pid" 2>/dev/null
+for _ in $(seq 50); do gone "$port" && break; sleep 0.2; done
+# What sign-in runs.
+printf '%s\r\n' "$cleanup_cmd" >"$work/cleanup.bat"
+wine cmd /c "$("$QM_WINE" winepath -w "$work/cleanup.bat" 2>/dev/null | tr -d '\r')" >/dev/null 2>&1
+expect "the RunOnce entry removes the program folder" test ! -e "$instdir"
+# Installed again before that sign-in: the pending removal must not take the new files.
+wine reg add "$runonce_key" /v QuillmarkCleanup /t REG_SZ /d "$cleanup_cmd" /f >/dev/null 2>&1
+expect "a removal is pending" test -n "$(reg_value "$runonce_key" QuillmarkCleanup)"
+run_setup /S
+expect "a new install drops the pending removal" test -z "$(reg_value "$runonce_key" QuillmarkCleanup)"
+expect "uninstaller finishes" run_uninstaller /S
+expect "uninstalled" test ! -e "$instdir"
 
 echo "installer_test: $checks checks, $failures failed"
 [ "$failures" -eq 0 ]

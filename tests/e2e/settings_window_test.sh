@@ -243,6 +243,13 @@ state_is appearance.opaque_on_hover false && pass "a release away from the press
 click 465 213
 click 465 95
 check "transparency back off" 5 state_is appearance.transparent false
+# The clicks were saved on the program's save thread: the file start-up reads follows.
+appearance_file=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming 2>/dev/null | grep -v /Public/ | head -n1)/Quillmark/ui_appearance.json
+saved_is_state() {
+  [ "$(tr -d ' \r\n' <"$appearance_file" 2>/dev/null)" = "$(api /api/state |
+    python3 -c 'import json, sys; print(json.dumps(json.load(sys.stdin)["appearance"], separators=(",", ":")))')" ]
+}
+check "the appearance file holds what the clicks made" 5 saved_is_state
 
 # --- converter: paste from the X clipboard, copy the output back
 show_tab 2

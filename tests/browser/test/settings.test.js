@@ -85,6 +85,42 @@ describe('loading', () => {
     assert.equal(await page.locator('#akrutiFontList .font-chip').count(), 0);
   });
 
+  it('takes its fonts from the program and asks no other host for anything', async () => {
+    const own = new URL(program.url).origin;
+    const other = await browser.context.newPage();
+    const requests = [];
+    other.on('request', (req) => requests.push(req.url()));
+    const fontReplies = new Map();
+    other.on('response', (res) => {
+      const u = new URL(res.url());
+      if (u.pathname.startsWith('/fonts/')) fontReplies.set(u.pathname, res);
+    });
+    try {
+      await other.goto(program.url);
+      await other.waitForFunction(() => document.getElementById('footerBuildInfo').textContent.startsWith('Quillmark Desktop v'));
+      await other.evaluate(() => document.fonts.ready);
+      const faces = await other.evaluate(async () => {
+        await Promise.all([document.fonts.load('12.5px Inter'), document.fonts.load('12.5px "Noto Sans Oriya"', 'ଓ')]);
+        return [...document.fonts].map((f) => `${f.family.replace(/"/g, '')} ${f.status}`).sort();
+      });
+      assert.deepEqual(faces, ['Inter loaded', 'Noto Sans Oriya loaded']);
+      await other.apiSettled?.();
+      await h.sleep(300);
+      const foreign = requests.filter((u) => new URL(u).origin !== own);
+      assert.deepEqual(foreign, []);
+      for (const [route, type] of [['/fonts/inter-regular.otf', 'font/otf'], ['/fonts/noto-sans-oriya-regular.ttf', 'font/ttf']]) {
+        const res = fontReplies.get(route);
+        assert.ok(res, route + ' was requested');
+        assert.equal(res.status(), 200, route);
+        const headers = await res.allHeaders();
+        assert.equal(headers['content-type'], type, route);
+        assert.match(headers['cache-control'], /max-age=31536000/, route);
+      }
+    } finally {
+      await other.close();
+    }
+  });
+
   it('computes the typing preview of the sandbox text through the program', async () => {
     const want = await preview('mun aaji kaNa khaibi?', 'phonetic', 'unicode', true);
     await h.waitFor(async () => (await text('#previewUnicode')) === want.unicode_output, 'the preview');

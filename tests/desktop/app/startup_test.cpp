@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -137,6 +138,55 @@ TEST(VersionedSetupPackage, CopiesOnceAndNeverReplaces) {
   write_file(other / "q.exe", "x");
   ensure_versioned_setup_package_at(other / "q.exe", root);
   EXPECT_TRUE(fs::is_directory(other / std::string(EXE_FILENAME)));
+}
+
+TEST(LeftBehindFiles, OnlyOlderCopiesAndRenamedAsideProgramFiles) {
+  const std::string_view current = "quillmark-odia-v1.0.15.exe";
+  const struct {
+    const char* name;
+    bool stale;
+  } cases[] = {
+      {"quillmark-odia-v1.0.14.exe", true},
+      {"QUILLMARK-ODIA-V1.0.9.EXE", true},
+      {"quillmark-odia-v2.0.0.exe", true},  // a newer version's copy, after a downgrade
+      {"quillmark-odia-v1.0.15.exe", false},
+      {"Quillmark-Odia-v1.0.15.exe", false},
+      {"quillmark-odia-v.exe", false},
+      {"quillmark-odia-v1.0.14.exe.bak", false},
+      {"quillmark-odia-v1.0.14-beta.exe", false},
+      {"quillmark-odia-v1.0.14.txt", false},
+      {"quillmark.exe.1.old", true},
+      {"quillmark.exe.23.old", true},
+      {"Quillmark-CLI.exe.2.OLD", true},
+      {"quillmark.exe.old", false},
+      {"quillmark.exe.x.old", false},
+      {"quillmark.exe", false},
+      {"quillmark-cli.exe", false},
+      {"uninstall.exe", false},
+      {"README.txt", false},
+      {"notes.old", false},
+      {"my-quillmark.exe.1.old", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_left_behind_file(c.name, current, "quillmark.exe"), c.stale) << c.name;
+  // The copy that is running is never touched, even when it is an older version's.
+  EXPECT_FALSE(is_left_behind_file("quillmark-odia-v1.0.14.exe", current, "Quillmark-Odia-v1.0.14.exe"));
+}
+
+TEST(LeftBehindFiles, RemovedBesideTheExecutableWhenTheCopiesAreMade) {
+  TempDir tmp;
+  const fs::path bin = tmp.path / "bin";
+  fs::create_directories(bin / "quillmark-odia-v1.0.1.exe");  // a folder by that name: not a file, left alone
+  for (const char* name : {"quillmark.exe", "quillmark-odia-v1.0.13.exe", "quillmark-odia-v1.0.14.exe",
+                           "quillmark.exe.1.old", "quillmark-cli.exe.3.old", "quillmark-cli.exe", "keep.old"})
+    write_file(bin / name, name);
+  const fs::path root = tmp.path / "nowhere" / "desktop";
+  (void)ensure_versioned_setup_package_at(bin / "quillmark.exe", root);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(bin)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"keep.old", "quillmark-cli.exe", "quillmark-odia-v1.0.1.exe",
+                                            std::string(EXE_FILENAME), "quillmark.exe"}));
+  EXPECT_EQ(read_file(bin / std::string(EXE_FILENAME)), "quillmark.exe");
 }
 
 TEST(VersionedSetupPackage, UnknownExecutableAndUnusableFolders) {

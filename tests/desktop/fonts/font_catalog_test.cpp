@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #ifdef _WIN32
@@ -224,6 +225,42 @@ TEST(FontCatalog, RescanRunsWithoutTheLock) {
   EXPECT_EQ(c.all_fonts.size(), 2u);
   EXPECT_EQ(get_font_catalog(false), c);
   set_font_scanner_for_testing({});
+}
+
+// The bar's encoding menu asks without waiting: none while the first scan runs (a fresh
+// process, so nothing has created the state yet), the fonts once it is in.
+TEST(QuickBarFontsDeathTest, NoneUntilTheScanIsIn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static std::atomic<bool> scanning{false};
+        static std::atomic<bool> release{false};
+        set_font_scanner_for_testing([] {
+          scanning = true;
+          while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return build_font_list(std::vector<std::string>{"Kalinga", "Arial"}, [](const std::string&) { return false; });
+        });
+        init_font_catalog_async();
+        for (int i = 0; i < 1000 && !scanning; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        int verdict = quick_bar_fonts_if_scanned() ? 4 : 3;
+        release = true;
+        for (int i = 0; i < 1000 && FONT_STATE.load() == nullptr; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto after = quick_bar_fonts_if_scanned();
+        if (!after || after->odia_unicode_fonts.size() != 1 || after->active_font != "Kalinga") verdict = 5;
+        std::_Exit(verdict);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
+TEST(QuickBarFonts, OnceScannedTheSameAsTheWaitingCall) {
+  (void)get_font_catalog(false);
+  const std::optional<QuickBarFonts> scanned = quick_bar_fonts_if_scanned();
+  ASSERT_TRUE(scanned.has_value());
+  const QuickBarFonts waited = get_quick_bar_fonts();
+  EXPECT_EQ(scanned->active_font, waited.active_font);
+  EXPECT_EQ(scanned->odia_unicode_fonts, waited.odia_unicode_fonts);
+  EXPECT_EQ(scanned->akruti_and_legacy_fonts, waited.akruti_and_legacy_fonts);
 }
 
 std::string current_thread_name() {

@@ -130,6 +130,36 @@ TEST_F(RouterTest, PageHasOnlyItsContentType) {
   EXPECT_FALSE(index_html().empty());
 }
 
+TEST_F(RouterTest, PageFontsAreServedByTheProgramAndKept) {
+  struct Case {
+    const char* target;
+    const char* content_type;
+    std::string_view magic;  // the font file's first bytes
+  };
+  const Case cases[] = {
+      {"/fonts/inter-regular.otf", "font/otf", "OTTO"},
+      {"/fonts/noto-sans-oriya-regular.ttf", "font/ttf", std::string_view("\0\1\0\0", 4)},
+  };
+  const std::string page(index_html());
+  for (const Case& c : cases) {
+    auto r = call("GET", c.target);
+    EXPECT_EQ(r.status, 200u) << c.target;
+    EXPECT_EQ(r.headers, (HttpHeaders{{"Content-Type", c.content_type},
+                                      {"Cache-Control", "public, max-age=31536000, immutable"}}))
+        << c.target;
+    EXPECT_GT(r.body.size(), 50000u) << c.target;
+    EXPECT_TRUE(r.body.starts_with(c.magic)) << c.target;
+    EXPECT_NE(page.find(std::string("url('") + c.target + "')"), std::string::npos) << c.target;
+    EXPECT_EQ(call("POST", c.target).status, 404u) << c.target;
+    EXPECT_EQ(call("GET", std::string(c.target) + "?v=1").status, 404u) << c.target;
+  }
+  EXPECT_EQ(call("GET", "/fonts/").status, 404u);
+  EXPECT_EQ(call("GET", "/fonts/Inter-Regular.otf").status, 404u);
+  // Nothing on the page comes from anywhere but the program.
+  EXPECT_EQ(page.find("https://"), std::string::npos);
+  EXPECT_EQ(page.find("//fonts."), std::string::npos);
+}
+
 TEST_F(RouterTest, OptionsAnswersEveryTarget) {
   for (const char* target : {"/", "/api/state", "/nowhere", "*", "/api/config?x=1"}) {
     auto r = call("OPTIONS", target);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "desktop/ui/floating_bar.hpp"
 #include "desktop/settings/persistence.hpp"
@@ -190,10 +193,60 @@ TEST(AppearanceState, SetStoresSavesAndRepaintsNothingHeadless) {
   UiAppearanceConfig cfg{"light", "emerald", true, 40, false};
   set_appearance(cfg);
   EXPECT_EQ(get_appearance(), cfg);
+  wait_for_appearance_saves();
   EXPECT_EQ(read_file(dir.path() / "Quillmark" / "ui_appearance.json"), appearance_to_pretty_json(cfg));
   EXPECT_FLOAT_EQ(compute_target_opacity(false), 0.40f);
   EXPECT_FLOAT_EQ(compute_target_opacity(true), 0.40f);
   EXPECT_EQ(load_saved_appearance(), cfg);
+}
+
+TEST(AppearanceState, SavesOnAThreadOfItsOwnAndTheNewestRecordLast) {
+  ScratchDir dir;
+  ScopedEnv env("APPDATA", dir.utf8());
+  // A disk that takes as long as the test wants (a scanner holding the file, say).
+  std::mutex m;
+  std::condition_variable cv;
+  bool disk_free = false;
+  int saves = 0;
+  set_write_fault_hook_for_testing([&](WriteStage stage) -> std::expected<void, WriteFailure> {
+    if (stage != WriteStage::PartWritten) return {};
+    std::unique_lock lock(m);
+    ++saves;
+    cv.notify_all();
+    cv.wait(lock, [&] { return disk_free; });
+    return {};
+  });
+  const UiAppearanceConfig a{"light", "ocean", false, 82, true};
+  const UiAppearanceConfig b{"dark", "rose", true, 50, true};
+  const UiAppearanceConfig c{"dark", "royal", true, 60, false};
+  const UiAppearanceConfig d{"light", "sunset", false, 70, true};
+
+  set_appearance(a);
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return saves == 1; });
+  }
+  // The first save hangs on the disk; the caller never waits for it.
+  set_appearance(b);
+  set_appearance(c);
+  EXPECT_EQ(get_appearance(), c);
+  // A caller that reports its own save (the page's route) queues behind it.
+  std::expected<void, std::string> reported;
+  std::thread route([&] { reported = set_and_save_appearance(d); });
+  {
+    std::lock_guard lock(m);
+    EXPECT_EQ(saves, 1);
+    disk_free = true;
+  }
+  cv.notify_all();
+  route.join();
+  wait_for_appearance_saves();
+  set_write_fault_hook_for_testing({});
+
+  EXPECT_TRUE(reported.has_value());
+  EXPECT_EQ(saves, 3) << "b and c were folded into one save";
+  EXPECT_EQ(get_appearance(), d);
+  EXPECT_EQ(load_saved_appearance(), d);
 }
 
 TEST(AppearanceState, UnwritableFolderStillChangesTheRecord) {
@@ -205,6 +258,7 @@ TEST(AppearanceState, UnwritableFolderStillChangesTheRecord) {
   UiAppearanceConfig cfg{"dark", "sunset", true, 90, true};
   set_appearance(cfg);
   EXPECT_EQ(get_appearance(), cfg);
+  wait_for_appearance_saves();
   EXPECT_FALSE(save_appearance_to_disk(cfg).has_value());
   EXPECT_TRUE(std::filesystem::is_regular_file(blocker));
 }

@@ -89,6 +89,24 @@ TEST(EncodingMenu, WholeListWithTwoSmallSections) {
   EXPECT_EQ(menu.listed[2].name, "AkrutiOriSarala");
 }
 
+TEST(EncodingMenu, BeforeTheScanIsInTheFontsAreOneGreyedLine) {
+  const EncodingMenu menu = build_encoding_menu(FontEncoding::Akruti98, std::nullopt);
+  EXPECT_EQ(describe(menu.items), (std::vector<std::string>{
+                                      "1 Odia Unicode (Standard)",
+                                      "2 Akruti Oriya 99 (Sarala)",
+                                      "3 Akruti Oriya 98 (OR-TT) [x]",
+                                      "4 Akruti Oriya 06 (Aprant)",
+                                      "5 ShreeLipi / Srilipi (Shree-Ori)",
+                                      "---",
+                                      "0 Scanning fonts\u2026 (grey)",
+                                      "---",
+                                      "99 Browse & Sync All Installed Fonts in Settings...",
+                                  }));
+  EXPECT_TRUE(menu.listed.empty());
+  EXPECT_EQ(encoding_menu_choice(menu, 100).kind, EncodingMenuChoice::Kind::Nothing);
+  EXPECT_EQ(encoding_menu_choice(menu, 3), (EncodingMenuChoice{EncodingMenuChoice::Kind::Encoding, FontEncoding::Akruti98, {}}));
+}
+
 TEST(EncodingMenu, SectionsAreCutAndIdentifiersRunOn) {
   std::vector<InstalledFontEntry> legacy_3 = {font("Akruti A", SystemFontCategory::Akruti99),
                                               font("OR-TT B", SystemFontCategory::Akruti98),

@@ -8,6 +8,7 @@
 #include "core/text.hpp"
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/settings/appearance.hpp"
+#include "desktop/settings/persistence.hpp"
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/settings_window.hpp"
 #include "desktop/ui/render/color.hpp"
@@ -381,10 +382,16 @@ TEST(SettingsConverter, PasteAndCopy) {
   EXPECT_EQ(ctx.conv_input, "") << "an empty clipboard text is still a text";
   EXPECT_EQ(ctx.conv_output, "");
 
-  converter_copy_done(ctx, false);
-  EXPECT_EQ(ctx.conv_feedback, "\u2713 Converted from Clipboard") << "refused copy: no feedback";
-  converter_copy_done(ctx, true);
-  EXPECT_EQ(ctx.conv_feedback, "\u2713 Copied to Clipboard!");
+  // A failed copy says so (the clipboard kept what it had); a copy that went through too.
+  const std::pair<ClipboardWrite, std::string_view> copies[] = {
+      {ClipboardWrite::Busy, "\u2717 Clipboard busy \u2014 not copied"},
+      {ClipboardWrite::Failed, "\u2717 Could not copy to Clipboard"},
+      {ClipboardWrite::Copied, "\u2713 Copied to Clipboard!"},
+  };
+  for (const auto& [result, feedback] : copies) {
+    converter_copy_done(ctx, result);
+    EXPECT_EQ(ctx.conv_feedback, feedback);
+  }
 
   for (SettingsZone z : {Z::None, Z::TabConverter, Z::BtnConvCopy, Z::CmbLayout}) {
     EXPECT_FALSE(apply_converter_click(ctx, z, std::string("x"))) << zone_name(z);
@@ -458,7 +465,7 @@ struct Recorder {
   std::optional<InputLayout> layout_choice;
   std::optional<FontEncoding> encoding_choice;
   std::optional<std::string> clipboard_in;
-  bool clipboard_accepts = true;
+  ClipboardWrite clipboard_accepts = ClipboardWrite::Copied;
   std::string clipboard_out;
   int lock_violations = 0;
 
@@ -625,10 +632,10 @@ TEST_F(SettingsActions, ConverterThroughTheClipboard) {
   EXPECT_EQ(shared.ctx.conv_output, to_akruti99("ଓଡ଼ିଆ ଭାଷା"));
   EXPECT_EQ(shared.ctx.conv_feedback, "\u2713 Converted from Clipboard");
 
-  rec.clipboard_accepts = false;
+  rec.clipboard_accepts = ClipboardWrite::Busy;
   EXPECT_TRUE(act(Z::BtnConvCopy));
-  EXPECT_EQ(shared.ctx.conv_feedback, "\u2713 Converted from Clipboard");
-  rec.clipboard_accepts = true;
+  EXPECT_EQ(shared.ctx.conv_feedback, "\u2717 Clipboard busy \u2014 not copied");
+  rec.clipboard_accepts = ClipboardWrite::Copied;
   EXPECT_TRUE(act(Z::BtnConvCopy));
   EXPECT_EQ(rec.clipboard_out, to_akruti99("ଓଡ଼ିଆ ଭାଷା"));
   EXPECT_EQ(shared.ctx.conv_feedback, "\u2713 Copied to Clipboard!");
@@ -668,11 +675,13 @@ TEST_F(SettingsActions, AppearanceGoesThroughSetAppearance) {
   EXPECT_TRUE(act(Z::ChkOpaqueHover));
   const UiAppearanceConfig now = get_appearance();
   EXPECT_EQ(now, (UiAppearanceConfig{"dark", "crimson", true, 72, false}));
-  // The file that start-up reads holds the same record.
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "Quillmark" / "ui_appearance.json"));
+  // The file that start-up reads holds the same record, once the save thread is done.
+  wait_for_appearance_saves();
+  EXPECT_EQ(load_saved_appearance(), now);
   EXPECT_TRUE(act(Z::BtnOpacityDown));
   EXPECT_EQ(get_appearance().opacity_percent, 66);
   set_appearance(saved);
+  wait_for_appearance_saves();
 }
 
 TEST_F(SettingsActions, FontRowsReachTheFontManager) {

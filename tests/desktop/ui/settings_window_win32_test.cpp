@@ -39,14 +39,14 @@ TEST(SettingsClipboardWin32, TextRoundTripAndItsLimits) {
       {"lines", "one\r\ntwo"},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(write_clipboard_text(nullptr, c.text)) << c.name;
+    ASSERT_EQ(write_clipboard_text(nullptr, c.text), ClipboardWrite::Copied) << c.name;
     const std::optional<std::string> back = read_clipboard_text(nullptr);
     ASSERT_TRUE(back.has_value()) << c.name;
     EXPECT_EQ(*back, c.text) << c.name;
   }
 
   // A text longer than 65,536 units is cut there.
-  ASSERT_TRUE(write_clipboard_text(nullptr, std::string(70000, 'x')));
+  ASSERT_EQ(write_clipboard_text(nullptr, std::string(70000, 'x')), ClipboardWrite::Copied);
   EXPECT_EQ(read_clipboard_text(nullptr).value_or("").size(), 65536u);
 
   // Unpaired surrogates become U+FFFD; text stops at the first zero.
@@ -59,23 +59,33 @@ TEST(SettingsClipboardWin32, TextRoundTripAndItsLimits) {
   CloseClipboard();
   EXPECT_EQ(read_clipboard_text(nullptr), std::nullopt);
 
-  // A clipboard that another caller holds open cannot be read or written.
-  ASSERT_TRUE(write_clipboard_text(nullptr, "kept"));
+  // A clipboard that another caller holds open cannot be read, and a copy that keeps
+  // finding it held gives up, leaving the text there as it was.
+  ASSERT_EQ(write_clipboard_text(nullptr, "kept"), ClipboardWrite::Copied);
   HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_NE(holder, nullptr);
   ASSERT_TRUE(OpenClipboard(holder));
   std::optional<std::string> while_held;
-  bool written = true;
+  ClipboardWrite written = ClipboardWrite::Copied;
   std::thread other([&] {
     while_held = read_clipboard_text(nullptr);
     written = write_clipboard_text(nullptr, "lost");
   });
   other.join();
   CloseClipboard();
-  DestroyWindow(holder);
   EXPECT_EQ(while_held, std::nullopt);
-  EXPECT_FALSE(written);
+  EXPECT_EQ(written, ClipboardWrite::Busy);
   EXPECT_EQ(read_clipboard_text(nullptr), std::optional<std::string>("kept"));
+
+  // Held for a moment only (a clipboard manager reading it): the copy waits and goes through.
+  ASSERT_TRUE(OpenClipboard(holder));
+  std::thread copier([&] { written = write_clipboard_text(nullptr, "after a wait"); });
+  Sleep(60);
+  CloseClipboard();
+  copier.join();
+  DestroyWindow(holder);
+  EXPECT_EQ(written, ClipboardWrite::Copied);
+  EXPECT_EQ(read_clipboard_text(nullptr), std::optional<std::string>("after a wait"));
 }
 
 }  // namespace
