@@ -16,6 +16,11 @@ std::int32_t scaled(double v, float scale) { return round_saturated_i32(v * stat
 
 std::atomic<bool> SETTINGS_DRAGGING{false};
 
+SettingsRouteWindow settings_route_window(bool native_shown, bool browser_found, bool sizes_or_clips) {
+  if (native_shown && !sizes_or_clips) return SettingsRouteWindow::Native;
+  return browser_found ? SettingsRouteWindow::Browser : SettingsRouteWindow::None;
+}
+
 bool is_settings_title_match(std::string_view title) {
   for (std::string_view fragment : SETTINGS_TITLE_FRAGMENTS)
     if (title.find(fragment) != std::string_view::npos) return true;

@@ -41,6 +41,12 @@ inline constexpr std::array<std::string_view, 2> SETTINGS_TITLE_FRAGMENTS = {"Qu
 inline constexpr std::string_view BROWSER_RENDER_CLASS_NAME = "Chrome_RenderWidgetHostHWND";
 inline constexpr std::string_view BROWSER_WIDGET_CLASS_NAME = "Chrome_WidgetWin_0";
 
+// Which window a window route acts on: the native settings window only while it is
+// shown, and never to size or clip it (a frame is the page's own, for the browser
+// window); otherwise the browser window showing the page, when there is one.
+enum class SettingsRouteWindow : std::uint8_t { None, Native, Browser };
+SettingsRouteWindow settings_route_window(bool native_shown, bool browser_found, bool sizes_or_clips);
+
 // A visible top-level title that marks the settings page (case-sensitive substrings).
 bool is_settings_title_match(std::string_view title);
 

@@ -67,6 +67,10 @@ struct DragOps {
 
 BOOL CALLBACK enum_settings_wnd_proc(HWND window, LPARAM lparam) {
   if (!IsWindowVisible(window)) return TRUE;
+  // Our own windows are never the browser's.
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid == GetCurrentProcessId()) return TRUE;
   wchar_t title[256];
   const int length = GetWindowTextW(window, title, 256);
   if (length <= 0) return TRUE;
@@ -82,9 +86,11 @@ BOOL CALLBACK enum_render_child_proc(HWND window, LPARAM lparam) {
   return search.consider(utf8_of(class_name, length), window_rect_of(window)) ? TRUE : FALSE;
 }
 
-HWND find_settings_hwnd() {
-  // The native settings window, if the bar thread made one; the context is never
-  // created here, and the lock is held only to read the handle.
+namespace {
+
+// The native settings window, if the bar thread made one; the context is never
+// created here, and the lock is held only to read the handle.
+HWND native_settings_hwnd() {
   if (LockedBarContext* shared = BAR_CTX.get()) {
     WindowHandle native = 0;
     {
@@ -94,12 +100,30 @@ HWND find_settings_hwnd() {
     if (native != 0) return reinterpret_cast<HWND>(native);
   }
   static const std::wstring native_class = wide_of(NATIVE_SETTINGS_CLASS_NAME);
-  static const std::wstring page_title = wide_of(SETTINGS_PAGE_TITLE);
-  if (HWND native = FindWindowW(native_class.c_str(), nullptr)) return native;
-  if (HWND page = FindWindowW(nullptr, page_title.c_str())) return page;
+  return FindWindowW(native_class.c_str(), nullptr);
+}
+
+HWND browser_settings_hwnd() {
   HWND found = nullptr;
   EnumWindows(enum_settings_wnd_proc, reinterpret_cast<LPARAM>(&found));
   return found;
+}
+
+}  // namespace
+
+HWND find_settings_hwnd(bool sizes_or_clips) {
+  HWND native = native_settings_hwnd();
+  const bool native_shown = native != nullptr && IsWindowVisible(native) && !IsIconic(native);
+  // Only looked for when the native window does not take the route.
+  HWND browser = settings_route_window(native_shown, true, sizes_or_clips) == SettingsRouteWindow::Native
+                     ? nullptr
+                     : browser_settings_hwnd();
+  switch (settings_route_window(native_shown, browser != nullptr, sizes_or_clips)) {
+    case SettingsRouteWindow::Native: return native;
+    case SettingsRouteWindow::Browser: return browser;
+    case SettingsRouteWindow::None: return nullptr;
+  }
+  return nullptr;
 }
 
 ViewportInsets measure_chrome_viewport_insets(HWND window, float scale) {
@@ -112,7 +136,7 @@ ViewportInsets measure_chrome_viewport_insets(HWND window, float scale) {
 
 bool apply_settings_window_region(std::int32_t width, std::int32_t height, std::int32_t radius, bool center,
                                   float dpr) {
-  HWND window = find_settings_hwnd();
+  HWND window = find_settings_hwnd(true);
   if (window == nullptr) return false;
   FrameOps ops{window};
   return apply_settings_frame(ops, width, height, radius, center, dpr);

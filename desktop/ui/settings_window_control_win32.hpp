@@ -9,9 +9,10 @@
 
 namespace quillmark {
 
-// The native settings window if there is one, else a visible browser window showing
+// The window a route acts on (settings_route_window): the native settings window while
+// it is shown, unless the route sizes or clips; else a visible browser window showing
 // the settings page; null when there is neither.
-HWND find_settings_hwnd();
+HWND find_settings_hwnd(bool sizes_or_clips = false);
 
 bool apply_settings_window_region(std::int32_t width, std::int32_t height, std::int32_t radius, bool center,
                                   float dpr);

@@ -134,8 +134,9 @@ expect_eq "nor minimised" "$(api POST /api/window/minimize)" '{"ok":false}'
 
 # ============================================================ the native settings window first
 
-# A second browser window, shown, beside the native settings window: the routes act
-# on the native one.
+# A second browser window, shown, beside the native settings window: the routes act on
+# the native one while it is shown, except a frame (the page's), and on the browser
+# window once it is hidden.
 mkdir -p "$work/second"
 "$QM_WINE" "$standin_exe" "$winwork\\second" >"$work/standin2.log" 2>&1 &
 standin2_pid=$!
@@ -157,15 +158,24 @@ if [ -n "${bx:-}" ]; then
   expect_eq "with it open, POST /api/window/move" "$(api POST /api/window/move '{"dx":-10,"dy":5}')" '{"ok":true}'
   check "moves the native window, not the browser window" native_at $((nx - 10)) $((ny + 5))
   expect_eq "the browser window stayed where it was" "$(second_origin)" "$second_before"
+  native_size() { window_state $native | cut -d' ' -f4,5; }
+  size_before=$(native_size)
+  expect_eq "with it open, a frame request of the page" \
+    "$(api POST /api/window/frame '{"width":540,"height":290,"radius":6,"center":true}')" '{"ok":true}'
+  expect_eq "never sizes the native window" "$(native_size)" "$size_before"
+  second_framed() { [ "$(second_origin)" != "$second_before" ]; }
+  check "but frames the browser window" second_framed
+  second_before=$(second_origin)
   expect_eq "POST /api/window/close" "$(api POST /api/window/close)" '{"ok":true}'
   check "hides the native window" native_hidden
-  expect_eq "a hidden native window is still found" "$(api POST /api/window/move '{"dx":10,"dy":-5}')" '{"ok":true}'
-  check "and moved" native_at "$nx" "$ny"
-  expect_eq "a centring frame request" \
+  expect_eq "once hidden, POST /api/window/move" "$(api POST /api/window/move '{"dx":10,"dy":-5}')" '{"ok":true}'
+  second_moved() { [ "$(second_origin)" != "$second_before" ]; }
+  check "moves the browser window" second_moved
+  check "and leaves the native window where it was" native_at $((nx - 10)) $((ny + 5))
+  expect_eq "a frame request" \
     "$(api POST /api/window/frame '{"width":540,"height":290,"radius":6,"center":true}')" '{"ok":true}'
-  check "shows it again" native_shown
-  expect_eq "POST /api/window/minimize" "$(api POST /api/window/minimize)" '{"ok":true}'
-  expect_eq "the browser window never moved" "$(second_origin)" "$second_before"
+  sleep 0.5
+  native_hidden && pass "does not show the native window again" || fail "does not show the native window again"
 else
   fail "the floating bar is there for the native settings window"
 fi

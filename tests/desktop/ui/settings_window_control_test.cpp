@@ -365,3 +365,25 @@ TEST(SettingsFrameFlow, RegionFailureIsReported) {
 
 }  // namespace
 }  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+TEST(SettingsRouteWindow, TheNativeWindowOnlyWhileShownAndNeverSizedOrClipped) {
+  using W = SettingsRouteWindow;
+  struct Case {
+    bool native_shown, browser, frames;
+    W want;
+  };
+  const Case cases[] = {
+      {true, true, false, W::Native},   {true, false, false, W::Native},  {true, true, true, W::Browser},
+      {true, false, true, W::None},     {false, true, false, W::Browser}, {false, true, true, W::Browser},
+      {false, false, false, W::None},   {false, false, true, W::None},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(settings_route_window(c.native_shown, c.browser, c.frames), c.want)
+        << c.native_shown << c.browser << c.frames;
+}
+
+}  // namespace
+}  // namespace quillmark
