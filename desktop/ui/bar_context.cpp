@@ -57,6 +57,13 @@ BarLock::~BarLock() {
   shared_.mutex.unlock();
 }
 
+bool change_typing_config(const HookController& hook, const std::function<void(TypingConfig&)>& change) {
+  auto config = hook.get_config();
+  if (!config) return false;
+  change(*config);
+  return hook.update_config(*config).has_value();
+}
+
 ZoneRect hit_zone_rect(HitZone zone) {
   switch (zone) {
     case HitZone::None: return {};

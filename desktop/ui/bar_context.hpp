@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -82,6 +83,7 @@ struct BarContext {
   bool enabled = false;
   InputLayout layout = InputLayout::Phonetic;
   FontEncoding encoding = FontEncoding::Unicode;
+  bool odia_numerals = true;
   std::string raw_word;
   std::vector<std::string> candidates;
   std::size_t selected_idx = 0;
@@ -153,6 +155,11 @@ ZoneRect hit_zone_rect(HitZone zone);
 
 // The zone under a window point. The test ignores how far the bar is open.
 HitZone hit_test_zone(int x, int y);
+
+// The one way the windows change the typing configuration: read fresh from the
+// controller, changed, written back. The windows' mirrors follow on the next frame
+// tick, which repaints whatever shows the change. False when the controller refused.
+bool change_typing_config(const HookController& hook, const std::function<void(TypingConfig&)>& change);
 
 // Unicode -> Akruti99 -> Akruti98 -> Akruti06 -> Srilipi -> Unicode.
 FontEncoding cycle_encoding(FontEncoding encoding);

@@ -35,15 +35,11 @@ bool has_highlight(HitZone zone) {
 }
 
 // One member of the typing configuration changed, read and written under the bar's lock.
-template <class Change>
-void change_config(const BarContextCell& cell, Change change) {
+void change_config(const BarContextCell& cell, const std::function<void(TypingConfig&)>& change) {
   LockedBarContext* shared = cell.get();
   if (!shared) return;
   BarLock lock(*shared);
-  if (auto config = lock->hook.get_config()) {
-    change(*config);
-    (void)lock->hook.update_config(*config);
-  }
+  (void)change_typing_config(lock->hook, change);
 }
 
 }  // namespace
@@ -186,13 +182,18 @@ FrameTickResult step_frame_tick(BarContext& ctx, bool pointer_inside, float targ
 
   if (sources.get_config) {
     if (auto config = sources.get_config()) {
-      if (config->enabled != ctx.enabled || config->layout != ctx.layout || config->encoding != ctx.encoding) {
+      const bool shown_on_bar =
+          config->enabled != ctx.enabled || config->layout != ctx.layout || config->encoding != ctx.encoding;
+      if (shown_on_bar || config->odia_numerals != ctx.odia_numerals) {
         const bool layout_changed = config->layout != ctx.layout;
         ctx.enabled = config->enabled;
         ctx.layout = config->layout;
         ctx.encoding = config->encoding;
-        out.repaint_bar = true;
+        ctx.odia_numerals = config->odia_numerals;
+        out.repaint_bar = out.repaint_bar || shown_on_bar;
         if (layout_changed && ctx.kbd_hwnd != 0) out.repaint_kbd = ctx.kbd_hwnd;
+        // The settings window shows all four, whoever changed them.
+        out.repaint_settings = ctx.settings_hwnd;
       }
     }
   }
@@ -236,6 +237,7 @@ FrameTickResult run_frame_tick(const BarContextCell& cell, const FrameTickPort& 
   }
   if (result.repaint_confirm != 0 && port.render_confirm) port.render_confirm(result.repaint_confirm);
   if (result.repaint_kbd != 0 && port.render_kbd) port.render_kbd(result.repaint_kbd);
+  if (result.repaint_settings != 0 && port.render_settings) port.render_settings(result.repaint_settings);
   return result;
 }
 

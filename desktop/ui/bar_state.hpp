@@ -90,6 +90,7 @@ struct FrameTickResult {
   bool hide_bar = false;               // a minimise has finished; no repaint then
   WindowHandle repaint_confirm = 0;    // the confirmation window, while it fades in
   WindowHandle repaint_kbd = 0;        // the keyboard viewer, after a layout change
+  WindowHandle repaint_settings = 0;   // the settings window, after any configuration change
   friend bool operator==(const FrameTickResult&, const FrameTickResult&) = default;
 };
 
@@ -113,6 +114,7 @@ struct FrameTickPort {
   std::function<void()> render_bar;
   std::function<void(WindowHandle)> render_confirm;
   std::function<void(WindowHandle)> render_kbd;
+  std::function<void(WindowHandle)> render_settings;
 };
 // The whole tick: nothing is drawn or hidden while BAR_CTX is held, and an idle
 // bar (nothing changed) draws nothing. Returns what it did.

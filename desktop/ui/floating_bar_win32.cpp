@@ -307,6 +307,9 @@ void on_frame_tick(HWND hwnd) {
   port.render_bar = [hwnd] { render_layered_bar(hwnd); };
   port.render_confirm = [](WindowHandle w) { render_confirm_layered(w); };
   port.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
+  port.render_settings = [](WindowHandle w) {
+    if (IsWindowVisible(to_hwnd(w))) render_settings_layered(to_hwnd(w));
+  };
   run_frame_tick(BAR_CTX, port, [](const BarContext& ctx) { return hook_frame_sources(ctx.hook); });
 }
 

@@ -343,31 +343,23 @@ void repaint_bar(const SettingsPlatform& platform, WindowHandle bar) {
   if (bar != 0 && platform.repaint_bar) platform.repaint_bar(bar);
 }
 
-// Reads the configuration fresh, changes one field and writes it back; the mirror
-// follows only when the controller took the change.
-template <typename Change>
-bool change_config(BarContext& ctx, Change change) {
-  auto config = ctx.hook.get_config();
-  if (!config) return false;
-  change(*config);
-  return ctx.hook.update_config(*config).has_value();
-}
-
-// Shows a list popup at the current value of one configuration field and applies
-// the pick; the bar's mirror of the field follows only when the controller took it.
-// False when the popup was dismissed.
+// Shows a list popup at the current value of one configuration field and applies the
+// pick through the controller; the windows' mirrors follow on the next tick, which also
+// repaints an open viewer. False when the popup was dismissed.
 template <typename T>
 bool choose_config_value(LockedBarContext& shared, const std::function<std::optional<T>(T)>& popup,
-                         T BarContext::*mirror, T TypingConfig::*field) {
+                         T TypingConfig::*field) {
   T current;
   {
     BarLock lock(shared);
-    current = lock.ctx().*mirror;
+    const auto config = lock->hook.get_config();
+    if (!config) return false;
+    current = (*config).*field;
   }
   const std::optional<T> chosen = popup(current);
   if (!chosen) return false;
   BarLock lock(shared);
-  if (change_config(lock.ctx(), [&](TypingConfig& c) { c.*field = *chosen; })) lock.ctx().*mirror = *chosen;
+  (void)change_typing_config(lock->hook, [&](TypingConfig& c) { c.*field = *chosen; });
   return true;
 }
 
@@ -389,7 +381,7 @@ bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x,
     case Kind::BtnToggleHook:
       if (shared) {
         BarLock lock(*shared);
-        if (auto on = lock->hook.toggle_enabled()) lock->enabled = *on;
+        (void)lock->hook.toggle_enabled();
       }
       repaint_bar(platform, bar);
       return true;
@@ -401,14 +393,13 @@ bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x,
       return false;
     case Kind::CmbLayout:
       if (!shared || !platform.show_layout_popup) return true;
-      if (choose_config_value(*shared, platform.show_layout_popup, &BarContext::layout, &TypingConfig::layout))
+      if (choose_config_value(*shared, platform.show_layout_popup, &TypingConfig::layout))
         repaint_bar(platform, bar);
       return true;
     case Kind::CmbEncoding:
     case Kind::CmbSystemFont:
       if (!shared || !platform.show_encoding_popup) return true;
-      if (choose_config_value(*shared, platform.show_encoding_popup, &BarContext::encoding,
-                              &TypingConfig::encoding))
+      if (choose_config_value(*shared, platform.show_encoding_popup, &TypingConfig::encoding))
         repaint_bar(platform, bar);
       return true;
     case Kind::BtnRescanFonts: (void)get_font_catalog(true); return true;
@@ -416,7 +407,7 @@ bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x,
     case Kind::ChkOdiaNumerals:
       if (shared) {
         BarLock lock(*shared);
-        change_config(lock.ctx(), [](TypingConfig& c) { c.odia_numerals = !c.odia_numerals; });
+        (void)change_typing_config(lock->hook, [](TypingConfig& c) { c.odia_numerals = !c.odia_numerals; });
       }
       return true;
     case Kind::BtnOpenKbdViewer:
@@ -562,12 +553,19 @@ SettingsView gather_settings_view(LockedBarContext* shared) {
     view.enabled = ctx.enabled;
     view.layout = ctx.layout;
     view.encoding = ctx.encoding;
+    view.odia_numerals = ctx.odia_numerals;
     view.conv_source = ctx.conv_source;
     view.conv_target = ctx.conv_target;
     view.conv_input = ctx.conv_input;
     view.conv_output = ctx.conv_output;
     view.conv_feedback = ctx.conv_feedback;
-    if (auto config = ctx.hook.get_config()) view.odia_numerals = config->odia_numerals;
+    // Fresh from the controller: a change made here shows at once, before the tick's mirror.
+    if (auto config = ctx.hook.get_config()) {
+      view.enabled = config->enabled;
+      view.layout = config->layout;
+      view.encoding = config->encoding;
+      view.odia_numerals = config->odia_numerals;
+    }
   }
   QuickBarFonts fonts = get_quick_bar_fonts();
   view.active_font = std::move(fonts.active_font);

@@ -181,6 +181,30 @@ check "the bar shows Odia typing at once" 2 bar_pixel_is 38 15 "$pill_on"
 click 536 19
 check "the typing toggle switches typing off" 5 state_is config.enabled false
 check "the bar shows English again" 2 bar_pixel_is 38 15 "$pill_off"
+
+# Changes made elsewhere (here the API) show in the window within a few ticks, with the
+# pointer away from it: the typing toggle in its header and the numerals switch.
+unhover
+region_png() {  # region_png <x> <y> <w> <h> <name>: a region of the settings window
+  import -window root -crop "$3x$4+$((sx + $1))+$((sy + $2))" +repage "$work/$5.png" 2>/dev/null
+}
+region_differs() {  # region_differs <x> <y> <w> <h> <earlier name>
+  region_png "$1" "$2" "$3" "$4" now
+  [ "$(compare -metric AE "$work/$5.png" "$work/now.png" null: 2>&1 | cut -d' ' -f1)" -gt 20 ]
+}
+region_same() { ! region_differs "$@"; }
+region_png 500 5 80 28 toggle-off
+region_png 235 230 60 26 numerals-before
+api_post /api/toggle '' >/dev/null
+check "a toggle through the API repaints the window's typing toggle" 2 region_differs 500 5 80 28 toggle-off
+api_post /api/toggle '' >/dev/null
+check "and back" 2 region_same 500 5 80 28 toggle-off
+numerals_now=$(state_of config.odia_numerals)
+[ "$numerals_now" = true ] && flipped=false || flipped=true
+api_post /api/config "{\"enabled\":false,\"layout\":\"phonetic\",\"encoding\":\"unicode\",\"odia_numerals\":$flipped}" >/dev/null
+check "numerals changed through the API repaint the window's switch" 2 region_differs 235 230 60 26 numerals-before
+api_post /api/config "{\"enabled\":false,\"layout\":\"phonetic\",\"encoding\":\"unicode\",\"odia_numerals\":$numerals_now}" >/dev/null
+check "and back" 2 region_same 235 230 60 26 numerals-before
 numerals=$(state_of config.odia_numerals)
 click 159 243
 check "the numerals row inverts odia_numerals" 5 state_is_not config.odia_numerals "$numerals"

@@ -306,33 +306,43 @@ TEST(BarState, ConfirmationFadesInFiveStepsWhileItsWindowExists) {
   EXPECT_EQ(step_frame_tick(ctx, false, 1.0f, session.sources()).repaint_confirm, 0u);
 }
 
-TEST(BarState, ConfigurationMirrorCopiesChangesAndRepaintsAnOpenViewerOnALayoutChange) {
+TEST(BarState, ConfigurationMirrorCopiesChangesAndRepaintsTheWindowsThatShowThem) {
+  // Whoever changed the configuration (a key, the bar, the settings window, the API),
+  // the tick repaints the bar for what it shows, an open viewer for a layout, and the
+  // settings window for any of the four.
   struct Case {
     TypingConfig config;
     WindowHandle kbd;
+    WindowHandle settings;
     bool repaint;
     WindowHandle repaint_kbd;
+    WindowHandle repaint_settings;
   };
   const TypingConfig base{};
   const Case cases[] = {
-      {base, 5, false, 0},
-      {{false, InputLayout::Phonetic, FontEncoding::Unicode, false}, 5, false, 0},  // numerals are not mirrored
-      {{true, InputLayout::Phonetic, FontEncoding::Unicode, true}, 5, true, 0},
-      {{false, InputLayout::Phonetic, FontEncoding::Akruti98, true}, 5, true, 0},
-      {{false, InputLayout::Remington, FontEncoding::Unicode, true}, 5, true, 5},
-      {{false, InputLayout::Remington, FontEncoding::Unicode, true}, 0, true, 0},
+      {base, 5, 9, false, 0, 0},
+      {{false, InputLayout::Phonetic, FontEncoding::Unicode, false}, 5, 9, false, 0, 9},  // numerals: settings only
+      {{true, InputLayout::Phonetic, FontEncoding::Unicode, true}, 5, 9, true, 0, 9},
+      {{false, InputLayout::Phonetic, FontEncoding::Akruti98, true}, 5, 0, true, 0, 0},
+      {{false, InputLayout::Remington, FontEncoding::Unicode, true}, 5, 9, true, 5, 9},
+      {{false, InputLayout::Remington, FontEncoding::Unicode, true}, 0, 0, true, 0, 0},
   };
   for (const Case& c : cases) {
     BarContext ctx = idle_context();
     ctx.kbd_hwnd = c.kbd;
+    ctx.settings_hwnd = c.settings;
     FakeSession session;
     session.config = c.config;
     const FrameTickResult r = step_frame_tick(ctx, false, 1.0f, session.sources());
     EXPECT_EQ(r.repaint_bar, c.repaint);
     EXPECT_EQ(r.repaint_kbd, c.repaint_kbd);
+    EXPECT_EQ(r.repaint_settings, c.repaint_settings);
     EXPECT_EQ(ctx.enabled, c.config.enabled);
     EXPECT_EQ(ctx.layout, c.config.layout);
     EXPECT_EQ(ctx.encoding, c.config.encoding);
+    EXPECT_EQ(ctx.odia_numerals, c.config.odia_numerals);
+    // Settled: the next tick repaints nothing.
+    EXPECT_EQ(step_frame_tick(ctx, false, 1.0f, session.sources()), FrameTickResult{});
   }
 }
 
@@ -387,7 +397,7 @@ TEST(BarState, ForegroundIsReportedOnlyForOtherProcessesWindows) {
 struct FakePort {
   bool inside = false;
   float target = 1.0f;
-  int foreground = 0, renders = 0, hides = 0, confirm_renders = 0, kbd_renders = 0;
+  int foreground = 0, renders = 0, hides = 0, confirm_renders = 0, kbd_renders = 0, settings_renders = 0;
   bool locked_during_platform_call = false;
   FrameTickPort port() {
     auto note = [this] { locked_during_platform_call |= bar_lock_held_by_this_thread(); };
@@ -412,6 +422,10 @@ struct FakePort {
             [this, note](WindowHandle) {
               note();
               ++kbd_renders;
+            },
+            [this, note](WindowHandle) {
+              note();
+              ++settings_renders;
             }};
   }
 };
@@ -429,6 +443,7 @@ TEST(BarState, AnIdleBarDrawsNothingOnItsTick) {
   EXPECT_EQ(fake.hides, 0);
   EXPECT_EQ(fake.confirm_renders, 0);
   EXPECT_EQ(fake.kbd_renders, 0);
+  EXPECT_EQ(fake.settings_renders, 0);
 }
 
 TEST(BarState, ATickDrawsAndHidesOnlyAfterReleasingTheLock) {

@@ -570,39 +570,41 @@ TEST_F(SettingsActions, TabsMinimiseAndClose) {
 }
 
 TEST_F(SettingsActions, TypingToggleLayoutEncodingNumerals) {
+  // Every change goes to the controller only: the windows' mirrors are the frame tick's
+  // to update, so the tick sees the change and repaints the bar, an open viewer and
+  // this window alike.
   HookController hook;
   EXPECT_TRUE(act(Z::BtnToggleHook));
-  EXPECT_TRUE(shared.ctx.enabled);
   EXPECT_TRUE(hook.get_config()->enabled);
-  EXPECT_TRUE(act(Z::BtnToggleHook));
   EXPECT_FALSE(shared.ctx.enabled);
+  EXPECT_TRUE(act(Z::BtnToggleHook));
+  EXPECT_FALSE(hook.get_config()->enabled);
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"repaint bar 4242", "repaint bar 4242"}));
   rec.calls.clear();
 
-  // Layout: dismissed changes nothing; chosen goes to the controller and the mirror.
+  // Layout: dismissed changes nothing; chosen goes to the controller.
   rec.layout_choice = std::nullopt;
   EXPECT_TRUE(act(Z::CmbLayout));
-  EXPECT_EQ(shared.ctx.layout, InputLayout::Phonetic);
+  EXPECT_EQ(hook.get_config()->layout, InputLayout::Phonetic);
   rec.layout_choice = InputLayout::Remington;
   // A change made elsewhere in the meantime survives: the configuration is read fresh.
   (void)hook.update_config(TypingConfig{true, InputLayout::Phonetic, FontEncoding::Akruti06, false});
   EXPECT_TRUE(act(Z::CmbLayout));
-  EXPECT_EQ(shared.ctx.layout, InputLayout::Remington);
   EXPECT_EQ(*hook.get_config(), (TypingConfig{true, InputLayout::Remington, FontEncoding::Akruti06, false}));
+  EXPECT_EQ(shared.ctx.layout, InputLayout::Phonetic);  // the bar's copy is the tick's
 
-  // Encoding, from either row; the popup is shown the mirrored encoding.
+  // Encoding, from either row; the popup is shown the controller's encoding.
   rec.encoding_choice = FontEncoding::Srilipi;
   EXPECT_TRUE(act(Z::CmbEncoding));
-  EXPECT_EQ(shared.ctx.encoding, FontEncoding::Srilipi);
+  EXPECT_EQ(hook.get_config()->encoding, FontEncoding::Srilipi);
   rec.encoding_choice = FontEncoding::Akruti98;
   EXPECT_TRUE(act(Z::CmbSystemFont));
-  EXPECT_EQ(shared.ctx.encoding, FontEncoding::Akruti98);
   EXPECT_EQ(hook.get_config()->encoding, FontEncoding::Akruti98);
   rec.encoding_choice = std::nullopt;
   EXPECT_TRUE(act(Z::CmbEncoding));
-  EXPECT_EQ(shared.ctx.encoding, FontEncoding::Akruti98);
+  EXPECT_EQ(hook.get_config()->encoding, FontEncoding::Akruti98);
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"layout popup phonetic", "layout popup phonetic",
-                                                  "repaint bar 4242", "encoding popup unicode", "repaint bar 4242",
+                                                  "repaint bar 4242", "encoding popup akruti06", "repaint bar 4242",
                                                   "encoding popup srilipi", "repaint bar 4242",
                                                   "encoding popup akruti98"}));
 
