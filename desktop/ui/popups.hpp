@@ -53,6 +53,8 @@ struct MenuAnchor {
 };
 inline constexpr MenuAnchor LAYOUT_MENU_ANCHOR{85, 26 + 2};
 inline constexpr MenuAnchor ENCODING_MENU_ANCHOR{195, 26 + 2};
+// A menu opened from a row of a window: under the row, 2 units below it, at its left edge.
+constexpr MenuAnchor menu_anchor_below(const Rect& row) { return MenuAnchor{row.left, row.bottom + 2}; }
 
 // Where a menu opens (pixels): the anchor, scaled with the owner's display, from the
 // owner window's top-left corner; the zones it sits under are scaled the same way.
@@ -125,11 +127,13 @@ std::array<char16_t, TRAY_TIP_UNITS> tray_tip_field(std::string_view text);
 // dispatch the bar's own messages.
 
 // The layout menu below the bar's layout zone of owner; the chosen layout, or nothing.
-std::optional<InputLayout> show_layout_popup(WindowHandle owner, InputLayout current);
+std::optional<InputLayout> show_layout_popup(WindowHandle owner, InputLayout current,
+                                             MenuAnchor at = LAYOUT_MENU_ANCHOR);
 // The encoding and font menu below the encoding zone; a picked font becomes the active
 // font (and is applied to the last external program). The encoding to make current, or
 // nothing.
-std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding current);
+std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding current,
+                                               MenuAnchor at = ENCODING_MENU_ANCHOR);
 
 // The tray icon of the bar window, in the current accent colour. Shell failures are
 // ignored: the program works without a tray icon. update_tray_icon_theme may also run

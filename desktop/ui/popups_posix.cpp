@@ -3,8 +3,8 @@
 
 namespace quillmark {
 
-std::optional<InputLayout> show_layout_popup(WindowHandle, InputLayout) { return std::nullopt; }
-std::optional<FontEncoding> show_encoding_popup(WindowHandle, FontEncoding) { return std::nullopt; }
+std::optional<InputLayout> show_layout_popup(WindowHandle, InputLayout, MenuAnchor) { return std::nullopt; }
+std::optional<FontEncoding> show_encoding_popup(WindowHandle, FontEncoding, MenuAnchor) { return std::nullopt; }
 void add_tray_icon(WindowHandle) {}
 void update_tray_icon_theme(WindowHandle) {}
 void remove_tray_icon(WindowHandle) {}

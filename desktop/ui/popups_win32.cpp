@@ -73,20 +73,20 @@ NOTIFYICONDATAW tray_record(HWND bar) {
 
 }  // namespace
 
-std::optional<InputLayout> show_layout_popup(WindowHandle owner, InputLayout current) {
+std::optional<InputLayout> show_layout_popup(WindowHandle owner, InputLayout current, MenuAnchor anchor) {
   const UniqueMenu menu = build_menu(layout_menu_items(current));
   if (!menu) return std::nullopt;
-  const POINT at = anchor_below(to_hwnd(owner), LAYOUT_MENU_ANCHOR);
+  const POINT at = anchor_below(to_hwnd(owner), anchor);
   const MenuForeground foreground(to_hwnd(owner));
   return layout_menu_choice(track(menu, foreground, to_hwnd(owner), at.x, at.y));
 }
 
-std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding current) {
+std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding current, MenuAnchor anchor) {
   // Never waits for the font scan: until it is in, the menu says so.
   const EncodingMenu model = build_encoding_menu(current, quick_bar_fonts_if_scanned());
   const UniqueMenu menu = build_menu(model.items);
   if (!menu) return std::nullopt;
-  const POINT at = anchor_below(to_hwnd(owner), ENCODING_MENU_ANCHOR);
+  const POINT at = anchor_below(to_hwnd(owner), anchor);
   // Lives until the choice is carried out: one that opens the settings window keeps it in front.
   const MenuForeground foreground(to_hwnd(owner));
   const unsigned id = track(menu, foreground, to_hwnd(owner), at.x, at.y);

@@ -347,8 +347,8 @@ void repaint_bar(const SettingsPlatform& platform, WindowHandle bar) {
 // pick through the controller; the windows' mirrors follow on the next tick, which also
 // repaints an open viewer. False when the popup was dismissed.
 template <typename T>
-bool choose_config_value(LockedBarContext& shared, const std::function<std::optional<T>(T)>& popup,
-                         T TypingConfig::*field) {
+bool choose_config_value(LockedBarContext& shared, const std::function<std::optional<T>(T, const Rect&)>& popup,
+                         T TypingConfig::*field, SettingsZone row) {
   T current;
   {
     BarLock lock(shared);
@@ -356,7 +356,7 @@ bool choose_config_value(LockedBarContext& shared, const std::function<std::opti
     if (!config) return false;
     current = (*config).*field;
   }
-  const std::optional<T> chosen = popup(current);
+  const std::optional<T> chosen = popup(current, settings_zone_rect(row));
   if (!chosen) return false;
   BarLock lock(shared);
   (void)change_typing_config(lock->hook, [&](TypingConfig& c) { c.*field = *chosen; });
@@ -393,13 +393,13 @@ bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x,
       return false;
     case Kind::CmbLayout:
       if (!shared || !platform.show_layout_popup) return true;
-      if (choose_config_value(*shared, platform.show_layout_popup, &TypingConfig::layout))
+      if (choose_config_value(*shared, platform.show_layout_popup, &TypingConfig::layout, zone))
         repaint_bar(platform, bar);
       return true;
     case Kind::CmbEncoding:
     case Kind::CmbSystemFont:
       if (!shared || !platform.show_encoding_popup) return true;
-      if (choose_config_value(*shared, platform.show_encoding_popup, &TypingConfig::encoding))
+      if (choose_config_value(*shared, platform.show_encoding_popup, &TypingConfig::encoding, zone))
         repaint_bar(platform, bar);
       return true;
     case Kind::BtnRescanFonts: (void)get_font_catalog(true); return true;

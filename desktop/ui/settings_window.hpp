@@ -126,8 +126,9 @@ std::u16string clipboard_block_for_text(std::string_view text);
 
 // What the Win32 shell carries out for the actions; tests record the calls instead.
 struct SettingsPlatform {
-  std::function<std::optional<InputLayout>(InputLayout current)> show_layout_popup;
-  std::function<std::optional<FontEncoding>(FontEncoding current)> show_encoding_popup;
+  // A menu at the current value, under the row (window units) that opened it.
+  std::function<std::optional<InputLayout>(InputLayout current, const Rect& row)> show_layout_popup;
+  std::function<std::optional<FontEncoding>(FontEncoding current, const Rect& row)> show_encoding_popup;
   std::function<std::optional<std::string>()> read_clipboard;
   std::function<ClipboardWrite(const std::string& text)> write_clipboard;
   std::function<void()> minimize;

@@ -45,9 +45,11 @@ struct ClipboardOpen {
 
 SettingsPlatform win32_platform(HWND window) {
   SettingsPlatform p;
-  p.show_layout_popup = [window](InputLayout current) { return show_layout_popup(as_handle(window), current); };
-  p.show_encoding_popup = [window](FontEncoding current) {
-    return show_encoding_popup(as_handle(window), current);
+  p.show_layout_popup = [window](InputLayout current, const Rect& row) {
+    return show_layout_popup(as_handle(window), current, menu_anchor_below(row));
+  };
+  p.show_encoding_popup = [window](FontEncoding current, const Rect& row) {
+    return show_encoding_popup(as_handle(window), current, menu_anchor_below(row));
   };
   p.read_clipboard = [window] { return read_clipboard_text(window); };
   p.write_clipboard = [window](const std::string& text) { return write_clipboard_text(window, text); };

@@ -58,12 +58,6 @@ state_is() { [ "$(api /api/state | json_field "$1" 2>/dev/null)" = "$2" ]; }
 
 window_gone() { ! window_shown "$1"; }
 window_closed() { ! xwininfo -id "$1" 2>/dev/null | grep -c IsViewable >/dev/null; }
-# The top-level windows that are viewable now, one id per line.
-viewable_windows() {
-  xwininfo -root -children 2>/dev/null | awk '/^ +0x/{print $1}' | while read -r id; do
-    xwininfo -id "$id" 2>/dev/null | grep -c IsViewable >/dev/null && echo "$id"
-  done
-}
 shot() { import -window root "$shots/$1.png" 2>/dev/null || fail "screenshot $1"; }
 # region_has <x> <y> <w> <h> <#RRGGBB>: a pixel of exactly that colour in the region.
 region_has() {

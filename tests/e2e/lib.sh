@@ -87,6 +87,13 @@ window_shown() {
   local id; id=$(window_id "$1")
   [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -c IsViewable >/dev/null  # reads all: pipefail
 }
+# The top-level X windows that are viewable now, one id per line (a menu opening shows
+# as one more).
+viewable_windows() {
+  xwininfo -root -children 2>/dev/null | awk '/^ +0x/{print $1}' | while read -r id; do
+    xwininfo -id "$id" 2>/dev/null | grep -c IsViewable >/dev/null && echo "$id"
+  done
+}
 # geometry <window id>: "x y width height" of the window on the screen.
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}

@@ -216,8 +216,18 @@ check "the auto-apply row inverts auto_apply_to_apps" 5 state_is_not fonts.auto_
 click 159 205
 check "a second click gives it back" 5 state_is fonts.auto_apply_to_apps "$auto"
 state_is config.layout phonetic || fail "layout starts phonetic"
+before=$(viewable_windows | sort)
 xdotool mousemove --sync $((sx + 159)) $((sy + 91)) click 1
 sleep 0.8
+menu=$(comm -13 <(echo "$before") <(viewable_windows | sort) | head -n1)
+if [ -n "$menu" ]; then
+  read -r mx my _ _ < <(geometry "$menu")
+  # Under the layout row (22, 76)-(296, 106), not over the tab strip.
+  [ "$mx" = $((sx + 22)) ] && [ "$my" = $((sy + 108)) ] && pass "the layout menu opens under its row" ||
+    fail "the layout menu opens under its row: at $mx,$my, want $((sx + 22)),$((sy + 108))"
+else
+  fail "the layout row opens a menu"
+fi
 # The layout menu: the first Down selects "Phonetic", the second "Remington".
 xdotool key --delay 150 Down Down Return
 check "the layout row's popup makes the layout remington" 5 state_is config.layout remington

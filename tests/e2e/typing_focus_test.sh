@@ -91,11 +91,6 @@ check "a second click switches it on again" enabled_is true
 park_pointer
 typed "typing on after two clicks on the toggle" 'aaji ' 'ଆଜି '
 
-viewable_windows() {
-  xwininfo -root -children 2>/dev/null | awk '/^ +0x/{print $1}' | while read -r id; do
-    xwininfo -id "$id" 2>/dev/null | grep -c IsViewable >/dev/null && echo "$id"
-  done
-}
 before=$(viewable_windows | sort)
 new_window() { comm -13 <(echo "$before") <(viewable_windows | sort) | head -n1; }
 menu_open() { [ -n "$(new_window)" ]; }

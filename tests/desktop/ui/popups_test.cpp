@@ -296,5 +296,15 @@ TEST(MenuPosition, JustBelowTheZonesAtTheOwnersScale) {
   EXPECT_EQ(Scale{120}.px(ENCODING_MENU_ANCHOR.dx), Scale{120}.rect(hit_zone_rect(HitZone::EncodingDropdown)).left);
 }
 
+TEST(MenuPosition, AMenuOfTheSettingsWindowOpensUnderItsRow) {
+  // The layout row of the settings window (22, 76)-(296, 106), the window at (328, 232).
+  const Rect settings = rect(328, 232, 952, 568);
+  const MenuAnchor under_layout = menu_anchor_below(rect(22, 76, 296, 106));
+  EXPECT_EQ(menu_position(settings, under_layout, SCALE_100), (MenuPoint{350, 340}));
+  EXPECT_EQ(menu_position(settings, under_layout, Scale{144}), (MenuPoint{361, 394}));
+  // Not over the tab strip, as the bar's anchors would put it.
+  EXPECT_GT(menu_position(settings, under_layout, SCALE_100).y, settings.top + 32);
+}
+
 }  // namespace
 }  // namespace quillmark

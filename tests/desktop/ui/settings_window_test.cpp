@@ -475,12 +475,12 @@ struct Recorder {
   }
   SettingsPlatform platform() {
     SettingsPlatform p;
-    p.show_layout_popup = [this](InputLayout cur) {
-      note("layout popup " + std::string(input_layout_json_name(cur)));
+    p.show_layout_popup = [this](InputLayout cur, const Rect& row) {
+      note("layout popup " + std::string(input_layout_json_name(cur)) + " under " + std::to_string(row.bottom));
       return layout_choice;
     };
-    p.show_encoding_popup = [this](FontEncoding cur) {
-      note("encoding popup " + std::string(font_encoding_json_name(cur)));
+    p.show_encoding_popup = [this](FontEncoding cur, const Rect& row) {
+      note("encoding popup " + std::string(font_encoding_json_name(cur)) + " under " + std::to_string(row.bottom));
       return encoding_choice;
     };
     p.read_clipboard = [this] {
@@ -603,10 +603,11 @@ TEST_F(SettingsActions, TypingToggleLayoutEncodingNumerals) {
   rec.encoding_choice = std::nullopt;
   EXPECT_TRUE(act(Z::CmbEncoding));
   EXPECT_EQ(hook.get_config()->encoding, FontEncoding::Akruti98);
-  EXPECT_EQ(rec.calls, (std::vector<std::string>{"layout popup phonetic", "layout popup phonetic",
-                                                  "repaint bar 4242", "encoding popup akruti06", "repaint bar 4242",
-                                                  "encoding popup srilipi", "repaint bar 4242",
-                                                  "encoding popup akruti98"}));
+  // Each menu opens under the row that was clicked (layout 106, encoding 144, font 182).
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"layout popup phonetic under 106", "layout popup phonetic under 106",
+                                                  "repaint bar 4242", "encoding popup akruti06 under 144",
+                                                  "repaint bar 4242", "encoding popup srilipi under 182",
+                                                  "repaint bar 4242", "encoding popup akruti98 under 144"}));
 
   EXPECT_TRUE(act(Z::ChkOdiaNumerals));
   EXPECT_TRUE(hook.get_config()->odia_numerals);
