@@ -89,13 +89,18 @@ Rect bar_rect_after_display_change(const Rect& bar, std::span<const Rect> work_a
 
 bool zone_shows_hand_cursor(HitZone zone) { return zone != HitZone::None && zone != HitZone::BrandIcon; }
 
-TrayAction tray_action(std::uint32_t mouse_message) {
-  switch (mouse_message) {
+TrayAction tray_action(std::uint32_t event, bool version4) {
+  switch (event) {
+    case TRAY_NIN_SELECT:
+    case TRAY_NIN_KEYSELECT:
+      return TrayAction::OpenBar;
+    case TRAY_CONTEXTMENU:
+      return TrayAction::ShowMenu;
     case MOUSE_LBUTTONUP:
     case MOUSE_LBUTTONDBLCLK:
-      return TrayAction::OpenBar;
+      return version4 ? TrayAction::None : TrayAction::OpenBar;
     case MOUSE_RBUTTONUP:
-      return TrayAction::ShowMenu;
+      return version4 ? TrayAction::None : TrayAction::ShowMenu;
     default:
       return TrayAction::None;
   }
@@ -194,6 +199,7 @@ FrameTickResult step_frame_tick(BarContext& ctx, bool pointer_inside, float targ
         if (layout_changed && ctx.kbd_hwnd != 0) out.repaint_kbd = ctx.kbd_hwnd;
         // The settings window shows all four, whoever changed them.
         out.repaint_settings = ctx.settings_hwnd;
+        out.config_changed = true;
       }
     }
   }

@@ -61,7 +61,14 @@ enum class TrayAction : std::uint8_t { None, OpenBar, ShowMenu };
 inline constexpr std::uint32_t MOUSE_LBUTTONUP = 0x0202;
 inline constexpr std::uint32_t MOUSE_LBUTTONDBLCLK = 0x0203;
 inline constexpr std::uint32_t MOUSE_RBUTTONUP = 0x0205;
-TrayAction tray_action(std::uint32_t mouse_message);
+// The shell's version-4 notifications: a click or Enter on the icon selects it, a right
+// click or the menu key asks for its menu.
+inline constexpr std::uint32_t TRAY_NIN_SELECT = 0x0400;  // WM_USER
+inline constexpr std::uint32_t TRAY_NIN_KEYSELECT = 0x0401;
+inline constexpr std::uint32_t TRAY_CONTEXTMENU = 0x007B;  // WM_CONTEXTMENU
+// What an icon event does. Once the shell speaks version 4 the mouse messages that come
+// along with its notifications are left alone, or the menu would open twice.
+TrayAction tray_action(std::uint32_t event, bool version4);
 
 // WM_MOUSEMOVE: true when the bar has to be repainted.
 bool bar_mouse_move(BarContext& ctx, int x, int y);
@@ -91,6 +98,7 @@ struct FrameTickResult {
   WindowHandle repaint_confirm = 0;    // the confirmation window, while it fades in
   WindowHandle repaint_kbd = 0;        // the keyboard viewer, after a layout change
   WindowHandle repaint_settings = 0;   // the settings window, after any configuration change
+  bool config_changed = false;         // the mirror took a change: the tray's tip follows
   friend bool operator==(const FrameTickResult&, const FrameTickResult&) = default;
 };
 

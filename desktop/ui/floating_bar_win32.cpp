@@ -63,8 +63,14 @@ std::vector<std::string> command_line_args() {
   return args;
 }
 
-// The bar's drag; bar thread only.
+// The bar's drag and the tray icon's retries; bar thread only.
 NoActivateDrag bar_drag;
+int tray_retries = 0;
+
+UINT taskbar_created_message() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
 
 bool pointer_over(HWND hwnd) {
   POINT pt{};
@@ -149,7 +155,7 @@ void place_bar_home(HWND hwnd) {
 LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_CREATE:
-      add_tray_icon(from_hwnd(hwnd));
+      if (!add_tray_icon(from_hwnd(hwnd))) SetTimer(hwnd, TRAY_RETRY_TIMER_ID, TRAY_RETRY_MS, nullptr);
       SetTimer(hwnd, FRAME_TIMER_ID, FRAME_PERIOD_MS, nullptr);
       return 0;
     case WM_DESTROY:
@@ -180,6 +186,8 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
     case WM_TIMER:
       if (wparam == FRAME_TIMER_ID) on_frame_tick(hwnd);
+      if (wparam == TRAY_RETRY_TIMER_ID && (add_tray_icon(from_hwnd(hwnd)) || ++tray_retries >= TRAY_RETRY_LIMIT))
+        KillTimer(hwnd, TRAY_RETRY_TIMER_ID);
       return 0;
     case WM_MOUSEMOVE: {
       if (bar_drag.move(hwnd)) return 0;
@@ -221,7 +229,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_APP_TRAY_CALLBACK:
-      switch (tray_action(LOWORD(static_cast<DWORD_PTR>(lparam)))) {
+      switch (tray_action(LOWORD(static_cast<DWORD_PTR>(lparam)), tray_speaks_version4())) {
         case TrayAction::OpenBar:
           trigger_open_animation(hwnd);
           break;
@@ -252,7 +260,19 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_APP_OPEN_SETTINGS:
       open_native_settings_window(hwnd);
       return 0;
+    case WM_QUERYENDSESSION:
+      // Sign-out, shutdown or an update's restart manager (ENDSESSION_CLOSEAPP): no
+      // confirmation, the program ends when told the session ends.
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam != FALSE) exit_application_now();
+      return 0;
     default:
+      // Explorer restarted: its new notification area knows no icons.
+      if (msg == taskbar_created_message()) {
+        add_tray_icon(from_hwnd(hwnd));
+        return 0;
+      }
       return DefWindowProcW(hwnd, msg, wparam, lparam);
   }
 }
@@ -310,7 +330,9 @@ void on_frame_tick(HWND hwnd) {
   port.render_settings = [](WindowHandle w) {
     if (IsWindowVisible(to_hwnd(w))) render_settings_layered(to_hwnd(w));
   };
-  run_frame_tick(BAR_CTX, port, [](const BarContext& ctx) { return hook_frame_sources(ctx.hook); });
+  const FrameTickResult result =
+      run_frame_tick(BAR_CTX, port, [](const BarContext& ctx) { return hook_frame_sources(ctx.hook); });
+  if (result.config_changed) update_tray_tip(from_hwnd(hwnd));
 }
 
 void trigger_open_animation(HWND hwnd) {

@@ -151,6 +151,15 @@ TrayMenuAction tray_menu_choice(unsigned id) {
   }
 }
 
+std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding) {
+  std::string tip(TRAY_TIP_TEXT);
+  tip += enabled ? "\nOdia on" : "\nOdia off";
+  tip += layout == InputLayout::Remington ? " · Remington" : " · Phonetic";
+  tip += " · ";
+  tip += encoding_short_name(encoding);
+  return tip;
+}
+
 std::array<char16_t, TRAY_TIP_UNITS> tray_tip_field(std::string_view text) {
   std::array<char16_t, TRAY_TIP_UNITS> field{};
   const std::u16string units = to_utf16(text);

@@ -5,7 +5,9 @@ namespace quillmark {
 
 std::optional<InputLayout> show_layout_popup(WindowHandle, InputLayout, MenuAnchor) { return std::nullopt; }
 std::optional<FontEncoding> show_encoding_popup(WindowHandle, FontEncoding, MenuAnchor) { return std::nullopt; }
-void add_tray_icon(WindowHandle) {}
+bool add_tray_icon(WindowHandle) { return false; }
+bool tray_speaks_version4() { return false; }
+void update_tray_tip(WindowHandle) {}
 void update_tray_icon_theme(WindowHandle) {}
 void remove_tray_icon(WindowHandle) {}
 void show_tray_context_menu(WindowHandle) {}

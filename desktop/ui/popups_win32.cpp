@@ -71,6 +71,31 @@ NOTIFYICONDATAW tray_record(HWND bar) {
   return nid;
 }
 
+// The tray's state; bar thread only.
+bool tray_version4 = false;
+std::string tray_tip_shown;
+
+// The tip for the state the bar shows now.
+std::string current_tray_tip() {
+  bool enabled = false;
+  InputLayout layout = InputLayout::Phonetic;
+  FontEncoding encoding = FontEncoding::Unicode;
+  if (LockedBarContext* shared = BAR_CTX.get()) {
+    BarLock lock(*shared);
+    enabled = lock->enabled;
+    layout = lock->layout;
+    encoding = lock->encoding;
+  }
+  return tray_tip_text(enabled, layout, encoding);
+}
+
+// Version 4 hides the standard tip unless asked for it.
+void set_tip(NOTIFYICONDATAW& nid, const std::string& text) {
+  nid.uFlags |= NIF_TIP | NIF_SHOWTIP;
+  const auto tip = tray_tip_field(text);
+  std::copy(tip.begin(), tip.end(), nid.szTip);
+}
+
 }  // namespace
 
 std::optional<InputLayout> show_layout_popup(WindowHandle owner, InputLayout current, MenuAnchor anchor) {
@@ -97,16 +122,32 @@ std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding
   return carry_out_encoding_choice(encoding_menu_choice(model, id), current, actions);
 }
 
-void add_tray_icon(WindowHandle bar) {
+bool add_tray_icon(WindowHandle bar) {
   NOTIFYICONDATAW nid = tray_record(to_hwnd(bar));
-  nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  nid.uFlags = NIF_MESSAGE | NIF_ICON;
   nid.uCallbackMessage = WM_APP_TRAY_CALLBACK;
   nid.hIcon = tray_icon_for_current_theme();
-  const auto tip = tray_tip_field(TRAY_TIP_TEXT);
-  std::copy(tip.begin(), tip.end(), nid.szTip);
-  Shell_NotifyIconW(NIM_ADD, &nid);
+  tray_tip_shown = current_tray_tip();
+  set_tip(nid, tray_tip_shown);
+  const bool added = Shell_NotifyIconW(NIM_ADD, &nid) != FALSE;
   // The shell keeps a copy of its own.
   DestroyIcon(nid.hIcon);
+  if (!added) return false;
+  NOTIFYICONDATAW version = tray_record(to_hwnd(bar));
+  version.uVersion = NOTIFYICON_VERSION_4;
+  tray_version4 = Shell_NotifyIconW(NIM_SETVERSION, &version) != FALSE;
+  return true;
+}
+
+bool tray_speaks_version4() { return tray_version4; }
+
+void update_tray_tip(WindowHandle bar) {
+  std::string tip = current_tray_tip();
+  if (tip == tray_tip_shown) return;
+  NOTIFYICONDATAW nid = tray_record(to_hwnd(bar));
+  nid.uFlags = 0;
+  set_tip(nid, tip);
+  if (Shell_NotifyIconW(NIM_MODIFY, &nid)) tray_tip_shown = std::move(tip);
 }
 
 void update_tray_icon_theme(WindowHandle bar) {

@@ -217,7 +217,8 @@ read -r mx my < <(bar_state | sed -n 's/.* x=\([-0-9]*\) y=\([-0-9]*\) .*/\1 \2/
 xdotool mousemove --sync $((mx + 333)) $((my + 40)) click 1 >/dev/null 2>&1
 park_pointer
 check "minimise hides the bar" bar_state_is "visible=0 x=$mx y=$my w=368 h=52" || echo "# bar: $(bar_state)"
-"$QM_WINE" "$probe_exe" tray 0x0202 || fail "posting the tray callback"
+# NIN_SELECT: a click on the icon, as the shell tells it in its version-4 notifications.
+"$QM_WINE" "$probe_exe" tray 0x0400 || fail "posting the tray callback"
 check "the tray click shows the bar at home again" bar_state_is "visible=1 x=$home_x y=$home_y w=368 h=52"
 check "and it opens" pixel_is 20 3 "$dark_bg"
 

@@ -4,7 +4,8 @@
 # the keyboard viewer and its close button, the exit confirmation cancelled with its
 # button, a drag of the bar) is followed by more typing without focusing the target
 # again. Every key must land in the target, composed or (a space) as typed.
-# Last, `--open-settings` given to a second start opens the settings window of the first.
+# Last, `--open-settings` given to a second start opens the settings window of the first,
+# and the end of the session ends the program without asking.
 # Keys for our own windows cannot be tested here: under a bare X server Wine cannot give
 # the X keyboard focus back to another program's window once one of ours has taken it.
 # Usage: tests/e2e/typing_focus_test.sh <repo root>
@@ -183,6 +184,20 @@ else
   fail "the second start exits"
 fi
 check "--open-settings opens the running instance's settings window" window_shown "$settings_title"
+
+# The session ends (sign-out, or an update's restart manager): the program ends at once,
+# with 0 and without the confirmation.
+query=$(timeout 30 "$QM_WINE" "$probe_exe" endsession 2>/dev/null | tr -d '\r')
+expect_eq "the bar agrees to the session's end" "$query" "query=1"
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+if timed_wait 20 app_ended; then
+  wait "$app_pid"; rc=$?
+  expect_eq "the program ends with 0 when the session ends" "$rc" 0
+  app_pid=
+else
+  fail "the program ends when the session ends"
+fi
+window_shown '^Confirm Exit$' && fail "no confirmation at the session's end" || pass "no confirmation at the session's end"
 
 [ "$failures" -eq 0 ] || { echo "FAIL: $failures typing focus check(s) failed" >&2; exit 1; }
 echo "typing focus test: all checks passed (${SECONDS}s)"

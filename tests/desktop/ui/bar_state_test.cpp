@@ -136,8 +136,13 @@ TEST(BarState, CursorAndTrayNotifications) {
   };
   const Case cases[] = {{0x0202, TrayAction::OpenBar},  {0x0203, TrayAction::OpenBar}, {0x0205, TrayAction::ShowMenu},
                         {0x0201, TrayAction::None},     {0x0204, TrayAction::None},    {0x0200, TrayAction::None},
-                        {0x0206, TrayAction::None}};
-  for (const Case& c : cases) EXPECT_EQ(tray_action(c.message), c.action) << c.message;
+                        {0x0206, TrayAction::None},     {0x0400, TrayAction::OpenBar}, {0x0401, TrayAction::OpenBar},
+                        {0x007B, TrayAction::ShowMenu}};
+  for (const Case& c : cases) EXPECT_EQ(tray_action(c.message, false), c.action) << c.message;
+  // Version 4: its notifications only, so a right click opens one menu, not two.
+  const Case v4[] = {{0x0202, TrayAction::None},    {0x0203, TrayAction::None},    {0x0205, TrayAction::None},
+                     {0x0400, TrayAction::OpenBar}, {0x0401, TrayAction::OpenBar}, {0x007B, TrayAction::ShowMenu}};
+  for (const Case& c : v4) EXPECT_EQ(tray_action(c.message, true), c.action) << c.message;
 }
 
 TEST(BarState, MouseMoveRepaintsOnlyWhenTheZoneChanges) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.hpp"
 #include "desktop/ui/popups.hpp"
 
 namespace quillmark {
@@ -278,6 +279,19 @@ TEST(TrayIcon, TipField) {
   EXPECT_EQ(std::u16string(long_tip.data()), std::u16string(127, u'x'));
   EXPECT_EQ(long_tip[127], 0);
   EXPECT_EQ(TRAY_ICON_UID, 1u);
+}
+
+TEST(TrayIcon, TheTipSaysTheStateOnASecondLine) {
+  EXPECT_EQ(tray_tip_text(true, InputLayout::Phonetic, FontEncoding::Unicode),
+            "Quillmark Odia — Desktop IME\nOdia on · Phonetic · Odia Unicode");
+  EXPECT_EQ(tray_tip_text(false, InputLayout::Remington, FontEncoding::Srilipi),
+            "Quillmark Odia — Desktop IME\nOdia off · Remington · ShreeLipi (Ori)");
+  // The longest state still fits the shell's field whole.
+  for (FontEncoding e : {FontEncoding::Unicode, FontEncoding::Akruti99, FontEncoding::Akruti98, FontEncoding::Akruti06,
+                         FontEncoding::Srilipi}) {
+    const std::string tip = tray_tip_text(false, InputLayout::Remington, e);
+    EXPECT_EQ(std::u16string(tray_tip_field(tip).data()), to_utf16(tip));
+  }
 }
 
 }  // namespace

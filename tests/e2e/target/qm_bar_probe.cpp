@@ -4,6 +4,8 @@
 //   qm_bar_probe tray <mouse message>   posts WM_APP + 1 with that message in lparam
 //   qm_bar_probe state                  prints "visible=<0|1> x=<left> y=<top> w=<width> h=<height>"
 //   qm_bar_probe foreground             prints the title of the foreground window (UTF-8)
+//   qm_bar_probe endsession             tells the bar the session ends, as a sign-out or the
+//                                       restart manager does; prints "query=<answer>"
 // Exit code 0 on success, 2 when no bar window exists, 1 for a bad command line.
 #include <windows.h>
 
@@ -26,6 +28,15 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "tray") == 0 && argc == 3) {
     const long message = std::strtol(argv[2], nullptr, 0);
     return PostMessageW(bar, WM_APP + 1, 1, static_cast<LPARAM>(message)) ? 0 : 1;
+  }
+  if (std::strcmp(argv[1], "endsession") == 0) {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(bar, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000, &answer);
+    std::printf("query=%d\n", static_cast<int>(answer));
+    std::fflush(stdout);
+    // The program ends while it handles this one: no answer is waited for.
+    SendMessageTimeoutW(bar, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000, &answer);
+    return 0;
   }
   if (std::strcmp(argv[1], "state") == 0) {
     RECT rc{};
