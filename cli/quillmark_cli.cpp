@@ -18,6 +18,7 @@
 #include "core/remington.hpp"
 #include "core/session.hpp"
 #include "core/text.hpp"
+#include "desktop/document/docx_convert.hpp"
 
 namespace quillmark::cli {
 namespace {
@@ -29,8 +30,11 @@ constexpr std::string_view USAGE =
     "  phonetic [--no-digits] [TEXT]      Roman phonetic text to Odia Unicode\n"
     "  candidates [--no-digits] WORD      the alternative renderings of one word, as a JSON array\n"
     "  remington [TEXT]                   Remington typewriter keys to Odia Unicode\n"
-    "  convert --from ENC --to ENC [--json] [FILE]\n"
+    "  convert --from ENC --to ENC [--json] [-o OUT] [FILE]\n"
     "                                     convert a text from one encoding to another\n"
+    "  convert --from ENC --to ENC [--font NAME] [--source-font NAME] [--json] IN.docx -o OUT.docx\n"
+    "                                     convert a Word document's text, keeping its formatting;\n"
+    "                                     the report goes to standard error (--json: standard output)\n"
     "  keys [--layout phonetic|remington] [--encoding ENC] [--no-digits]\n"
     "                                     type a JSON array of key events read from standard\n"
     "                                     input; prints one JSON result per event and line\n"
@@ -38,7 +42,10 @@ constexpr std::string_view USAGE =
     "Without TEXT or FILE the input is all of standard input. Input and output are UTF-8.\n"
     "Encodings (ENC): unicode, akruti99, akruti98, akruti06, srilipi.\n"
     "Key events: a one-character string, \"<BS>\", \"<TAB>\" or \"<RESET>\".\n"
-    "--no-digits keeps ASCII digits instead of writing Odia digits.\n";
+    "--no-digits keeps ASCII digits instead of writing Odia digits.\n"
+    "A Word document is recognised by its content. Its converted runs get --font NAME (from\n"
+    "Unicode: required, the legacy font to use; to Unicode: default \"Nirmala UI\"); runs in\n"
+    "--source-font NAME convert besides those whose font names the source encoding.\n";
 
 struct Outcome {
   int exit_code = 0;
@@ -67,7 +74,7 @@ const std::vector<CommandInfo>& commands() {
       {"phonetic", Command::Phonetic, {"--no-digits"}, 0, 1},
       {"candidates", Command::Candidates, {"--no-digits"}, 1, 1},
       {"remington", Command::Remington, {}, 0, 1},
-      {"convert", Command::Convert, {"--from=", "--to=", "--json"}, 0, 1},
+      {"convert", Command::Convert, {"--from=", "--to=", "--json", "-o=", "--font=", "--source-font="}, 0, 1},
       {"keys", Command::Keys, {"--layout=", "--encoding=", "--no-digits"}, 0, 0},
   };
   return list;
@@ -81,6 +88,9 @@ struct Invocation {
   std::optional<FontEncoding> to;
   FontEncoding encoding = FontEncoding::Unicode;
   InputLayout layout = InputLayout::Phonetic;
+  std::optional<std::string> output;
+  std::optional<std::string> font;
+  std::optional<std::string> source_font;
   std::vector<std::string> args;
 };
 
@@ -134,6 +144,10 @@ std::expected<Invocation, Outcome> parse(const std::vector<std::string>& argv) {
       if (i + 1 >= argv.size()) return std::unexpected(usage_error("option '" + name + "' needs a value"));
       value = argv[++i];
     }
+    if (name == "-o" || name == "--font" || name == "--source-font") {
+      (name == "-o" ? inv.output : name == "--font" ? inv.font : inv.source_font) = *value;
+      continue;
+    }
     if (name == "--layout") {
       const auto layout = parse_input_layout(*value);
       if (!layout)
@@ -161,7 +175,8 @@ std::expected<Invocation, Outcome> parse(const std::vector<std::string>& argv) {
 }
 
 // The text to work on: the argument when there is one, else all of standard input
-// (or the named file for convert). Invalid UTF-8 is refused, naming where it starts.
+// (or the named file for convert). Invalid UTF-8 is refused, naming where it starts,
+// except in a Word document, which convert takes as it is.
 std::expected<std::string, Outcome> read_input(const Invocation& inv) {
   std::string text;
   std::string source;
@@ -186,6 +201,7 @@ std::expected<std::string, Outcome> read_input(const Invocation& inv) {
     text = std::move(*in);
     source = "standard input";
   }
+  if (inv.command == Command::Convert && sniff_input(text) != InputKind::Text) return text;
   if (const auto bad = first_invalid_utf8(text))
     return std::unexpected(failure("invalid UTF-8 in " + source + " at byte offset " + std::to_string(*bad)));
   return text;
@@ -306,6 +322,31 @@ Outcome run_keys(const Invocation& inv, const std::string& input) {
   return {0, std::move(out), {}};
 }
 
+// A Word document: converted whole, written atomically to -o, never over the input.
+Outcome run_document(const Invocation& inv, const std::string& input) {
+  if (!inv.output) return failure("a Word document needs -o OUT.docx: the converted copy is written there");
+  if (!inv.args.empty() && inv.args[0] != "-" && same_file(inv.args[0], *inv.output))
+    return failure("the output '" + *inv.output + "' is the input; write the converted copy elsewhere");
+  if (*inv.to != FontEncoding::Unicode && !inv.font)
+    return failure("converting a document to " + std::string(font_encoding_json_name(*inv.to)) +
+                   " needs --font NAME (the legacy font to use)");
+  for (const auto* name : {&inv.font, &inv.source_font}) {
+    if (*name && (name->value().empty() || name->value().size() > MAX_DOCUMENT_FONT_NAME_BYTES))
+      return failure("a font name must have 1 to " + std::to_string(MAX_DOCUMENT_FONT_NAME_BYTES) + " bytes");
+  }
+  DocumentOptions options{*inv.from, *inv.to, inv.font.value_or(""), inv.source_font.value_or("")};
+  auto converted = convert_document(input, options);
+  if (!converted) return failure(converted.error());
+  if (auto written = write_file_atomic(*inv.output, converted->bytes); !written)
+    return failure("cannot write '" + *inv.output + "': " + written.error());
+  const DocumentReport& r = converted->report;
+  std::string err = "quillmark-cli: " + document_report_summary(r) + "\n";
+  if (r.unrepresentable_count > 0)
+    err += "quillmark-cli: warning: the target font cannot show " + std::to_string(r.unrepresentable_count) +
+           " characters of the document\n";
+  return {0, inv.json ? document_report_json(r) : std::string(), err};
+}
+
 Outcome run(const std::vector<std::string>& argv) {
   auto inv = parse(argv);
   if (!inv) return inv.error();
@@ -324,6 +365,14 @@ Outcome run(const std::vector<std::string>& argv) {
       return {0, compact(list) + std::string(eol), {}};
     }
     case Command::Convert: {
+      if (sniff_input(*input) != InputKind::Text) return run_document(*inv, *input);
+      if (inv->font || inv->source_font) return failure("--font and --source-font apply to Word documents only");
+      if (inv->output) {
+        ConversionResult r = convert_batch_parallel(*input, *inv->from, *inv->to);
+        if (auto written = write_file_atomic(*inv->output, r.output); !written)
+          return failure("cannot write '" + *inv->output + "': " + written.error());
+        return {0, inv->json ? conversion_result_to_json(r) : std::string(), {}};
+      }
       if (inv->json || input->size() < PARALLEL_MIN_BYTES) {
         ConversionResult r = convert_batch_parallel(*input, *inv->from, *inv->to);
         return {0, inv->json ? conversion_result_to_json(r) : std::move(r.output), {}};

@@ -18,14 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/encoding.hpp"
+#include "desktop/fonts/font_names.hpp"
 
 namespace quillmark {
-
-enum class SystemFontCategory : std::uint8_t { OdiaUnicode, Akruti99, Akruti98, Akruti06, Srilipi, GeneralSystem };
-
-std::string_view badge_label(SystemFontCategory category);
-std::optional<FontEncoding> corresponding_encoding(SystemFontCategory category);
-std::string_view system_font_category_json_name(SystemFontCategory category);
 
 struct InstalledFontEntry {
   std::string name;
@@ -102,8 +97,6 @@ SystemFontCatalog catalog_from_state(const FontManagerState& state);
 nlohmann::ordered_json installed_font_entry_to_json(const InstalledFontEntry& entry);
 nlohmann::ordered_json font_catalog_to_json(const SystemFontCatalog& catalog);
 std::string font_catalog_json_text(const SystemFontCatalog& catalog);
-
-SystemFontCategory classify_font_by_name(std::string_view name);
 
 // The scan's decisions, apart from the platform: names as the system reports them
 // (any order, duplicates and vertical "@" variants included) and a glyph probe asked
