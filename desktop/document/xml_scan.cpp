@@ -119,6 +119,7 @@ std::expected<XmlToken, std::string> XmlScanner::next() {
     open_.pop_back();
     return t;
   }
+  if (pos_ == 0 && s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;  // a byte order mark
   for (;;) {
     if (pos_ >= s_.size()) {
       if (!open_.empty()) return fail(std::string(1, '\'').append(open_.back()).append("' is not closed"));
