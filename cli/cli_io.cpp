@@ -1,10 +1,7 @@
 #include "cli/cli_io.hpp"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 namespace quillmark::cli {
 
@@ -34,45 +31,6 @@ std::expected<std::string, std::string> read_stream(std::FILE* f) {
   }
   if (std::ferror(f)) return std::unexpected(std::string(std::strerror(errno)));
   return data;
-}
-
-namespace {
-
-std::filesystem::path fs_path(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-}  // namespace
-
-std::expected<void, std::string> write_file_atomic(const std::string& path, std::string_view data) {
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::filesystem::path target = fs_path(path);
-  std::filesystem::path temp = target;
-  temp += ".tmp-" + std::to_string(stamp);
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) return std::unexpected("cannot create a file beside it");
-    f.write(data.data(), static_cast<std::streamsize>(data.size()));
-    f.close();
-    if (!f) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return std::unexpected("cannot write it (disk full?)");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return std::unexpected(ec.message());
-  }
-  return {};
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(fs_path(a), fs_path(b), ec) && !ec;
 }
 
 }  // namespace quillmark::cli

@@ -1,6 +1,6 @@
 #pragma once
 // The few platform services the command-line tool needs: UTF-8 arguments, binary
-// standard streams, whole-file reads and atomic file writes.
+// standard streams and whole-file reads.
 #include <cstdio>
 #include <expected>
 #include <string>
@@ -23,13 +23,6 @@ std::expected<std::string, std::string> read_stdin();
 
 // All of the named file (a UTF-8 path), or the reason it could not be read.
 std::expected<std::string, std::string> read_file(const std::string& path);
-
-// Writes data to the named file (a UTF-8 path) through a temporary file beside it that
-// is renamed over it, so the file is either what it was or all of data.
-std::expected<void, std::string> write_file_atomic(const std::string& path, std::string_view data);
-
-// Whether both paths name one existing file.
-bool same_file(const std::string& a, const std::string& b);
 
 // Writes all of text; false when the stream refused it.
 bool write_stdout(std::string_view text);

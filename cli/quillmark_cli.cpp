@@ -19,6 +19,7 @@
 #include "core/session.hpp"
 #include "core/text.hpp"
 #include "desktop/document/docx_convert.hpp"
+#include "desktop/document/file_io.hpp"
 
 namespace quillmark::cli {
 namespace {

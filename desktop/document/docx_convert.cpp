@@ -9,6 +9,7 @@
 
 #include "core/converter.hpp"
 #include "core/text.hpp"
+#include "desktop/document/file_io.hpp"
 #include "desktop/document/xml_scan.hpp"
 #include "desktop/document/zip_archive.hpp"
 #include "desktop/fonts/font_names.hpp"
@@ -620,6 +621,19 @@ std::expected<DocumentConversion, std::string> convert_document(std::string_view
   if (!out) return Fail(out.error());
   result.bytes = std::move(*out);
   return result;
+}
+
+std::expected<DocumentReport, std::string> convert_document_file(const std::string& in_path,
+                                                                 const std::string& out_path,
+                                                                 const DocumentOptions& options) {
+  if (same_file(in_path, out_path)) return Fail("the converted copy cannot replace the document itself");
+  auto bytes = read_whole_file(in_path);
+  if (!bytes) return Fail("cannot read " + file_name_of(in_path) + ": " + bytes.error());
+  auto converted = convert_document(*bytes, options);
+  if (!converted) return Fail(converted.error());
+  if (auto written = write_file_atomic(out_path, converted->bytes); !written)
+    return Fail("cannot write " + file_name_of(out_path) + ": " + written.error());
+  return std::move(converted->report);
 }
 
 std::string document_report_json(const DocumentReport& r) {

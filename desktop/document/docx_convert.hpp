@@ -52,6 +52,12 @@ InputKind sniff_input(std::string_view bytes);
 std::expected<DocumentConversion, std::string> convert_document(std::string_view bytes,
                                                                 const DocumentOptions& options);
 
+// Reads the document at in_path, converts it and writes the result to out_path
+// atomically; out_path must not name the input.
+std::expected<DocumentReport, std::string> convert_document_file(const std::string& in_path,
+                                                                 const std::string& out_path,
+                                                                 const DocumentOptions& options);
+
 // {"runs_converted", "chars_converted", "target_font", "fonts_converted",
 //  "fonts_left_alone", "unrepresentable_count", "unrepresentable"}
 std::string document_report_json(const DocumentReport& report);

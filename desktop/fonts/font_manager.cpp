@@ -48,6 +48,18 @@ std::string font_catalog_json_text(const SystemFontCatalog& catalog) {
 
 // ---------- classification and scan decisions ----------
 
+std::string document_font_for(FontEncoding target, std::span<const InstalledFontEntry> installed) {
+  if (target == FontEncoding::Unicode) return std::string(DEFAULT_ACTIVE_FONT);
+  for (const InstalledFontEntry& f : installed)
+    if (f.encoding == target) return f.name;
+  switch (target) {
+    case FontEncoding::Akruti98: return "OR-TTSarala";
+    case FontEncoding::Akruti06: return "AkrutiOri06Sarala";
+    case FontEncoding::Srilipi: return "SHREE-ORI-0908";
+    default: return "AkrutiOriSarala-99";
+  }
+}
+
 
 std::vector<InstalledFontEntry> build_font_list(std::span<const std::string> reported_names,
                                                 const OdiaGlyphProbe& has_odia_glyphs) {

@@ -126,6 +126,11 @@ struct QuickBarFonts {
 };
 QuickBarFonts get_quick_bar_fonts();
 
+// The font a converted Word document's runs get when the user named none: for a legacy
+// target the first installed font of that encoding, else a usual name of one; for
+// Unicode "Nirmala UI".
+std::string document_font_for(FontEncoding target, std::span<const InstalledFontEntry> installed);
+
 // Starts the first scan on the thread "quillmark-font-scanner" and returns at once.
 void init_font_catalog_async();
 

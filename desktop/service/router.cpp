@@ -296,6 +296,7 @@ HttpResponse convert_document_reply(const HttpRequest& request) {
   const auto source_font = query_parameter(request.target, "source_font");
   if (!source_font) return error_reply(source_font.error(), 400);
   DocumentOptions options{*from, *to, font->value_or(""), source_font->value_or("")};
+  if (options.target_font.empty()) options.target_font = document_font_for(*to, get_font_catalog(false).all_fonts);
   if (!is_valid_utf8(options.target_font) || !is_valid_utf8(options.source_font))
     return error_reply("font names must be UTF-8", 400);
   auto converted = quillmark::convert_document(request.body, options);

@@ -98,6 +98,11 @@ inline constexpr std::string_view FEEDBACK_COPIED = "\u2713 Copied to Clipboard!
 inline constexpr std::string_view FEEDBACK_SAMPLE_AKRUTI = "Loaded Sample Akruti";
 inline constexpr std::string_view FEEDBACK_SAMPLE_UNICODE = "Loaded Sample Unicode";
 
+inline constexpr std::string_view CONVERT_DOCUMENT_LABEL = "Convert a Word file\u2026";
+
+// The name offered for a converted copy: the document's own with the target's name.
+std::string converted_document_name(const std::string& path, FontEncoding target);
+
 // conv_output from conv_input, conv_source and conv_target.
 void reconvert(BarContext& ctx);
 // The converter zones that change only the context: source and target cycling, swap,
@@ -128,6 +133,11 @@ struct SettingsPlatform {
   std::function<void()> hide;
   std::function<void(WindowHandle bar)> toggle_keyboard_viewer;
   std::function<void(WindowHandle bar)> repaint_bar;
+  // The system's open and save dialogs for Word documents; none when cancelled.
+  std::function<std::optional<std::string>()> choose_document_to_open;
+  std::function<std::optional<std::string>(const std::string& suggested_name)> choose_document_to_save;
+  // Paints this window now, for a progress line before a long step.
+  std::function<void()> repaint;
 };
 
 // The zone under the pointer on the current tab (None without a context).

@@ -83,7 +83,8 @@ TEST(ZipArchive, ChecksEveryEntryReadAgainstItsCrcAndSize) {
   EXPECT_NE(e.error().find("CRC-32"), std::string::npos);
 
   // A deflated entry that says it is shorter than it inflates to.
-  auto good = read_zip(stored_zip({{"b", "x"}}));
+  const std::string small = stored_zip({{"b", "x"}});
+  auto good = read_zip(small);  // views into small
   std::vector<std::optional<std::string>> rep{std::string(1000, 'q')};
   std::string deflated = write_zip(*good, rep).value();
   put32(deflated, central(deflated) + 24, 999);

@@ -306,7 +306,6 @@ TEST_F(RouterTest, ConvertDocumentAnswersTheConvertedFileOrAnError) {
   for (const Bad& b : std::initializer_list<Bad>{
            {"/api/convert-document?to=unicode", doc, "missing query parameter 'from'"},
            {"/api/convert-document?from=akruti99&to=klingon", doc, "unknown encoding in 'to'"},
-           {"/api/convert-document?from=unicode&to=akruti99", doc, "needs the name of the legacy font"},
            {"/api/convert-document?from=akruti99&to=unicode", "plain text", "save them as .docx first"},
            {"/api/convert-document?from=akruti99&to=unicode&font=%ZZ", doc, "bad escape in query parameter 'font'"},
        }) {
