@@ -3,6 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <map>
 #include <optional>
 #include <set>
@@ -228,23 +233,77 @@ std::optional<char32_t> sym_glyph(std::string_view hex) {
   return cp1252_char_for_byte(static_cast<unsigned char>(v));
 }
 
+// Adds one report's counts and characters to another's, keeping first-seen order.
+void add_unrepresentable(DocumentReport& into, std::size_t count, const std::vector<char32_t>& chars) {
+  into.unrepresentable_count += count;
+  for (char32_t c : chars)
+    if (std::find(into.unrepresentable.begin(), into.unrepresentable.end(), c) == into.unrepresentable.end())
+      into.unrepresentable.push_back(c);
+}
+void add_report(DocumentReport& into, const DocumentReport& from) {
+  into.runs_converted += from.runs_converted;
+  into.chars_converted += from.chars_converted;
+  add_unrepresentable(into, from.unrepresentable_count, from.unrepresentable);
+}
+
+// A piece of a part: from begin to end, inside the elements open there.
+struct Piece {
+  std::size_t begin = 0, end = 0;
+  std::vector<std::string_view> open;
+};
+
+// Checks the whole part and cuts it into pieces of about piece_bytes, each after a
+// paragraph that is inside no other, so that every piece converts on its own. Each piece
+// goes to on_piece as soon as it is found, with the part's WordprocessingML prefix.
+std::expected<void, std::string> cut_part(std::string_view part, std::size_t piece_bytes,
+                                          const std::function<void(Piece&&, const std::string& w)>& on_piece) {
+  if (const auto bad = first_invalid_utf8(part))
+    return Fail("malformed XML: invalid UTF-8 at byte " + std::to_string(*bad));
+  std::string w = "w:";
+  XmlScanner sc(part);
+  std::size_t paragraphs_open = 0;
+  std::size_t begin = 0;
+  std::vector<std::string_view> open_at_begin;
+  std::string p_tag = "w:p";
+  for (;;) {
+    auto t = sc.next();
+    if (!t) return Fail(t.error());
+    if (t->kind == XmlTokenKind::End) break;
+    if (t->kind == XmlTokenKind::StartTag) {
+      if (sc.depth() == 1) {
+        w = w_prefix_of(*t);
+        p_tag = w + "p";
+      }
+      if (t->name == p_tag) ++paragraphs_open;
+    } else if (t->kind == XmlTokenKind::EndTag && t->name == p_tag && --paragraphs_open == 0 &&
+               t->end - begin >= piece_bytes) {
+      on_piece({begin, t->end, std::move(open_at_begin)}, w);
+      begin = t->end;
+      open_at_begin = sc.open_elements();
+    }
+  }
+  on_piece({begin, part.size(), std::move(open_at_begin)}, w);
+  return {};
+}
+
 class PartConverter {
  public:
-  PartConverter(const DocumentOptions& o, const std::string& font, const StyleSheet& sheet, DocumentReport& report,
-                std::set<std::string>& converted, std::set<std::string>& left)
-      : o_(o), font_(font), sheet_(sheet), report_(report), fonts_converted_(converted), fonts_left_(left) {}
+  PartConverter(const DocumentOptions& o, const std::string& font, const StyleSheet& sheet, std::string w)
+      : o_(o), font_(font), sheet_(sheet), w_(std::move(w)) {}
 
-  // The part with its edits, or none when nothing in it changed.
-  std::expected<std::optional<std::string>, std::string> run(std::string_view part);
+  // The piece of the part with its edits applied; changed tells whether there were any.
+  std::expected<std::string, std::string> run(std::string_view part, const Piece& piece);
+
+  DocumentReport report_;
+  std::set<std::string> fonts_converted_;
+  std::set<std::string> fonts_left_;
+  bool changed = false;
 
  private:
   const DocumentOptions& o_;
   const std::string& font_;
   const StyleSheet& sheet_;
-  DocumentReport& report_;
-  std::set<std::string>& fonts_converted_;
-  std::set<std::string>& fonts_left_;
-  std::string w_ = "w:";
+  std::string w_;
   std::vector<ParaCtx> paras_;
   std::vector<Edit> edits_;
 
@@ -421,11 +480,7 @@ void PartConverter::flush(ParaCtx& p) {
                                                o_.source, o_.target);
       out[target] = c.output;
       report_.chars_converted += c.input_chars;
-      report_.unrepresentable_count += c.unrepresentable_count;
-      for (char32_t ch : c.unrepresentable)
-        if (std::find(report_.unrepresentable.begin(), report_.unrepresentable.end(), ch) ==
-            report_.unrepresentable.end())
-          report_.unrepresentable.push_back(ch);
+      add_unrepresentable(report_, c.unrepresentable_count, c.unrepresentable);
     }
     piece_start = end;
     piece_slot = next_slot;
@@ -488,10 +543,8 @@ void PartConverter::end_para(ParaCtx& p) {
   }
 }
 
-std::expected<std::optional<std::string>, std::string> PartConverter::run(std::string_view part) {
-  if (const auto bad = first_invalid_utf8(part))
-    return Fail("malformed XML: invalid UTF-8 at byte " + std::to_string(*bad));
-  XmlScanner sc(part);
+std::expected<std::string, std::string> PartConverter::run(std::string_view part, const Piece& piece) {
+  XmlScanner sc(part, piece.begin, piece.end, piece.open);
   for (;;) {
     auto t = sc.next();
     if (!t) return Fail(t.error());
@@ -511,19 +564,102 @@ std::expected<std::optional<std::string>, std::string> PartConverter::run(std::s
       }
     }
   }
-  if (edits_.empty()) return std::optional<std::string>{};
+  changed = !edits_.empty();
   std::stable_sort(edits_.begin(), edits_.end(),
                    [](const Edit& a, const Edit& b) { return a.begin != b.begin ? a.begin < b.begin : a.end < b.end; });
+  const std::size_t size = piece.end - piece.begin;
   std::string out;
-  out.reserve(part.size() + part.size() / 4);
-  std::size_t at = 0;
+  out.reserve(size + size / 4);
+  std::size_t at = piece.begin;
   for (const Edit& e : edits_) {
     out.append(part.substr(at, e.begin - at));
     out += e.text;
     at = e.end;
   }
-  out.append(part.substr(at));
-  return std::optional<std::string>(std::move(out));
+  out.append(part.substr(at, piece.end - at));
+  return out;
+}
+
+// Pieces of this size let a large part convert on several threads.
+constexpr std::size_t PART_PIECE_BYTES = std::size_t{1} << 20;
+
+struct PartResult {
+  std::optional<std::string> text;  // none when nothing changed
+  DocumentReport report;
+  std::set<std::string> fonts_converted, fonts_left;
+};
+
+// The part converted piece by piece on up to PARALLEL_MAX_THREADS threads, which take
+// each piece while the check of the rest goes on.
+std::expected<PartResult, std::string> convert_part(std::string_view part, const DocumentOptions& options,
+                                                   const std::string& font, const StyleSheet& sheet) {
+  std::mutex m;
+  std::condition_variable ready;
+  std::deque<std::pair<Piece, std::string>> pieces;  // with the prefix
+  std::deque<std::optional<PartConverter>> workers;
+  std::deque<std::expected<std::string, std::string>> outs;
+  std::size_t next = 0;
+  bool done = false;
+  auto work = [&] {
+    for (;;) {
+      std::unique_lock lock(m);
+      ready.wait(lock, [&] { return next < pieces.size() || done; });
+      if (next >= pieces.size()) return;
+      const std::size_t i = next++;
+      const auto& [piece, w] = pieces[i];
+      std::optional<PartConverter>& worker = workers[i];
+      auto& out = outs[i];
+      lock.unlock();
+      worker.emplace(options, font, sheet, w);
+      out = worker->run(part, piece);
+    }
+  };
+  const unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), PARALLEL_MAX_THREADS);
+  std::expected<void, std::string> checked;
+  {
+    std::vector<std::jthread> pool;
+    // Small parts are one piece: no thread is started for them.
+    if (part.size() > PART_PIECE_BYTES)
+      for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    checked = cut_part(part, PART_PIECE_BYTES, [&](Piece&& piece, const std::string& w) {
+      std::lock_guard lock(m);
+      pieces.emplace_back(std::move(piece), w);
+      workers.emplace_back();
+      outs.emplace_back(std::unexpected(std::string("not converted")));
+      ready.notify_one();
+    });
+    {
+      std::lock_guard lock(m);
+      done = true;
+      // A part found malformed: the pieces not yet taken are left alone.
+      if (!checked) next = pieces.size();
+    }
+    ready.notify_all();
+    work();
+  }
+  if (!checked) return Fail(checked.error());
+  const std::size_t n = pieces.size();
+  PartResult result;
+  bool changed = false;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!outs[i]) return Fail(outs[i].error());
+    changed = changed || workers[i]->changed;
+    total += outs[i]->size();
+    add_report(result.report, workers[i]->report_);
+    result.fonts_converted.merge(workers[i]->fonts_converted_);
+    result.fonts_left.merge(workers[i]->fonts_left_);
+  }
+  if (changed) {
+    std::string text;
+    text.reserve(total);
+    for (auto& o : outs) {
+      text += *o;
+      std::string().swap(*o);
+    }
+    result.text = std::move(text);
+  }
+  return result;
 }
 
 bool is_text_part(std::string_view name) {
@@ -610,10 +746,12 @@ std::expected<DocumentConversion, std::string> convert_document(std::string_view
     if (!is_text_part(e.name)) continue;
     auto text = read_zip_entry(e);
     if (!text) return Fail(text.error());
-    PartConverter pc(options, font, sheet, result.report, converted, left);
-    auto part = pc.run(*text);
+    auto part = convert_part(*text, options, font, sheet);
     if (!part) return Fail(std::string(e.name) + ": " + part.error());
-    replacements[i] = std::move(*part);
+    replacements[i] = std::move(part->text);
+    add_report(result.report, part->report);
+    converted.merge(part->fonts_converted);
+    left.merge(part->fonts_left);
   }
   result.report.fonts_converted.assign(converted.begin(), converted.end());
   result.report.fonts_left_alone.assign(left.begin(), left.end());

@@ -121,6 +121,7 @@ std::expected<XmlToken, std::string> XmlScanner::next() {
   }
   if (pos_ == 0 && s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;  // a byte order mark
   for (;;) {
+    if (piece_ && pos_ >= end_) return XmlToken{};
     if (pos_ >= s_.size()) {
       if (!open_.empty()) return fail(std::string(1, '\'').append(open_.back()).append("' is not closed"));
       if (!root_seen_) return fail("no root element");

@@ -32,16 +32,24 @@ struct XmlToken {
 
 class XmlScanner {
  public:
-  explicit XmlScanner(std::string_view part) : s_(part) {}
+  explicit XmlScanner(std::string_view part) : s_(part), end_(part.size()) {}
+  // A piece of a part already found well-formed, from begin to end, inside the elements
+  // open there (outermost first). Its tokens keep their offsets in the whole part; End
+  // comes at the piece's end.
+  XmlScanner(std::string_view part, std::size_t begin, std::size_t end, std::vector<std::string_view> open)
+      : s_(part), pos_(begin), end_(end), open_(std::move(open)), root_seen_(begin > 0), piece_(true) {}
   // The next token; End once the root has closed and only trailing misc remains.
   std::expected<XmlToken, std::string> next();
   std::size_t depth() const { return open_.size(); }
+  const std::vector<std::string_view>& open_elements() const { return open_; }
 
  private:
   std::string_view s_;
   std::size_t pos_ = 0;
+  std::size_t end_ = 0;
   std::vector<std::string_view> open_;
   bool root_seen_ = false;
+  bool piece_ = false;
   bool closed_pending_ = false;  // a self-closing tag's implied end comes next
   std::string_view pending_name_;
   std::expected<XmlToken, std::string> fail(const std::string& what) const;

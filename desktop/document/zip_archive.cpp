@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <limits>
 #include <set>
 
@@ -49,20 +51,52 @@ bool has_zip64_field(std::string_view extra) {
   return false;
 }
 
-std::string deflate_raw(std::string_view data) {
+// One block of a raw deflate stream; a block that is not the last ends on a byte
+// boundary without the final-block bit, so that blocks compressed apart join into one
+// stream.
+std::string deflate_block(std::string_view data, int level, bool last) {
   z_stream z{};
-  // Large parts are compressed for speed, small ones for size.
-  const int level = data.size() > (std::size_t{4} << 20) ? 1 : Z_DEFAULT_COMPRESSION;
   deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
   std::string out;
-  out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
+  out.resize(deflateBound(&z, static_cast<uLong>(data.size())) + 16);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   z.avail_in = static_cast<uInt>(data.size());
   z.next_out = reinterpret_cast<Bytef*>(out.data());
   z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
+  deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
   out.resize(z.total_out);
   deflateEnd(&z);
+  return out;
+}
+
+constexpr std::size_t DEFLATE_BLOCK_BYTES = std::size_t{1} << 20;
+constexpr unsigned DEFLATE_MAX_THREADS = 8;
+
+// Small parts are compressed for size in one block; large ones for speed, in blocks of
+// 1 MiB on several threads.
+std::string deflate_raw(std::string_view data) {
+  if (data.size() <= 4 * DEFLATE_BLOCK_BYTES) return deflate_block(data, Z_DEFAULT_COMPRESSION, true);
+  const std::size_t n = (data.size() + DEFLATE_BLOCK_BYTES - 1) / DEFLATE_BLOCK_BYTES;
+  std::vector<std::string> blocks(n);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < n;)
+      blocks[i] = deflate_block(data.substr(i * DEFLATE_BLOCK_BYTES, DEFLATE_BLOCK_BYTES), 1, i + 1 == n);
+  };
+  const unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), DEFLATE_MAX_THREADS);
+  {
+    std::vector<std::jthread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+  }
+  std::size_t total = 0;
+  for (const std::string& b : blocks) total += b.size();
+  std::string out;
+  out.reserve(total);
+  for (std::string& b : blocks) {
+    out += b;
+    std::string().swap(b);
+  }
   return out;
 }
 

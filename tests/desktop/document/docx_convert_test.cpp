@@ -122,6 +122,32 @@ TEST(DocxConvert, RunsOfTheSourceFontConvertAndKeepTheirFormatting) {
   }
 }
 
+TEST(DocxConvert, ALargePartConvertsInPiecesAsInOne) {
+  // Over a megabyte of paragraphs, some in a table and a text box: the pieces are
+  // converted on several threads and must join into what each paragraph gives alone.
+  const std::string one = "<w:p><w:r>" AK "<w:t>\xC3\xB9</w:t></w:r><w:r>" AK "<w:t>KY Kò</w:t></w:r></w:p>";
+  // Text before and after the box converts apart from it: a piece cut inside the box
+  // would lose the paragraph around it.
+  const std::string boxed = "<w:p><w:r>" AK "<w:t>\xC3\xB9</w:t></w:r><w:r><w:drawing><w:txbxContent>" + one +
+                            "</w:txbxContent></w:drawing></w:r><w:r>" AK "<w:t>K</w:t></w:r></w:p>";
+  const std::string table = "<w:tbl><w:tr><w:tc>" + one + "</w:tc></w:tr></w:tbl>";
+  std::string body;
+  const auto kind = [&](int i) -> const std::string& { return i % 7 == 0 ? table : i % 3 == 0 ? one : boxed; };
+  int paragraphs = 0;
+  while (body.size() < (std::size_t{3} << 20)) body += kind(paragraphs++);
+  const std::string in = package(body);
+  auto out = convert_document(in, {});
+  ASSERT_TRUE(out) << out.error();
+  const auto alone = [](const std::string& part) { return body_of(convert_document(package(part), {})->bytes); };
+  std::string want;
+  const std::string a = alone(one), b = alone(boxed), c = alone(table);
+  for (int i = 0; i < paragraphs; ++i) want += &kind(i) == &boxed ? b : &kind(i) == &table ? c : a;
+  EXPECT_TRUE(body_of(out->bytes) == want);
+  std::size_t runs = 0;
+  for (int i = 0; i < paragraphs; ++i) runs += &kind(i) == &boxed ? 4 : 2;
+  EXPECT_EQ(out->report.runs_converted, runs);
+}
+
 TEST(DocxConvert, ReportsTheFontsConvertedAndLeftAlone) {
   auto out = convert_document(package("<w:p><w:r>" AK "<w:t>K</w:t></w:r><w:r><w:t>x</w:t></w:r>"
                                       "<w:r><w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr><w:t>y</w:t></w:r></w:p>"),
