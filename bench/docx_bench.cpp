@@ -69,7 +69,7 @@ struct Doc {
       files.emplace_back("word/media/image" + std::to_string(i) + ".png", std::move(image));
     }
     quillmark::ZipArchive a;
-    std::vector<std::optional<std::string>> deflate(files.size());
+    std::vector<std::optional<quillmark::DeflatedEntry>> deflate(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
       quillmark::ZipEntry e;
       e.name = files[i].first;
@@ -79,7 +79,7 @@ struct Doc {
       e.data = files[i].second;
       a.entries.push_back(e);
     }
-    deflate[1] = std::move(xml);
+    deflate[1] = quillmark::deflate_entry(std::span(&xml, 1));
     const std::string bytes = quillmark::write_zip(a, deflate).value();
     size = bytes.size();
     std::ofstream(input, std::ios::binary) << bytes;

@@ -577,6 +577,7 @@ std::expected<std::string, std::string> PartConverter::run(std::string_view part
     at = e.end;
   }
   out.append(part.substr(at, piece.end - at));
+  std::vector<Edit>().swap(edits_);  // the report stays; the edits are done with
   return out;
 }
 
@@ -584,7 +585,7 @@ std::expected<std::string, std::string> PartConverter::run(std::string_view part
 constexpr std::size_t PART_PIECE_BYTES = std::size_t{1} << 20;
 
 struct PartResult {
-  std::optional<std::string> text;  // none when nothing changed
+  std::optional<DeflatedEntry> deflated;  // none when nothing changed
   DocumentReport report;
   std::set<std::string> fonts_converted, fonts_left;
 };
@@ -597,7 +598,9 @@ std::expected<PartResult, std::string> convert_part(std::string_view part, const
   std::condition_variable ready;
   std::deque<std::pair<Piece, std::string>> pieces;  // with the prefix
   std::deque<std::optional<PartConverter>> workers;
-  std::deque<std::expected<std::string, std::string>> outs;
+  // What each piece gives: deflated at once when it changed, so that the converted part
+  // is never held whole; nothing for an unchanged piece, which is its input.
+  std::deque<std::expected<std::optional<DeflatedPiece>, std::string>> outs;
   std::size_t next = 0;
   bool done = false;
   auto work = [&] {
@@ -611,7 +614,15 @@ std::expected<PartResult, std::string> convert_part(std::string_view part, const
       auto& out = outs[i];
       lock.unlock();
       worker.emplace(options, font, sheet, w);
-      out = worker->run(part, piece);
+      auto text = worker->run(part, piece);
+      if (!text)
+        out = std::unexpected(text.error());
+      else if (!worker->changed)
+        out = std::nullopt;
+      else if (piece.begin == 0 && piece.end == part.size())
+        out = DeflatedPiece{std::move(*text), 0, 0};  // the whole part: deflated for size below
+      else
+        out = deflate_piece(*text);
     }
   };
   const unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), PARALLEL_MAX_THREADS);
@@ -641,24 +652,26 @@ std::expected<PartResult, std::string> convert_part(std::string_view part, const
   const std::size_t n = pieces.size();
   PartResult result;
   bool changed = false;
-  std::size_t total = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (!outs[i]) return Fail(outs[i].error());
     changed = changed || workers[i]->changed;
-    total += outs[i]->size();
     add_report(result.report, workers[i]->report_);
     result.fonts_converted.merge(workers[i]->fonts_converted_);
     result.fonts_left.merge(workers[i]->fonts_left_);
   }
-  if (changed) {
-    std::string text;
-    text.reserve(total);
-    for (auto& o : outs) {
-      text += *o;
-      std::string().swap(*o);
-    }
-    result.text = std::move(text);
+  if (!changed) return result;
+  if (n == 1) {
+    result.deflated = deflate_entry(std::span(&(*outs[0])->data, 1));
+    return result;
   }
+  std::vector<DeflatedPiece> deflated;
+  deflated.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Piece& piece = pieces[i].first;
+    deflated.push_back(*outs[i] ? std::move(**outs[i])
+                                : deflate_piece(part.substr(piece.begin, piece.end - piece.begin)));
+  }
+  result.deflated = join_deflated(deflated);
   return result;
 }
 
@@ -740,7 +753,7 @@ std::expected<DocumentConversion, std::string> convert_document(std::string_view
   DocumentConversion result;
   result.report.target_font = font;
   std::set<std::string> converted, left;
-  std::vector<std::optional<std::string>> replacements(archive->entries.size());
+  std::vector<std::optional<DeflatedEntry>> replacements(archive->entries.size());
   for (std::size_t i = 0; i < archive->entries.size(); ++i) {
     const ZipEntry& e = archive->entries[i];
     if (!is_text_part(e.name)) continue;
@@ -748,7 +761,7 @@ std::expected<DocumentConversion, std::string> convert_document(std::string_view
     if (!text) return Fail(text.error());
     auto part = convert_part(*text, options, font, sheet);
     if (!part) return Fail(std::string(e.name) + ": " + part.error());
-    replacements[i] = std::move(part->text);
+    replacements[i] = std::move(part->deflated);
     add_report(result.report, part->report);
     converted.merge(part->fonts_converted);
     left.merge(part->fonts_left);

@@ -65,40 +65,13 @@ std::string deflate_block(std::string_view data, int level, bool last) {
   z.avail_out = static_cast<uInt>(out.size());
   deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
   out.resize(z.total_out);
+  out.shrink_to_fit();  // pieces wait for their turn: hold only what they need
   deflateEnd(&z);
   return out;
 }
 
 constexpr std::size_t DEFLATE_BLOCK_BYTES = std::size_t{1} << 20;
 constexpr unsigned DEFLATE_MAX_THREADS = 8;
-
-// Small parts are compressed for size in one block; large ones for speed, in blocks of
-// 1 MiB on several threads.
-std::string deflate_raw(std::string_view data) {
-  if (data.size() <= 4 * DEFLATE_BLOCK_BYTES) return deflate_block(data, Z_DEFAULT_COMPRESSION, true);
-  const std::size_t n = (data.size() + DEFLATE_BLOCK_BYTES - 1) / DEFLATE_BLOCK_BYTES;
-  std::vector<std::string> blocks(n);
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < n;)
-      blocks[i] = deflate_block(data.substr(i * DEFLATE_BLOCK_BYTES, DEFLATE_BLOCK_BYTES), 1, i + 1 == n);
-  };
-  const unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), DEFLATE_MAX_THREADS);
-  {
-    std::vector<std::jthread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-  }
-  std::size_t total = 0;
-  for (const std::string& b : blocks) total += b.size();
-  std::string out;
-  out.reserve(total);
-  for (std::string& b : blocks) {
-    out += b;
-    std::string().swap(b);
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -232,25 +205,78 @@ std::expected<std::string, std::string> read_zip_entry(const ZipEntry& entry, co
   return out;
 }
 
+DeflatedEntry deflate_entry(std::span<const std::string> pieces) {
+  std::size_t size = 0;
+  for (const std::string& p : pieces) size += p.size();
+  DeflatedEntry out;
+  out.size = size;
+  // Small texts are compressed for size in one block; large ones for speed, in blocks of
+  // 1 MiB on several threads.
+  if (size <= 4 * DEFLATE_BLOCK_BYTES) {
+    std::string whole;
+    whole.reserve(size);
+    for (const std::string& p : pieces) whole += p;
+    out.data = deflate_block(whole, Z_DEFAULT_COMPRESSION, true);
+    out.crc32 = crc32_of(whole);
+    return out;
+  }
+  std::vector<std::string_view> blocks;
+  for (const std::string& p : pieces)
+    for (std::size_t at = 0; at < p.size(); at += DEFLATE_BLOCK_BYTES)
+      blocks.push_back(std::string_view(p).substr(at, DEFLATE_BLOCK_BYTES));
+  const std::size_t n = blocks.size();
+  std::vector<DeflatedPiece> packed(n);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < n;) packed[i] = deflate_piece(blocks[i]);
+  };
+  const unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), DEFLATE_MAX_THREADS);
+  {
+    std::vector<std::jthread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+  }
+  return join_deflated(packed);
+}
+
+DeflatedPiece deflate_piece(std::string_view text) {
+  return {deflate_block(text, 1, false), crc32_of(text), text.size()};
+}
+
+DeflatedEntry join_deflated(std::span<DeflatedPiece> pieces) {
+  DeflatedEntry out;
+  std::size_t total = 0;
+  for (const DeflatedPiece& p : pieces) total += p.data.size();
+  out.data.reserve(total + 2);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (DeflatedPiece& p : pieces) {
+    out.data += p.data;
+    std::string().swap(p.data);
+    crc = crc32_combine(crc, p.crc32, static_cast<z_off_t>(p.size));
+    out.size += p.size;
+  }
+  out.data += deflate_block({}, 1, true);  // the final block, empty
+  out.crc32 = static_cast<std::uint32_t>(crc);
+  return out;
+}
+
 std::expected<std::string, std::string> write_zip(const ZipArchive& archive,
-                                                  std::span<const std::optional<std::string>> replacements) {
+                                                  std::span<const std::optional<DeflatedEntry>> replacements) {
   struct Written {
     std::uint32_t offset, crc, csize, usize;
     std::uint16_t method, version_needed;
   };
   std::vector<Written> written;
   written.reserve(archive.entries.size());
-  std::vector<std::string> packed(archive.entries.size());
   std::size_t total = 0;
   for (std::size_t i = 0; i < archive.entries.size(); ++i) {
     const ZipEntry& z = archive.entries[i];
-    if (i < replacements.size() && replacements[i]) {
-      if (replacements[i]->size() > std::numeric_limits<std::uint32_t>::max())
-        return std::unexpected("entry '" + std::string(z.name) + "' would be over 4 GiB");
-      packed[i] = deflate_raw(*replacements[i]);
-    }
+    const bool replaced = i < replacements.size() && replacements[i];
+    if (replaced && (replacements[i]->size > std::numeric_limits<std::uint32_t>::max() ||
+                     replacements[i]->data.size() > std::numeric_limits<std::uint32_t>::max()))
+      return std::unexpected("entry '" + std::string(z.name) + "' would be over 4 GiB");
     total += 2 * (z.name.size() + z.local_extra.size() + z.central_extra.size() + CENTRAL_SIZE) + z.comment.size() +
-             (packed[i].empty() && !(i < replacements.size() && replacements[i]) ? z.data.size() : packed[i].size());
+             (replaced ? replacements[i]->data.size() : z.data.size());
   }
   std::string out;
   out.reserve(total + END_SIZE + archive.comment.size());
@@ -260,9 +286,9 @@ std::expected<std::string, std::string> write_zip(const ZipArchive& archive,
     Written w{static_cast<std::uint32_t>(out.size()), z.crc32, z.compressed_size, z.uncompressed_size, z.method,
               z.version_needed};
     if (replaced) {
-      w.crc = crc32_of(*replacements[i]);
-      w.csize = static_cast<std::uint32_t>(packed[i].size());
-      w.usize = static_cast<std::uint32_t>(replacements[i]->size());
+      w.crc = replacements[i]->crc32;
+      w.csize = static_cast<std::uint32_t>(replacements[i]->data.size());
+      w.usize = static_cast<std::uint32_t>(replacements[i]->size);
       w.method = 8;
       w.version_needed = std::max<std::uint16_t>(z.version_needed, 20);
     }
@@ -280,7 +306,7 @@ std::expected<std::string, std::string> write_zip(const ZipArchive& archive,
     put16(out, static_cast<std::uint16_t>(z.local_extra.size()));
     out += z.name;
     out += z.local_extra;
-    out += replaced ? std::string_view(packed[i]) : z.data;
+    out += replaced ? std::string_view(replacements[i]->data) : z.data;
     written.push_back(w);
   }
   const std::size_t cd_offset = out.size();

@@ -49,11 +49,32 @@ std::expected<ZipArchive, std::string> read_zip(std::string_view bytes, const Zi
 // The entry's content, checked against its size and CRC-32.
 std::expected<std::string, std::string> read_zip_entry(const ZipEntry& entry, const ZipLimits& limits = {});
 
-// The archive again, entry i replaced by replacements[i] (deflated) where one is given;
-// every other entry keeps its compressed bytes. replacements is empty or one per entry.
-// Fails only when the result would need zip64.
+// An entry's new content, deflated, with its CRC-32 and uncompressed size.
+struct DeflatedEntry {
+  std::string data;
+  std::uint32_t crc32 = 0;
+  std::size_t size = 0;
+};
+// One piece of an entry's content, deflated for speed and flushed so that pieces deflated
+// apart (on several threads, say) join into one stream.
+struct DeflatedPiece {
+  std::string data;
+  std::uint32_t crc32 = 0;
+  std::size_t size = 0;
+};
+DeflatedPiece deflate_piece(std::string_view text);
+// The pieces in order as one entry: their data joined and the stream ended.
+DeflatedEntry join_deflated(std::span<DeflatedPiece> pieces);
+
+// The text given in pieces (joined in order), deflated: small texts for size, large ones
+// for speed in blocks on several threads.
+DeflatedEntry deflate_entry(std::span<const std::string> pieces);
+
+// The archive again, entry i replaced by replacements[i] where one is given; every other
+// entry keeps its compressed bytes. replacements is empty or one per entry. Fails only
+// when the result would need zip64.
 std::expected<std::string, std::string> write_zip(const ZipArchive& archive,
-                                                  std::span<const std::optional<std::string>> replacements);
+                                                  std::span<const std::optional<DeflatedEntry>> replacements);
 
 std::uint32_t crc32_of(std::string_view data);
 

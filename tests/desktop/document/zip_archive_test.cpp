@@ -20,8 +20,9 @@ TEST(ZipArchive, ReplacedEntriesAreDeflatedAndTheOthersCopiedAsTheyWere) {
   const std::string base = stored_zip({{"a.txt", "alpha"}, {"b.xml", std::string(5000, 'x')}});
   auto a = read_zip(base);
   ASSERT_TRUE(a) << a.error();
-  std::vector<std::optional<std::string>> rep(2);
-  rep[1] = std::string(9000, 'y');
+  std::vector<std::optional<DeflatedEntry>> rep(2);
+  const std::string y(9000, 'y');
+  rep[1] = deflate_entry(std::span(&y, 1));
   auto out = write_zip(*a, rep);
   ASSERT_TRUE(out);
   auto b = read_zip(*out);
@@ -85,12 +86,35 @@ TEST(ZipArchive, ChecksEveryEntryReadAgainstItsCrcAndSize) {
   // A deflated entry that says it is shorter than it inflates to.
   const std::string small = stored_zip({{"b", "x"}});
   auto good = read_zip(small);  // views into small
-  std::vector<std::optional<std::string>> rep{std::string(1000, 'q')};
+  const std::string q(1000, 'q');
+  std::vector<std::optional<DeflatedEntry>> rep{deflate_entry(std::span(&q, 1))};
   std::string deflated = write_zip(*good, rep).value();
   put32(deflated, central(deflated) + 24, 999);
   auto d = read_zip(deflated);
   ASSERT_TRUE(d);
   EXPECT_FALSE(read_zip_entry(d->entries[0]));
+}
+
+TEST(ZipArchive, LargeTextsDeflateInBlocksThatJoinIntoOneStream) {
+  // Pieces of odd sizes, over the size that is compressed in parallel blocks.
+  std::vector<std::string> pieces;
+  std::string whole;
+  for (int i = 0; whole.size() < (std::size_t{9} << 20); ++i) {
+    std::string p(static_cast<std::size_t>(300000 + 7919 * i), static_cast<char>('a' + i % 26));
+    for (std::size_t k = 0; k < p.size(); k += 97) p[k] = static_cast<char>(k * 31);
+    whole += p;
+    pieces.push_back(std::move(p));
+  }
+  pieces.emplace_back();
+  const std::string base = stored_zip({{"big", "x"}});
+  auto a = read_zip(base);
+  std::vector<std::optional<DeflatedEntry>> rep{deflate_entry(pieces)};
+  EXPECT_EQ(rep[0]->crc32, crc32_of(whole));
+  EXPECT_EQ(rep[0]->size, whole.size());
+  const std::string out = write_zip(*a, rep).value();
+  auto b = read_zip(out);
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(read_zip_entry(b->entries[0]).value() == whole);
 }
 
 TEST(ZipArchive, RefusesRepeatedNames) {
