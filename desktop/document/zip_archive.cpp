@@ -73,6 +73,25 @@ std::string deflate_block(std::string_view data, int level, bool last) {
 constexpr std::size_t DEFLATE_BLOCK_BYTES = std::size_t{1} << 20;
 constexpr unsigned DEFLATE_MAX_THREADS = 8;
 
+// Where and how write_zip put an entry.
+struct Written {
+  std::uint32_t offset, crc, csize, usize;
+  std::uint16_t method, version_needed;
+};
+
+// The fields local and central headers share, from "version needed" to the name's length.
+void put_shared_fields(std::string& out, const ZipEntry& z, const Written& w) {
+  put16(out, w.version_needed);
+  put16(out, static_cast<std::uint16_t>(z.flags & ~FLAG_DESCRIPTOR));
+  put16(out, w.method);
+  put16(out, z.mod_time);
+  put16(out, z.mod_date);
+  put32(out, w.crc);
+  put32(out, w.csize);
+  put32(out, w.usize);
+  put16(out, static_cast<std::uint16_t>(z.name.size()));
+}
+
 }  // namespace
 
 std::uint32_t crc32_of(std::string_view data) {
@@ -262,10 +281,6 @@ DeflatedEntry join_deflated(std::span<DeflatedPiece> pieces) {
 
 std::expected<std::string, std::string> write_zip(const ZipArchive& archive,
                                                   std::span<const std::optional<DeflatedEntry>> replacements) {
-  struct Written {
-    std::uint32_t offset, crc, csize, usize;
-    std::uint16_t method, version_needed;
-  };
   std::vector<Written> written;
   written.reserve(archive.entries.size());
   std::size_t total = 0;
@@ -294,15 +309,7 @@ std::expected<std::string, std::string> write_zip(const ZipArchive& archive,
     }
     // The sizes go into the local header, so no data descriptor follows.
     put32(out, LOCAL_SIG);
-    put16(out, w.version_needed);
-    put16(out, static_cast<std::uint16_t>(z.flags & ~FLAG_DESCRIPTOR));
-    put16(out, w.method);
-    put16(out, z.mod_time);
-    put16(out, z.mod_date);
-    put32(out, w.crc);
-    put32(out, w.csize);
-    put32(out, w.usize);
-    put16(out, static_cast<std::uint16_t>(z.name.size()));
+    put_shared_fields(out, z, w);
     put16(out, static_cast<std::uint16_t>(z.local_extra.size()));
     out += z.name;
     out += z.local_extra;
@@ -315,15 +322,7 @@ std::expected<std::string, std::string> write_zip(const ZipArchive& archive,
     const Written& w = written[i];
     put32(out, CENTRAL_SIG);
     put16(out, z.version_made);
-    put16(out, w.version_needed);
-    put16(out, static_cast<std::uint16_t>(z.flags & ~FLAG_DESCRIPTOR));
-    put16(out, w.method);
-    put16(out, z.mod_time);
-    put16(out, z.mod_date);
-    put32(out, w.crc);
-    put32(out, w.csize);
-    put32(out, w.usize);
-    put16(out, static_cast<std::uint16_t>(z.name.size()));
+    put_shared_fields(out, z, w);
     put16(out, static_cast<std::uint16_t>(z.central_extra.size()));
     put16(out, static_cast<std::uint16_t>(z.comment.size()));
     put16(out, 0);
