@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdio>
 #include <expected>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ constexpr std::string_view USAGE =
     "  phonetic [--no-digits] [TEXT]      Roman phonetic text to Odia Unicode\n"
     "  candidates [--no-digits] WORD      the alternative renderings of one word, as a JSON array\n"
     "  remington [TEXT]                   Remington typewriter keys to Odia Unicode\n"
-    "  convert --from ENC --to ENC [--json] [-o OUT] [FILE]\n"
+    "  convert --from ENC --to ENC [--json] [--bytes] [FILE]\n"
     "                                     convert a text from one encoding to another\n"
     "  convert --from ENC --to ENC [--font NAME] [--source-font NAME] [--json] IN.docx -o OUT.docx\n"
     "                                     convert a Word document's text, keeping its formatting;\n"
@@ -40,7 +41,9 @@ constexpr std::string_view USAGE =
     "                                     type a JSON array of key events read from standard\n"
     "                                     input; prints one JSON result per event and line\n"
     "\n"
-    "Without TEXT or FILE the input is all of standard input. Input and output are UTF-8.\n"
+    "Without TEXT or FILE the input is all of standard input. Input and output are UTF-8;\n"
+    "with --bytes, legacy input and output are 8-bit, one byte a glyph (code page 1252).\n"
+    "convert warns on standard error of characters the target font cannot show.\n"
     "Encodings (ENC): unicode, akruti99, akruti98, akruti06, srilipi.\n"
     "Key events: a one-character string, \"<BS>\", \"<TAB>\" or \"<RESET>\".\n"
     "--no-digits keeps ASCII digits instead of writing Odia digits.\n"
@@ -75,7 +78,7 @@ const std::vector<CommandInfo>& commands() {
       {"phonetic", Command::Phonetic, {"--no-digits"}, 0, 1},
       {"candidates", Command::Candidates, {"--no-digits"}, 1, 1},
       {"remington", Command::Remington, {}, 0, 1},
-      {"convert", Command::Convert, {"--from=", "--to=", "--json", "-o=", "--font=", "--source-font="}, 0, 1},
+      {"convert", Command::Convert, {"--from=", "--to=", "--json", "--bytes", "-o=", "--font=", "--source-font="}, 0, 1},
       {"keys", Command::Keys, {"--layout=", "--encoding=", "--no-digits"}, 0, 0},
   };
   return list;
@@ -85,6 +88,7 @@ struct Invocation {
   Command command = Command::Phonetic;
   bool no_digits = false;
   bool json = false;
+  bool bytes = false;  // legacy text read and written as 8-bit bytes
   std::optional<FontEncoding> from;
   std::optional<FontEncoding> to;
   FontEncoding encoding = FontEncoding::Unicode;
@@ -139,6 +143,7 @@ std::expected<Invocation, Outcome> parse(const std::vector<std::string>& argv) {
       if (value) return std::unexpected(usage_error("option '" + name + "' takes no value"));
       if (name == "--no-digits") inv.no_digits = true;
       if (name == "--json") inv.json = true;
+      if (name == "--bytes") inv.bytes = true;
       continue;
     }
     if (!value) {
@@ -203,8 +208,12 @@ std::expected<std::string, Outcome> read_input(const Invocation& inv) {
     source = "standard input";
   }
   if (inv.command == Command::Convert && sniff_input(text) != InputKind::Text) return text;
-  if (const auto bad = first_invalid_utf8(text))
-    return std::unexpected(failure("invalid UTF-8 in " + source + " at byte offset " + std::to_string(*bad)));
+  const bool legacy_input = inv.command == Command::Convert && inv.from != FontEncoding::Unicode;
+  if (legacy_input && inv.bytes) return legacy_text_from_bytes(text);
+  if (const auto bad = first_invalid_utf8(text)) {
+    return std::unexpected(failure("invalid UTF-8 in " + source + " at byte offset " + std::to_string(*bad) +
+                                   (legacy_input ? " (8-bit legacy text is read with --bytes)" : "")));
+  }
   return text;
 }
 
@@ -348,6 +357,41 @@ Outcome run_document(const Invocation& inv, const std::string& input) {
   return {0, inv.json ? document_report_json(r) : std::string(), err};
 }
 
+// The warning for characters the target font cannot show; empty when there are none.
+std::string unrepresentable_warning(const ConversionResult& r) {
+  const std::string what = describe_unrepresentable(r, font_encoding_json_name(r.target_encoding));
+  return what.empty() ? std::string() : "quillmark-cli: warning: " + what + "\n";
+}
+
+Outcome run_convert(const Invocation& inv, const std::string& input) {
+  const bool bytes_out = inv.bytes && !inv.json && inv.to != FontEncoding::Unicode;
+  if (inv.json || bytes_out || input.size() < PARALLEL_MIN_BYTES) {
+    ConversionResult r = convert_batch_parallel(input, *inv.from, *inv.to);
+    std::string warning = unrepresentable_warning(r);
+    if (inv.json) return {0, conversion_result_to_json(r), std::move(warning)};
+    if (!bytes_out) return {0, std::move(r.output), std::move(warning)};
+    auto raw = legacy_text_to_bytes(r.output);
+    if (!raw) {
+      std::size_t pos = 0;
+      for (std::size_t k = 0; k < raw.error(); ++k) next_scalar(r.output, pos);
+      const char32_t c = next_scalar(r.output, pos);
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      return failure("cannot write " + std::string(code) + " (character " + std::to_string(raw.error() + 1) +
+                     " of the output) as a byte: it is no glyph code of the font; convert without --bytes");
+    }
+    return {0, std::move(*raw), std::move(warning)};
+  }
+  // Large texts go out piece by piece as they are converted, never held whole.
+  const std::vector<std::size_t> cuts = safe_split_points(input, *inv.from, PARALLEL_PIECE_BYTES);
+  bool written = true;
+  const ConversionResult r = convert_batch_pieces(input, *inv.from, *inv.to, cuts, 0, [&](std::string_view piece) {
+    written = written && write_stdout(piece);
+  });
+  if (!written) return {1, {}, "quillmark-cli: cannot write standard output\n"};
+  return {0, {}, unrepresentable_warning(r)};
+}
+
 Outcome run(const std::vector<std::string>& argv) {
   auto inv = parse(argv);
   if (!inv) return inv.error();
@@ -365,27 +409,11 @@ Outcome run(const std::vector<std::string>& argv) {
       for (const std::string& c : generate_phonetic_candidates(*input, digits)) list.push_back(c);
       return {0, compact(list) + std::string(eol), {}};
     }
-    case Command::Convert: {
+    case Command::Convert:
       if (sniff_input(*input) != InputKind::Text) return run_document(*inv, *input);
-      if (inv->font || inv->source_font) return failure("--font and --source-font apply to Word documents only");
-      if (inv->output) {
-        ConversionResult r = convert_batch_parallel(*input, *inv->from, *inv->to);
-        if (auto written = write_file_atomic(*inv->output, r.output); !written)
-          return failure("cannot write '" + *inv->output + "': " + written.error());
-        return {0, inv->json ? conversion_result_to_json(r) : std::string(), {}};
-      }
-      if (inv->json || input->size() < PARALLEL_MIN_BYTES) {
-        ConversionResult r = convert_batch_parallel(*input, *inv->from, *inv->to);
-        return {0, inv->json ? conversion_result_to_json(r) : std::move(r.output), {}};
-      }
-      const std::vector<std::size_t> cuts = safe_split_points(*input, *inv->from, PARALLEL_PIECE_BYTES);
-      bool written = true;
-      convert_batch_pieces(*input, *inv->from, *inv->to, cuts, 0, [&](std::string_view piece) {
-        written = written && write_stdout(piece);
-      });
-      if (!written) return {1, {}, "quillmark-cli: cannot write standard output\n"};
-      return {0, {}, {}};
-    }
+      if (inv->font || inv->source_font || inv->output)
+        return failure("-o, --font and --source-font are for Word documents; text goes to standard output");
+      return run_convert(*inv, *input);
     case Command::Keys: return run_keys(*inv, *input);
   }
   return usage_error("unknown command");

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/text.hpp"
@@ -751,7 +753,7 @@ struct VisualRead {
 };
 
 // Replaces out's contents with the wide visual text.
-[[gnu::aligned(64)]] VisualRead legacy_to_visual(std::string_view input, std::size_t slot, WideBuffer& out) {
+[[gnu::aligned(64)]] VisualRead legacy_to_visual_cp1252(std::string_view input, std::size_t slot, WideBuffer& out) {
   const ForwardIndex& idx = forward_index(slot);
   const auto* d = reinterpret_cast<const unsigned char*>(input.data());
   const std::size_t size = input.size();
@@ -816,8 +818,47 @@ struct VisualRead {
   return {chars, n};
 }
 
-// Appends to out; returns the number of characters written.
-std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::string& out) {
+// Whether U+F020..U+F0FF (EF 80 A0 .. EF 83 BF) starts at p, which has at least
+// three bytes: text in a symbol-charset font, as Word keeps it.
+inline bool symbol_private_use_at(const unsigned char* p) {
+  return p[0] == 0xEF && p[1] - 0x80u < 4 && (p[2] & 0xC0) == 0x80 && (p[1] != 0x80 || p[2] >= 0xA0);
+}
+
+// Legacy input in every form read: the private-use characters of a symbol font
+// stand for their low byte, read as the code page 1252 character of that byte,
+// so that they match the glyph codes of the table and its longer sequences.
+VisualRead legacy_to_visual(std::string_view input, std::size_t slot, WideBuffer& out) {
+  const auto* d = reinterpret_cast<const unsigned char*>(input.data());
+  const std::size_t size = input.size();
+  const void* first_ef = std::memchr(d, 0xEF, size);
+  std::size_t pos = first_ef == nullptr ? size : static_cast<std::size_t>(static_cast<const unsigned char*>(first_ef) - d);
+  for (; pos + 2 < size; ++pos) {
+    if (symbol_private_use_at(d + pos)) break;
+  }
+  if (pos + 2 >= size) return legacy_to_visual_cp1252(input, slot, out);
+  std::string bytes(input.substr(0, pos));
+  bytes.reserve(size);
+  while (pos < size) {
+    if (pos + 2 < size && symbol_private_use_at(d + pos)) {
+      const auto low = static_cast<unsigned char>(((d[pos + 1] & 0x03) << 6) | (d[pos + 2] & 0x3F));
+      append_utf8(bytes, cp1252_char_for_byte(low));
+      pos += 3;
+    } else {
+      bytes.push_back(static_cast<char>(d[pos++]));
+    }
+  }
+  return legacy_to_visual_cp1252(bytes, slot, out);
+}
+
+// Whether c is a character of code page 1252: every table row writes only such
+// characters, so only those written as themselves need the test.
+inline bool is_cp1252_char(char32_t c) {
+  return c < 0x80 || (c >= 0xA0 && c <= 0xFF) || cp1252_byte_for_char(c).has_value();
+}
+
+// Appends to out; returns the number of characters written. no_byte is set when a
+// character written as itself is no byte of the code page.
+std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::string& out, bool& no_byte) {
   const ReverseIndex& idx = reverse_index(slot);
   const ReverseNode* nodes = idx.nodes.data();
   const std::size_t n = visual.size();
@@ -832,6 +873,7 @@ std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::
   while (i < n) {
     std::size_t node = nodes[0].children[trie_symbol(visual[i])];
     if (node == 0) {
+      no_byte = no_byte || !is_cp1252_char(visual[i]);
       put_utf8(p, visual[i]);
       ++chars;
       ++i;
@@ -856,6 +898,7 @@ std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::
       chars += o.chars;
       i += best_len;
     } else {
+      no_byte = no_byte || !is_cp1252_char(visual[i]);
       put_utf8(p, visual[i]);
       ++chars;
       ++i;
@@ -876,6 +919,7 @@ struct Scratch {
   std::u32string first;
   std::u32string second;
   std::string bytes;
+  std::u32string back;  // what legacy output reads back as
 };
 
 struct ScratchSlot {
@@ -903,6 +947,7 @@ class ScratchLease {
     constexpr std::size_t KEEP_BYTES = std::size_t{8} << 20;
     if (s_->first.capacity() * sizeof(char32_t) > KEEP_BYTES) std::u32string().swap(s_->first);
     if (s_->second.capacity() * sizeof(char32_t) > KEEP_BYTES) std::u32string().swap(s_->second);
+    if (s_->back.capacity() * sizeof(char32_t) > KEEP_BYTES) std::u32string().swap(s_->back);
     if (s_->bytes.capacity() > KEEP_BYTES) std::string().swap(s_->bytes);
     // Wide elements stand in for the first buffer's, at twice the size.
     if (s_->wide.capacity() * sizeof(Wide) > 2 * KEEP_BYTES) s_->wide.release();
@@ -981,6 +1026,25 @@ std::optional<unsigned char> cp1252_byte_for_char(char32_t ch) {
   }
 }
 
+std::string legacy_text_from_bytes(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (const char b : bytes) append_utf8(out, cp1252_char_for_byte(static_cast<unsigned char>(b)));
+  return out;
+}
+
+std::expected<std::string, std::size_t> legacy_text_to_bytes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  for (std::size_t index = 0; pos < text.size(); ++index) {
+    const auto byte = cp1252_byte_for_char(next_scalar(text, pos));
+    if (!byte) return std::unexpected(index);
+    out.push_back(static_cast<char>(*byte));
+  }
+  return out;
+}
+
 bool is_odia_consonant(char32_t ch) { return consonant(ch); }
 bool is_odia_dependent_matra(char32_t ch) { return matra(ch); }
 bool is_odia_modifier(char32_t ch) { return modifier(ch); }
@@ -1006,7 +1070,8 @@ std::string unicode_to_akruti(std::string_view input, FontEncoding variant) {
   ScratchLease sc;
   decode(input, sc->first);
   to_visual(sc->first, sc->second);
-  visual_to_legacy(sc->second, slot, sc->bytes);
+  bool no_byte = false;
+  visual_to_legacy(sc->second, slot, sc->bytes, no_byte);
   return sc->bytes;
 }
 
@@ -1020,6 +1085,154 @@ std::string akruti_to_unicode(std::string_view input, FontEncoding variant) {
 }
 
 namespace {
+
+// Canonically equivalent texts are the same text: a legacy font writes ୋ, ୈ, ୌ,
+// ଡ଼ and ଢ଼ as their parts, and the parts read back as whichever form the table
+// names. So texts are compared decomposed, nukta before halant.
+void decompose_odia(std::u32string_view s, std::u32string& out) {
+  out.clear();
+  for (const char32_t c : s) {
+    switch (c) {
+      case AI_SIGN: out += U"\u0B47\u0B56"; break;
+      case O_SIGN: out += U"\u0B47\u0B3E"; break;
+      case AU_SIGN: out += U"\u0B47\u0B57"; break;
+      case 0x0B5C: out += U"\u0B21\u0B3C"; break;
+      case 0x0B5D: out += U"\u0B22\u0B3C"; break;
+      default:
+        if (c == NUKTA && !out.empty() && out.back() == HALANT) {
+          out.back() = NUKTA;
+          out.push_back(HALANT);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+}
+
+// Where the check of what a legacy font can show works, apart from the
+// conversion's own buffers.
+struct ShowCheck {
+  std::size_t slot = 0;
+  WideBuffer& wide;
+  std::u32string& back;
+  std::u32string visual{};
+  std::string legacy{};
+  std::u32string want_nfd{};
+  std::u32string back_nfd{};
+  // Characters already tried alone: whether each can be shown.
+  std::unordered_map<char32_t, bool> alone{};
+  std::unordered_set<char32_t> listed{};  // the result's distinct characters
+
+  // The font shows text when every character written is a glyph byte and the
+  // bytes read back as the same text; back holds what they read as.
+  bool shows(std::u32string_view text) {
+    visual.clear();
+    to_visual(text, visual);
+    legacy.clear();
+    bool no_byte = false;
+    visual_to_legacy(visual, slot, legacy, no_byte);
+    return !no_byte && reads_as(text, legacy);
+  }
+  // Whether legacy text, all of it bytes of the code page, reads back as text.
+  bool reads_as(std::u32string_view text, std::string_view legacy) {
+    const VisualRead read = legacy_to_visual(legacy, slot, wide);
+    back.clear();
+    to_logical_u32<WideText>(std::span<const Wide>(wide.data(), read.size), back);
+    if (back == text) return true;
+    decompose_odia(text, want_nfd);
+    decompose_odia(back, back_nfd);
+    return want_nfd == back_nfd;
+  }
+  bool shows_alone(char32_t c) {
+    if (const auto it = alone.find(c); it != alone.end()) return it->second;
+    const bool ok = shows(std::u32string_view(&c, 1));
+    alone.emplace(c, ok);
+    return ok;
+  }
+  void note(ConversionResult& result, char32_t c) {
+    ++result.unrepresentable_count;
+    if (listed.insert(c).second) result.unrepresentable.push_back(c);
+  }
+};
+
+// Each character once, where it first stands.
+void keep_first_of_each(std::vector<char32_t>& chars) {
+  std::unordered_set<char32_t> seen;
+  std::erase_if(chars, [&](char32_t c) { return !seen.insert(c).second; });
+}
+
+// One syllable as the reordering takes it (a repha, the consonant cluster, a vowel
+// sign and modifiers), or one other character; returns the index past it.
+std::size_t unit_end(std::u32string_view s, std::size_t i) {
+  if (!consonant(s[i])) return i + 1;
+  if (s[i] == RA && i + 2 < s.size() && s[i + 1] == HALANT && consonant(s[i + 2])) i += 2;
+  std::size_t j = cluster_end(s, i);
+  bool has_matra = false;
+  while (j < s.size()) {
+    if (!has_matra && matra(s[j])) {
+      has_matra = true;
+    } else if (!modifier(s[j])) {
+      break;
+    }
+    ++j;
+  }
+  return j;
+}
+
+// The characters of one word that the font cannot show, when the word as written
+// does not read back as itself. Within each syllable that fails on its own, the
+// characters that fail on their own are to blame (";" in a font where it is a
+// glyph code, a letter with no glyph); a syllable with none such is to blame
+// whole. When every syllable passes on its own, the fault lies between them (ଅ
+// and a lone ା written side by side read as ଆ): the characters from the first
+// to the last that read back differently.
+void blame_word(ShowCheck& check, std::u32string_view word, ConversionResult& result) {
+  const std::size_t before = result.unrepresentable_count;
+  for (std::size_t i = 0; i < word.size();) {
+    const std::size_t end = unit_end(word, i);
+    const std::u32string_view unit = word.substr(i, end - i);
+    // Most syllables that fail are one character, tried once for the whole text.
+    if (unit.size() == 1 ? !check.shows_alone(unit[0]) : !check.shows(unit)) {
+      const std::size_t in_unit = result.unrepresentable_count;
+      for (const char32_t c : unit) {
+        if (!check.shows_alone(c)) check.note(result, c);
+      }
+      if (result.unrepresentable_count == in_unit) {
+        for (const char32_t c : unit) check.note(result, c);
+      }
+    }
+    i = end;
+  }
+  if (result.unrepresentable_count != before || check.shows(word)) return;
+  const std::u32string_view back = check.back;
+  std::size_t head = 0;
+  while (head < word.size() && head < back.size() && word[head] == back[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < word.size() - head && tail < back.size() - head &&
+         word[word.size() - 1 - tail] == back[back.size() - 1 - tail]) {
+    ++tail;
+  }
+  for (std::size_t k = head; k < word.size() - tail; ++k) check.note(result, word[k]);
+}
+
+// Notes the characters of the logical text that the legacy output cannot show.
+// What the whole output reads back as is compared first; only when it differs
+// is the text gone through word by word. Words end at ASCII white space, which no
+// table's glyph codes contain: each word then converts and reads back as it does
+// within the text.
+void find_unrepresentable(Scratch& sc, std::u32string_view logical, std::string_view legacy, bool no_byte,
+                          std::size_t slot, FontEncoding target, ConversionResult& result) {
+  ShowCheck check{slot, sc.wide, sc.back};
+  if (!no_byte && check.reads_as(logical, legacy)) return;
+  const auto ends_word = [&](char32_t c) { return c < 0x80 && is_safe_split_byte(static_cast<unsigned char>(c), target); };
+  for (std::size_t i = 0; i < logical.size();) {
+    std::size_t end = i;
+    while (end < logical.size() && !ends_word(logical[end])) ++end;
+    const std::u32string_view word = logical.substr(i, end - i);
+    if (!word.empty() && !check.shows(word)) blame_word(check, word, result);
+    i = end + 1;
+  }
+}
 
 // Same results as going through the public functions and counting afterwards,
 // without decoding any text twice. The output is appended to out (the result's
@@ -1063,7 +1276,9 @@ ConversionResult convert_with(Scratch& sc, std::string_view input, FontEncoding 
     std::u32string& visual = source_slot >= 4 ? sc.second : sc.first;
     visual.clear();
     to_visual(logical, visual);
-    result.output_chars = visual_to_legacy(visual, target_slot, sc.bytes);
+    bool no_byte = false;
+    result.output_chars = visual_to_legacy(visual, target_slot, sc.bytes, no_byte);
+    find_unrepresentable(sc, logical, sc.bytes, no_byte, target_slot, target, result);
     out.append(sc.bytes);
   }
   return result;
@@ -1074,6 +1289,9 @@ void add_counts(ConversionResult& total, const ConversionResult& piece) {
   total.input_chars += piece.input_chars;
   total.output_chars += piece.output_chars;
   total.syllables_reordered += piece.syllables_reordered;
+  total.unrepresentable_count += piece.unrepresentable_count;
+  // Repeats are dropped once all pieces are in (keep_first_of_each).
+  total.unrepresentable.insert(total.unrepresentable.end(), piece.unrepresentable.begin(), piece.unrepresentable.end());
 }
 
 // A piece converted part by part, each part cut at a safe byte as the pieces are:
@@ -1092,6 +1310,7 @@ ConversionResult convert_in_parts(Scratch& sc, std::string_view piece, FontEncod
     from = cut;
   }
   add_counts(total, convert_with(sc, piece.substr(from), source, target, out));
+  keep_first_of_each(total.unrepresentable);
   return total;
 }
 
@@ -1238,6 +1457,7 @@ ConversionResult convert_batch_pieces(std::string_view input, FontEncoding sourc
       add_counts(total, convert_in_parts(*scratch, piece, source, target, out));
       sink(out);
     }
+    keep_first_of_each(total.unrepresentable);
     return total;
   }
   for (std::size_t k = 0; k < count; ++k) {
@@ -1261,6 +1481,7 @@ ConversionResult convert_batch_pieces(std::string_view input, FontEncoding sourc
     if (wake) piece_taken.notify_all();
   }
   for (std::thread& t : workers) t.join();
+  keep_first_of_each(total.unrepresentable);
   return total;
 }
 
@@ -1319,6 +1540,30 @@ void append_json_string(std::string& out, std::string_view s) {
 
 }  // namespace
 
+std::string describe_unrepresentable(const ConversionResult& result, std::string_view target_name,
+                                     std::size_t listed) {
+  if (result.unrepresentable_count == 0) return {};
+  std::string out = std::to_string(result.unrepresentable_count);
+  out += result.unrepresentable_count == 1 ? " character cannot" : " characters cannot";
+  out += " be shown in ";
+  out += target_name;
+  out += ':';
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  for (std::size_t k = 0; k < result.unrepresentable.size() && k < listed; ++k) {
+    const char32_t c = result.unrepresentable[k];
+    out += ' ';
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || is_white_space(c)) {
+      out += "U+";
+      const int digits = c > 0xFFFF ? 6 : 4;
+      for (int d = digits - 1; d >= 0; --d) out.push_back(HEX[(c >> (4 * d)) & 0xF]);
+    } else {
+      append_utf8(out, c);
+    }
+  }
+  if (result.unrepresentable.size() > listed) out += " \u2026";
+  return out;
+}
+
 std::string conversion_result_to_json(const ConversionResult& result) {
   std::string out;
   out.reserve(result.output.size() + 160);
@@ -1331,7 +1576,13 @@ std::string conversion_result_to_json(const ConversionResult& result) {
   out += ",\"input_chars\":" + std::to_string(result.input_chars);
   out += ",\"output_chars\":" + std::to_string(result.output_chars);
   out += ",\"syllables_reordered\":" + std::to_string(result.syllables_reordered);
-  out += '}';
+  out += ",\"unrepresentable_count\":" + std::to_string(result.unrepresentable_count);
+  out += ",\"unrepresentable\":[";
+  for (std::size_t k = 0; k < result.unrepresentable.size(); ++k) {
+    if (k != 0) out.push_back(',');
+    append_json_string(out, encode_utf8(result.unrepresentable[k]));
+  }
+  out += "]}";
   return out;
 }
 

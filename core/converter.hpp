@@ -3,6 +3,7 @@
 // visual Odia, conversion in both directions and whole-text batch conversion.
 #include <array>
 #include <cstddef>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <span>
@@ -39,6 +40,13 @@ std::span<const LegacyRow> get_table_for_variant(FontEncoding variant);
 // characters that are no byte of the code page).
 char32_t cp1252_char_for_byte(unsigned char b);
 std::optional<unsigned char> cp1252_byte_for_char(char32_t ch);
+
+// Legacy text as the 8-bit files of the fonts hold it (Notepad's "ANSI", DTP
+// exports): each byte is the glyph code of the character standing for it.
+std::string legacy_text_from_bytes(std::string_view bytes);
+// The bytes of legacy text, or the index of the first character that is no byte
+// of the code page.
+std::expected<std::string, std::size_t> legacy_text_to_bytes(std::string_view text);
 
 bool is_odia_consonant(char32_t ch);
 bool is_odia_dependent_matra(char32_t ch);
@@ -101,8 +109,15 @@ ConversionResult convert_batch_pieces(std::string_view input, FontEncoding sourc
 ConversionResult convert_batch_parallel(std::string_view input, FontEncoding source, FontEncoding target,
                                         unsigned threads = 0);
 
+// "3 characters cannot be shown in NAME: ; a b" for a result with characters the
+// target cannot show, naming the first `listed` of them (white space and controls
+// as U+XXXX) and "…" for the rest; empty when there are none.
+std::string describe_unrepresentable(const ConversionResult& result, std::string_view target_name,
+                                     std::size_t listed = 12);
+
 // Compact JSON in member order: output, source_encoding, target_encoding,
-// input_chars, output_chars, syllables_reordered.
+// input_chars, output_chars, syllables_reordered, unrepresentable_count,
+// unrepresentable (an array of one-character strings).
 std::string conversion_result_to_json(const ConversionResult& result);
 
 }  // namespace quillmark

@@ -35,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       QM_FUZZ_CHECK(got.input_chars == count_scalars(input));
       QM_FUZZ_CHECK(got.output_chars == count_scalars(want));
       QM_FUZZ_CHECK(got.syllables_reordered == signs);
+      QM_FUZZ_CHECK((got.unrepresentable_count == 0) == got.unrepresentable.empty());
+      QM_FUZZ_CHECK(got.unrepresentable.size() <= got.unrepresentable_count);
+      if (to == FontEncoding::Unicode) QM_FUZZ_CHECK(got.unrepresentable_count == 0);
 
       // One pair per input from here on: parsing and threads cost more than converting.
       if (size == 0 || from != ALL_FONT_ENCODINGS[data[0] % 5] || to != ALL_FONT_ENCODINGS[data[size - 1] % 5]) continue;
@@ -50,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       QM_FUZZ_CHECK(joined == want);
       QM_FUZZ_CHECK(pieces.input_chars == got.input_chars && pieces.output_chars == got.output_chars);
       QM_FUZZ_CHECK(pieces.syllables_reordered == got.syllables_reordered);
+      QM_FUZZ_CHECK(pieces.unrepresentable_count == got.unrepresentable_count);
+      QM_FUZZ_CHECK(pieces.unrepresentable == got.unrepresentable);
 
       // The reply form is JSON that reads back to the same record.
       const std::string json = conversion_result_to_json(got);

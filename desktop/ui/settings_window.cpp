@@ -221,45 +221,55 @@ const std::string& akruti_sample_text() {
   return text;
 }
 
-void reconvert(BarContext& ctx) { ctx.conv_output = convert_batch(ctx.conv_input, ctx.conv_source, ctx.conv_target).output; }
+std::string reconvert(BarContext& ctx) {
+  ConversionResult r = convert_batch(ctx.conv_input, ctx.conv_source, ctx.conv_target);
+  ctx.conv_output = std::move(r.output);
+  // The name without its parenthesis, so that the line fits beside the samples.
+  const std::string_view name = encoding_short_name(ctx.conv_target);
+  return describe_unrepresentable(r, name.substr(0, name.find(" (")), 8);
+}
+
+namespace {
+
+// A conversion's own warning stands in the feedback line in place of the action's.
+void reconvert_and_say(BarContext& ctx, std::string_view done) {
+  std::string warning = reconvert(ctx);
+  ctx.conv_feedback = warning.empty() ? std::string(done) : std::move(warning);
+}
+
+}  // namespace
 
 bool apply_converter_click(BarContext& ctx, SettingsZone zone, const std::optional<std::string>& clipboard_text) {
   switch (zone.kind) {
     case Kind::BtnConvSource:
       ctx.conv_source = cycle_encoding(ctx.conv_source);
-      reconvert(ctx);
-      ctx.conv_feedback.clear();
+      reconvert_and_say(ctx, {});
       return true;
     case Kind::BtnConvTarget:
       ctx.conv_target = cycle_encoding(ctx.conv_target);
-      reconvert(ctx);
-      ctx.conv_feedback.clear();
+      reconvert_and_say(ctx, {});
       return true;
     case Kind::BtnConvSwap:
       std::swap(ctx.conv_source, ctx.conv_target);
       ctx.conv_input = ctx.conv_output;
-      reconvert(ctx);
-      ctx.conv_feedback = FEEDBACK_SWAPPED;
+      reconvert_and_say(ctx, FEEDBACK_SWAPPED);
       return true;
     case Kind::BtnConvPaste:
       if (!clipboard_text) return true;
       ctx.conv_input = *clipboard_text;
-      reconvert(ctx);
-      ctx.conv_feedback = FEEDBACK_PASTED;
+      reconvert_and_say(ctx, FEEDBACK_PASTED);
       return true;
     case Kind::BtnSampleAkruti:
       ctx.conv_source = FontEncoding::Akruti99;
       ctx.conv_target = FontEncoding::Unicode;
       ctx.conv_input = akruti_sample_text();
-      reconvert(ctx);
-      ctx.conv_feedback = FEEDBACK_SAMPLE_AKRUTI;
+      reconvert_and_say(ctx, FEEDBACK_SAMPLE_AKRUTI);
       return true;
     case Kind::BtnSampleUnicode:
       ctx.conv_source = FontEncoding::Unicode;
       ctx.conv_target = FontEncoding::Akruti99;
       ctx.conv_input = UNICODE_SAMPLE_TEXT;
-      reconvert(ctx);
-      ctx.conv_feedback = FEEDBACK_SAMPLE_UNICODE;
+      reconvert_and_say(ctx, FEEDBACK_SAMPLE_UNICODE);
       return true;
     default: return false;
   }
@@ -931,8 +941,9 @@ class SceneBuilder {
     centred_button(SettingsZone::BtnConvDocument, std::string(CONVERT_DOCUMENT_LABEL), SettingsFont::Inter10);
     centred_button(SettingsZone::BtnSampleAkruti, "Sample Akruti");
     centred_button(SettingsZone::BtnSampleUnicode, "Sample Unicode");
+    // Odia characters the target cannot show are named in the Odia font.
     if (!v_.conv_feedback.empty())
-      text(v_.conv_feedback, {308, 260, 602, 290}, c_.accent, SettingsFont::Inter11, TextAlign::Left);
+      text(v_.conv_feedback, {308, 260, 602, 290}, c_.accent, converter_text_font(v_.conv_feedback), TextAlign::Left);
   }
 
   void text_panel(ZoneRect r, std::string label, const std::string& content, std::string hint) {

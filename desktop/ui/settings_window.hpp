@@ -103,8 +103,9 @@ inline constexpr std::string_view CONVERT_DOCUMENT_LABEL = "Convert a Word file\
 // The name offered for a converted copy: the document's own with the target's name.
 std::string converted_document_name(const std::string& path, FontEncoding target);
 
-// conv_output from conv_input, conv_source and conv_target.
-void reconvert(BarContext& ctx);
+// conv_output from conv_input, conv_source and conv_target; returns the line that names
+// the characters the target font cannot show, empty when it shows them all.
+std::string reconvert(BarContext& ctx);
 // The converter zones that change only the context: source and target cycling, swap,
 // both samples, and paste with what the clipboard gave (none: nothing changes). False
 // for every other zone.

@@ -9,6 +9,7 @@
 
 #include "core/converter.hpp"
 #include "core/text.hpp"
+#include "tests/core/literal_conversion.hpp"
 
 namespace quillmark {
 namespace {
@@ -98,13 +99,17 @@ TEST(BatchJson, CompactMembersInOrder) {
   EXPECT_EQ(conversion_result_to_json(r),
             "{\"output\":\"" + legacy({0xF9, 0x4B}) +
                 "\",\"source_encoding\":\"unicode\",\"target_encoding\":\"akruti99\",\"input_chars\":2,"
-                "\"output_chars\":2,\"syllables_reordered\":1}");
+                "\"output_chars\":2,\"syllables_reordered\":1,\"unrepresentable_count\":0,\"unrepresentable\":[]}");
   ConversionResult empty;
   empty.source_encoding = FontEncoding::Srilipi;
   empty.target_encoding = FontEncoding::Akruti06;
   EXPECT_EQ(conversion_result_to_json(empty),
             "{\"output\":\"\",\"source_encoding\":\"srilipi\",\"target_encoding\":\"akruti06\",\"input_chars\":0,"
-            "\"output_chars\":0,\"syllables_reordered\":0}");
+            "\"output_chars\":0,\"syllables_reordered\":0,\"unrepresentable_count\":0,\"unrepresentable\":[]}");
+  const ConversionResult shree = convert_batch(u(U"a;\U0001F600;"), FontEncoding::Unicode, FontEncoding::Srilipi);
+  const auto doc = nlohmann::json::parse(conversion_result_to_json(shree));
+  EXPECT_EQ(doc["unrepresentable_count"], 4);
+  EXPECT_EQ(doc["unrepresentable"], nlohmann::json::array({"a", ";", u(U"\U0001F600")}));
 }
 
 TEST(BatchJson, EscapesLikeTheJsonLibrary) {
@@ -123,7 +128,9 @@ TEST(BatchJson, EscapesLikeTheJsonLibrary) {
                                              {"target_encoding", "unicode"},
                                              {"input_chars", r.input_chars},
                                              {"output_chars", 0},
-                                             {"syllables_reordered", 0}};
+                                             {"syllables_reordered", 0},
+                                             {"unrepresentable_count", 0},
+                                             {"unrepresentable", nlohmann::json::array()}};
     EXPECT_EQ(conversion_result_to_json(r), expected.dump()) << t;
     EXPECT_EQ(nlohmann::json::parse(conversion_result_to_json(r))["output"], t);
   }
@@ -135,6 +142,95 @@ TEST(BatchJson, InvalidUtf8IsReplacedNotPassedOn) {
   const std::string json = conversion_result_to_json(r);
   EXPECT_TRUE(is_valid_utf8(json));
   EXPECT_EQ(nlohmann::json::parse(json)["output"], u(U"a\uFFFDb"));
+}
+
+// What a legacy font cannot show, blamed on characters of the text. A text whose
+// output reads back as itself (up to canonical equivalence: the fonts write ୋ and
+// ଡ଼ as their parts) has nothing to report. Otherwise, word by word: in each
+// syllable that does not read back on its own, the characters that do not read
+// back on their own are counted (";" in ShreeLipi, a character with no glyph
+// byte); a syllable with no such character counts whole; and when every syllable
+// of a word passes on its own but the word does not, the characters from the
+// first to the last that read back differently count. Every occurrence counts;
+// the list holds each character once, in order of first appearance.
+TEST(Batch, UnrepresentableCharactersAreCountedAndListed) {
+  const struct Case {
+    const char* name;
+    std::u32string text;
+    FontEncoding to;
+    std::size_t count;
+    std::u32string listed;
+  } cases[] = {
+      {"Odia prose", U"\u0B2E\u0B41\u0B01 \u0B06\u0B1C\u0B3F \u0B15\u0B23 \u0B16\u0B3E\u0B07\u0B2C\u0B3F?",
+       FontEncoding::Srilipi, 0, U""},
+      {"semicolon is a ShreeLipi glyph code", U"\u0B1C\u0B3E\u0B23\u0B47; \u0B15; ;", FontEncoding::Srilipi, 3, U";"},
+      {"semicolon is no Akruti 99 glyph code", U"\u0B1C\u0B3E\u0B23\u0B47;", FontEncoding::Akruti99, 0, U""},
+      {"Latin letters that are glyph codes, not c", U"abc ba", FontEncoding::Srilipi, 4, U"ab"},
+      {"no glyph byte: written as itself", U"\u0B15\u0B4D\u0B71 \U0001F600", FontEncoding::Srilipi, 2,
+       U"\u0B71\U0001F600"},
+      {"precomposed letter with nukta has no row", U"\u0B5C", FontEncoding::Akruti99, 1, U"\u0B5C"},
+      {"decomposed o sign reads back composed", U"\u0B15\u0B47\u0B3E", FontEncoding::Akruti99, 0, U""},
+      {"syllables that merge when read: a and a lone aa sign", U"\u0B15 \u0B05\u0B3E", FontEncoding::Akruti99, 2,
+       U"\u0B05\u0B3E"},
+      {"a character that fails alone takes the blame in its word", U"x\u0B05\u0B3E", FontEncoding::Akruti99, 1,
+       U"x"},
+      {"lone pre-base e sign", U"\u0B47", FontEncoding::Akruti99, 1, U"\u0B47"},
+      {"to Unicode nothing is lost", U"abc;\U0001F600", FontEncoding::Unicode, 0, U""},
+  };
+  for (const Case& c : cases) {
+    const std::string text = u(c.text);
+    const ConversionResult r = convert_batch(text, FontEncoding::Unicode, c.to);
+    EXPECT_EQ(r.output, c.to == FontEncoding::Unicode ? text : unicode_to_akruti(text, c.to)) << c.name;
+    EXPECT_EQ(r.unrepresentable_count, c.count) << c.name;
+    EXPECT_EQ(r.unrepresentable, std::vector<char32_t>(c.listed.begin(), c.listed.end())) << c.name;
+  }
+  // Legacy text read as Unicode shows everything; between legacy fonts the check is
+  // made on the Unicode text in between.
+  EXPECT_EQ(convert_batch("abc;", FontEncoding::Srilipi, FontEncoding::Unicode).unrepresentable_count, 0u);
+  const ConversionResult between = convert_batch(";", FontEncoding::Akruti99, FontEncoding::Srilipi);
+  EXPECT_EQ(between.unrepresentable, std::vector<char32_t>{U';'});
+}
+
+TEST(Batch, DescribesWhatCannotBeShown) {
+  const struct Case {
+    std::u32string text;
+    std::size_t listed;
+    std::string want;
+  } cases[] = {
+      {U"\u0B15\u0B3F", 12, ""},
+      {U";", 12, "1 character cannot be shown in ShreeLipi: ;"},
+      {U"a;a\u2028\u0085", 12, "5 characters cannot be shown in ShreeLipi: a ; U+2028 U+0085"},
+      {U"ab;", 2, "3 characters cannot be shown in ShreeLipi: a b \u2026"},
+  };
+  for (const Case& c : cases) {
+    const ConversionResult r = convert_batch(u(c.text), FontEncoding::Unicode, FontEncoding::Srilipi);
+    EXPECT_EQ(describe_unrepresentable(r, "ShreeLipi", c.listed), c.want);
+  }
+}
+
+// Text in a symbol-charset font arrives as U+F020..U+F0FF: each reads as the glyph
+// byte of its low byte, also inside a sequence of several codes.
+TEST(Batch, SymbolFontPrivateUseReadsAsItsByte) {
+  const struct Case {
+    std::u32string input;
+    std::string same_as;
+  } cases[] = {
+      {U"\uF040\uF0FB", legacy({0x40, 0xFB})},
+      {U"@\uF0FB", legacy({0x40, 0xFB})},
+      {U"\uF04B\uF020\uF085", legacy({0x4B, 0x20, 0x85})},
+      {U"\uF01F\uF100\uE003\uF0FF", u(U"\uF01F\uF100\uE003") + legacy({0xFF})},
+  };
+  for (const Case& c : cases) {
+    for (FontEncoding from : {FontEncoding::Akruti99, FontEncoding::Srilipi}) {
+      const std::string input = u(c.input);
+      const ConversionResult r = convert_batch(input, from, FontEncoding::Unicode);
+      EXPECT_EQ(r.output, convert_batch(c.same_as, from, FontEncoding::Unicode).output) << input;
+      EXPECT_EQ(r.input_chars, c.input.size()) << input;
+      EXPECT_EQ(akruti_to_unicode(input, from), r.output) << input;
+    }
+  }
+  // Unicode input keeps them.
+  EXPECT_EQ(convert_batch(u(U"\uF040"), FontEncoding::Unicode, FontEncoding::Unicode).output, u(U"\uF040"));
 }
 
 // The batch converter takes shortcuts between the steps; its result must be what
@@ -150,6 +246,16 @@ ConversionResult stepwise(std::string_view input, FontEncoding source, FontEncod
   r.output_chars = count_scalars(r.output);
   for (char32_t c : decode_utf8(intermediate)) {
     if (c == 0x0B4D || is_odia_dependent_matra(c)) ++r.syllables_reordered;
+  }
+  // Something cannot be shown exactly when the output has a character that is no
+  // glyph byte or does not read back as the text in between.
+  if (target != FontEncoding::Unicode) {
+    bool shown = true;
+    for (char32_t c : decode_utf8(r.output)) shown = shown && cp1252_byte_for_char(c).has_value();
+    if (!shown || literal_conversion::decomposed(decode_utf8(akruti_to_unicode(r.output, target))) !=
+                                 literal_conversion::decomposed(decode_utf8(intermediate))) {
+      r.unrepresentable_count = 1;
+    }
   }
   return r;
 }
@@ -180,6 +286,7 @@ TEST(Batch, EqualsTheStepsForEveryPairOfEncodings) {
         ASSERT_EQ(got.input_chars, want.input_chars) << text;
         ASSERT_EQ(got.output_chars, want.output_chars) << text;
         ASSERT_EQ(got.syllables_reordered, want.syllables_reordered) << text;
+        ASSERT_EQ(got.unrepresentable_count == 0, want.unrepresentable_count == 0) << text;
       }
     }
   }

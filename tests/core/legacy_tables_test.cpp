@@ -141,5 +141,19 @@ TEST(Cp1252, EveryByteRoundTripsAndOtherCharactersHaveNone) {
   }
 }
 
+// 8-bit files: every byte string reads as legacy text and writes back as itself;
+// text with a character that is no byte names where it stands.
+TEST(Cp1252, LegacyTextFromAndToBytes) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const std::string text = legacy_text_from_bytes(all);
+  EXPECT_EQ(count_scalars(text), 256u);
+  EXPECT_EQ(legacy_text_to_bytes(text), all);
+  EXPECT_EQ(legacy_text_from_bytes("\x85\x41"), "\u2026A");
+  EXPECT_EQ(legacy_text_to_bytes(""), "");
+  EXPECT_EQ(legacy_text_to_bytes("ab\u0B15c"), std::unexpected(std::size_t{2}));
+  EXPECT_EQ(legacy_text_to_bytes("\u2026\U0001F600"), std::unexpected(std::size_t{1}));
+}
+
 }  // namespace
 }  // namespace quillmark

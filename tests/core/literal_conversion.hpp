@@ -161,8 +161,11 @@ inline std::string literal_unicode_to_akruti(std::string_view input, FontEncodin
 inline std::string literal_akruti_to_unicode(std::string_view input, FontEncoding variant) {
   if (variant == FontEncoding::Unicode) return std::string(input);
   const auto table = get_table_for_variant(variant);
+  // A symbol font's private-use characters stand for their low byte.
+  std::string bytes;
+  for (char32_t c : decode_utf8(input)) append_utf8(bytes, c >= 0xF020 && c <= 0xF0FF ? cp1252_char_for_byte(c & 0xFF) : c);
   std::string visual;
-  std::string_view rest = input;
+  std::string_view rest = bytes;
   while (!rest.empty()) {
     const auto it = std::find_if(table.begin(), table.end(), [&](const LegacyRow& r) { return rest.starts_with(r.legacy); });
     if (it != table.end()) {
@@ -177,6 +180,96 @@ inline std::string literal_akruti_to_unicode(std::string_view input, FontEncodin
   return literal_visual_to_logical(visual);
 }
 
+// Odia text decomposed canonically, nukta before halant.
+inline std::u32string decomposed(std::u32string_view text) {
+  std::u32string out;
+  for (char32_t c : text) {
+    switch (c) {
+      case 0x0B48: out += U"\u0B47\u0B56"; break;
+      case 0x0B4B: out += U"\u0B47\u0B3E"; break;
+      case 0x0B4C: out += U"\u0B47\u0B57"; break;
+      case 0x0B5C: out += U"\u0B21\u0B3C"; break;
+      case 0x0B5D: out += U"\u0B22\u0B3C"; break;
+      default: out.push_back(c);
+    }
+    const std::size_t n = out.size();
+    if (n >= 2 && out[n - 1] == 0x0B3C && out[n - 2] == 0x0B4D) std::swap(out[n - 1], out[n - 2]);
+  }
+  return out;
+}
+
+// Whether the legacy font shows the text: every character written is a glyph byte
+// and the legacy text reads back as the same text.
+inline bool literal_shows(std::u32string_view text, FontEncoding target, std::u32string* back = nullptr) {
+  const std::string legacy = literal_unicode_to_akruti(encode_utf8(text), target);
+  const std::u32string read = decode_utf8(literal_akruti_to_unicode(legacy, target));
+  if (back != nullptr) *back = read;
+  for (char32_t c : decode_utf8(legacy)) {
+    if (!cp1252_byte_for_char(c)) return false;
+  }
+  return decomposed(read) == decomposed(text);
+}
+
+// The characters a legacy target cannot show, by the rule the batch conversion
+// documents: word by word (words end at ASCII white space), a failing syllable's
+// characters that fail alone, else the whole syllable; when no syllable fails,
+// the characters between the common head and tail of the word and its read-back.
+inline void literal_unrepresentable(std::u32string_view text, FontEncoding target, ConversionResult& r) {
+  const auto note = [&](char32_t c) {
+    ++r.unrepresentable_count;
+    if (std::find(r.unrepresentable.begin(), r.unrepresentable.end(), c) == r.unrepresentable.end())
+      r.unrepresentable.push_back(c);
+  };
+  if (literal_shows(text, target)) return;
+  std::vector<std::u32string> words(1);
+  for (char32_t c : text) {
+    if (c < 0x80 && is_safe_split_byte(static_cast<unsigned char>(c), target)) {
+      words.emplace_back();
+    } else {
+      words.back().push_back(c);
+    }
+  }
+  for (const std::u32string& w : words) {
+    std::u32string back;
+    if (w.empty() || literal_shows(w, target, &back)) continue;
+    const std::size_t before = r.unrepresentable_count;
+    std::size_t i = 0;
+    while (i < w.size()) {
+      std::size_t j = i + 1;
+      if (is_odia_consonant(w[i])) {
+        j = i;
+        if (w[j] == 0x0B30 && j + 2 < w.size() && w[j + 1] == 0x0B4D && is_odia_consonant(w[j + 2])) j += 2;
+        ++j;
+        while (j < w.size() && (w[j] == 0x0B3C || (w[j] == 0x0B4D && j + 1 < w.size() && is_odia_consonant(w[j + 1]))))
+          j += w[j] == 0x0B3C ? 1 : 2;
+        bool matra = false;
+        while (j < w.size() && ((!matra && is_odia_dependent_matra(w[j])) || is_odia_modifier(w[j]))) {
+          matra = matra || is_odia_dependent_matra(w[j]);
+          ++j;
+        }
+      }
+      const std::u32string unit = w.substr(i, j - i);
+      if (!literal_shows(unit, target)) {
+        const std::size_t in_unit = r.unrepresentable_count;
+        for (char32_t c : unit) {
+          if (!literal_shows(std::u32string(1, c), target)) note(c);
+        }
+        if (r.unrepresentable_count == in_unit) {
+          for (char32_t c : unit) note(c);
+        }
+      }
+      i = j;
+    }
+    if (r.unrepresentable_count != before) continue;
+    std::size_t head = 0;
+    while (head < w.size() && head < back.size() && w[head] == back[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < w.size() - head && tail < back.size() - head && w[w.size() - 1 - tail] == back[back.size() - 1 - tail])
+      ++tail;
+    for (std::size_t k = head; k < w.size() - tail; ++k) note(w[k]);
+  }
+}
+
 // Batch conversion through the literal functions, counted afterwards.
 inline ConversionResult literal_convert_batch(std::string_view input, FontEncoding source, FontEncoding target) {
   ConversionResult r;
@@ -187,6 +280,7 @@ inline ConversionResult literal_convert_batch(std::string_view input, FontEncodi
   for (char32_t c : decode_utf8(unicode)) r.syllables_reordered += is_odia_dependent_matra(c) || c == 0x0B4D;
   r.input_chars = count_scalars(input);
   r.output_chars = count_scalars(r.output);
+  if (target != FontEncoding::Unicode) literal_unrepresentable(decode_utf8(unicode), target, r);
   return r;
 }
 

@@ -135,6 +135,8 @@ void expect_same_as_one_pass(std::string_view text, FontEncoding from, FontEncod
   EXPECT_EQ(j.counts.input_chars, one.input_chars);
   EXPECT_EQ(j.counts.output_chars, one.output_chars);
   EXPECT_EQ(j.counts.syllables_reordered, one.syllables_reordered);
+  EXPECT_EQ(j.counts.unrepresentable_count, one.unrepresentable_count);
+  EXPECT_EQ(j.counts.unrepresentable, one.unrepresentable);
   EXPECT_EQ(j.counts.source_encoding, from);
   EXPECT_EQ(j.counts.target_encoding, to);
   EXPECT_TRUE(j.counts.output.empty());

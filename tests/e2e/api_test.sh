@@ -280,7 +280,9 @@ run_checks() {
   expect_eq "config bad variant status" "$(status)" 400
   expect_has "config bad variant text" "$body" 'unknown variant'
   expect_eq "convert" "$(api POST /api/convert -d '{"input":"ମୁଁ ଆଜି କଣ ଖାଇବି? ଓଡ଼ିଆ ଭାଷା ଓ ସାହିତ୍ୟ","source":"unicode","target":"akruti99"}')" \
-    '{"output":"cêñ @ûRò KY LûAaò? IWÿò@û bûhû I iûjòZý","source_encoding":"unicode","target_encoding":"akruti99","input_chars":38,"output_chars":39,"syllables_reordered":10}'
+    '{"output":"cêñ @ûRò KY LûAaò? IWÿò@û bûhû I iûjòZý","source_encoding":"unicode","target_encoding":"akruti99","input_chars":38,"output_chars":39,"syllables_reordered":10,"unrepresentable_count":0,"unrepresentable":[]}'
+  expect_eq "convert: what ShreeLipi cannot show" "$(api POST /api/convert -d '{"input":"ଜାଣେ; abc","source":"unicode","target":"srilipi"}')" \
+    '{"output":"fæ{~; abc","source_encoding":"unicode","target_encoding":"srilipi","input_chars":9,"output_chars":9,"syllables_reordered":2,"unrepresentable_count":3,"unrepresentable":[";","a","b"]}'
   body=$(api POST /api/convert -d '{"input":"x","source":"wingdings","target":"unicode"}')
   expect_eq "convert bad source" "$(status)" 400
   expect_has "convert bad source names it" "$body" 'member \"source\"'

@@ -34,6 +34,11 @@ yes "$sentence" | head -n 20000 >big.txt
 yes "$akruti99" | head -n 20000 >big_old.txt
 big_sentence=$(cat big.txt)$'\n'
 big_akruti99=$(cat big_old.txt)$'\n'
+# 8-bit legacy files as Notepad saves them ("ANSI"): code page 1252 written by iconv.
+printf '%s' "$akruti99" | iconv -f UTF-8 -t CP1252 >old.bin
+iconv -f UTF-8 -t CP1252 <big_old.txt >big_old.bin
+akruti99_bytes=$(cat old.bin)
+srilipi_bytes=$'\x60\xe7\x4c \x7b\x60'  # ଚିକ ଚେ
 
 target=native
 failures=0
@@ -117,15 +122,36 @@ cases() {
   t "back to Unicode, options as --name=value, - for standard input" 0 "$sentence" '' "$akruti99" \
     convert --to=unicode --from=akruti99 -
   t "back to Unicode from a file" 0 "$sentence" '' '' convert --from akruti99 --to unicode old.txt
-  t "--json" 0 '{"output":"'"$akruti99"'","source_encoding":"unicode","target_encoding":"akruti99","input_chars":38,"output_chars":39,"syllables_reordered":10}' \
+  t "--json" 0 '{"output":"'"$akruti99"'","source_encoding":"unicode","target_encoding":"akruti99","input_chars":38,"output_chars":39,"syllables_reordered":10,"unrepresentable_count":0,"unrepresentable":[]}' \
     '' '' convert --json --from unicode --to akruti99 letter.txt
-  t "--json of an empty text" 0 '{"output":"","source_encoding":"unicode","target_encoding":"srilipi","input_chars":0,"output_chars":0,"syllables_reordered":0}' \
+  t "--json of an empty text" 0 '{"output":"","source_encoding":"unicode","target_encoding":"srilipi","input_chars":0,"output_chars":0,"syllables_reordered":0,"unrepresentable_count":0,"unrepresentable":[]}' \
     '' '' convert --from unicode --to srilipi --json
+  # What the target font cannot show is converted all the same, with a warning.
+  t "characters ShreeLipi cannot show: a warning, exit 0" 0 'fæ{~; abc' \
+    'quillmark-cli: warning: 3 characters cannot be shown in srilipi: ; a b' 'ଜାଣେ; abc' convert --from unicode --to srilipi
+  t "--json lists them" 0 '{"output":"fæ{~; abc","source_encoding":"unicode","target_encoding":"srilipi","input_chars":9,"output_chars":9,"syllables_reordered":2,"unrepresentable_count":3,"unrepresentable":[";","a","b"]}' \
+    'warning: 3 characters' 'ଜାଣେ; abc' convert --json --from unicode --to srilipi
+  t "Odia Unicode shows everything" 0 'abc;' '' 'abc;' convert --from unicode --to unicode
+  # 8-bit legacy text
+  t "--bytes reads an 8-bit file" 0 "$sentence" '' '' convert --bytes --from akruti99 --to unicode old.bin
+  t "--bytes writes 8-bit output" 0 "$akruti99_bytes" '' '' convert --from unicode --to akruti99 --bytes letter.txt
+  t "--bytes between legacy fonts" 0 "$srilipi_bytes" '' $'\x50\xf2\x4b \xf9\x50' convert --bytes --from akruti99 --to srilipi
+  t "--bytes reads ShreeLipi back" 0 'ଚିକ ଚେ' '' "$srilipi_bytes" convert --bytes --from srilipi --to unicode
+  t "--bytes leaves Unicode input UTF-8" 0 "$akruti99_bytes" '' "$sentence" convert --bytes --from unicode --to akruti99
+  t "--bytes with --json: the output as JSON text" 0 '~{"output":"'"$akruti99"'","source_encoding":"akruti99"' '' \
+    '' convert --json --bytes --from akruti99 --to akruti99 old.bin
+  t "--bytes on a large file, in pieces" 0 "$big_sentence" '' '' convert --bytes --from akruti99 --to unicode big_old.bin
+  t "an 8-bit file without --bytes" 1 '' "invalid UTF-8 in 'old.bin' at byte offset 1 (8-bit legacy text is read with --bytes)" \
+    '' convert --from akruti99 --to unicode old.bin
+  t "--bytes cannot write a character with no byte" 1 '' 'cannot write U+1F600 (character 3 of the output) as a byte' \
+    'କ 😀' convert --from unicode --to akruti99 --bytes
+  t "a symbol font's private-use characters read as their bytes" 0 'ଆ କ' '' $'\uF040\uF0FB\uF020K' \
+    convert --from akruti99 --to unicode
   t "a large file to Akruti 99, in pieces" 0 "$big_akruti99" '' '' convert --from unicode --to akruti99 big.txt
   t "a large file back to Unicode, in pieces" 0 "$big_sentence" '' '' convert --from akruti99 --to unicode big_old.txt
   t "a large text on standard input" 0 "$big_akruti99" '' "$big_sentence" convert --from unicode --to akruti99
   t "--json of a large file: the counts are the sums" 0 \
-    '~","source_encoding":"unicode","target_encoding":"akruti99","input_chars":780000,"output_chars":800000,"syllables_reordered":200000}' \
+    '~","source_encoding":"unicode","target_encoding":"akruti99","input_chars":780000,"output_chars":800000,"syllables_reordered":200000,"unrepresentable_count":0,"unrepresentable":[]}' \
     '' '' convert --json --from unicode --to akruti99 big.txt
   # keys
   t "keys: m u n Tab Backspace" 0 "$(delta true 0 ମ ମ; delta true 0 ୁ ମୁ; delta true 0 ଁ ମୁଁ; delta true 1 ନ ମୁନ; delta true 1 '' ମୁ)

@@ -274,6 +274,14 @@ shot tab2_converter_swapped_dark
 click 229 275  # Sample Unicode
 unhover
 shot tab2_converter_sample_unicode_dark
+# Latin letters are glyph codes of Akruti 99: the feedback line names them in place of the
+# paste's confirmation, and Odia the font has no glyph for in the Odia font.
+printf 'ଓଡ଼ିଆ abc \xe0\xad\x9c' | xclip -selection clipboard -i  # ends in U+0B5C, which no row has
+sleep 0.3
+click 450 69
+check "a paste with characters Akruti 99 cannot show says so in the feedback line" 5 feedback_shown "$accent"
+unhover
+shot tab2_converter_unrepresentable_dark
 
 # --- Escape and the close glyph hide it; the next opening shows the same tab
 timeout 10 xdotool windowfocus --sync "$(window_id "$settings_title")" 2>/dev/null

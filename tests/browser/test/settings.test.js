@@ -341,6 +341,36 @@ describe('converter', () => {
     await h.waitFor(async () => (await page.inputValue('#convOutput')) === sri.output, 'the conversion to ShreeLipi');
   });
 
+  it('names the characters the target font cannot show, and reads symbol-font text as its bytes', async () => {
+    const line = page.locator('#convUnrepresentable');
+    assert.equal(await line.isHidden(), true);
+    await page.selectOption('#convSource', 'unicode');
+    await page.selectOption('#convTarget', 'srilipi');
+    await page.fill('#convInput', 'ଜାଣେ; abc');
+    const want = await convert('ଜାଣେ; abc', 'unicode', 'srilipi');
+    assert.equal(want.unrepresentable_count, 3);
+    await h.waitFor(async () => (await page.inputValue('#convOutput')) === want.output, 'the conversion');
+    await h.waitFor(async () => await line.isVisible(), 'the warning line');
+    assert.equal(await line.textContent(), '3 characters cannot be shown in ShreeLipi: ; a b');
+    assert.equal(await line.getAttribute('title'), '3 characters cannot be shown in ShreeLipi: ; a b');
+    // The line takes room from the text areas, never from the window.
+    const card = await page.locator('#tab-converter .card').boundingBox();
+    const box = await line.boundingBox();
+    assert.ok(box.y + box.height <= card.y + card.height, 'the line stays inside the card');
+
+    await page.selectOption('#convTarget', 'akruti99');
+    await h.waitFor(async () => (await line.textContent()) === '3 characters cannot be shown in Akruti 99: a b c',
+      'the line for Akruti 99, where Latin letters are glyph codes');
+    await page.selectOption('#convTarget', 'unicode');
+    await h.waitFor(async () => await line.isHidden(), 'the line to go when the target is Unicode');
+
+    await page.selectOption('#convSource', 'akruti99');
+    await page.selectOption('#convTarget', 'unicode');
+    await page.fill('#convInput', '\uF040\uF0FB');
+    await h.waitFor(async () => (await page.inputValue('#convOutput')) === 'ଆ', 'the symbol-font text read as its bytes');
+    assert.equal(await line.isHidden(), true);
+  });
+
   it('never lets a late reply for older text overwrite the newer output', async () => {
     let release;
     const held = new Promise((r) => { release = r; });

@@ -282,6 +282,20 @@ TEST_F(RouterTest, ConvertAnswersTheBatchResult) {
   // The array form works for request records too.
   auto a = call("POST", "/api/convert", ordered_json::array({input, "unicode", "akruti99"}).dump());
   EXPECT_EQ(a.body, r.body);
+  EXPECT_EQ(j["unrepresentable_count"], 0);
+  EXPECT_EQ(j["unrepresentable"], ordered_json::array());
+}
+
+// The reply says what the target font cannot show, and legacy text copied from a
+// symbol font (private use U+F020..U+F0FF) reads as its glyph bytes.
+TEST_F(RouterTest, ConvertReportsWhatCannotBeShownAndReadsSymbolFontText) {
+  auto shree = body_json(call("POST", "/api/convert", R"({"input":"a; b;","source":"unicode","target":"srilipi"})"));
+  EXPECT_EQ(shree["output"], "a; b;");
+  EXPECT_EQ(shree["unrepresentable_count"], 4);
+  EXPECT_EQ(shree["unrepresentable"], ordered_json::array({"a", ";", "b"}));
+  auto symbol = body_json(call("POST", "/api/convert", R"({"input":"\uF040\uF0FB","source":"akruti99","target":"unicode"})"));
+  EXPECT_EQ(symbol["output"], "\xE0\xAC\x86");  // ଆ
+  EXPECT_EQ(symbol["unrepresentable_count"], 0);
 }
 
 TEST_F(RouterTest, ConvertDocumentAnswersTheConvertedFileOrAnError) {

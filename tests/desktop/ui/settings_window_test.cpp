@@ -395,6 +395,48 @@ TEST(SettingsConverter, PasteAndCopy) {
   }
 }
 
+// A conversion whose target font cannot show some characters says so in the
+// feedback line, in place of the action's confirmation; text copied from a symbol
+// font (private use U+F020..U+F0FF) converts as its glyph bytes.
+TEST(SettingsConverter, FeedbackNamesWhatTheTargetCannotShow) {
+  const struct {
+    const char* name;
+    FontEncoding source, target;
+    std::string clipboard;
+    std::string output;
+    std::string feedback;
+  } cases[] = {
+      {"ShreeLipi glyph codes", FontEncoding::Unicode, FontEncoding::Srilipi, "ଜାଣେ; ab;",
+       convert_batch("ଜାଣେ; ab;", FontEncoding::Unicode, FontEncoding::Srilipi).output,
+       "4 characters cannot be shown in ShreeLipi: ; a b"},
+      {"an Odia letter without a glyph", FontEncoding::Unicode, FontEncoding::Akruti99, "ଡ଼",
+       "ଡ଼", "1 character cannot be shown in Akruti 99: ଡ଼"},
+      {"everything shown", FontEncoding::Unicode, FontEncoding::Akruti99, "ଓଡ଼ିଆ", to_akruti99("ଓଡ଼ିଆ"),
+       "✓ Converted from Clipboard"},
+      {"symbol font text", FontEncoding::Akruti99, FontEncoding::Unicode, "", "ଆ",
+       "✓ Converted from Clipboard"},
+  };
+  for (const auto& c : cases) {
+    BarContext ctx = fresh_context();
+    ctx.conv_source = c.source;
+    ctx.conv_target = c.target;
+    ASSERT_TRUE(apply_converter_click(ctx, Z::BtnConvPaste, c.clipboard)) << c.name;
+    EXPECT_EQ(ctx.conv_output, c.output) << c.name;
+    EXPECT_EQ(ctx.conv_feedback, c.feedback) << c.name;
+  }
+  // Cycling the target to one that cannot show the text says so; cycling on clears it.
+  BarContext ctx = fresh_context();
+  ctx.conv_input = "a;";
+  ctx.conv_source = FontEncoding::Unicode;
+  ctx.conv_target = FontEncoding::Akruti06;
+  ASSERT_TRUE(apply_converter_click(ctx, Z::BtnConvTarget, std::nullopt));
+  EXPECT_EQ(ctx.conv_target, FontEncoding::Srilipi);
+  EXPECT_EQ(ctx.conv_feedback, "2 characters cannot be shown in ShreeLipi: a ;");
+  ASSERT_TRUE(apply_converter_click(ctx, Z::BtnConvTarget, std::nullopt));
+  EXPECT_EQ(ctx.conv_target, FontEncoding::Unicode);
+  EXPECT_EQ(ctx.conv_feedback, "");
+}
+
 TEST(SettingsClipboard, UnitsToTextAndBack) {
   const char16_t odia[] = {0x0B13, 0x0B21, 0x0B3C, 0x0B3F, 0x0B06, 0};
   EXPECT_EQ(clipboard_units_to_text(odia, 6), "ଓଡ଼ିଆ");

@@ -119,6 +119,15 @@ for a, m, b in zip(orig, mid, back):
         want = AKRUTI if re.search("[\u0b00-\u0b7f]", x.text) else x.font.name
         check(y.font.name == want, f"to Akruti 99: run {x.text!r} has font {y.font.name}")
 
+# ---- characters the target font cannot show are named in the report
+d = docx.Document()
+r = d.add_paragraph().add_run("ଓଡ଼ିଆ; ଭାଷା")
+r.font.name = "Nirmala UI"
+d.save("semicolon.docx")
+r = convert("semicolon.docx", "semicolon.s.docx", "--font", "SHREE-ORI-0908", "--json", frm="unicode", to="srilipi")
+check(b'"unrepresentable_count":1,"unrepresentable":[";"]' in r.stdout, f"ShreeLipi cannot show ';': {r.stdout!r}")
+check(b"warning: the target font cannot show 1 characters" in r.stderr, f"the warning: {r.stderr!r}")
+
 # ---- LibreOffice reads every result; one start for all of them.
 outputs = ["pydocx_akruti.u.docx", "lo_akruti.u.docx", "uni.a.u.docx"]
 os.makedirs("lohome", exist_ok=True)
