@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process.hpp"
 #include "bench/prose.hpp"
 #include "core/converter.hpp"
 
@@ -75,39 +76,6 @@ bool same_file(const fs::path& a, const fs::path& b) {
   return std::equal(std::istreambuf_iterator<char>(fa), {}, std::istreambuf_iterator<char>(fb), {});
 }
 
-// Runs the program once with standard output to out; its wall time in seconds.
-bool run(const std::vector<std::string>& args, const fs::path& out, double& seconds) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The peak resident size of one run, in bytes, or 0. Taken through GNU time: a child
-// spawned from this process would count this process's own peak, which the kernel
-// carries over into the child's when it starts the program.
-long peak_resident_bytes(std::vector<std::string> args, const fs::path& out) {
-  const fs::path report = work_dir() / "peak";
-  args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", report.string()});
-  double seconds = 0;
-  if (!run(args, out, seconds)) return 0;
-  std::ifstream in(report);
-  long kilobytes = 0;
-  in >> kilobytes;
-  return kilobytes * 1024L;
-}
-
 void BM_CliConvert(benchmark::State& state) {
   const int megabytes = static_cast<int>(state.range(0));
   const int back = static_cast<int>(state.range(1));
@@ -124,14 +92,14 @@ void BM_CliConvert(benchmark::State& state) {
   double total_seconds = 0;
   for (auto _ : state) {
     double seconds = 0;
-    if (!run(args, out, seconds)) {
+    if (!quillmark::bench::run(args, out, seconds)) {
       state.SkipWithError("quillmark-cli failed");
       return;
     }
     state.SetIterationTime(seconds);
     total_seconds += seconds;
   }
-  const long peak = peak_resident_bytes(args, file_out);
+  const long peak = quillmark::bench::peak_resident_bytes(args, file_out, work_dir() / "peak");
   if (!same_file(file_out, f.expected)) state.SkipWithError("output differs from the one-pass conversion");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size));
   state.counters["input_MB"] = static_cast<double>(f.size) / 1e6;

@@ -19,6 +19,8 @@
 #include "core/remington.hpp"
 #include "core/session.hpp"
 #include "core/text.hpp"
+#include "desktop/document/docx_convert.hpp"
+#include "desktop/document/file_io.hpp"
 
 namespace quillmark::cli {
 namespace {
@@ -32,6 +34,9 @@ constexpr std::string_view USAGE =
     "  remington [TEXT]                   Remington typewriter keys to Odia Unicode\n"
     "  convert --from ENC --to ENC [--json] [--bytes] [FILE]\n"
     "                                     convert a text from one encoding to another\n"
+    "  convert --from ENC --to ENC [--font NAME] [--source-font NAME] [--json] IN.docx -o OUT.docx\n"
+    "                                     convert a Word document's text, keeping its formatting;\n"
+    "                                     the report goes to standard error (--json: standard output)\n"
     "  keys [--layout phonetic|remington] [--encoding ENC] [--no-digits]\n"
     "                                     type a JSON array of key events read from standard\n"
     "                                     input; prints one JSON result per event and line\n"
@@ -41,7 +46,10 @@ constexpr std::string_view USAGE =
     "convert warns on standard error of characters the target font cannot show.\n"
     "Encodings (ENC): unicode, akruti99, akruti98, akruti06, srilipi.\n"
     "Key events: a one-character string, \"<BS>\", \"<TAB>\" or \"<RESET>\".\n"
-    "--no-digits keeps ASCII digits instead of writing Odia digits.\n";
+    "--no-digits keeps ASCII digits instead of writing Odia digits.\n"
+    "A Word document is recognised by its content. Its converted runs get --font NAME (from\n"
+    "Unicode: required, the legacy font to use; to Unicode: default \"Nirmala UI\"); runs in\n"
+    "--source-font NAME convert besides those whose font names the source encoding.\n";
 
 struct Outcome {
   int exit_code = 0;
@@ -70,7 +78,7 @@ const std::vector<CommandInfo>& commands() {
       {"phonetic", Command::Phonetic, {"--no-digits"}, 0, 1},
       {"candidates", Command::Candidates, {"--no-digits"}, 1, 1},
       {"remington", Command::Remington, {}, 0, 1},
-      {"convert", Command::Convert, {"--from=", "--to=", "--json", "--bytes"}, 0, 1},
+      {"convert", Command::Convert, {"--from=", "--to=", "--json", "--bytes", "-o=", "--font=", "--source-font="}, 0, 1},
       {"keys", Command::Keys, {"--layout=", "--encoding=", "--no-digits"}, 0, 0},
   };
   return list;
@@ -85,6 +93,9 @@ struct Invocation {
   std::optional<FontEncoding> to;
   FontEncoding encoding = FontEncoding::Unicode;
   InputLayout layout = InputLayout::Phonetic;
+  std::optional<std::string> output;
+  std::optional<std::string> font;
+  std::optional<std::string> source_font;
   std::vector<std::string> args;
 };
 
@@ -139,6 +150,10 @@ std::expected<Invocation, Outcome> parse(const std::vector<std::string>& argv) {
       if (i + 1 >= argv.size()) return std::unexpected(usage_error("option '" + name + "' needs a value"));
       value = argv[++i];
     }
+    if (name == "-o" || name == "--font" || name == "--source-font") {
+      (name == "-o" ? inv.output : name == "--font" ? inv.font : inv.source_font) = *value;
+      continue;
+    }
     if (name == "--layout") {
       const auto layout = parse_input_layout(*value);
       if (!layout)
@@ -166,7 +181,8 @@ std::expected<Invocation, Outcome> parse(const std::vector<std::string>& argv) {
 }
 
 // The text to work on: the argument when there is one, else all of standard input
-// (or the named file for convert). Invalid UTF-8 is refused, naming where it starts.
+// (or the named file for convert). Invalid UTF-8 is refused, naming where it starts,
+// except in a Word document, which convert takes as it is.
 std::expected<std::string, Outcome> read_input(const Invocation& inv) {
   std::string text;
   std::string source;
@@ -191,6 +207,7 @@ std::expected<std::string, Outcome> read_input(const Invocation& inv) {
     text = std::move(*in);
     source = "standard input";
   }
+  if (inv.command == Command::Convert && sniff_input(text) != InputKind::Text) return text;
   const bool legacy_input = inv.command == Command::Convert && inv.from != FontEncoding::Unicode;
   if (legacy_input && inv.bytes) return legacy_text_from_bytes(text);
   if (const auto bad = first_invalid_utf8(text)) {
@@ -315,6 +332,31 @@ Outcome run_keys(const Invocation& inv, const std::string& input) {
   return {0, std::move(out), {}};
 }
 
+// A Word document: converted whole, written atomically to -o, never over the input.
+Outcome run_document(const Invocation& inv, const std::string& input) {
+  if (!inv.output) return failure("a Word document needs -o OUT.docx: the converted copy is written there");
+  if (!inv.args.empty() && inv.args[0] != "-" && same_file(inv.args[0], *inv.output))
+    return failure("the output '" + *inv.output + "' is the input; write the converted copy elsewhere");
+  if (*inv.to != FontEncoding::Unicode && !inv.font)
+    return failure("converting a document to " + std::string(font_encoding_json_name(*inv.to)) +
+                   " needs --font NAME (the legacy font to use)");
+  for (const auto* name : {&inv.font, &inv.source_font}) {
+    if (*name && (name->value().empty() || name->value().size() > MAX_DOCUMENT_FONT_NAME_BYTES))
+      return failure("a font name must have 1 to " + std::to_string(MAX_DOCUMENT_FONT_NAME_BYTES) + " bytes");
+  }
+  DocumentOptions options{*inv.from, *inv.to, inv.font.value_or(""), inv.source_font.value_or("")};
+  auto converted = convert_document(input, options);
+  if (!converted) return failure(converted.error());
+  if (auto written = write_file_atomic(*inv.output, converted->bytes); !written)
+    return failure("cannot write '" + *inv.output + "': " + written.error());
+  const DocumentReport& r = converted->report;
+  std::string err = "quillmark-cli: " + document_report_summary(r) + "\n";
+  if (r.unrepresentable_count > 0)
+    err += "quillmark-cli: warning: the target font cannot show " + std::to_string(r.unrepresentable_count) +
+           " characters of the document\n";
+  return {0, inv.json ? document_report_json(r) : std::string(), err};
+}
+
 // The warning for characters the target font cannot show; empty when there are none.
 std::string unrepresentable_warning(const ConversionResult& r) {
   const std::string what = describe_unrepresentable(r, font_encoding_json_name(r.target_encoding));
@@ -367,7 +409,11 @@ Outcome run(const std::vector<std::string>& argv) {
       for (const std::string& c : generate_phonetic_candidates(*input, digits)) list.push_back(c);
       return {0, compact(list) + std::string(eol), {}};
     }
-    case Command::Convert: return run_convert(*inv, *input);
+    case Command::Convert:
+      if (sniff_input(*input) != InputKind::Text) return run_document(*inv, *input);
+      if (inv->font || inv->source_font || inv->output)
+        return failure("-o, --font and --source-font are for Word documents; text goes to standard output");
+      return run_convert(*inv, *input);
     case Command::Keys: return run_keys(*inv, *input);
   }
   return usage_error("unknown command");

@@ -9,7 +9,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
-all=(fuzz_utf8 fuzz_convert fuzz_phonetic fuzz_session fuzz_json_reader fuzz_router)
+all=(fuzz_utf8 fuzz_convert fuzz_phonetic fuzz_session fuzz_json_reader fuzz_router fuzz_docx)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 

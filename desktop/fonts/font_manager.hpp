@@ -18,14 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/encoding.hpp"
+#include "desktop/fonts/font_names.hpp"
 
 namespace quillmark {
-
-enum class SystemFontCategory : std::uint8_t { OdiaUnicode, Akruti99, Akruti98, Akruti06, Srilipi, GeneralSystem };
-
-std::string_view badge_label(SystemFontCategory category);
-std::optional<FontEncoding> corresponding_encoding(SystemFontCategory category);
-std::string_view system_font_category_json_name(SystemFontCategory category);
 
 struct InstalledFontEntry {
   std::string name;
@@ -103,8 +98,6 @@ nlohmann::ordered_json installed_font_entry_to_json(const InstalledFontEntry& en
 nlohmann::ordered_json font_catalog_to_json(const SystemFontCatalog& catalog);
 std::string font_catalog_json_text(const SystemFontCatalog& catalog);
 
-SystemFontCategory classify_font_by_name(std::string_view name);
-
 // The scan's decisions, apart from the platform: names as the system reports them
 // (any order, duplicates and vertical "@" variants included) and a glyph probe asked
 // only about names the name rules leave as GeneralSystem. Result sorted by UTF-8 bytes.
@@ -134,6 +127,11 @@ struct QuickBarFonts {
 QuickBarFonts get_quick_bar_fonts();
 // The same without waiting for the first scan: none until it is in.
 std::optional<QuickBarFonts> quick_bar_fonts_if_scanned();
+
+// The font a converted Word document's runs get when the user named none: for a legacy
+// target the first installed font of that encoding, else a usual name of one; for
+// Unicode "Nirmala UI".
+std::string document_font_for(FontEncoding target, std::span<const InstalledFontEntry> installed);
 
 // Starts the first scan on the thread "quillmark-font-scanner" and returns at once.
 void init_font_catalog_async();

@@ -78,6 +78,11 @@ std::vector<std::string_view> HttpRequest::header_values(std::string_view name) 
   return out;
 }
 
+std::size_t body_limit_for(std::string_view target, const HttpLimits& limits) {
+  const std::string_view path = target.substr(0, target.find('?'));
+  return path == "/api/convert-document" ? limits.max_document_body_bytes : limits.max_body_bytes;
+}
+
 std::optional<std::size_t> choose_connection_to_close(std::span<const ConnectionSnapshot> connections) {
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < connections.size(); ++i) {
@@ -231,7 +236,8 @@ class Session : public std::enable_shared_from_this<Session> {
     enter(whole_head_in_buffer() ? ConnectionPhase::Reply : ConnectionPhase::Head);
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(server_.limits.max_header_bytes));
-    parser_->body_limit(server_.limits.max_body_bytes);
+    // The largest cap until the head says which route it is for (on_header).
+    parser_->body_limit(std::max(server_.limits.max_body_bytes, server_.limits.max_document_body_bytes));
     // One deadline for the whole head, from its first byte: trickling it does not help.
     stream_.expires_after(server_.limits.head_timeout);
     http::async_read_header(stream_, buffer_, *parser_,
@@ -240,6 +246,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void on_header(beast::error_code ec) {
     if (ec) return fail(ec);
+    const std::size_t limit = body_limit_for(std::string_view(parser_->get().target()), server_.limits);
+    if (const auto length = parser_->content_length(); length && *length > limit) return fail(http::error::body_limit);
+    parser_->body_limit(limit);
     enter(parser_->is_done() ? ConnectionPhase::Reply : ConnectionPhase::Body);
     const auto& req = parser_->get();
     if (req.version() >= 11 && ascii_iequals(req[http::field::expect], "100-continue") && !parser_->is_done()) {

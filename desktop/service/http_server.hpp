@@ -39,6 +39,8 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 // Limits that keep one slow or hostile client from holding the service.
 struct HttpLimits {
   std::size_t max_body_bytes = 4u << 20;
+  // Word documents posted for conversion.
+  std::size_t max_document_body_bytes = 64u << 20;
   std::size_t max_header_bytes = 16u << 10;
   // From the first byte of a request to the end of its head: a client that trickles
   // its request line and headers is closed after this.
@@ -50,6 +52,9 @@ struct HttpLimits {
   // (choose_connection_to_close), so that a new client is always served.
   std::size_t max_connections = 64;
 };
+
+// The body cap for a request to this target: the document route has its own.
+std::size_t body_limit_for(std::string_view target, const HttpLimits& limits);
 
 // Where one connection stands, in the order in which connections give way to a
 // newcomer at the cap.

@@ -8,6 +8,7 @@
 #include "core/encoding.hpp"
 #include "core/phonetic.hpp"
 #include "core/remington.hpp"
+#include "desktop/document/docx_convert.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/settings/json_reader.hpp"
@@ -241,6 +242,80 @@ HttpResponse convert(std::string_view body) {
                             200);
 }
 
+// The decoded value of one query parameter (percent escapes and '+' for a space), none
+// when the target has no such parameter, an error text for a bad escape in it.
+std::expected<std::optional<std::string>, std::string> query_parameter(std::string_view target,
+                                                                       std::string_view name) {
+  const std::size_t q = target.find('?');
+  if (q == std::string_view::npos) return std::nullopt;
+  std::string_view rest = target.substr(q + 1);
+  while (!rest.empty()) {
+    const std::size_t amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
+    const std::size_t eq = pair.find('=');
+    if (pair.substr(0, eq) != name) continue;
+    const std::string_view raw = eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '+') {
+        out += ' ';
+      } else if (raw[i] != '%') {
+        out += raw[i];
+      } else {
+        auto hex = [&](std::size_t k) -> int {
+          if (k >= raw.size()) return -1;
+          const char c = raw[k];
+          if (c >= '0' && c <= '9') return c - '0';
+          if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+          if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+          return -1;
+        };
+        const int hi = hex(i + 1), lo = hex(i + 2);
+        if (hi < 0 || lo < 0) return std::unexpected("bad escape in query parameter '" + std::string(name) + "'");
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+      }
+    }
+    return std::optional<std::string>(std::move(out));
+  }
+  return std::nullopt;
+}
+
+// The body is the document itself; the encodings and fonts come in the query. The
+// reply is the converted document with its report in a header, or {"error": text}.
+HttpResponse convert_document_reply(const HttpRequest& request) {
+  auto encoding = [&](std::string_view name) -> std::expected<FontEncoding, std::string> {
+    const auto value = query_parameter(request.target, name);
+    if (!value) return std::unexpected(value.error());
+    if (!*value) return std::unexpected("missing query parameter '" + std::string(name) + "'");
+    const auto enc = parse_font_encoding(**value);
+    if (!enc) return std::unexpected("unknown encoding in '" + std::string(name) + "'");
+    return *enc;
+  };
+  const auto from = encoding("from");
+  if (!from) return error_reply(from.error(), 400);
+  const auto to = encoding("to");
+  if (!to) return error_reply(to.error(), 400);
+  const auto font = query_parameter(request.target, "font");
+  if (!font) return error_reply(font.error(), 400);
+  const auto source_font = query_parameter(request.target, "source_font");
+  if (!source_font) return error_reply(source_font.error(), 400);
+  DocumentOptions options{*from, *to, font->value_or(""), source_font->value_or("")};
+  if (options.target_font.empty()) options.target_font = document_font_for(*to, get_font_catalog(false).all_fonts);
+  if (!is_valid_utf8(options.target_font) || !is_valid_utf8(options.source_font))
+    return error_reply("font names must be UTF-8", 400);
+  auto converted = quillmark::convert_document(request.body, options);
+  if (!converted) return error_reply(converted.error(), 400);
+  HttpHeaders headers = json_headers();
+  headers[0].second = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+  headers.emplace_back("Access-Control-Expose-Headers", "X-Quillmark-Report");
+  // ASCII only, as a header must be: the report's characters go as \u escapes.
+  headers.emplace_back("X-Quillmark-Report",
+                       ordered_json::parse(document_report_json(converted->report)).dump(-1, ' ', true));
+  return HttpResponse{200, std::move(headers), std::move(converted->bytes)};
+}
+
 HttpResponse preview(std::string_view body) {
   auto request = read_preview(body);
   if (!request) return error_reply(request.error(), 400);
@@ -329,6 +404,8 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
     if (target == "/api/config") return config(body, state);
     if (target == "/api/toggle") return toggle(state);
     if (target == "/api/convert") return convert(body);
+    if (target == "/api/convert-document" || target.starts_with("/api/convert-document?"))
+      return convert_document_reply(request);
     if (target == "/api/preview-typing") return preview(body);
   }
   return error_reply("Not found", 404);

@@ -7,6 +7,8 @@
 #include "core/converter.hpp"
 #include "core/text.hpp"
 #include "desktop/app/app_state.hpp"
+#include "desktop/document/docx_convert.hpp"
+#include "desktop/document/file_io.hpp"
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/render/logo_icon.hpp"
@@ -46,7 +48,7 @@ constexpr SettingsZone APPEARANCE_ZONES[] = {
 constexpr SettingsZone CONVERTER_ZONES[] = {
     SettingsZone::BtnConvSource, SettingsZone::BtnConvSwap,     SettingsZone::BtnConvTarget,
     SettingsZone::BtnConvPaste,  SettingsZone::BtnConvCopy,     SettingsZone::BtnSampleAkruti,
-    SettingsZone::BtnSampleUnicode,
+    SettingsZone::BtnSampleUnicode, SettingsZone::BtnConvDocument,
 };
 
 bool inside(const ZoneRect& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }
@@ -104,6 +106,8 @@ ZoneRect settings_zone_rect(SettingsZone zone) {
     case Kind::BtnConvCopy: return {508, 54, 602, 84};
     case Kind::BtnSampleAkruti: return {22, 260, 156, 290};
     case Kind::BtnSampleUnicode: return {162, 260, 296, 290};
+    // In the output panel's label row.
+    case Kind::BtnConvDocument: return {458, 95, 596, 117};
   }
   return {};
 }
@@ -131,7 +135,8 @@ std::optional<std::size_t> settings_zone_tab(SettingsZone zone) {
     case Kind::BtnConvPaste:
     case Kind::BtnConvCopy:
     case Kind::BtnSampleAkruti:
-    case Kind::BtnSampleUnicode: return 2;
+    case Kind::BtnSampleUnicode:
+    case Kind::BtnConvDocument: return 2;
     default: return std::nullopt;
   }
 }
@@ -365,6 +370,42 @@ bool choose_config_value(LockedBarContext& shared, const std::function<std::opti
 
 }  // namespace
 
+std::string converted_document_name(const std::string& path, FontEncoding target) {
+  std::string name = file_name_of(path);
+  if (name.size() > 5 && ascii_iequals(std::string_view(name).substr(name.size() - 5), ".docx"))
+    name.resize(name.size() - 5);
+  return name + "-" + std::string(font_encoding_json_name(target)) + ".docx";
+}
+
+namespace {
+
+// The converter's encodings, the system's dialogs, a progress line, then the report (or
+// what went wrong) in the feedback line. No lock is held across a dialog or the conversion.
+void convert_document_click(LockedBarContext* shared, const SettingsPlatform& platform) {
+  if (!shared || !platform.choose_document_to_open || !platform.choose_document_to_save) return;
+  DocumentOptions options;
+  {
+    BarLock lock(*shared);
+    options.source = lock->conv_source;
+    options.target = lock->conv_target;
+  }
+  const auto in = platform.choose_document_to_open();
+  if (!in) return;
+  const auto out = platform.choose_document_to_save(converted_document_name(*in, options.target));
+  if (!out) return;
+  options.target_font = document_font_for(options.target, get_font_catalog(false).all_fonts);
+  {
+    BarLock lock(*shared);
+    lock->conv_feedback = "Converting " + file_name_of(*in) + "\u2026";
+  }
+  if (platform.repaint) platform.repaint();
+  auto report = convert_document_file(*in, *out, options);
+  BarLock lock(*shared);
+  lock->conv_feedback = report ? "\u2713 " + document_report_summary(*report) : "\u2717 " + report.error();
+}
+
+}  // namespace
+
 bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x, WindowHandle bar,
                              const SettingsPlatform& platform) {
   switch (zone.kind) {
@@ -455,6 +496,7 @@ bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x,
         apply_converter_click(lock.ctx(), zone, std::nullopt);
       }
       return true;
+    case Kind::BtnConvDocument: convert_document_click(shared, platform); return true;
   }
   return true;
 }
@@ -901,6 +943,7 @@ class SceneBuilder {
     centred_button(SettingsZone::BtnConvCopy, "Copy Output");
     text_panel({22, 92, 306, 252}, "SOURCE TEXT", v_.conv_input, "Click 'Paste Clipboard' or 'Sample' below...");
     text_panel({318, 92, 602, 252}, "CONVERTED OUTPUT", v_.conv_output, "Converted output appears here...");
+    centred_button(SettingsZone::BtnConvDocument, std::string(CONVERT_DOCUMENT_LABEL), SettingsFont::Inter10);
     centred_button(SettingsZone::BtnSampleAkruti, "Sample Akruti");
     centred_button(SettingsZone::BtnSampleUnicode, "Sample Unicode");
     // Odia characters the target cannot show are named in the Odia font.

@@ -102,6 +102,11 @@ inline constexpr std::string_view FEEDBACK_COPY_FAILED = "\u2717 Could not copy 
 inline constexpr std::string_view FEEDBACK_SAMPLE_AKRUTI = "Loaded Sample Akruti";
 inline constexpr std::string_view FEEDBACK_SAMPLE_UNICODE = "Loaded Sample Unicode";
 
+inline constexpr std::string_view CONVERT_DOCUMENT_LABEL = "Convert a Word file\u2026";
+
+// The name offered for a converted copy: the document's own with the target's name.
+std::string converted_document_name(const std::string& path, FontEncoding target);
+
 // conv_output from conv_input, conv_source and conv_target; returns the line that names
 // the characters the target font cannot show, empty when it shows them all.
 std::string reconvert(BarContext& ctx);
@@ -135,6 +140,11 @@ struct SettingsPlatform {
   std::function<void()> hide;
   std::function<void(WindowHandle bar)> toggle_keyboard_viewer;
   std::function<void(WindowHandle bar)> repaint_bar;
+  // The system's open and save dialogs for Word documents; none when cancelled.
+  std::function<std::optional<std::string>()> choose_document_to_open;
+  std::function<std::optional<std::string>(const std::string& suggested_name)> choose_document_to_save;
+  // Paints this window now, for a progress line before a long step.
+  std::function<void()> repaint;
 };
 
 // The zone under the pointer on the current tab (None without a context).

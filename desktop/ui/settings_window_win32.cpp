@@ -4,6 +4,9 @@
 #include <cstring>
 #include <span>
 
+#include <commdlg.h>
+
+#include "core/text.hpp"
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/floating_bar_win32.hpp"
 #include "desktop/ui/keyboard_viewer_win32.hpp"
@@ -43,6 +46,25 @@ struct ClipboardOpen {
   }
 };
 
+// The system's file dialog for Word documents; none when cancelled. The path comes back
+// as UTF-8.
+std::optional<std::string> document_dialog(HWND window, bool save, const std::string& suggested) {
+  std::wstring file(32768, L'\0');
+  const std::u16string name = to_utf16(suggested);
+  std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(name.size(), 32000)),
+            file.begin());
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = window;
+  ofn.lpstrFilter = L"Word documents (*.docx)\0*.docx\0All files (*.*)\0*.*\0";
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrDefExt = L"docx";
+  ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+  if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return std::nullopt;
+  return from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(file.c_str())));
+}
+
 SettingsPlatform win32_platform(HWND window) {
   SettingsPlatform p;
   p.show_layout_popup = [window](InputLayout current, const Rect& row) {
@@ -60,6 +82,9 @@ SettingsPlatform win32_platform(HWND window) {
   p.hide = [window] { hide_settings_window(window); };
   p.toggle_keyboard_viewer = [](WindowHandle bar) { toggle_keyboard_layout_window(as_hwnd(bar)); };
   p.repaint_bar = [](WindowHandle bar) { render_layered_bar(as_hwnd(bar)); };
+  p.choose_document_to_open = [window] { return document_dialog(window, false, {}); };
+  p.choose_document_to_save = [window](const std::string& name) { return document_dialog(window, true, name); };
+  p.repaint = [window] { render_settings_layered(window); };
   return p;
 }
 

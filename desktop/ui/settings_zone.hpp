@@ -40,6 +40,7 @@ struct SettingsZone {
     BtnConvCopy,
     BtnSampleAkruti,
     BtnSampleUnicode,
+    BtnConvDocument,
   };
 
   Kind kind = Kind::None;
@@ -61,7 +62,7 @@ struct SettingsZone {
       BtnMinimize, BtnClose, CmbLayout, CmbEncoding, CmbSystemFont, BtnRescanFonts, ChkAutoApplyFont,
       ChkOdiaNumerals, BtnOpenKbdViewer, BtnModeDark, BtnModeLight, ChkTransparent, BtnOpacityDown, BtnOpacityBar,
       BtnOpacityUp, ChkOpaqueHover, BtnConvSource, BtnConvSwap, BtnConvTarget, BtnConvPaste, BtnConvCopy,
-      BtnSampleAkruti, BtnSampleUnicode;
+      BtnSampleAkruti, BtnSampleUnicode, BtnConvDocument;
 };
 
 inline constexpr SettingsZone SettingsZone::None{Kind::None};
@@ -94,5 +95,6 @@ inline constexpr SettingsZone SettingsZone::BtnConvPaste{Kind::BtnConvPaste};
 inline constexpr SettingsZone SettingsZone::BtnConvCopy{Kind::BtnConvCopy};
 inline constexpr SettingsZone SettingsZone::BtnSampleAkruti{Kind::BtnSampleAkruti};
 inline constexpr SettingsZone SettingsZone::BtnSampleUnicode{Kind::BtnSampleUnicode};
+inline constexpr SettingsZone SettingsZone::BtnConvDocument{Kind::BtnConvDocument};
 
 }  // namespace quillmark

@@ -327,6 +327,25 @@ run_checks() {
   body=$(api POST /api/convert --data-binary @"$work/big")
   expect_eq "body over the cap" "$(status)" 413
   expect_has "body over the cap text" "$body" '{"error":'
+  # Word documents have a cap of their own; the reply is the converted file.
+  body=$(api POST '/api/convert-document?from=akruti99&to=unicode' --data-binary @"$work/big")
+  expect_eq "document route takes 5 MiB" "$(status)" 400
+  expect_has "document route reads the body" "$body" 'not a Word document'
+  head -c $((65 * 1024 * 1024)) /dev/zero >"$work/huge"
+  api POST '/api/convert-document?from=akruti99&to=unicode' --data-binary @"$work/huge" >/dev/null
+  expect_eq "document over its cap" "$(status)" 413
+  rm -f "$work/huge"
+  if [ ! -f "$work/docx/pydocx_akruti.docx" ]; then
+    mkdir -p "$work/docx"
+    /usr/bin/python3 "$root/tests/e2e/docx/make_fixtures.py" "$root/build/native/cli/quillmark-cli" "$work/docx"
+    "$root/build/native/cli/quillmark-cli" convert --from akruti99 --to unicode "$work/docx/pydocx_akruti.docx" \
+      -o "$work/docx/want.docx" 2>/dev/null
+  fi
+  hdr=$(curl -s -m 30 -D - -o "$work/got.docx" --data-binary @"$work/docx/pydocx_akruti.docx" \
+    "http://127.0.0.1:$PORT/api/convert-document?from=akruti99&to=unicode" | tr -d '\r')
+  expect_has "document reply" "$hdr" $'HTTP/1.1 200 OK\nContent-Type: application/vnd.openxmlformats-officedocument.wordprocessingml.document\n'
+  expect_has "document report" "$hdr" 'X-Quillmark-Report: {"runs_converted":14,'
+  expect_eq "document bytes as the CLI writes them" "$(cmp -s "$work/got.docx" "$work/docx/want.docx" && echo same)" same
   expect_eq "malformed request" "$(python3 "$work/raw.py" "$PORT" 'GARBAGE\r\n\r\n' | tr '\n' ' ')" "HTTP/1.1 400 Bad Request closed "
   expect_eq "still serving" "$(api POST /api/window/drag)" '{"ok":false}'
 

@@ -2,6 +2,8 @@
 'use strict';
 const { describe, it, before, after, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const h = require('../lib/harness');
 
 let program;
@@ -422,6 +424,43 @@ describe('converter', () => {
     await h.sleep(300);
     assert.equal(await page.inputValue('#convOutput'), want.output);
     assert.equal(await text('#convStats'), want.input_chars + ' chars');
+  });
+
+  it('converts a Word document chosen or dropped, and offers the result as a download', async () => {
+    // A document written by python-docx, as in the document tests.
+    const dir = h.tempDir('qm-docx-');
+    require('node:child_process').execFileSync('/usr/bin/python3', [
+      path.join(h.ROOT, 'tests/e2e/docx/make_fixtures.py'), path.join(h.ROOT, 'build/native/cli/quillmark-cli'), dir]);
+    const file = path.join(dir, 'pydocx_akruti.docx');
+    const bytes = fs.readFileSync(file);
+    const direct = await fetch(program.url + '/api/convert-document?from=akruti99&to=unicode', { method: 'POST', body: bytes });
+    assert.equal(direct.status, 200);
+    const want = Buffer.from(await direct.arrayBuffer());
+    const report = JSON.parse(direct.headers.get('X-Quillmark-Report'));
+    assert.ok(report.runs_converted > 0);
+
+    const download = page.waitForEvent('download');
+    await page.locator('#docFile').setInputFiles(file);
+    const got = await download;
+    assert.equal(got.suggestedFilename(), 'pydocx_akruti-unicode.docx');
+    assert.deepEqual(fs.readFileSync(await got.path()), want);
+    await h.waitFor(async () => (await text('#docFeedback')).startsWith('✓ Converted ' + report.runs_converted + ' runs'),
+      'the report');
+    assert.equal(new URL(callsTo('/api/convert-document').at(-1).url).search, '?from=akruti99&to=unicode');
+
+    // Dropped, with the encodings chosen there; a file that is no document shows the error.
+    await page.selectOption('#convSource', 'unicode');
+    await page.selectOption('#convTarget', 'akruti99');
+    const drop = await page.evaluateHandle(() => {
+      const dt = new DataTransfer();
+      dt.items.add(new File(['just text'], 'notes.docx'));
+      return dt;
+    });
+    await page.dispatchEvent('#docDrop', 'drop', { dataTransfer: drop });
+    await h.waitFor(async () => (await text('#docFeedback')).startsWith('✗ notes.docx: not a Word document'), 'the error');
+    assert.ok(await page.locator('#docFeedback.error').count());
+    assert.equal(new URL(callsTo('/api/convert-document').at(-1).url).search, '?from=unicode&to=akruti99');
+    fs.rmSync(dir, { recursive: true, force: true });
   });
 
   it('loads both samples', async () => {

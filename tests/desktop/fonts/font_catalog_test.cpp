@@ -120,6 +120,19 @@ std::vector<InstalledFontEntry> sample_fonts() {
                          [](const std::string&) { return false; });
 }
 
+TEST(DocumentFont, AnInstalledFontOfTheTargetElseAUsualName) {
+  const std::vector<InstalledFontEntry> installed = {
+      {"Kalinga", SystemFontCategory::OdiaUnicode, FontEncoding::Unicode},
+      {"AkrutiOriSarala-99 Bold", SystemFontCategory::Akruti99, FontEncoding::Akruti99},
+      {"SHREE-ORI-0902", SystemFontCategory::Srilipi, FontEncoding::Srilipi}};
+  EXPECT_EQ(document_font_for(FontEncoding::Unicode, installed), "Nirmala UI");
+  EXPECT_EQ(document_font_for(FontEncoding::Akruti99, installed), "AkrutiOriSarala-99 Bold");
+  EXPECT_EQ(document_font_for(FontEncoding::Srilipi, installed), "SHREE-ORI-0902");
+  // The usual names are what the name rules take for that encoding.
+  for (FontEncoding e : {FontEncoding::Akruti99, FontEncoding::Akruti98, FontEncoding::Akruti06, FontEncoding::Srilipi})
+    EXPECT_EQ(corresponding_encoding(classify_font_by_name(document_font_for(e, {}))), e);
+}
+
 TEST(FontCatalog, SnapshotGroupsInCacheOrderAndJson) {
   FontManagerState s = make_initial_font_state(sample_fonts());
   SystemFontCatalog c = catalog_from_state(s);

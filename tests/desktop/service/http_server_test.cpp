@@ -248,6 +248,29 @@ TEST(HttpServer, LimitsAndMalformedRequests) {
   EXPECT_NE(after.read_responses(1).find("GET /ok []"), std::string::npos);
 }
 
+TEST(HttpServer, TheDocumentRouteHasItsOwnBodyCap) {
+  HttpLimits limits = short_limits();
+  limits.max_document_body_bytes = 4096;
+  EXPECT_EQ(body_limit_for("/api/convert-document?from=akruti99", limits), 4096u);
+  EXPECT_EQ(body_limit_for("/api/convert-document", limits), 4096u);
+  EXPECT_EQ(body_limit_for("/api/convert", limits), 1024u);
+  EXPECT_EQ(body_limit_for("/api/convert-documents", limits), 1024u);
+  RunningServer s(limits);
+  const auto post = [](std::string_view target, std::size_t n) {
+    return "POST " + std::string(target) + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(n) +
+           "\r\n\r\n" + std::string(n, 'a');
+  };
+  Client ok(s.port());
+  ok.send(post("/api/convert-document?x=1", 3000));
+  EXPECT_NE(ok.read_responses(1).find("POST /api/convert-document?x=1"), std::string::npos);
+  for (const auto& [target, n] : {std::pair{"/api/convert-document", std::size_t{4097}}, std::pair{"/api/convert", std::size_t{3000}}}) {
+    Client big(s.port());
+    big.send(post(target, n));
+    EXPECT_TRUE(big.wait_closed(3s)) << target;
+    EXPECT_TRUE(big.received.starts_with("HTTP/1.1 413 Payload Too Large\r\n")) << target;
+  }
+}
+
 TEST(HttpServer, HandlerFailureIsA500NotACrash) {
   RunningServer s(short_limits());
   Client c(s.port());

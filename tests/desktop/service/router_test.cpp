@@ -19,6 +19,8 @@
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/service/router.hpp"
+#include "desktop/document/docx_convert.hpp"
+#include "tests/desktop/document/zip_fixture.hpp"
 #include "tests/desktop/service/state_built_whole.hpp"
 
 using namespace quillmark;
@@ -324,6 +326,38 @@ TEST_F(RouterTest, ConvertReportsWhatCannotBeShownAndReadsSymbolFontText) {
   auto symbol = body_json(call("POST", "/api/convert", R"({"input":"\uF040\uF0FB","source":"akruti99","target":"unicode"})"));
   EXPECT_EQ(symbol["output"], "\xE0\xAC\x86");  // ଆ
   EXPECT_EQ(symbol["unrepresentable_count"], 0);
+}
+
+TEST_F(RouterTest, ConvertDocumentAnswersTheConvertedFileOrAnError) {
+  const std::string doc = test::stored_zip(
+      {{"word/document.xml",
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r>"
+        "<w:rPr><w:rFonts w:ascii=\"AkrutiOriSarala-99\"/></w:rPr><w:t>KY</w:t></w:r></w:p></w:body></w:document>"}});
+  auto r = call("POST", "/api/convert-document?from=akruti99&to=unicode&font=Noto+Sans%20Oriya", doc);
+  ASSERT_EQ(r.status, 200u) << r.body;
+  const DocumentOptions options{FontEncoding::Akruti99, FontEncoding::Unicode, "Noto Sans Oriya", ""};
+  const auto want = convert_document(doc, options).value();
+  EXPECT_EQ(r.body, want.bytes);
+  HttpHeaders headers = cross_origin_headers();
+  headers[0].second = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+  headers.emplace_back("Access-Control-Expose-Headers", "X-Quillmark-Report");
+  headers.emplace_back("X-Quillmark-Report", document_report_json(want.report));
+  EXPECT_EQ(r.headers, headers);
+
+  struct Bad {
+    std::string target, body, error;
+  };
+  for (const Bad& b : std::initializer_list<Bad>{
+           {"/api/convert-document?to=unicode", doc, "missing query parameter 'from'"},
+           {"/api/convert-document?from=akruti99&to=klingon", doc, "unknown encoding in 'to'"},
+           {"/api/convert-document?from=akruti99&to=unicode", "plain text", "save them as .docx first"},
+           {"/api/convert-document?from=akruti99&to=unicode&font=%ZZ", doc, "bad escape in query parameter 'font'"},
+       }) {
+    auto e = call("POST", b.target, b.body);
+    EXPECT_EQ(e.status, 400u) << b.target;
+    EXPECT_EQ(e.headers, cross_origin_headers());
+    EXPECT_NE(body_json(e)["error"].get<std::string>().find(b.error), std::string::npos) << e.body;
+  }
 }
 
 TEST_F(RouterTest, PreviewComposesWithoutTouchingTheSession) {

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <chrono>
+
+#include "desktop/document/docx_convert.hpp"
+#include "tests/desktop/document/zip_fixture.hpp"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -76,6 +83,7 @@ const ZoneRow ZONE_TABLE[] = {
     {Z::BtnConvCopy, 2, {508, 54, 602, 84}},
     {Z::BtnSampleAkruti, 2, {22, 260, 156, 290}},
     {Z::BtnSampleUnicode, 2, {162, 260, 296, 290}},
+    {Z::BtnConvDocument, 2, {458, 95, 596, 117}},
 };
 
 std::string zone_name(SettingsZone z) {
@@ -317,7 +325,7 @@ TEST(SettingsConverter, SourceAndTargetCycleAndClearTheFeedback) {
   ctx.conv_target = FontEncoding::Akruti99;
   for (int i = 0; i < 5; ++i) {
     ctx.conv_source = cycle[i];
-    ctx.conv_feedback = "x";
+    ctx.conv_feedback.assign(1, 'x');
     ASSERT_TRUE(apply_converter_click(ctx, Z::BtnConvSource, std::nullopt));
     EXPECT_EQ(ctx.conv_source, cycle[i + 1]);
     EXPECT_EQ(ctx.conv_target, FontEncoding::Akruti99);
@@ -467,6 +475,7 @@ struct Recorder {
   std::optional<std::string> clipboard_in;
   ClipboardWrite clipboard_accepts = ClipboardWrite::Copied;
   std::string clipboard_out;
+  std::optional<std::string> open_choice, save_choice;
   int lock_violations = 0;
 
   void note(std::string what) {
@@ -496,6 +505,15 @@ struct Recorder {
     p.hide = [this] { note("hide"); };
     p.toggle_keyboard_viewer = [this](WindowHandle bar) { note("keyboard viewer " + std::to_string(bar)); };
     p.repaint_bar = [this](WindowHandle bar) { note("repaint bar " + std::to_string(bar)); };
+    p.choose_document_to_open = [this] {
+      note("open dialog");
+      return open_choice;
+    };
+    p.choose_document_to_save = [this](const std::string& name) {
+      note("save dialog " + name);
+      return save_choice;
+    };
+    p.repaint = [this] { note("repaint"); };
     return p;
   }
 };
@@ -657,6 +675,52 @@ TEST_F(SettingsActions, ConverterThroughTheClipboard) {
   EXPECT_EQ(shared.ctx.conv_source, FontEncoding::Unicode);
   EXPECT_EQ(shared.ctx.conv_feedback, "\u2713 Swapped Source & Target");
   EXPECT_EQ(rec.lock_violations, 0);
+}
+
+TEST_F(SettingsActions, ConvertAWordFileThroughTheDialogs) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qm-settings-docx-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(dir);
+  const std::string in = (dir / "Letter.docx").string(), out = (dir / "Letter-unicode.docx").string();
+  const std::string doc = test::stored_zip(
+      {{"word/document.xml",
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r>"
+        "<w:rPr><w:rFonts w:ascii=\"AkrutiOriSarala-99\"/></w:rPr><w:t>KY</w:t></w:r></w:p></w:body></w:document>"}});
+  std::ofstream(in, std::ios::binary) << doc;
+  shared.ctx.conv_source = FontEncoding::Akruti99;
+  shared.ctx.conv_target = FontEncoding::Unicode;
+
+  // Cancelled at either dialog: nothing happens.
+  EXPECT_TRUE(act(Z::BtnConvDocument));
+  rec.open_choice = in;
+  EXPECT_TRUE(act(Z::BtnConvDocument));
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"open dialog", "open dialog", "save dialog Letter-unicode.docx"}));
+  EXPECT_EQ(shared.ctx.conv_feedback, "");
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  rec.calls.clear();
+  rec.save_choice = out;
+  EXPECT_TRUE(act(Z::BtnConvDocument));
+  EXPECT_EQ(rec.calls.back(), "repaint") << "a progress line before the conversion";
+  const DocumentOptions options{FontEncoding::Akruti99, FontEncoding::Unicode, "Nirmala UI", ""};
+  const auto want = convert_document(doc, options).value();
+  EXPECT_EQ(shared.ctx.conv_feedback, std::string("\u2713 ").append(document_report_summary(want.report)));
+  {
+    std::ifstream written(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), want.bytes);
+  }
+
+  // Never over the document itself; a file that is no document says so.
+  rec.save_choice = in;
+  EXPECT_TRUE(act(Z::BtnConvDocument));
+  EXPECT_EQ(shared.ctx.conv_feedback, "\u2717 the converted copy cannot replace the document itself");
+  std::ofstream(in, std::ios::binary) << "plain text";
+  rec.save_choice = out;
+  EXPECT_TRUE(act(Z::BtnConvDocument));
+  EXPECT_TRUE(shared.ctx.conv_feedback.starts_with("\u2717 not a Word document")) << shared.ctx.conv_feedback;
+  EXPECT_EQ(rec.lock_violations, 0);
+  EXPECT_EQ(converted_document_name("C:\\docs\\a.DOCX", FontEncoding::Srilipi), "a-srilipi.docx");
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 TEST_F(SettingsActions, AppearanceGoesThroughSetAppearance) {

@@ -1,0 +1,350 @@
+#include "desktop/document/zip_archive.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <limits>
+#include <set>
+
+namespace quillmark {
+namespace {
+
+constexpr std::uint32_t LOCAL_SIG = 0x04034b50;
+constexpr std::uint32_t CENTRAL_SIG = 0x02014b50;
+constexpr std::uint32_t END_SIG = 0x06054b50;
+constexpr std::uint32_t ZIP64_LOCATOR_SIG = 0x07064b50;
+constexpr std::size_t END_SIZE = 22;
+constexpr std::size_t CENTRAL_SIZE = 46;
+constexpr std::size_t LOCAL_SIZE = 30;
+constexpr std::uint16_t FLAG_ENCRYPTED = 0x0001;
+constexpr std::uint16_t FLAG_DESCRIPTOR = 0x0008;
+constexpr std::uint16_t FLAG_STRONG_ENCRYPTION = 0x0040;
+
+std::uint16_t u16(std::string_view b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+std::uint32_t u32(std::string_view b, std::size_t at) {
+  return static_cast<std::uint32_t>(u16(b, at)) | static_cast<std::uint32_t>(u16(b, at + 2)) << 16;
+}
+void put16(std::string& out, std::uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
+}
+void put32(std::string& out, std::uint32_t v) {
+  put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
+  put16(out, static_cast<std::uint16_t>(v >> 16));
+}
+
+std::unexpected<std::string> bad(const std::string& what) { return std::unexpected("damaged zip archive: " + what); }
+
+// Extra fields are (id, size, data) records; a zip64 record means sizes this reader cannot take.
+bool has_zip64_field(std::string_view extra) {
+  std::size_t at = 0;
+  while (at + 4 <= extra.size()) {
+    const std::uint16_t id = u16(extra, at);
+    const std::uint16_t size = u16(extra, at + 2);
+    if (id == 0x0001) return true;
+    at += 4 + std::size_t{size};
+  }
+  return false;
+}
+
+// One block of a raw deflate stream; a block that is not the last ends on a byte
+// boundary without the final-block bit, so that blocks compressed apart join into one
+// stream.
+std::string deflate_block(std::string_view data, int level, bool last) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string out;
+  out.resize(deflateBound(&z, static_cast<uLong>(data.size())) + 16);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
+  out.resize(z.total_out);
+  out.shrink_to_fit();  // pieces wait for their turn: hold only what they need
+  deflateEnd(&z);
+  return out;
+}
+
+constexpr std::size_t DEFLATE_BLOCK_BYTES = std::size_t{1} << 20;
+constexpr unsigned DEFLATE_MAX_THREADS = 8;
+
+// Where and how write_zip put an entry.
+struct Written {
+  std::uint32_t offset, crc, csize, usize;
+  std::uint16_t method, version_needed;
+};
+
+// The fields local and central headers share, from "version needed" to the name's length.
+void put_shared_fields(std::string& out, const ZipEntry& z, const Written& w) {
+  put16(out, w.version_needed);
+  put16(out, static_cast<std::uint16_t>(z.flags & ~FLAG_DESCRIPTOR));
+  put16(out, w.method);
+  put16(out, z.mod_time);
+  put16(out, z.mod_date);
+  put32(out, w.crc);
+  put32(out, w.csize);
+  put32(out, w.usize);
+  put16(out, static_cast<std::uint16_t>(z.name.size()));
+}
+
+}  // namespace
+
+std::uint32_t crc32_of(std::string_view data) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  std::size_t at = 0;
+  while (at < data.size()) {
+    const std::size_t n = std::min<std::size_t>(data.size() - at, std::size_t{1} << 30);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data() + at), static_cast<uInt>(n));
+    at += n;
+  }
+  return static_cast<std::uint32_t>(crc);
+}
+
+std::expected<ZipArchive, std::string> read_zip(std::string_view b, const ZipLimits& limits) {
+  if (b.size() < END_SIZE) return bad("too short");
+  if (b.size() > std::numeric_limits<std::uint32_t>::max()) return std::unexpected("zip archives over 4 GiB are not supported");
+  // The end record is the last one: after it comes only its comment, which says its own length.
+  std::optional<std::size_t> end;
+  const std::size_t lowest = b.size() >= END_SIZE + 0xFFFF ? b.size() - END_SIZE - 0xFFFF : 0;
+  for (std::size_t at = b.size() - END_SIZE + 1; at-- > lowest;) {
+    if (u32(b, at) == END_SIG && at + END_SIZE + u16(b, at + 20) == b.size()) {
+      end = at;
+      break;
+    }
+  }
+  if (!end) return bad("no end of central directory");
+  const std::size_t e = *end;
+  if (e >= 20 && u32(b, e - 20) == ZIP64_LOCATOR_SIG) return std::unexpected("zip64 archives are not supported");
+  const std::uint16_t disk = u16(b, e + 4), cd_disk = u16(b, e + 6);
+  const std::uint16_t count_here = u16(b, e + 8), count = u16(b, e + 10);
+  const std::uint32_t cd_size = u32(b, e + 12), cd_offset = u32(b, e + 16);
+  if (count == 0xFFFF || cd_size == 0xFFFFFFFF || cd_offset == 0xFFFFFFFF)
+    return std::unexpected("zip64 archives are not supported");
+  if (disk != 0 || cd_disk != 0 || count_here != count) return std::unexpected("split zip archives are not supported");
+  if (count > limits.max_entries) return std::unexpected("too many entries in the zip archive");
+  if (std::size_t{cd_offset} + cd_size > e) return bad("central directory out of bounds");
+
+  ZipArchive archive;
+  archive.comment = b.substr(e + END_SIZE);
+  archive.entries.reserve(count);
+  std::set<std::string_view> names;
+  std::size_t at = cd_offset;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (at + CENTRAL_SIZE > std::size_t{cd_offset} + cd_size || u32(b, at) != CENTRAL_SIG)
+      return bad("central directory entry " + std::to_string(i + 1) + " is malformed");
+    ZipEntry z;
+    z.version_made = u16(b, at + 4);
+    z.version_needed = u16(b, at + 6);
+    z.flags = u16(b, at + 8);
+    z.method = u16(b, at + 10);
+    z.mod_time = u16(b, at + 12);
+    z.mod_date = u16(b, at + 14);
+    z.crc32 = u32(b, at + 16);
+    z.compressed_size = u32(b, at + 20);
+    z.uncompressed_size = u32(b, at + 24);
+    const std::size_t name_len = u16(b, at + 28), extra_len = u16(b, at + 30), comment_len = u16(b, at + 32);
+    const std::uint16_t entry_disk = u16(b, at + 34);
+    z.internal_attributes = u16(b, at + 36);
+    z.external_attributes = u32(b, at + 38);
+    const std::uint32_t local = u32(b, at + 42);
+    const std::size_t next = at + CENTRAL_SIZE + name_len + extra_len + comment_len;
+    if (next > std::size_t{cd_offset} + cd_size) return bad("central directory entry " + std::to_string(i + 1) + " overruns");
+    z.name = b.substr(at + CENTRAL_SIZE, name_len);
+    z.central_extra = b.substr(at + CENTRAL_SIZE + name_len, extra_len);
+    z.comment = b.substr(at + CENTRAL_SIZE + name_len + extra_len, comment_len);
+    at = next;
+
+    const std::string quoted = std::string(1, '\'').append(z.name).append(1, '\'');
+    if (z.flags & (FLAG_ENCRYPTED | FLAG_STRONG_ENCRYPTION) || z.method == 99)
+      return std::unexpected("the document is encrypted (entry " + quoted + ")");
+    if (z.compressed_size == 0xFFFFFFFF || z.uncompressed_size == 0xFFFFFFFF || local == 0xFFFFFFFF ||
+        entry_disk == 0xFFFF || has_zip64_field(z.central_extra))
+      return std::unexpected("zip64 archives are not supported (entry " + quoted + ")");
+    if (entry_disk != 0) return std::unexpected("split zip archives are not supported");
+    if (z.method != 0 && z.method != 8)
+      return std::unexpected("entry " + quoted + " uses compression method " + std::to_string(z.method) +
+                             "; only stored and deflated entries are supported");
+    if (z.method == 0 && z.compressed_size != z.uncompressed_size) return bad("stored entry " + quoted + " changes size");
+    if (z.uncompressed_size > limits.max_entry_bytes)
+      return std::unexpected("entry " + quoted + " is larger than " + std::to_string(limits.max_entry_bytes >> 20) +
+                             " MiB");
+    if (z.name.empty() || !names.insert(z.name).second) return bad("empty or repeated entry name " + quoted);
+
+    if (std::size_t{local} + LOCAL_SIZE > cd_offset || u32(b, local) != LOCAL_SIG)
+      return bad("local header of " + quoted + " is missing");
+    const std::size_t lname = u16(b, local + 26), lextra = u16(b, local + 28);
+    if (u16(b, local + 6) & (FLAG_ENCRYPTED | FLAG_STRONG_ENCRYPTION))
+      return std::unexpected("the document is encrypted (entry " + quoted + ")");
+    const std::size_t data_at = std::size_t{local} + LOCAL_SIZE + lname + lextra;
+    if (data_at + z.compressed_size > cd_offset) return bad("data of " + quoted + " out of bounds");
+    if (b.substr(local + LOCAL_SIZE, lname) != z.name) return bad("local and central names of " + quoted + " differ");
+    z.local_extra = b.substr(local + LOCAL_SIZE + lname, lextra);
+    if (has_zip64_field(z.local_extra)) return std::unexpected("zip64 archives are not supported (entry " + quoted + ")");
+    z.data = b.substr(data_at, z.compressed_size);
+    archive.entries.push_back(z);
+  }
+  return archive;
+}
+
+std::expected<std::string, std::string> read_zip_entry(const ZipEntry& entry, const ZipLimits& limits) {
+  const std::string quoted = std::string(1, '\'').append(entry.name).append(1, '\'');
+  if (entry.uncompressed_size > limits.max_entry_bytes)
+    return std::unexpected("entry " + quoted + " is larger than " + std::to_string(limits.max_entry_bytes >> 20) + " MiB");
+  std::string out;
+  if (entry.method == 0) {
+    out.assign(entry.data);
+  } else {
+    out.resize(entry.uncompressed_size);
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return std::unexpected("cannot start decompression");
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entry.data.data()));
+    z.avail_in = static_cast<uInt>(entry.data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    int rc = inflate(&z, Z_FINISH);
+    // Room for one byte more tells a stream that is longer than it claims.
+    char extra = 0;
+    if (rc == Z_BUF_ERROR && z.avail_out == 0) {
+      z.next_out = reinterpret_cast<Bytef*>(&extra);
+      z.avail_out = 1;
+      rc = inflate(&z, Z_FINISH);
+      if (z.avail_out == 0) rc = Z_DATA_ERROR;
+    }
+    const std::size_t produced = z.total_out;
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END || produced != entry.uncompressed_size)
+      return bad("entry " + quoted + " does not decompress to its stated size");
+  }
+  if (crc32_of(out) != entry.crc32) return bad("entry " + quoted + " fails its CRC-32 check");
+  return out;
+}
+
+DeflatedEntry deflate_entry(std::span<const std::string> pieces) {
+  std::size_t size = 0;
+  for (const std::string& p : pieces) size += p.size();
+  DeflatedEntry out;
+  out.size = size;
+  // Small texts are compressed for size in one block; large ones for speed, in blocks of
+  // 1 MiB on several threads.
+  if (size <= 4 * DEFLATE_BLOCK_BYTES) {
+    std::string whole;
+    whole.reserve(size);
+    for (const std::string& p : pieces) whole += p;
+    out.data = deflate_block(whole, Z_DEFAULT_COMPRESSION, true);
+    out.crc32 = crc32_of(whole);
+    return out;
+  }
+  std::vector<std::string_view> blocks;
+  for (const std::string& p : pieces)
+    for (std::size_t at = 0; at < p.size(); at += DEFLATE_BLOCK_BYTES)
+      blocks.push_back(std::string_view(p).substr(at, DEFLATE_BLOCK_BYTES));
+  const std::size_t n = blocks.size();
+  std::vector<DeflatedPiece> packed(n);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < n;) packed[i] = deflate_piece(blocks[i]);
+  };
+  const unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), DEFLATE_MAX_THREADS);
+  {
+    std::vector<std::jthread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+  }
+  return join_deflated(packed);
+}
+
+DeflatedPiece deflate_piece(std::string_view text) {
+  return {deflate_block(text, 1, false), crc32_of(text), text.size()};
+}
+
+DeflatedEntry join_deflated(std::span<DeflatedPiece> pieces) {
+  DeflatedEntry out;
+  std::size_t total = 0;
+  for (const DeflatedPiece& p : pieces) total += p.data.size();
+  out.data.reserve(total + 2);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (DeflatedPiece& p : pieces) {
+    out.data += p.data;
+    std::string().swap(p.data);
+    crc = crc32_combine(crc, p.crc32, static_cast<z_off_t>(p.size));
+    out.size += p.size;
+  }
+  out.data += deflate_block({}, 1, true);  // the final block, empty
+  out.crc32 = static_cast<std::uint32_t>(crc);
+  return out;
+}
+
+std::expected<std::string, std::string> write_zip(const ZipArchive& archive,
+                                                  std::span<const std::optional<DeflatedEntry>> replacements) {
+  std::vector<Written> written;
+  written.reserve(archive.entries.size());
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+    const ZipEntry& z = archive.entries[i];
+    const bool replaced = i < replacements.size() && replacements[i];
+    if (replaced && (replacements[i]->size > std::numeric_limits<std::uint32_t>::max() ||
+                     replacements[i]->data.size() > std::numeric_limits<std::uint32_t>::max()))
+      return std::unexpected("entry '" + std::string(z.name) + "' would be over 4 GiB");
+    total += 2 * (z.name.size() + z.local_extra.size() + z.central_extra.size() + CENTRAL_SIZE) + z.comment.size() +
+             (replaced ? replacements[i]->data.size() : z.data.size());
+  }
+  std::string out;
+  out.reserve(total + END_SIZE + archive.comment.size());
+  for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+    const ZipEntry& z = archive.entries[i];
+    const bool replaced = i < replacements.size() && replacements[i].has_value();
+    Written w{static_cast<std::uint32_t>(out.size()), z.crc32, z.compressed_size, z.uncompressed_size, z.method,
+              z.version_needed};
+    if (replaced) {
+      w.crc = replacements[i]->crc32;
+      w.csize = static_cast<std::uint32_t>(replacements[i]->data.size());
+      w.usize = static_cast<std::uint32_t>(replacements[i]->size);
+      w.method = 8;
+      w.version_needed = std::max<std::uint16_t>(z.version_needed, 20);
+    }
+    // The sizes go into the local header, so no data descriptor follows.
+    put32(out, LOCAL_SIG);
+    put_shared_fields(out, z, w);
+    put16(out, static_cast<std::uint16_t>(z.local_extra.size()));
+    out += z.name;
+    out += z.local_extra;
+    out += replaced ? std::string_view(replacements[i]->data) : z.data;
+    written.push_back(w);
+  }
+  const std::size_t cd_offset = out.size();
+  for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+    const ZipEntry& z = archive.entries[i];
+    const Written& w = written[i];
+    put32(out, CENTRAL_SIG);
+    put16(out, z.version_made);
+    put_shared_fields(out, z, w);
+    put16(out, static_cast<std::uint16_t>(z.central_extra.size()));
+    put16(out, static_cast<std::uint16_t>(z.comment.size()));
+    put16(out, 0);
+    put16(out, z.internal_attributes);
+    put32(out, z.external_attributes);
+    put32(out, w.offset);
+    out += z.name;
+    out += z.central_extra;
+    out += z.comment;
+  }
+  const std::size_t cd_size = out.size() - cd_offset;
+  if (out.size() > std::numeric_limits<std::uint32_t>::max()) return std::unexpected("the result would be over 4 GiB");
+  put32(out, END_SIG);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, static_cast<std::uint16_t>(archive.entries.size()));
+  put16(out, static_cast<std::uint16_t>(archive.entries.size()));
+  put32(out, static_cast<std::uint32_t>(cd_size));
+  put32(out, static_cast<std::uint32_t>(cd_offset));
+  put16(out, static_cast<std::uint16_t>(archive.comment.size()));
+  out += archive.comment;
+  return out;
+}
+
+}  // namespace quillmark

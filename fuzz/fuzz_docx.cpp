@@ -1,0 +1,68 @@
+// Word documents: the zip reader and writer, the XML scanner and the run conversion, over
+// any bytes. The first byte chooses what the rest is: a whole package, the main part of a
+// package made around it (so that mutations reach the XML past the CRC check), or a part
+// for the scanner alone.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "desktop/document/docx_convert.hpp"
+#include "desktop/document/xml_scan.hpp"
+#include "desktop/document/zip_archive.hpp"
+#include "fuzz/fuzz_check.hpp"
+
+using namespace quillmark;
+
+namespace {
+
+std::string package_around(std::string_view document_xml) {
+  const std::string part(document_xml);
+  ZipEntry e;
+  e.name = "word/document.xml";
+  e.version_needed = e.version_made = 20;
+  e.crc32 = crc32_of(part);
+  e.compressed_size = e.uncompressed_size = static_cast<std::uint32_t>(part.size());
+  e.data = part;
+  ZipArchive a;
+  a.entries.push_back(e);
+  return write_zip(a, {}).value();
+}
+
+void convert_and_check(const std::string& package, const DocumentOptions& options) {
+  auto out = convert_document(package, options);
+  if (!out) return;
+  auto in = read_zip(package);
+  auto again = read_zip(out->bytes);
+  QM_FUZZ_CHECK(in && again);
+  QM_FUZZ_CHECK(in->entries.size() == again->entries.size());
+  for (std::size_t i = 0; i < in->entries.size(); ++i) {
+    QM_FUZZ_CHECK(in->entries[i].name == again->entries[i].name);
+    QM_FUZZ_CHECK(read_zip_entry(again->entries[i]).has_value() || !read_zip_entry(in->entries[i]).has_value());
+  }
+  // What was written is a well-formed document again.
+  QM_FUZZ_CHECK(convert_document(out->bytes, options).has_value());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const DocumentOptions to_unicode{FontEncoding::Akruti99, FontEncoding::Unicode, "", "Old"};
+  const DocumentOptions to_legacy{FontEncoding::Unicode, FontEncoding::Srilipi, "SHREE-ORI-0908", ""};
+  switch (data[0] % 3) {
+    case 0: convert_and_check(std::string(rest), data[0] & 0x80 ? to_legacy : to_unicode); break;
+    case 1: convert_and_check(package_around(rest), data[0] & 0x80 ? to_legacy : to_unicode); break;
+    default: {
+      XmlScanner sc(rest);
+      for (int i = 0; i < 1000000; ++i) {
+        auto t = sc.next();
+        if (!t || t->kind == XmlTokenKind::End) break;
+        QM_FUZZ_CHECK(t->begin <= t->end && t->end <= rest.size());
+        if (t->kind == XmlTokenKind::Text && !t->cdata) QM_FUZZ_CHECK(decode_xml_text(t->raw_text).has_value());
+      }
+    }
+  }
+  return 0;
+}

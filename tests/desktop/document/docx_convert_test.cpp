@@ -1,0 +1,187 @@
+#include "desktop/document/docx_convert.hpp"
+
+#include <gtest/gtest.h>
+
+#include "desktop/document/zip_archive.hpp"
+#include "tests/desktop/document/zip_fixture.hpp"
+
+namespace quillmark {
+namespace {
+
+constexpr std::string_view ROOT =
+    "<?xml version=\"1.0\"?>\n<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    "<w:body>";
+constexpr std::string_view STYLES =
+    "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme=\"minorHAnsi\"/></w:rPr></w:rPrDefault>"
+    "</w:docDefaults>"
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"/>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Base\"><w:rPr><w:rFonts w:ascii=\"AkrutiOriSarala-99\"/></w:rPr>"
+    "</w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Ak\"><w:basedOn w:val=\"Base\"/></w:style>"
+    "<w:style w:type=\"character\" w:styleId=\"Latin\"><w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr></w:style>"
+    "</w:styles>";
+constexpr std::string_view THEME =
+    "<a:theme xmlns:a=\"x\"><a:themeElements><a:fontScheme><a:majorFont><a:latin typeface=\"Calibri Light\"/>"
+    "</a:majorFont><a:minorFont><a:latin typeface=\"Calibri\"/></a:minorFont></a:fontScheme></a:themeElements>"
+    "</a:theme>";
+
+std::string package(std::string_view body) {
+  return test::stored_zip({{"[Content_Types].xml", "<Types/>"},
+                           {"word/document.xml", std::string(ROOT) + std::string(body) + "</w:body></w:document>"},
+                           {"word/styles.xml", std::string(STYLES)},
+                           {"word/theme/theme1.xml", std::string(THEME)}});
+}
+
+std::string body_of(const std::string& docx) {
+  auto a = read_zip(docx);
+  for (const ZipEntry& e : a->entries) {
+    if (e.name != "word/document.xml") continue;
+    const std::string xml = read_zip_entry(e).value();
+    const std::size_t b = xml.find("<w:body>") + 8;
+    return xml.substr(b, xml.rfind("</w:body>") - b);
+  }
+  return {};
+}
+
+#define AK "<w:rPr><w:rFonts w:ascii=\"AkrutiOri99\"/></w:rPr>"
+#define NI "<w:rFonts w:ascii=\"Nirmala UI\" w:hAnsi=\"Nirmala UI\" w:eastAsia=\"Nirmala UI\" w:cs=\"Nirmala UI\"/>"
+#define LF "<w:rFonts w:ascii=\"LegacyA\" w:hAnsi=\"LegacyA\" w:eastAsia=\"LegacyA\" w:cs=\"LegacyA\"/>"
+
+struct Case {
+  const char* what;
+  std::string_view body;
+  std::string_view want;
+  DocumentOptions options{};
+  std::size_t runs = 0;
+};
+
+TEST(DocxConvert, RunsOfTheSourceFontConvertAndKeepTheirFormatting) {
+  const DocumentOptions to_legacy{FontEncoding::Unicode, FontEncoding::Akruti99, "LegacyA", ""};
+  const DocumentOptions named{FontEncoding::Akruti99, FontEncoding::Unicode, "", "My Old Font"};
+  const std::vector<Case> cases = {
+      {"a syllable cut between runs joins into the first",
+       "<w:p><w:r>" AK "<w:t>\xC3\xB9</w:t></w:r><w:r><w:rPr><w:rFonts w:ascii=\"AkrutiOri99\"/><w:b/></w:rPr>"
+       "<w:t>K</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr>" NI "</w:rPr><w:t>କେ</w:t></w:r><w:r><w:rPr>" NI "<w:b/></w:rPr><w:t/></w:r></w:p>",
+       {}, 2},
+      {"a cut at a space is safe: each run keeps its text",
+       "<w:p><w:r>" AK "<w:t xml:space=\"preserve\">KY </w:t></w:r><w:r><w:rPr><w:rFonts w:ascii=\"AkrutiOri99\"/>"
+       "<w:i/></w:rPr><w:t>K</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr>" NI "</w:rPr><w:t xml:space=\"preserve\">କଣ </w:t></w:r><w:r><w:rPr>" NI
+       "<w:i/></w:rPr><w:t>କ</w:t></w:r></w:p>",
+       {}, 2},
+      {"the paragraph style's chain gives the font; properties are added where missing",
+       "<w:p><w:pPr><w:pStyle w:val=\"Ak\"/></w:pPr><w:r><w:t>K</w:t></w:r><w:r><w:rPr/><w:t>Y</w:t></w:r>"
+       "<w:r><w:rPr><w:rStyle w:val=\"Strong\"/><w:b/></w:rPr><w:t>K</w:t></w:r></w:p>",
+       "<w:p><w:pPr><w:pStyle w:val=\"Ak\"/></w:pPr><w:r><w:rPr>" NI "</w:rPr><w:t>କଣକ</w:t></w:r><w:r><w:rPr>" NI
+       "</w:rPr><w:t/></w:r><w:r><w:rPr><w:rStyle w:val=\"Strong\"/>" NI "<w:b/></w:rPr><w:t/></w:r></w:p>",
+       {}, 3},
+      {"theme, Latin and character-style fonts stay",
+       "<w:p><w:r><w:t>KY</w:t></w:r><w:r><w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr><w:t>KY</w:t></w:r></w:p>"
+       "<w:p><w:pPr><w:pStyle w:val=\"Ak\"/></w:pPr><w:r><w:rPr><w:rStyle w:val=\"Latin\"/></w:rPr><w:t>KY</w:t>"
+       "</w:r></w:p>",
+       "", {}, 0},
+      {"the named source font converts too",
+       "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"My Old Font\" w:hint=\"cs\"/></w:rPr><w:t>K</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr><w:rFonts w:hint=\"cs\" w:ascii=\"Nirmala UI\" w:hAnsi=\"Nirmala UI\" w:eastAsia=\"Nirmala "
+       "UI\" w:cs=\"Nirmala UI\"/></w:rPr><w:t>କ</w:t></w:r></w:p>",
+       named, 1},
+      {"symbols and private-use text of the font are glyph codes",
+       "<w:p><w:r>" AK "<w:sym w:font=\"AkrutiOri99\" w:char=\"F04B\"/><w:t>\xEF\x81\x99</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr>" NI "</w:rPr><w:t>କଣ</w:t><w:t/></w:r></w:p>", {}, 1},
+      {"field codes stay and end the text on either side",
+       "<w:p><w:r>" AK "<w:t>\xC3\xB9</w:t></w:r><w:r>" AK "<w:instrText>PAGE K</w:instrText></w:r><w:r>" AK
+       "<w:t>K</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr>" NI "</w:rPr><w:t>େ</w:t></w:r><w:r>" AK "<w:instrText>PAGE K</w:instrText></w:r><w:r><w:rPr>" NI
+       "</w:rPr><w:t>କ</w:t></w:r></w:p>",
+       {}, 2},
+      {"a text box's paragraph inside a run converts on its own",
+       "<w:p><w:r><w:drawing><w:txbxContent><w:p><w:r>" AK "<w:t>K</w:t></w:r></w:p></w:txbxContent></w:drawing>"
+       "</w:r></w:p>",
+       "<w:p><w:r><w:drawing><w:txbxContent><w:p><w:r><w:rPr>" NI "</w:rPr><w:t>କ</w:t></w:r></w:p></w:txbxContent>"
+       "</w:drawing></w:r></w:p>",
+       {}, 1},
+      {"from Unicode only the runs holding Odia change",
+       "<w:p><w:r><w:t>କେ</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> and </w:t></w:r>"
+       "<w:r><w:t>କ&amp;</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr>" LF "</w:rPr><w:t>\xC3\xB9K</w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+       "<w:t xml:space=\"preserve\"> and </w:t></w:r><w:r><w:rPr>" LF "</w:rPr><w:t>K&amp;</w:t></w:r></w:p>",
+       to_legacy, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string in = package(c.body);
+    auto out = convert_document(in, c.options);
+    ASSERT_TRUE(out) << c.what << ": " << out.error();
+    EXPECT_EQ(out->report.runs_converted, c.runs) << c.what;
+    if (c.want.empty()) {
+      EXPECT_EQ(out->bytes, in) << c.what << ": nothing to convert, so every byte stays";
+    } else {
+      EXPECT_EQ(body_of(out->bytes), c.want) << c.what;
+    }
+  }
+}
+
+TEST(DocxConvert, ALargePartConvertsInPiecesAsInOne) {
+  // Over a megabyte of paragraphs, some in a table and a text box: the pieces are
+  // converted on several threads and must join into what each paragraph gives alone.
+  const std::string one = "<w:p><w:r>" AK "<w:t>\xC3\xB9</w:t></w:r><w:r>" AK "<w:t>KY Kò</w:t></w:r></w:p>";
+  // Text before and after the box converts apart from it: a piece cut inside the box
+  // would lose the paragraph around it.
+  const std::string boxed = "<w:p><w:r>" AK "<w:t>\xC3\xB9</w:t></w:r><w:r><w:drawing><w:txbxContent>" + one +
+                            "</w:txbxContent></w:drawing></w:r><w:r>" AK "<w:t>K</w:t></w:r></w:p>";
+  const std::string table = "<w:tbl><w:tr><w:tc>" + one + "</w:tc></w:tr></w:tbl>";
+  std::string body;
+  const auto kind = [&](int i) -> const std::string& { return i % 7 == 0 ? table : i % 3 == 0 ? one : boxed; };
+  int paragraphs = 0;
+  while (body.size() < (std::size_t{3} << 20)) body += kind(paragraphs++);
+  const std::string in = package(body);
+  auto out = convert_document(in, {});
+  ASSERT_TRUE(out) << out.error();
+  const auto alone = [](const std::string& part) { return body_of(convert_document(package(part), {})->bytes); };
+  std::string want;
+  const std::string a = alone(one), b = alone(boxed), c = alone(table);
+  for (int i = 0; i < paragraphs; ++i) want += &kind(i) == &boxed ? b : &kind(i) == &table ? c : a;
+  EXPECT_TRUE(body_of(out->bytes) == want);
+  std::size_t runs = 0;
+  for (int i = 0; i < paragraphs; ++i) runs += &kind(i) == &boxed ? 4 : 2;
+  EXPECT_EQ(out->report.runs_converted, runs);
+}
+
+TEST(DocxConvert, ReportsTheFontsConvertedAndLeftAlone) {
+  auto out = convert_document(package("<w:p><w:r>" AK "<w:t>K</w:t></w:r><w:r><w:t>x</w:t></w:r>"
+                                      "<w:r><w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr><w:t>y</w:t></w:r></w:p>"),
+                              {});
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->report.fonts_converted, std::vector<std::string>{"AkrutiOri99"});
+  EXPECT_EQ(out->report.fonts_left_alone, (std::vector<std::string>{"Arial", "Calibri"}));
+  EXPECT_EQ(out->report.chars_converted, 1u);
+  EXPECT_EQ(document_report_json(out->report),
+            "{\"runs_converted\":1,\"chars_converted\":1,\"target_font\":\"Nirmala UI\",\"fonts_converted\":"
+            "[\"AkrutiOri99\"],\"fonts_left_alone\":[\"Arial\",\"Calibri\"],\"unrepresentable_count\":0,"
+            "\"unrepresentable\":[]}");
+}
+
+TEST(DocxConvert, RefusesWhatIsNoWordDocument) {
+  struct Bad {
+    std::string input;
+    DocumentOptions options;
+    std::string_view message;
+  };
+  const std::vector<Bad> cases = {
+      {"plain text", {}, "save them as .docx first"},
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(64, '\0'), {}, "save them as .docx first"},
+      {test::stored_zip({{"content.xml", "<a/>"}}), {}, "no word/document.xml"},
+      {package("<w:p><w:r><w:t>a</w:p>"), {}, "word/document.xml: malformed XML"},
+      {package("<w:p/>"), {FontEncoding::Unicode, FontEncoding::Srilipi, "", ""}, "needs the name of the legacy font"},
+      {package("<w:p/>"), {FontEncoding::Akruti99, FontEncoding::Unicode, "Bad\nName", ""}, "control character"},
+  };
+  for (const Bad& b : cases) {
+    auto out = convert_document(b.input, b.options);
+    ASSERT_FALSE(out) << b.message;
+    EXPECT_NE(out.error().find(b.message), std::string::npos) << out.error();
+  }
+}
+
+}  // namespace
+}  // namespace quillmark
