@@ -363,11 +363,11 @@ read -r mx my _ _ < <(geometry "$(window_id "$settings_title")")
 click 609 19
 check "closed again" 5 window_hidden "$settings_title"
 
-# --- the tray menu's Settings: a right click on the icon, posted as the shell would
-# (WM_APP + 1 with WM_RBUTTONUP in lparam), then the second item.
+# --- the tray menu's Settings: a right click on the icon, posted as the shell's version-4
+# notification would (WM_APP + 1 with WM_CONTEXTMENU in lparam), then the second item.
 # The menu takes the keys once the bar has the keyboard focus.
 timeout 10 xdotool windowfocus --sync "$bar_id" 2>/dev/null
-"$QM_WINE" "$post_exe" QuillmarkSleekBarClass 1 1 517 >/dev/null 2>&1 || fail "posting the tray callback"
+"$QM_WINE" "$post_exe" QuillmarkSleekBarClass 1 1 123 >/dev/null 2>&1 || fail "posting the tray callback"
 sleep 1
 shot_screen tray_menu
 xdotool key --delay 150 Down Down Return
