@@ -626,10 +626,17 @@ constexpr Rgb CLOSE_HOVER_TINT{0xEF, 0x44, 0x44};
 constexpr Rgb CLOSE_HOVER_TEXT{0xF8, 0x71, 0x71};
 
 // The first n characters of a text.
+// The first n characters; a longer text ends in an ellipsis, so a cut name never
+// looks whole.
 std::string first_chars(std::string_view text, std::size_t n) {
   std::size_t pos = 0;
   for (std::size_t i = 0; i < n && pos < text.size(); ++i) (void)next_scalar(text, pos);
-  return std::string(text.substr(0, pos));
+  if (pos >= text.size()) return std::string(text);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i + 1 < n && kept < text.size(); ++i) (void)next_scalar(text, kept);
+  std::string out(text.substr(0, kept));
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out + "…";
 }
 
 class SceneBuilder {

@@ -950,7 +950,13 @@ TEST(SettingsScene, StatesShowInTheScene) {
                                        FontEncoding::Unicode, FontEncoding::Akruti06)
                                      .output),
             nullptr);
-  EXPECT_NE(find_text(s, "Target App:  Document1 - Word \u2014 a title much lo"), nullptr) << "34 characters";
+  // Cut to 34 characters, the last an ellipsis (a space before it dropped).
+  EXPECT_NE(find_text(s, "Target App:  Document1 - Word \u2014 a title much l\u2026"), nullptr) << "34 characters";
+  v.last_target_app = "Notepad";
+  EXPECT_NE(find_text(build_settings_scene(v), "Target App:  Notepad"), nullptr) << "a short title stays whole";
+  v.last_target_app = std::string(34, 'x');
+  EXPECT_NE(find_text(build_settings_scene(v), "Target App:  " + std::string(34, 'x')), nullptr)
+      << "34 characters fit";
   // Auto-apply off, numerals on: one switch of each.
   std::size_t on = 0, off = 0;
   for (const SettingsText& t : s.texts) {
