@@ -12,6 +12,10 @@ namespace quillmark::cli {
 // Puts the standard streams into binary mode so UTF-8 bytes pass unchanged.
 void init_stdio();
 
+// Has the allocator give freed memory back soon: the workers of a large conversion free
+// big buffers in turn, which would otherwise stay with the process.
+void init_allocator();
+
 // The program's arguments as UTF-8, without the program name.
 std::vector<std::string> utf8_arguments(int argc, char** argv);
 

@@ -52,6 +52,8 @@ bool write_all(std::FILE* f, DWORD std_handle, std::string_view text) {
 
 }  // namespace
 
+void init_allocator() {}
+
 void init_stdio() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);

@@ -345,11 +345,11 @@ Outcome run_document(const Invocation& inv, const std::string& input) {
       return failure("a font name must have 1 to " + std::to_string(MAX_DOCUMENT_FONT_NAME_BYTES) + " bytes");
   }
   DocumentOptions options{*inv.from, *inv.to, inv.font.value_or(""), inv.source_font.value_or("")};
-  auto converted = convert_document(input, options);
-  if (!converted) return failure(converted.error());
-  if (auto written = write_file_atomic(*inv.output, converted->bytes); !written)
-    return failure("cannot write '" + *inv.output + "': " + written.error());
-  const DocumentReport& r = converted->report;
+  auto written = write_converted_document(input, *inv.output, options);
+  if (!written && written.error().writing)
+    return failure("cannot write '" + *inv.output + "': " + written.error().message);
+  if (!written) return failure(written.error().message);
+  const DocumentReport& r = *written;
   std::string err = "quillmark-cli: " + document_report_summary(r) + "\n";
   if (r.unrepresentable_count > 0)
     err += "quillmark-cli: warning: the target font cannot show " + std::to_string(r.unrepresentable_count) +
@@ -425,6 +425,7 @@ Outcome run(const std::vector<std::string>& argv) {
 int main(int argc, char** argv) {
   using namespace quillmark::cli;
   init_stdio();
+  init_allocator();
   const Outcome o = run(utf8_arguments(argc, argv));
   if (!o.err.empty()) write_stderr(o.err);
   if (!o.out.empty() && !write_stdout(o.out)) {

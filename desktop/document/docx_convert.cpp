@@ -246,44 +246,104 @@ void add_report(DocumentReport& into, const DocumentReport& from) {
   add_unrepresentable(into, from.unrepresentable_count, from.unrepresentable);
 }
 
-// A piece of a part: from begin to end, inside the elements open there.
+// A piece of a part, with its own copy of its bytes: it starts at byte base of the part,
+// inside the elements open there (outermost first).
 struct Piece {
-  std::size_t begin = 0, end = 0;
-  std::vector<std::string_view> open;
+  std::string text;
+  std::size_t base = 0;
+  std::vector<std::string> open;
+  bool whole = false;  // the piece is the whole part
 };
 
-// Checks the whole part and cuts it into pieces of about piece_bytes, each after a
-// paragraph that is inside no other, so that every piece converts on its own. Each piece
-// goes to on_piece as soon as it is found, with the part's WordprocessingML prefix.
-std::expected<void, std::string> cut_part(std::string_view part, std::size_t piece_bytes,
+std::vector<std::string> owned(const std::vector<std::string_view>& names) {
+  return {names.begin(), names.end()};
+}
+
+// Reads the part in chunks, checks it and cuts it into pieces of about piece_bytes, each
+// after a paragraph that is inside no other, so that every piece converts on its own.
+// Each piece goes to on_piece as soon as it is found, with the part's WordprocessingML
+// prefix; only the piece being cut and the bytes read past it are held. A damaged entry
+// is reported before invalid UTF-8, and that before malformed XML, wherever they are.
+std::expected<void, std::string> cut_part(ZipEntryReader& reader, std::size_t piece_bytes,
                                           const std::function<void(Piece&&, const std::string& w)>& on_piece) {
-  if (const auto bad = first_invalid_utf8(part))
-    return Fail("malformed XML: invalid UTF-8 at byte " + std::to_string(*bad));
-  std::string w = "w:";
-  XmlScanner sc(part);
-  std::size_t paragraphs_open = 0;
-  std::size_t begin = 0;
-  std::vector<std::string_view> open_at_begin;
-  std::string p_tag = "w:p";
+  constexpr std::size_t CHUNK_BYTES = std::size_t{256} << 10;
+  std::string buf;               // the part from byte base on
+  std::size_t base = 0;
+  std::size_t utf8_end = 0;      // buf is valid UTF-8 up to here: the end of a whole character
+  std::optional<std::string> bad_utf8;
+  bool last = false;
+  std::string w = "w:", p_tag = "w:p";
+  std::vector<std::string> piece_open;   // open at buf[0], where the piece being cut starts
+  std::size_t resume = 0;                // where a scan starts again: after a paragraph inside no other
+  std::vector<std::string> resume_open;  // open there
   for (;;) {
-    auto t = sc.next();
-    if (!t) return Fail(t.error());
-    if (t->kind == XmlTokenKind::End) break;
-    if (t->kind == XmlTokenKind::StartTag) {
-      if (sc.depth() == 1) {
-        w = w_prefix_of(*t);
-        p_tag = w + "p";
-      }
-      if (t->name == p_tag) ++paragraphs_open;
-    } else if (t->kind == XmlTokenKind::EndTag && t->name == p_tag && --paragraphs_open == 0 &&
-               t->end - begin >= piece_bytes) {
-      on_piece({begin, t->end, std::move(open_at_begin)}, w);
-      begin = t->end;
-      open_at_begin = sc.open_elements();
+    if (!last) {
+      auto done = reader.read(buf, std::max(CHUNK_BYTES, buf.size() - resume));
+      if (!done) return Fail(done.error());
+      last = *done;
     }
+    if (bad_utf8) {
+      // Only the rest of the entry's check is left.
+      buf.clear();
+      if (last) return Fail(*bad_utf8);
+      continue;
+    }
+    std::size_t upto = buf.size();
+    if (!last)
+      while (upto > utf8_end && static_cast<unsigned char>(buf[upto - 1]) >= 0x80) --upto;
+    if (const auto bad = first_invalid_utf8(std::string_view(buf).substr(utf8_end, upto - utf8_end))) {
+      bad_utf8 = "malformed XML: invalid UTF-8 at byte " + std::to_string(base + utf8_end + *bad);
+      continue;
+    }
+    utf8_end = upto;
+    const bool all = last && upto == buf.size();
+    std::vector<std::string_view> resume_views(resume_open.begin(), resume_open.end());
+    XmlScanner sc(std::string_view(buf).substr(0, upto), base, resume, std::move(resume_views), all);
+    std::size_t paragraphs_open = 0;
+    std::size_t piece_start = 0;
+    std::size_t new_resume = resume;
+    std::vector<std::string_view> new_resume_open;
+    bool resumed = false;
+    std::optional<std::string> error;
+    for (;;) {
+      auto t = sc.next();
+      if (!t) {
+        error = t.error();
+        break;
+      }
+      if (t->kind == XmlTokenKind::End) break;
+      if (t->kind == XmlTokenKind::StartTag) {
+        if (sc.depth() == 1) {
+          w = w_prefix_of(*t);
+          p_tag = w + "p";
+        }
+        if (t->name == p_tag) ++paragraphs_open;
+      } else if (t->kind == XmlTokenKind::EndTag && t->name == p_tag && --paragraphs_open == 0) {
+        new_resume = t->end;
+        new_resume_open = sc.open_elements();
+        resumed = true;
+        if (t->end - piece_start >= piece_bytes) {
+          on_piece({buf.substr(piece_start, t->end - piece_start), base + piece_start, std::move(piece_open)}, w);
+          piece_start = t->end;
+          piece_open = owned(sc.open_elements());
+        }
+      }
+    }
+    if (all) {
+      if (error) return Fail(*error);
+      on_piece({buf.substr(piece_start), base + piece_start, std::move(piece_open), base + piece_start == 0}, w);
+      return {};
+    }
+    // The window ended (or a token was cut off by it): read on from the last paragraph.
+    if (resumed) {
+      resume = new_resume;
+      resume_open = owned(new_resume_open);
+    }
+    buf.erase(0, piece_start);
+    base += piece_start;
+    resume -= piece_start;
+    utf8_end -= piece_start;
   }
-  on_piece({begin, part.size(), std::move(open_at_begin)}, w);
-  return {};
 }
 
 class PartConverter {
@@ -292,7 +352,7 @@ class PartConverter {
       : o_(o), font_(font), sheet_(sheet), w_(std::move(w)) {}
 
   // The piece of the part with its edits applied; changed tells whether there were any.
-  std::expected<std::string, std::string> run(std::string_view part, const Piece& piece);
+  std::expected<std::string, std::string> run(const Piece& piece);
 
   DocumentReport report_;
   std::set<std::string> fonts_converted_;
@@ -543,8 +603,9 @@ void PartConverter::end_para(ParaCtx& p) {
   }
 }
 
-std::expected<std::string, std::string> PartConverter::run(std::string_view part, const Piece& piece) {
-  XmlScanner sc(part, piece.begin, piece.end, piece.open);
+std::expected<std::string, std::string> PartConverter::run(const Piece& piece) {
+  const std::string_view part = piece.text;
+  XmlScanner sc(part, piece.base, 0, std::vector<std::string_view>(piece.open.begin(), piece.open.end()), false);
   for (;;) {
     auto t = sc.next();
     if (!t) return Fail(t.error());
@@ -567,16 +628,16 @@ std::expected<std::string, std::string> PartConverter::run(std::string_view part
   changed = !edits_.empty();
   std::stable_sort(edits_.begin(), edits_.end(),
                    [](const Edit& a, const Edit& b) { return a.begin != b.begin ? a.begin < b.begin : a.end < b.end; });
-  const std::size_t size = piece.end - piece.begin;
+  const std::size_t size = part.size();
   std::string out;
   out.reserve(size + size / 4);
-  std::size_t at = piece.begin;
+  std::size_t at = 0;
   for (const Edit& e : edits_) {
     out.append(part.substr(at, e.begin - at));
     out += e.text;
     at = e.end;
   }
-  out.append(part.substr(at, piece.end - at));
+  out.append(part.substr(at));
   std::vector<Edit>().swap(edits_);  // the report stays; the edits are done with
   return out;
 }
@@ -591,16 +652,18 @@ struct PartResult {
 };
 
 // The part converted piece by piece on up to PARALLEL_MAX_THREADS threads, which take
-// each piece while the check of the rest goes on.
-std::expected<PartResult, std::string> convert_part(std::string_view part, const DocumentOptions& options,
+// each piece while the rest is still being read and checked. The reading waits while
+// pieces are queued for every thread, so that the unpacked part is never held whole.
+std::expected<PartResult, std::string> convert_part(const ZipEntry& entry, const DocumentOptions& options,
                                                    const std::string& font, const StyleSheet& sheet) {
+  ZipEntryReader reader(entry);
   std::mutex m;
-  std::condition_variable ready;
-  std::deque<std::pair<Piece, std::string>> pieces;  // with the prefix
+  std::condition_variable ready, taken;
+  std::deque<std::pair<Piece, std::string>> pieces;  // with the prefix; the text dropped once taken
   std::deque<std::optional<PartConverter>> workers;
-  // What each piece gives: deflated at once when it changed, so that the converted part
-  // is never held whole; nothing for an unchanged piece, which is its input.
-  std::deque<std::expected<std::optional<DeflatedPiece>, std::string>> outs;
+  // What each piece gives, deflated at once so that the converted part is never held
+  // whole: the whole part alone waits, to be deflated for size below.
+  std::deque<std::expected<DeflatedPiece, std::string>> outs;
   std::size_t next = 0;
   bool done = false;
   auto work = [&] {
@@ -609,20 +672,20 @@ std::expected<PartResult, std::string> convert_part(std::string_view part, const
       ready.wait(lock, [&] { return next < pieces.size() || done; });
       if (next >= pieces.size()) return;
       const std::size_t i = next++;
-      const auto& [piece, w] = pieces[i];
+      Piece piece = std::move(pieces[i].first);
+      const std::string& w = pieces[i].second;
       std::optional<PartConverter>& worker = workers[i];
       auto& out = outs[i];
-      lock.unlock();
       worker.emplace(options, font, sheet, w);
-      auto text = worker->run(part, piece);
+      lock.unlock();
+      taken.notify_one();
+      auto text = worker->run(piece);
       if (!text)
         out = std::unexpected(text.error());
-      else if (!worker->changed)
-        out = std::nullopt;
-      else if (piece.begin == 0 && piece.end == part.size())
-        out = DeflatedPiece{std::move(*text), 0, 0};  // the whole part: deflated for size below
+      else if (piece.whole)
+        out = DeflatedPiece{worker->changed ? std::move(*text) : std::string(), 0, 0};
       else
-        out = deflate_piece(*text);
+        out = deflate_piece(worker->changed ? *text : piece.text);
     }
   };
   const unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), PARALLEL_MAX_THREADS);
@@ -630,10 +693,11 @@ std::expected<PartResult, std::string> convert_part(std::string_view part, const
   {
     std::vector<std::jthread> pool;
     // Small parts are one piece: no thread is started for them.
-    if (part.size() > PART_PIECE_BYTES)
+    if (entry.uncompressed_size > PART_PIECE_BYTES)
       for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-    checked = cut_part(part, PART_PIECE_BYTES, [&](Piece&& piece, const std::string& w) {
-      std::lock_guard lock(m);
+    checked = cut_part(reader, PART_PIECE_BYTES, [&](Piece&& piece, const std::string& w) {
+      std::unique_lock lock(m);
+      if (!pool.empty()) taken.wait(lock, [&] { return pieces.size() - next < pool.size(); });
       pieces.emplace_back(std::move(piece), w);
       workers.emplace_back();
       outs.emplace_back(std::unexpected(std::string("not converted")));
@@ -660,17 +724,13 @@ std::expected<PartResult, std::string> convert_part(std::string_view part, const
     result.fonts_left.merge(workers[i]->fonts_left_);
   }
   if (!changed) return result;
-  if (n == 1) {
-    result.deflated = deflate_entry(std::span(&(*outs[0])->data, 1));
+  if (n == 1 && pieces[0].first.whole) {
+    result.deflated = deflate_entry(std::span(&outs[0]->data, 1));
     return result;
   }
   std::vector<DeflatedPiece> deflated;
   deflated.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Piece& piece = pieces[i].first;
-    deflated.push_back(*outs[i] ? std::move(**outs[i])
-                                : deflate_piece(part.substr(piece.begin, piece.end - piece.begin)));
-  }
+  for (std::size_t i = 0; i < n; ++i) deflated.push_back(std::move(*outs[i]));
   result.deflated = join_deflated(deflated);
   return result;
 }
@@ -702,8 +762,9 @@ InputKind sniff_input(std::string_view b) {
   return InputKind::Text;
 }
 
-std::expected<DocumentConversion, std::string> convert_document(std::string_view bytes,
-                                                                const DocumentOptions& options) {
+std::expected<DocumentReport, std::string> convert_document_to(std::string_view bytes,
+                                                               const DocumentOptions& options,
+                                                               const ByteSink& sink) {
   const InputKind kind = sniff_input(bytes);
   if (kind == InputKind::CompoundFile) {
     constexpr char16_t name[] = u"EncryptedPackage";
@@ -757,9 +818,7 @@ std::expected<DocumentConversion, std::string> convert_document(std::string_view
   for (std::size_t i = 0; i < archive->entries.size(); ++i) {
     const ZipEntry& e = archive->entries[i];
     if (!is_text_part(e.name)) continue;
-    auto text = read_zip_entry(e);
-    if (!text) return Fail(text.error());
-    auto part = convert_part(*text, options, font, sheet);
+    auto part = convert_part(e, options, font, sheet);
     if (!part) return Fail(std::string(e.name) + ": " + part.error());
     replacements[i] = std::move(part->deflated);
     add_report(result.report, part->report);
@@ -768,10 +827,36 @@ std::expected<DocumentConversion, std::string> convert_document(std::string_view
   }
   result.report.fonts_converted.assign(converted.begin(), converted.end());
   result.report.fonts_left_alone.assign(left.begin(), left.end());
-  auto out = write_zip(*archive, replacements);
-  if (!out) return Fail(out.error());
-  result.bytes = std::move(*out);
+  if (auto out = write_zip_to(*archive, replacements, sink); !out) return Fail(out.error());
+  return std::move(result.report);
+}
+
+std::expected<DocumentConversion, std::string> convert_document(std::string_view bytes,
+                                                                const DocumentOptions& options) {
+  DocumentConversion result;
+  auto report = convert_document_to(bytes, options, [&](std::string_view piece) {
+    result.bytes += piece;
+    return true;
+  });
+  if (!report) return Fail(report.error());
+  result.report = std::move(*report);
   return result;
+}
+
+std::expected<DocumentReport, DocumentWriteError> write_converted_document(std::string_view bytes,
+                                                                          const std::string& out_path,
+                                                                          const DocumentOptions& options) {
+  std::optional<std::expected<DocumentReport, std::string>> converted;
+  bool refused = false;
+  auto written = write_file_atomic(out_path, [&](const ByteSink& sink) {
+    // A piece the file refused is the file's fault, not the document's.
+    converted = convert_document_to(bytes, options,
+                                    [&](std::string_view piece) { return sink(piece) || !(refused = true); });
+    return converted->has_value();
+  });
+  if (!*converted && !refused) return std::unexpected(DocumentWriteError{converted->error(), false});
+  if (!written) return std::unexpected(DocumentWriteError{written.error(), true});
+  return std::move(**converted);
 }
 
 std::expected<DocumentReport, std::string> convert_document_file(const std::string& in_path,
@@ -780,11 +865,11 @@ std::expected<DocumentReport, std::string> convert_document_file(const std::stri
   if (same_file(in_path, out_path)) return Fail("the converted copy cannot replace the document itself");
   auto bytes = read_whole_file(in_path);
   if (!bytes) return Fail("cannot read " + file_name_of(in_path) + ": " + bytes.error());
-  auto converted = convert_document(*bytes, options);
-  if (!converted) return Fail(converted.error());
-  if (auto written = write_file_atomic(out_path, converted->bytes); !written)
-    return Fail("cannot write " + file_name_of(out_path) + ": " + written.error());
-  return std::move(converted->report);
+  auto written = write_converted_document(*bytes, out_path, options);
+  if (!written && written.error().writing)
+    return Fail("cannot write " + file_name_of(out_path) + ": " + written.error().message);
+  if (!written) return Fail(written.error().message);
+  return std::move(*written);
 }
 
 std::string document_report_json(const DocumentReport& r) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/encoding.hpp"
+#include "desktop/document/zip_archive.hpp"
 
 namespace quillmark {
 
@@ -51,6 +52,21 @@ InputKind sniff_input(std::string_view bytes);
 
 std::expected<DocumentConversion, std::string> convert_document(std::string_view bytes,
                                                                 const DocumentOptions& options);
+
+// The same, the converted package given to sink as it is written rather than held whole.
+std::expected<DocumentReport, std::string> convert_document_to(std::string_view bytes,
+                                                               const DocumentOptions& options,
+                                                               const ByteSink& sink);
+
+// Converts the bytes and writes the result to out_path atomically as it is made, so that
+// it is never held whole. writing tells a failure to write from one of the document.
+struct DocumentWriteError {
+  std::string message;
+  bool writing = false;
+};
+std::expected<DocumentReport, DocumentWriteError> write_converted_document(std::string_view bytes,
+                                                                          const std::string& out_path,
+                                                                          const DocumentOptions& options);
 
 // Reads the document at in_path, converts it and writes the result to out_path
 // atomically; out_path must not name the input.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace quillmark {
 namespace {
@@ -23,25 +24,42 @@ std::expected<std::string, std::string> read_whole_file(const std::string& path)
 }
 
 std::expected<void, std::string> write_file_atomic(const std::string& path, std::string_view data) {
+  return write_file_atomic(path, [&](const std::function<bool(std::string_view)>& sink) { return sink(data); });
+}
+
+std::expected<void, std::string> write_file_atomic(
+    const std::string& path, const std::function<bool(const std::function<bool(std::string_view)>&)>& write) {
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   const std::filesystem::path target = fs_path(path);
   std::filesystem::path temp = target;
   temp += ".tmp-" + std::to_string(stamp);
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) return std::unexpected(std::string("cannot create a file beside it"));
-    f.write(data.data(), static_cast<std::streamsize>(data.size()));
-    f.close();
-    if (!f) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return std::unexpected(std::string("cannot write it (disk full?)"));
+  std::ofstream f;
+  std::optional<std::string> error;
+  bool opened = false;
+  const bool ok = write([&](std::string_view data) {
+    if (!opened) {
+      opened = true;
+      f.open(temp, std::ios::binary | std::ios::trunc);
+      if (!f) error = "cannot create a file beside it";
     }
+    if (!error) f.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!error && !f) error = "cannot write it (disk full?)";
+    return !error;
+  });
+  if (!opened && ok) {
+    f.open(temp, std::ios::binary | std::ios::trunc);  // nothing to write: an empty file
+    if (!f) return std::unexpected(std::string("cannot create a file beside it"));
+  }
+  if (f.is_open()) f.close();
+  std::error_code ignored;
+  if (!error && f.fail()) error = "cannot write it (disk full?)";
+  if (error || !ok) {
+    if (opened) std::filesystem::remove(temp, ignored);
+    return std::unexpected(error.value_or("not written"));
   }
   std::error_code ec;
   std::filesystem::rename(temp, target, ec);
   if (ec) {
-    std::error_code ignored;
     std::filesystem::remove(temp, ignored);
     return std::unexpected(ec.message());
   }

@@ -106,7 +106,7 @@ std::optional<std::string> xml_attribute(const XmlToken& tag, std::string_view q
 }
 
 std::expected<XmlToken, std::string> XmlScanner::fail(const std::string& what) const {
-  return std::unexpected("malformed XML at byte " + std::to_string(pos_) + ": " + what);
+  return std::unexpected("malformed XML at byte " + std::to_string(base_ + pos_) + ": " + what);
 }
 
 std::expected<XmlToken, std::string> XmlScanner::next() {
@@ -119,7 +119,7 @@ std::expected<XmlToken, std::string> XmlScanner::next() {
     open_.pop_back();
     return t;
   }
-  if (pos_ == 0 && s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;  // a byte order mark
+  if (base_ + pos_ == 0 && s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;  // a byte order mark
   for (;;) {
     if (piece_ && pos_ >= end_) return XmlToken{};
     if (pos_ >= s_.size()) {
@@ -158,7 +158,7 @@ std::expected<XmlToken, std::string> XmlScanner::next() {
       const std::size_t e = s_.find("?>", pos_ + 2);
       if (e == std::string_view::npos) return fail("processing instruction not closed");
       const bool declaration = rest.starts_with("<?xml") && rest.size() > 5 && (is_space(rest[5]) || rest[5] == '?');
-      if (declaration && pos_ != 0 && !(pos_ == 3 && s_.starts_with("\xEF\xBB\xBF")))
+      if (declaration && base_ + pos_ != 0 && !(base_ + pos_ == 3 && s_.starts_with("\xEF\xBB\xBF")))
         return fail("XML declaration not at the start");
       pos_ = e + 2;
       continue;

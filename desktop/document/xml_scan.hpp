@@ -38,6 +38,14 @@ class XmlScanner {
   // comes at the piece's end.
   XmlScanner(std::string_view part, std::size_t begin, std::size_t end, std::vector<std::string_view> open)
       : s_(part), pos_(begin), end_(end), open_(std::move(open)), root_seen_(begin > 0), piece_(true) {}
+  // A window of a part being read in chunks, which starts at byte base of the part: the
+  // scan starts at begin, inside the elements open there, and checks the end of the part
+  // at the window's end when last. Tokens keep their offsets in the window; messages
+  // give offsets in the part.
+  XmlScanner(std::string_view window, std::size_t base, std::size_t begin, std::vector<std::string_view> open,
+             bool last)
+      : s_(window), pos_(begin), end_(window.size()), open_(std::move(open)), base_(base),
+        root_seen_(base + begin > 0), piece_(!last) {}
   // The next token; End once the root has closed and only trailing misc remains.
   std::expected<XmlToken, std::string> next();
   std::size_t depth() const { return open_.size(); }
@@ -48,6 +56,7 @@ class XmlScanner {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::vector<std::string_view> open_;
+  std::size_t base_ = 0;
   bool root_seen_ = false;
   bool piece_ = false;
   bool closed_pending_ = false;  // a self-closing tag's implied end comes next

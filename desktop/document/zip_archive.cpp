@@ -192,36 +192,86 @@ std::expected<ZipArchive, std::string> read_zip(std::string_view b, const ZipLim
 }
 
 std::expected<std::string, std::string> read_zip_entry(const ZipEntry& entry, const ZipLimits& limits) {
-  const std::string quoted = std::string(1, '\'').append(entry.name).append(1, '\'');
-  if (entry.uncompressed_size > limits.max_entry_bytes)
-    return std::unexpected("entry " + quoted + " is larger than " + std::to_string(limits.max_entry_bytes >> 20) + " MiB");
+  ZipEntryReader reader(entry, limits);
   std::string out;
-  if (entry.method == 0) {
-    out.assign(entry.data);
-  } else {
-    out.resize(entry.uncompressed_size);
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return std::unexpected("cannot start decompression");
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entry.data.data()));
-    z.avail_in = static_cast<uInt>(entry.data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    int rc = inflate(&z, Z_FINISH);
-    // Room for one byte more tells a stream that is longer than it claims.
-    char extra = 0;
-    if (rc == Z_BUF_ERROR && z.avail_out == 0) {
-      z.next_out = reinterpret_cast<Bytef*>(&extra);
-      z.avail_out = 1;
-      rc = inflate(&z, Z_FINISH);
-      if (z.avail_out == 0) rc = Z_DATA_ERROR;
-    }
-    const std::size_t produced = z.total_out;
-    inflateEnd(&z);
-    if (rc != Z_STREAM_END || produced != entry.uncompressed_size)
-      return bad("entry " + quoted + " does not decompress to its stated size");
+  out.reserve(std::min<std::size_t>(entry.uncompressed_size, limits.max_entry_bytes));
+  for (;;) {
+    auto done = reader.read(out, std::size_t{1} << 30);
+    if (!done) return std::unexpected(done.error());
+    if (*done) return out;
   }
-  if (crc32_of(out) != entry.crc32) return bad("entry " + quoted + " fails its CRC-32 check");
-  return out;
+}
+
+ZipEntryReader::ZipEntryReader(const ZipEntry& entry, const ZipLimits& limits)
+    : entry_(entry), crc_(static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0))) {
+  const std::string quoted = std::string(1, '\'').append(entry.name).append(1, '\'');
+  if (entry.uncompressed_size > limits.max_entry_bytes) {
+    failed_ = "entry " + quoted + " is larger than " + std::to_string(limits.max_entry_bytes >> 20) + " MiB";
+    return;
+  }
+  if (entry.method == 0) return;
+  auto* z = new z_stream{};
+  if (inflateInit2(z, -15) != Z_OK) {
+    delete z;
+    failed_ = "cannot start decompression";
+    return;
+  }
+  z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entry.data.data()));
+  z->avail_in = static_cast<uInt>(entry.data.size());
+  z_ = z;
+}
+
+ZipEntryReader::~ZipEntryReader() {
+  if (!z_) return;
+  inflateEnd(static_cast<z_stream*>(z_));
+  delete static_cast<z_stream*>(z_);
+}
+
+std::expected<bool, std::string> ZipEntryReader::fail(std::string what) {
+  failed_ = std::move(what);
+  return std::unexpected(*failed_);
+}
+
+std::expected<bool, std::string> ZipEntryReader::read(std::string& out, std::size_t max) {
+  if (failed_) return std::unexpected(*failed_);
+  if (done_) return true;
+  const std::string quoted = std::string(1, '\'').append(entry_.name).append(1, '\'');
+  const std::size_t want = std::min(max, std::size_t{entry_.uncompressed_size} - produced_);
+  const std::size_t at = out.size();
+  if (entry_.method == 0) {
+    out.append(entry_.data.substr(produced_, want));
+  } else {
+    auto* z = static_cast<z_stream*>(z_);
+    // Room for one byte more than the entry claims tells a stream that is longer.
+    out.resize(at + want + 1);
+    z->next_out = reinterpret_cast<Bytef*>(out.data() + at);
+    z->avail_out = static_cast<uInt>(want + 1);
+    int rc = Z_OK;
+    // A block header can take input without giving output: go on until there is some.
+    while (rc == Z_OK && z->avail_out == want + 1) rc = inflate(z, Z_NO_FLUSH);
+    const std::size_t got = want + 1 - z->avail_out;
+    out.resize(at + got);
+    if ((rc != Z_OK && rc != Z_STREAM_END) || produced_ + got > entry_.uncompressed_size ||
+        (rc == Z_STREAM_END && produced_ + got != entry_.uncompressed_size))
+      return fail("damaged zip archive: entry " + quoted + " does not decompress to its stated size");
+    if (produced_ + got == entry_.uncompressed_size && rc != Z_STREAM_END) {
+      // All the bytes it claims: the stream must end here, with nothing more.
+      char extra = 0;
+      z->next_out = reinterpret_cast<Bytef*>(&extra);
+      z->avail_out = 1;
+      const int end = inflate(z, Z_FINISH);
+      if (end != Z_STREAM_END || z->avail_out == 0)
+        return fail("damaged zip archive: entry " + quoted + " does not decompress to its stated size");
+    }
+  }
+  const std::string_view added = std::string_view(out).substr(at);
+  crc_ = static_cast<std::uint32_t>(
+      crc32(crc_, reinterpret_cast<const Bytef*>(added.data()), static_cast<uInt>(added.size())));
+  produced_ += added.size();
+  if (produced_ < entry_.uncompressed_size) return false;
+  done_ = true;
+  if (crc_ != entry_.crc32) return fail("damaged zip archive: entry " + quoted + " fails its CRC-32 check");
+  return true;
 }
 
 DeflatedEntry deflate_entry(std::span<const std::string> pieces) {
@@ -281,42 +331,64 @@ DeflatedEntry join_deflated(std::span<DeflatedPiece> pieces) {
 
 std::expected<std::string, std::string> write_zip(const ZipArchive& archive,
                                                   std::span<const std::optional<DeflatedEntry>> replacements) {
+  std::string out;
+  auto written = write_zip_to(archive, replacements, [&](std::string_view bytes) {
+    out += bytes;
+    return true;
+  });
+  if (!written) return std::unexpected(written.error());
+  return out;
+}
+
+std::expected<void, std::string> write_zip_to(const ZipArchive& archive,
+                                              std::span<const std::optional<DeflatedEntry>> replacements,
+                                              const ByteSink& sink) {
+  const auto replacement = [&](std::size_t i) -> const DeflatedEntry* {
+    return i < replacements.size() && replacements[i] ? &*replacements[i] : nullptr;
+  };
+  std::size_t total = END_SIZE + archive.comment.size();
+  for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+    const ZipEntry& z = archive.entries[i];
+    const DeflatedEntry* r = replacement(i);
+    if (r && (r->size > std::numeric_limits<std::uint32_t>::max() ||
+              r->data.size() > std::numeric_limits<std::uint32_t>::max()))
+      return std::unexpected("entry '" + std::string(z.name) + "' would be over 4 GiB");
+    total += LOCAL_SIZE + CENTRAL_SIZE + 2 * z.name.size() + z.local_extra.size() + z.central_extra.size() +
+             z.comment.size() + (r ? r->data.size() : z.data.size());
+  }
+  if (total - END_SIZE - archive.comment.size() > std::numeric_limits<std::uint32_t>::max())
+    return std::unexpected("the result would be over 4 GiB");
+  const auto failed = [] { return std::unexpected(std::string("the output could not be written")); };
   std::vector<Written> written;
   written.reserve(archive.entries.size());
-  std::size_t total = 0;
+  std::size_t offset = 0;
+  std::string head;
   for (std::size_t i = 0; i < archive.entries.size(); ++i) {
     const ZipEntry& z = archive.entries[i];
-    const bool replaced = i < replacements.size() && replacements[i];
-    if (replaced && (replacements[i]->size > std::numeric_limits<std::uint32_t>::max() ||
-                     replacements[i]->data.size() > std::numeric_limits<std::uint32_t>::max()))
-      return std::unexpected("entry '" + std::string(z.name) + "' would be over 4 GiB");
-    total += 2 * (z.name.size() + z.local_extra.size() + z.central_extra.size() + CENTRAL_SIZE) + z.comment.size() +
-             (replaced ? replacements[i]->data.size() : z.data.size());
-  }
-  std::string out;
-  out.reserve(total + END_SIZE + archive.comment.size());
-  for (std::size_t i = 0; i < archive.entries.size(); ++i) {
-    const ZipEntry& z = archive.entries[i];
-    const bool replaced = i < replacements.size() && replacements[i].has_value();
-    Written w{static_cast<std::uint32_t>(out.size()), z.crc32, z.compressed_size, z.uncompressed_size, z.method,
+    const DeflatedEntry* r = replacement(i);
+    Written w{static_cast<std::uint32_t>(offset), z.crc32, z.compressed_size, z.uncompressed_size, z.method,
               z.version_needed};
-    if (replaced) {
-      w.crc = replacements[i]->crc32;
-      w.csize = static_cast<std::uint32_t>(replacements[i]->data.size());
-      w.usize = static_cast<std::uint32_t>(replacements[i]->size);
+    if (r) {
+      w.crc = r->crc32;
+      w.csize = static_cast<std::uint32_t>(r->data.size());
+      w.usize = static_cast<std::uint32_t>(r->size);
       w.method = 8;
       w.version_needed = std::max<std::uint16_t>(z.version_needed, 20);
     }
     // The sizes go into the local header, so no data descriptor follows.
-    put32(out, LOCAL_SIG);
-    put_shared_fields(out, z, w);
-    put16(out, static_cast<std::uint16_t>(z.local_extra.size()));
-    out += z.name;
-    out += z.local_extra;
-    out += replaced ? std::string_view(replacements[i]->data) : z.data;
+    head.clear();
+    put32(head, LOCAL_SIG);
+    put_shared_fields(head, z, w);
+    put16(head, static_cast<std::uint16_t>(z.local_extra.size()));
+    head += z.name;
+    head += z.local_extra;
+    const std::string_view data = r ? std::string_view(r->data) : z.data;
+    if (!sink(head) || !sink(data)) return failed();
+    offset += head.size() + data.size();
     written.push_back(w);
   }
-  const std::size_t cd_offset = out.size();
+  const std::size_t cd_offset = offset;
+  std::string out;
   for (std::size_t i = 0; i < archive.entries.size(); ++i) {
     const ZipEntry& z = archive.entries[i];
     const Written& w = written[i];
@@ -333,8 +405,7 @@ std::expected<std::string, std::string> write_zip(const ZipArchive& archive,
     out += z.central_extra;
     out += z.comment;
   }
-  const std::size_t cd_size = out.size() - cd_offset;
-  if (out.size() > std::numeric_limits<std::uint32_t>::max()) return std::unexpected("the result would be over 4 GiB");
+  const std::size_t cd_size = out.size();
   put32(out, END_SIG);
   put16(out, 0);
   put16(out, 0);
@@ -344,7 +415,8 @@ std::expected<std::string, std::string> write_zip(const ZipArchive& archive,
   put32(out, static_cast<std::uint32_t>(cd_offset));
   put16(out, static_cast<std::uint16_t>(archive.comment.size()));
   out += archive.comment;
-  return out;
+  if (!sink(out)) return failed();
+  return {};
 }
 
 }  // namespace quillmark

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,6 +50,27 @@ std::expected<ZipArchive, std::string> read_zip(std::string_view bytes, const Zi
 // The entry's content, checked against its size and CRC-32.
 std::expected<std::string, std::string> read_zip_entry(const ZipEntry& entry, const ZipLimits& limits = {});
 
+// An entry's content in chunks, so that a large part need not be held whole: each read
+// appends up to max bytes; the size and CRC-32 are checked when the last byte is read.
+class ZipEntryReader {
+ public:
+  ZipEntryReader(const ZipEntry& entry, const ZipLimits& limits = {});
+  ~ZipEntryReader();
+  ZipEntryReader(const ZipEntryReader&) = delete;
+  ZipEntryReader& operator=(const ZipEntryReader&) = delete;
+  // Appends the next bytes to out; true once the whole entry is read and checked.
+  std::expected<bool, std::string> read(std::string& out, std::size_t max);
+
+ private:
+  const ZipEntry& entry_;
+  std::optional<std::string> failed_;
+  void* z_ = nullptr;  // the inflate stream of a deflated entry
+  std::size_t produced_ = 0;
+  std::uint32_t crc_ = 0;
+  bool done_ = false;
+  std::expected<bool, std::string> fail(std::string what);
+};
+
 // An entry's new content, deflated, with its CRC-32 and uncompressed size.
 struct DeflatedEntry {
   std::string data;
@@ -75,6 +97,14 @@ DeflatedEntry deflate_entry(std::span<const std::string> pieces);
 // when the result would need zip64.
 std::expected<std::string, std::string> write_zip(const ZipArchive& archive,
                                                   std::span<const std::optional<DeflatedEntry>> replacements);
+
+// Takes the bytes written, in order; false stops the writing.
+using ByteSink = std::function<bool(std::string_view)>;
+// The same, given to sink piece by piece instead of held whole. Nothing is written when
+// the result would need zip64.
+std::expected<void, std::string> write_zip_to(const ZipArchive& archive,
+                                              std::span<const std::optional<DeflatedEntry>> replacements,
+                                              const ByteSink& sink);
 
 std::uint32_t crc32_of(std::string_view data);
 

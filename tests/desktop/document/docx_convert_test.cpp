@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/document/xml_scan.hpp"
 #include "desktop/document/zip_archive.hpp"
 #include "tests/desktop/document/zip_fixture.hpp"
 
@@ -146,6 +147,35 @@ TEST(DocxConvert, ALargePartConvertsInPiecesAsInOne) {
   std::size_t runs = 0;
   for (int i = 0; i < paragraphs; ++i) runs += &kind(i) == &boxed ? 4 : 2;
   EXPECT_EQ(out->report.runs_converted, runs);
+}
+
+TEST(DocxConvert, FaultsFarIntoALargePartAreReportedWhereTheyAreAndInOrder) {
+  // The part is read in chunks: a fault past the first ones still names its byte in the
+  // part, and invalid UTF-8 anywhere comes before malformed XML.
+  std::string filler;
+  while (filler.size() < (std::size_t{3} << 19)) filler += "<w:p><w:r>" AK "<w:t>KY Kò</w:t></w:r></w:p>";
+  const std::string bad_xml = "<w:p><w:r><w:t>a</w:p>";
+  const auto whole_scan_error = [](const std::string& xml) {
+    XmlScanner sc(xml);
+    for (;;) {
+      auto t = sc.next();
+      if (!t) return t.error();
+      if (t->kind == XmlTokenKind::End) return std::string("none");
+    }
+  };
+  const std::string xml_fault = filler + bad_xml + filler;
+  const std::string utf8_fault = filler + bad_xml + filler + "<w:p><w:r><w:t>\xFF</w:t></w:r></w:p>";
+  const std::string doc = std::string(ROOT) + xml_fault + "</w:body></w:document>";
+  const std::string doc8 = std::string(ROOT) + utf8_fault + "</w:body></w:document>";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {xml_fault, whole_scan_error(doc)},
+      {utf8_fault, "invalid UTF-8 at byte " + std::to_string(doc8.find('\xFF'))},
+  };
+  for (const auto& [body, want] : cases) {
+    auto out = convert_document(package(body), {});
+    ASSERT_FALSE(out) << want;
+    EXPECT_NE(out.error().find(want), std::string::npos) << out.error();
+  }
 }
 
 TEST(DocxConvert, ReportsTheFontsConvertedAndLeftAlone) {

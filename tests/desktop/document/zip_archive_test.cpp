@@ -89,10 +89,18 @@ TEST(ZipArchive, ChecksEveryEntryReadAgainstItsCrcAndSize) {
   const std::string q(1000, 'q');
   std::vector<std::optional<DeflatedEntry>> rep{deflate_entry(std::span(&q, 1))};
   std::string deflated = write_zip(*good, rep).value();
-  put32(deflated, central(deflated) + 24, 999);
-  auto d = read_zip(deflated);
-  ASSERT_TRUE(d);
-  EXPECT_FALSE(read_zip_entry(d->entries[0]));
+  // And one that says it is longer, or shorter: both are refused, read whole or in chunks.
+  for (std::uint32_t stated : {999u, 1001u}) {
+    put32(deflated, central(deflated) + 24, stated);
+    auto d = read_zip(deflated);
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(read_zip_entry(d->entries[0])) << stated;
+    ZipEntryReader reader(d->entries[0]);
+    std::string got;
+    std::expected<bool, std::string> done = false;
+    while (done && !*done) done = reader.read(got, 7);
+    EXPECT_FALSE(done) << stated;
+  }
 }
 
 TEST(ZipArchive, LargeTextsDeflateInBlocksThatJoinIntoOneStream) {
@@ -115,6 +123,13 @@ TEST(ZipArchive, LargeTextsDeflateInBlocksThatJoinIntoOneStream) {
   auto b = read_zip(out);
   ASSERT_TRUE(b);
   EXPECT_TRUE(read_zip_entry(b->entries[0]).value() == whole);
+  // Read in chunks of an odd size, it is the same.
+  ZipEntryReader reader(b->entries[0]);
+  std::string chunks;
+  std::expected<bool, std::string> done = false;
+  while (done && !*done) done = reader.read(chunks, 70001);
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_TRUE(chunks == whole);
 }
 
 TEST(ZipArchive, RefusesRepeatedNames) {
