@@ -2,7 +2,7 @@
 # coverage and built with AddressSanitizer and UndefinedBehaviorSanitizer, so a fault
 # anywhere below a target stops it.
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  message(FATAL_ERROR "QM_BUILD_FUZZ needs clang (cmake --preset fuzz)")
+  message(FATAL_ERROR "QM_BUILD_FUZZ needs clang (cmake --preset asan)")
 endif()
 add_compile_options(
   -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g

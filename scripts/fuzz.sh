@@ -2,9 +2,9 @@
 # Runs the libFuzzer targets: scripts/fuzz.sh [SECONDS] [TARGET...]
 # Each target starts from its seeds (and regression cases) in fuzz/corpus/<target>/ and
 # runs for SECONDS (default 20) in a scratch corpus, so the repository's stays small.
-# A crash leaves its input in build/fuzz/artifacts/<target>/; copy it into the target's
+# A crash leaves its input in build/asan/fuzz-artifacts/<target>/; copy it into the target's
 # corpus folder as regression-<what>, so that every later run replays it first.
-# Builds the fuzz preset first unless QM_FUZZ_NO_BUILD=1.
+# Builds the fuzz targets (asan preset) first unless QM_FUZZ_NO_BUILD=1.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -14,16 +14,16 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
 if [ "${QM_FUZZ_NO_BUILD:-0}" != 1 ]; then
-  cmake --preset fuzz >/dev/null || exit 1
+  cmake --preset asan >/dev/null || exit 1
   cmake --build --preset fuzz -j "${QM_JOBS:-$(nproc)}" || exit 1
 fi
 
 failed=()
 for t in "${targets[@]}"; do
-  bin=build/fuzz/fuzz/$t
+  bin=build/asan/fuzz/$t
   [ -x "$bin" ] || { echo "no fuzz target $bin"; failed+=("$t"); continue; }
-  work=build/fuzz/work/$t
-  artifacts=build/fuzz/artifacts/$t
+  work=build/asan/fuzz-work/$t
+  artifacts=build/asan/fuzz-artifacts/$t
   rm -rf "$work"
   mkdir -p "$work" "$artifacts"
   opts=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
@@ -32,13 +32,13 @@ for t in "${targets[@]}"; do
   [ -f "$dict" ] && opts+=(-dict="$dict")
   echo "=== $t: ${seconds}s"
   # The scratch corpus comes first: new inputs go there, the seeds are only read.
-  if ASAN_OPTIONS=detect_leaks=1 "$bin" "${opts[@]}" "$work" "fuzz/corpus/$t" >"build/fuzz/$t.log" 2>&1; then
-    grep -E '^(stat::number_of_executed_units|stat::new_units_added|#[0-9]+ +DONE)' "build/fuzz/$t.log" | tr '\n' ' '
+  if ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer ASAN_OPTIONS=detect_leaks=1 "$bin" "${opts[@]}" "$work" "fuzz/corpus/$t" >"build/asan/fuzz-$t.log" 2>&1; then
+    grep -E '^(stat::number_of_executed_units|stat::new_units_added|#[0-9]+ +DONE)' "build/asan/fuzz-$t.log" | tr '\n' ' '
     echo
   else
     failed+=("$t")
-    echo "FAILED: $t (log build/fuzz/$t.log; inputs in $artifacts/)"
-    grep -E -A30 '^==[0-9]+==ERROR|property failed|deadly signal|timeout after' "build/fuzz/$t.log" | head -60
+    echo "FAILED: $t (log build/asan/fuzz-$t.log; inputs in $artifacts/)"
+    grep -E -A30 '^==[0-9]+==ERROR|property failed|deadly signal|timeout after' "build/asan/fuzz-$t.log" | head -60
   fi
 done
 

@@ -18,6 +18,9 @@ packages=(
   wrk time
   # The fuzz targets: Debian 12's clang 14 cannot compile std::expected from libstdc++ 12.
   clang-16 libfuzzer-16-dev libclang-rt-16-dev
+  # llvm-symbolizer: clang 16's sanitizers name functions with it, which the leak
+  # suppressions match on (its own runtime does not find the one on PATH).
+  llvm
   # Word documents: raw deflate and CRC-32 for both builds (the Windows one links it statically).
   zlib1g-dev libz-mingw-w64-dev
   # The document tests: fixtures written by python-docx and LibreOffice, results opened by both.

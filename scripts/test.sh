@@ -25,20 +25,21 @@ step() {
 
 step "native unit tests" ctest --test-dir build/native --output-on-failure -V
 
-# The native tests again with the sanitizers; each build makes only the test programs it runs.
+# The native tests again with the sanitizers; each build makes only the programs it runs.
 sanitized() {
   local preset=$1; shift
   cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$(nproc)" && "$@"
 }
+# One clang build serves the ASan + UBSan tests and the fuzz targets.
 step "native unit tests with ASan and UBSan" sanitized asan ctest --preset asan
+# Each fuzz target for a bounded time from its seeds and regression cases.
+step "fuzz targets, 20 s each" env QM_FUZZ_NO_BUILD=1 scripts/fuzz.sh 20
 # ThreadSanitizer for what runs on more than one thread: the hook controller, the font
 # jobs, the HTTP server (hook and desktop tests, all quick) and concurrent conversions.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 step "threaded tests with TSan" sanitized tsan bash -c \
   'build/tsan/tests/hook_tests && build/tsan/tests/desktop_tests &&
-   build/tsan/tests/core_tests --gtest_filter="Batch.Concurrent*:SplitConversion.ManyPieces*"'
-# Each fuzz target for a bounded time from its seeds and regression cases.
-step "fuzz targets, 20 s each" scripts/fuzz.sh 20
+   build/tsan/tests/core_threaded_tests --gtest_filter="Batch.Concurrent*:SplitConversion.ManyPieces*"'
 
 # A fresh Wine prefix for this run, removed at the end.
 export WINEPREFIX=$(mktemp -d /tmp/quillmark-wine.XXXXXX)
