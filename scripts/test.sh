@@ -37,6 +37,7 @@ count() {  # count NAME RC
 # all have ended; otherwise each runs at once with its output as it comes.
 group_names=()
 group_pids=()
+group_ids=()
 group_n=0
 step() {
   local name=$1; shift
@@ -44,6 +45,7 @@ step() {
     local i=$group_n
     group_n=$((group_n + 1))
     group_names+=("$name")
+    group_ids+=("$i")
     (
       start=$SECONDS
       "$@" >"$logs/$i.log" 2>&1
@@ -67,14 +69,16 @@ end_group() {
   for i in "${!group_pids[@]}"; do
     wait "${group_pids[$i]}"
     rc=$?
+    local id=${group_ids[$i]}
     echo "=== ${group_names[$i]}"
-    cat "$logs/$i.log"
-    echo "=== ${group_names[$i]}: $(cat "$logs/$i.time" 2>/dev/null || echo '?') s"
+    cat "$logs/$id.log"
+    echo "=== ${group_names[$i]}: $(cat "$logs/$id.time" 2>/dev/null || echo '?') s"
     count "${group_names[$i]}" "$rc"
     [ "$rc" -eq 0 ] || group_failed=1
   done
   group_names=()
   group_pids=()
+  group_ids=()
   [ "$group_failed" -eq 0 ]
 }
 summary() {
