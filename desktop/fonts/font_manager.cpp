@@ -270,15 +270,7 @@ void init_font_catalog_async() {
 // ---------- selection and target recording ----------
 
 std::string_view enc_label(std::optional<FontEncoding> encoding) {
-  if (!encoding) return "System Font";
-  switch (*encoding) {
-    case FontEncoding::Unicode: return "Odia Unicode";
-    case FontEncoding::Akruti99: return "Akruti 99 (Sarala)";
-    case FontEncoding::Akruti98: return "Akruti 98 (OR-TT)";
-    case FontEncoding::Akruti06: return "Akruti 06 (Aprant)";
-    case FontEncoding::Srilipi: return "ShreeLipi (Ori)";
-  }
-  return "System Font";
+  return encoding ? encoding_short_name(*encoding) : "System Font";
 }
 
 namespace {

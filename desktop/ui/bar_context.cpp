@@ -101,15 +101,4 @@ FontEncoding cycle_encoding(FontEncoding encoding) {
   return FontEncoding::Unicode;
 }
 
-std::string_view encoding_short_name(FontEncoding encoding) {
-  switch (encoding) {
-    case FontEncoding::Unicode: return "Odia Unicode";
-    case FontEncoding::Akruti99: return "Akruti 99 (Sarala)";
-    case FontEncoding::Akruti98: return "Akruti 98 (OR-TT)";
-    case FontEncoding::Akruti06: return "Akruti 06 (Aprant)";
-    case FontEncoding::Srilipi: return "ShreeLipi (Ori)";
-  }
-  return "Odia Unicode";
-}
-
 }  // namespace quillmark

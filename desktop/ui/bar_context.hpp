@@ -163,7 +163,5 @@ bool change_typing_config(const HookController& hook, const std::function<void(T
 
 // Unicode -> Akruti99 -> Akruti98 -> Akruti06 -> Srilipi -> Unicode.
 FontEncoding cycle_encoding(FontEncoding encoding);
-// The display label without the drop-down arrow.
-std::string_view encoding_short_name(FontEncoding encoding);
 
 }  // namespace quillmark

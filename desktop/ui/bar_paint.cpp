@@ -64,12 +64,6 @@ std::string_view layout_label(InputLayout layout) {
   return layout == InputLayout::Remington ? "Remington ▾" : "Phonetic (Odia) ▾";
 }
 
-std::string encoding_label(FontEncoding encoding) {
-  std::string label(encoding_short_name(encoding));
-  label += " ▾";
-  return label;
-}
-
 StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure) {
   StripLayout out;
   if (snap.raw_word.empty() || snap.candidates.empty()) {
@@ -176,7 +170,7 @@ BarScene build_bar_scene(const BarSnapshot& s, const ThemeColors& t, const Measu
   texts.push_back({s.enabled ? "OD" : "EN", BarFont::Inter, ENABLED_LABEL_RECT, BarTextAlign::Centered, enabled_colour});
   texts.push_back({std::string(layout_label(s.layout)), BarFont::Inter, hit_zone_rect(HitZone::LayoutDropdown),
                    BarTextAlign::Centered, label_colour(HitZone::LayoutDropdown, s, t.accent, t.text_primary)});
-  texts.push_back({encoding_label(s.encoding), BarFont::Inter, hit_zone_rect(HitZone::EncodingDropdown),
+  texts.push_back({std::string(encoding_short_name(s.encoding)) + " ▾", BarFont::Inter, hit_zone_rect(HitZone::EncodingDropdown),
                    BarTextAlign::Centered, label_colour(HitZone::EncodingDropdown, s, t.accent, t.text_primary)});
   for (BarText& text : strip.texts) texts.push_back(std::move(text));
   texts.push_back({"─", BarFont::Inter, hit_zone_rect(HitZone::MinimizeBar), BarTextAlign::Centered,

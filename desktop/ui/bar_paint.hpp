@@ -96,7 +96,6 @@ inline constexpr std::string_view HINT_DISABLED = "English Active · Press Ctrl+
 inline constexpr int STRIP_RIGHT = 320;
 
 std::string_view layout_label(InputLayout layout);
-std::string encoding_label(FontEncoding encoding);  // the short name and the arrow
 
 // The lower strip: the hint, or the raw word's label and the candidate chips that
 // fit. Shapes are the selected chip's backing, drawn under its text.

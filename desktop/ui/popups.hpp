@@ -78,7 +78,6 @@ std::optional<InputLayout> layout_menu_choice(unsigned id);
 
 // --- encoding and font menu
 
-std::string_view encoding_menu_label(FontEncoding encoding);
 // "Font: " + name + two blanks + "[" + badge + "]".
 std::string font_menu_text(const InstalledFontEntry& font);
 
