@@ -14,9 +14,6 @@ namespace quillmark {
 
 namespace {
 
-HWND to_hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
-WindowHandle to_handle(HWND h) { return reinterpret_cast<WindowHandle>(h); }
-
 // Runs change(pointer) on the two zone fields under the lock; Nothing without a context.
 template <class Change>
 ConfirmAction change_pointer(Change&& change) {
@@ -33,10 +30,10 @@ ConfirmAction change_pointer(Change&& change) {
 void act(HWND hwnd, ConfirmAction action) {
   switch (action) {
     case ConfirmAction::Nothing: break;
-    case ConfirmAction::Repaint: render_confirm_layered(to_handle(hwnd)); break;
+    case ConfirmAction::Repaint: render_confirm_layered(from_hwnd(hwnd)); break;
     case ConfirmAction::CaptureAndRepaint:
       SetCapture(hwnd);
-      render_confirm_layered(to_handle(hwnd));
+      render_confirm_layered(from_hwnd(hwnd));
       break;
     case ConfirmAction::DragWindow:
       ReleaseCapture();
@@ -68,7 +65,7 @@ LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_CREATE:
     case WM_PAINT:
-      render_confirm_layered(to_handle(hwnd));
+      render_confirm_layered(from_hwnd(hwnd));
       if (msg == WM_PAINT) ValidateRect(hwnd, nullptr);
       return 0;
     case WM_DESTROY:
@@ -82,7 +79,7 @@ LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_ERASEBKGND: return 1;
     case WM_DPICHANGED:
       apply_suggested_rect(hwnd, lparam);
-      render_confirm_layered(to_handle(hwnd));
+      render_confirm_layered(from_hwnd(hwnd));
       return 0;
     case WM_SETCURSOR: {
       UnitPoint pt;
@@ -108,7 +105,7 @@ LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       const ConfirmZone zone = zone_at(hwnd, lparam);
       ConfirmAction action = change_pointer([&](ConfirmPointer& p) { return confirm_mouse_up(p, zone); });
       ReleaseCapture();
-      render_confirm_layered(to_handle(hwnd));
+      render_confirm_layered(from_hwnd(hwnd));
       if (action == ConfirmAction::Close || action == ConfirmAction::Exit) act(hwnd, action);
       return 0;
     }
@@ -153,16 +150,16 @@ void open_exit_confirmation_window(WindowHandle owner) {
   }
   // The bar thread registers the class at start; registering again is harmless and lets
   // the window open even where it did not.
-  register_window_class(CONFIRM_CLASS_NAME_W, confirm_wnd_proc);
-  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CONFIRM_CLASS_NAME_W,
+  register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);
+  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CONFIRM_CLASS_NAME,
                               to_wide(CONFIRM_TITLE).c_str(), WS_POPUP | WS_VISIBLE, at.x, at.y, scale.px(CONFIRM_WIDTH),
                               scale.px(CONFIRM_HEIGHT), to_hwnd(owner), nullptr, GetModuleHandleW(nullptr), nullptr);
   if (hwnd == nullptr) return;
   if (shared) {
     BarLock lock(*shared);
-    lock->confirm_hwnd = to_handle(hwnd);
+    lock->confirm_hwnd = from_hwnd(hwnd);
   }
-  render_confirm_layered(to_handle(hwnd));
+  render_confirm_layered(from_hwnd(hwnd));
   ShowWindow(hwnd, SW_SHOW);
   take_foreground(hwnd);
 }

@@ -5,8 +5,6 @@
 
 namespace quillmark {
 
-inline constexpr const wchar_t* CONFIRM_CLASS_NAME_W = L"QuillmarkExitConfirmClass";
-
 // The exit path: the tray icon removed, the whole process ended with code 0. Also what
 // the bar does when `quillmark.exe --exit` asks it to end.
 [[noreturn]] void exit_application_now();

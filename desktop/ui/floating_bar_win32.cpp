@@ -355,7 +355,7 @@ void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::fun
   BAR_CTX.fill(make_bar_context(std::move(hook), ui_port, config, idle_opacity));
 
   register_window_class(BAR_CLASS_NAME, wnd_proc);
-  register_window_class(CONFIRM_CLASS_NAME_W, confirm_wnd_proc);
+  register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);
   register_window_class(KBD_VIEWER_CLASS_NAME, kbd_wnd_proc);
   register_window_class(SETTINGS_WINDOW_CLASS_NAME, settings_wnd_proc);
 

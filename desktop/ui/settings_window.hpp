@@ -26,7 +26,6 @@ inline constexpr int SETTINGS_WIDTH = 624;
 inline constexpr int SETTINGS_HEIGHT = 336;
 inline constexpr float SETTINGS_RADIUS = 6.0f;
 inline constexpr std::string_view SETTINGS_WINDOW_TITLE = "Quillmark Odia \u2014 Settings";
-inline constexpr std::string_view SETTINGS_WINDOW_CLASS = "QuillmarkSettingsWndClass";
 inline constexpr std::size_t SETTINGS_TAB_COUNT = 4;
 
 // Where an opening places a window that is not shown (pixels): centred, at its scale, on

@@ -12,9 +12,6 @@
 
 namespace quillmark {
 
-// The class the bar thread registers with settings_wnd_proc.
-inline constexpr wchar_t SETTINGS_WINDOW_CLASS_NAME[] = L"QuillmarkSettingsWndClass";
-
 // Shows the window, creating it (owned by `owner`, the bar) on first use. A window that
 // is already visible keeps its place; a hidden one comes back centred. Bar thread only.
 void open_native_settings_window(HWND owner);
