@@ -14,6 +14,7 @@
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/bar_state.hpp"
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
 
@@ -68,13 +69,12 @@ struct PixelRun {
 using BarShape = std::variant<RoundRectShape, DotShape, IconShape, LogoShape, PixelRun>;
 
 enum class BarFont : std::uint8_t { Inter, Odia };  // create_inter_font(-12), create_odia_font(-11)
-enum class BarTextAlign : std::uint8_t { Centered, Left };
 
 struct BarText {
   std::string text;
   BarFont font = BarFont::Inter;
   ZoneRect rect;
-  BarTextAlign align = BarTextAlign::Centered;
+  TextAlign align = TextAlign::Centered;
   Rgb colour;
 };
 

@@ -10,6 +10,7 @@
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
 
@@ -83,14 +84,12 @@ ConfirmSnapshot snapshot_confirm_state(const BarContextCell& cell);
 bool confirm_zone_pressed(const ConfirmSnapshot& s, ConfirmZone zone);
 bool confirm_zone_hovered(const ConfirmSnapshot& s, ConfirmZone zone);
 
-// Left and Centred are single lines; Wrapped breaks between words from the top left.
-enum class ConfirmTextAlign : std::uint8_t { Left, Centred, Wrapped };
 
 struct ConfirmText {
   std::string_view text;
   int font_height = 0;  // as CreateFontW takes it: negative = character height in pixels
   Rect rect;
-  ConfirmTextAlign align = ConfirmTextAlign::Left;
+  TextAlign align = TextAlign::Left;
   Rgb colour;
 };
 // The window's texts in drawing order.

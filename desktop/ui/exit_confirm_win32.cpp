@@ -47,15 +47,6 @@ void act(HWND hwnd, ConfirmAction action) {
   }
 }
 
-UINT text_format(ConfirmTextAlign align) {
-  switch (align) {
-    case ConfirmTextAlign::Left: return TEXT_LEFT;
-    case ConfirmTextAlign::Centred: return TEXT_CENTERED;
-    case ConfirmTextAlign::Wrapped: return DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX;
-  }
-  return TEXT_LEFT;
-}
-
 ConfirmZone zone_at(HWND hwnd, LPARAM lparam) {
   const UnitPoint pt = mouse_units(hwnd, lparam);
   return hit_test_confirm_zone(pt.x, pt.y);

@@ -312,7 +312,7 @@ void render_layered_bar(HWND hwnd) {
       const HFONT font = text.font == BarFont::Odia ? odia : inter;
       if (font) SelectObject(dc, font);
       draw_text_in_rect(dc, text.text, paint.px(text.rect), text.colour,
-                        text.align == BarTextAlign::Centered ? TEXT_CENTERED : TEXT_LEFT);
+                        text_format(text.align));
     }
   });
   paint.present(hwnd, scene.panel, static_cast<float>(BAR_RADIUS), scene.opacity);

@@ -18,6 +18,7 @@
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/clipboard_write.hpp"
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/text_align.hpp"
 #include "desktop/ui/settings_zone.hpp"
 
 namespace quillmark {
@@ -200,10 +201,8 @@ struct SettingsView {
 SettingsView gather_settings_view(LockedBarContext* shared);
 
 enum class SettingsFont : std::uint8_t { Inter11, Inter10, Odia13 };
-// Centred and Left are the two single-line forms every window uses; Right sets the
-// footer's version at the window's right edge; Wrapped breaks a converter text into
-// lines within its panel.
-enum class TextAlign : std::uint8_t { Centered, Left, Right, Wrapped };
+// Right sets the footer's version at the window's right edge; Wrapped breaks a converter
+// text into lines within its panel.
 
 struct SettingsText {
   std::string text;

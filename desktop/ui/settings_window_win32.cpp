@@ -25,16 +25,6 @@ void hide_settings_window(HWND window) {
   return_foreground();
 }
 
-UINT text_format(TextAlign align) {
-  switch (align) {
-    case TextAlign::Centered: return TEXT_CENTERED;
-    case TextAlign::Left: return TEXT_LEFT;
-    case TextAlign::Right: return DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-    case TextAlign::Wrapped: return DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
-  }
-  return TEXT_LEFT;
-}
-
 struct ClipboardOpen {
   bool open;
   explicit ClipboardOpen(HWND window) : open(OpenClipboard(window) != 0) {}
