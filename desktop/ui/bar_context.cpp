@@ -64,6 +64,12 @@ bool change_typing_config(const HookController& hook, const std::function<void(T
   return hook.update_config(*config).has_value();
 }
 
+bool change_config(LockedBarContext* shared, const std::function<void(TypingConfig&)>& change) {
+  if (!shared) return false;
+  BarLock lock(*shared);
+  return change_typing_config(lock->hook, change);
+}
+
 ZoneRect hit_zone_rect(HitZone zone) {
   switch (zone) {
     case HitZone::None: return {};

@@ -363,8 +363,7 @@ bool choose_config_value(LockedBarContext& shared, const std::function<std::opti
   }
   const std::optional<T> chosen = popup(current, settings_zone_rect(row));
   if (!chosen) return false;
-  BarLock lock(shared);
-  (void)change_typing_config(lock->hook, [&](TypingConfig& c) { c.*field = *chosen; });
+  (void)change_config(&shared, [&](TypingConfig& c) { c.*field = *chosen; });
   return true;
 }
 
@@ -446,10 +445,7 @@ bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x,
     case Kind::BtnRescanFonts: (void)get_font_catalog(true); return true;
     case Kind::ChkAutoApplyFont: set_auto_apply_to_apps(!get_font_catalog(false).auto_apply_to_apps); return true;
     case Kind::ChkOdiaNumerals:
-      if (shared) {
-        BarLock lock(*shared);
-        (void)change_typing_config(lock->hook, [](TypingConfig& c) { c.odia_numerals = !c.odia_numerals; });
-      }
+      (void)change_config(shared, [](TypingConfig& c) { c.odia_numerals = !c.odia_numerals; });
       return true;
     case Kind::BtnOpenKbdViewer:
       if (bar != 0 && platform.toggle_keyboard_viewer) platform.toggle_keyboard_viewer(bar);
@@ -681,6 +677,23 @@ class SceneBuilder {
     s.fill = colour;
     scene_.shapes.push_back(s);
   }
+  // The logo in the accent with its white mark, at the rectangle's proportions.
+  void logo(ZoneRect r) {
+    SettingsShape s;
+    s.kind = SettingsShape::Kind::Logo;
+    s.rect = r;
+    s.fill = c_.accent;
+    s.border = WHITE;
+    scene_.shapes.push_back(s);
+  }
+  // The wordmark in the primary text colour.
+  void wordmark(ZoneRect r) {
+    SettingsShape s;
+    s.kind = SettingsShape::Kind::Wordmark;
+    s.rect = r;
+    s.fill = c_.text_primary;
+    scene_.shapes.push_back(s);
+  }
   void text(std::string t, ZoneRect r, Rgb colour, SettingsFont font, TextAlign align, bool continues = false) {
     scene_.texts.push_back(SettingsText{std::move(t), r, colour, font, align, continues});
   }
@@ -770,17 +783,8 @@ class SceneBuilder {
   }
 
   void header() {
-    SettingsShape logo;
-    logo.kind = SettingsShape::Kind::Logo;
-    logo.rect = {12, 8, 32, 30};
-    logo.fill = c_.accent;
-    logo.border = WHITE;
-    scene_.shapes.push_back(logo);
-    SettingsShape wordmark;
-    wordmark.kind = SettingsShape::Kind::Wordmark;
-    wordmark.rect = {36, 8, 112, 30};
-    wordmark.fill = c_.text_primary;
-    scene_.shapes.push_back(wordmark);
+    logo({12, 8, 32, 30});
+    wordmark({36, 8, 112, 30});
 
     panel({124, 5, 464, 33}, 5.0f, c_.bg_window, c_.border_outer);
     static constexpr std::string_view labels[] = {"Typing & Fonts", "Appearance", "Converter", "Info"};
@@ -985,17 +989,8 @@ class SceneBuilder {
       top += 28;
     }
     // The right card carries the logo and the wordmark at their own proportions.
-    SettingsShape logo;
-    logo.kind = SettingsShape::Kind::Logo;
-    logo.rect = {433, 84, 497, 156};
-    logo.fill = c_.accent;
-    logo.border = WHITE;
-    scene_.shapes.push_back(logo);
-    SettingsShape wordmark;
-    wordmark.kind = SettingsShape::Kind::Wordmark;
-    wordmark.rect = {385, 176, 545, 228};
-    wordmark.fill = c_.text_primary;
-    scene_.shapes.push_back(wordmark);
+    logo({433, 84, 497, 156});
+    wordmark({385, 176, 545, 228});
   }
 };
 
