@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/render/color.hpp"
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/bar_state.hpp"
 #include "desktop/ui/render/canvas.hpp"

@@ -1,5 +1,6 @@
 #include "desktop/ui/exit_confirm.hpp"
 
+#include "desktop/settings/appearance.hpp"
 #include "desktop/ui/work_area.hpp"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/render/color.hpp"
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"

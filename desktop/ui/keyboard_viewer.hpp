@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/encoding.hpp"
-#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/render/color.hpp"
 #include "desktop/ui/keyboard_chart.hpp"
 #include "desktop/ui/render/canvas.hpp"
 
