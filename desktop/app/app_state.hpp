@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/app/build_info.hpp"
+#include "desktop/product/build_info.hpp"
 #include "hook/hook_controller.hpp"
 
 namespace quillmark {
