@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desktop/fonts/font_manager.hpp"
+#include "desktop/product/product.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "tests/desktop/service/state_built_whole.hpp"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/app/app_state.hpp"
+#include "desktop/product/product.hpp"
 #include "desktop/app/exit_request.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/fonts/font_manager.hpp"

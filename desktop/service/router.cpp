@@ -13,6 +13,7 @@
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/settings/json_reader.hpp"
 #include "desktop/settings/persistence.hpp"
+#include "desktop/product/product.hpp"
 #include "desktop/ui/settings_window_control.hpp"
 
 namespace quillmark {

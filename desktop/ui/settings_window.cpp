@@ -6,7 +6,7 @@
 
 #include "core/converter.hpp"
 #include "core/text.hpp"
-#include "desktop/app/app_state.hpp"
+#include "desktop/product/product.hpp"
 #include "desktop/document/docx_convert.hpp"
 #include "desktop/document/file_io.hpp"
 #include "desktop/fonts/font_manager.hpp"

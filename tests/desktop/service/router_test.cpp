@@ -18,6 +18,7 @@
 #include "desktop/settings/appearance.hpp"
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/settings/persistence.hpp"
+#include "desktop/product/product.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/document/docx_convert.hpp"
 #include "tests/desktop/document/zip_fixture.hpp"

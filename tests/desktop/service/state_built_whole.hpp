@@ -5,6 +5,7 @@
 #include <string>
 
 #include "desktop/fonts/font_manager.hpp"
+#include "desktop/product/product.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/settings/appearance.hpp"
 
