@@ -113,13 +113,4 @@ void exit_application(const BarContextCell& cell, const ExitSteps& steps);
 
 // --- the platform side (stand-ins elsewhere do nothing)
 
-// Opens the window centred on the primary screen, fading in from 0.25, owned by owner;
-// while one is open, only brings it to the front (its fade goes on where it was). On
-// the bar's thread: the bar's close button and WM_CLOSE, the tray menu's "Exit".
-void open_exit_confirmation_window(WindowHandle owner);
-// Paints the window from BAR_CTX and the current appearance and pushes it to the
-// screen. Any thread: also the bar's frame tick while the fade runs (after
-// advance_confirm_anim) and the appearance repaint.
-void render_confirm_layered(WindowHandle hwnd);
-
 }  // namespace quillmark

@@ -7,6 +7,7 @@
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/exit_confirm.hpp"
 #include "desktop/ui/popups.hpp"
+#include "desktop/ui/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/window_base_win32.hpp"
 

@@ -24,6 +24,7 @@
 #include "desktop/ui/keyboard_viewer_win32.hpp"
 #include "desktop/ui/messages.hpp"
 #include "desktop/ui/popups.hpp"
+#include "desktop/ui/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/settings_window_win32.hpp"
 #include "desktop/ui/window_base_win32.hpp"

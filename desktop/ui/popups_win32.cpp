@@ -6,13 +6,14 @@
 
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/exit_confirm.hpp"
+#include "desktop/ui/exit_confirm_win32.hpp"
 #include "desktop/ui/floating_bar_win32.hpp"
 #include "desktop/ui/messages.hpp"
 #include "desktop/ui/popups.hpp"
+#include "desktop/ui/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/window_base_win32.hpp"
 #include "desktop/ui/settings_window_win32.hpp"
-#include "desktop/ui/window_base_win32.hpp"
 
 namespace quillmark {
 

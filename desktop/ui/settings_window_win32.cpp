@@ -11,6 +11,7 @@
 #include "desktop/ui/floating_bar_win32.hpp"
 #include "desktop/ui/keyboard_viewer_win32.hpp"
 #include "desktop/ui/popups.hpp"
+#include "desktop/ui/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/settings_window.hpp"
 #include "desktop/ui/window_base_win32.hpp"
