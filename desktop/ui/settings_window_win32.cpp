@@ -13,7 +13,7 @@
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
-#include "desktop/ui/settings_window.hpp"
+#include "desktop/ui/settings_scene.hpp"
 #include "desktop/ui/window_base_win32.hpp"
 
 namespace quillmark {

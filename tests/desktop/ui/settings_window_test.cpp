@@ -17,7 +17,7 @@
 #include "desktop/settings/appearance.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/ui/bar_context.hpp"
-#include "desktop/ui/settings_window.hpp"
+#include "desktop/ui/settings_scene.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "../scoped_env.hpp"
 

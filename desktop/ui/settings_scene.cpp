@@ -1,4 +1,4 @@
-#include "desktop/ui/settings_window.hpp"
+#include "desktop/ui/settings_scene.hpp"
 
 #include <algorithm>
 #include <cmath>
