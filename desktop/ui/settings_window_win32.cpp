@@ -13,7 +13,9 @@
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
+#include "desktop/ui/settings_actions.hpp"
 #include "desktop/ui/settings_scene.hpp"
+#include "desktop/ui/settings_zones.hpp"
 #include "desktop/ui/window_base_win32.hpp"
 
 namespace quillmark {

@@ -1,6 +1,7 @@
 #pragma once
 // The native settings window's Win32 shell: a fixed-size layered popup on the floating
-// bar's thread, hidden rather than destroyed. Its decisions live in settings_window.hpp.
+// bar's thread, hidden rather than destroyed. Its decisions live in settings_zones.hpp,
+// settings_actions.hpp and settings_scene.hpp.
 // Windows builds only.
 #include <windows.h>
 

@@ -17,7 +17,9 @@
 #include "desktop/settings/appearance.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/ui/bar_context.hpp"
+#include "desktop/ui/settings_actions.hpp"
 #include "desktop/ui/settings_scene.hpp"
+#include "desktop/ui/settings_zones.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "../scoped_env.hpp"
 
