@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/bar_paint.hpp"
 #include "desktop/ui/bar_state.hpp"

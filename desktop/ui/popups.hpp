@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/encoding.hpp"
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/render/dpi.hpp"
 

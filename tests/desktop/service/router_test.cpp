@@ -16,7 +16,7 @@
 #include "core/converter.hpp"
 #include "core/remington.hpp"
 #include "desktop/settings/appearance.hpp"
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/product/product.hpp"
 #include "desktop/service/router.hpp"

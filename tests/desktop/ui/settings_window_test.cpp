@@ -13,7 +13,7 @@
 
 #include "core/converter.hpp"
 #include "core/text.hpp"
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/ui/bar_context.hpp"

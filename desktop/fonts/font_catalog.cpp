@@ -1,4 +1,4 @@
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 
 #include <array>
 #include <memory>
