@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/product/product.hpp"
 #include "desktop/service/router.hpp"

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/bar_paint.hpp"

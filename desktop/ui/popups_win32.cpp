@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "desktop/fonts/font_apply.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/exit_confirm.hpp"
 #include "desktop/ui/exit_confirm_win32.hpp"

@@ -7,6 +7,7 @@
 #include "core/text.hpp"
 #include "desktop/document/docx_convert.hpp"
 #include "desktop/document/file_io.hpp"
+#include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 
 namespace quillmark {

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text.hpp"
+#include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 
 using namespace quillmark;

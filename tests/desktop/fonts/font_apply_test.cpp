@@ -13,6 +13,7 @@
 #endif
 
 #include "core/text.hpp"
+#include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 #include "tests/desktop/scoped_env.hpp"
 

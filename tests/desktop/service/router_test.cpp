@@ -16,6 +16,7 @@
 #include "core/converter.hpp"
 #include "core/remington.hpp"
 #include "desktop/settings/appearance.hpp"
+#include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/product/product.hpp"
