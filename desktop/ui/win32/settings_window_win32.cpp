@@ -1,4 +1,4 @@
-#include "desktop/ui/settings_window_win32.hpp"
+#include "desktop/ui/win32/settings_window_win32.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -8,15 +8,15 @@
 
 #include "core/text.hpp"
 #include "desktop/ui/bar_context.hpp"
-#include "desktop/ui/floating_bar_win32.hpp"
-#include "desktop/ui/keyboard_viewer_win32.hpp"
+#include "desktop/ui/win32/floating_bar_win32.hpp"
+#include "desktop/ui/win32/keyboard_viewer_win32.hpp"
 #include "desktop/ui/popups.hpp"
-#include "desktop/ui/popups_win32.hpp"
+#include "desktop/ui/win32/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/settings_actions.hpp"
 #include "desktop/ui/settings_scene.hpp"
 #include "desktop/ui/settings_zones.hpp"
-#include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 
 namespace quillmark {
 

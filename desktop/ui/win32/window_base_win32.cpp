@@ -1,4 +1,4 @@
-#include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 
 #include "desktop/ui/foreground.hpp"
 

@@ -1,13 +1,13 @@
-#include "desktop/ui/keyboard_viewer_win32.hpp"
+#include "desktop/ui/win32/keyboard_viewer_win32.hpp"
 
 #include <algorithm>
 #include <optional>
 
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/bar_context.hpp"
-#include "desktop/ui/floating_bar_win32.hpp"
+#include "desktop/ui/win32/floating_bar_win32.hpp"
 #include "desktop/ui/keyboard_viewer.hpp"
-#include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 
 namespace quillmark {
 namespace {

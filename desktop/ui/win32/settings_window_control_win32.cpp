@@ -1,12 +1,12 @@
-#include "desktop/ui/settings_window_control_win32.hpp"
+#include "desktop/ui/win32/settings_window_control_win32.hpp"
 
 #include <string>
 #include <thread>
 
 #include "core/text.hpp"
 #include "desktop/ui/bar_context.hpp"
-#include "desktop/ui/interactive_desktop.hpp"
-#include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/win32/interactive_desktop.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 
 namespace quillmark {
 namespace {

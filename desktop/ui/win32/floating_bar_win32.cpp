@@ -1,4 +1,4 @@
-#include "desktop/ui/floating_bar_win32.hpp"
+#include "desktop/ui/win32/floating_bar_win32.hpp"
 
 #include <shellapi.h>
 
@@ -19,16 +19,16 @@
 #include "desktop/ui/bar_paint.hpp"
 #include "desktop/ui/bar_state.hpp"
 #include "desktop/ui/exit_confirm.hpp"
-#include "desktop/ui/exit_confirm_win32.hpp"
+#include "desktop/ui/win32/exit_confirm_win32.hpp"
 #include "desktop/ui/floating_bar.hpp"
-#include "desktop/ui/interactive_desktop.hpp"
-#include "desktop/ui/keyboard_viewer_win32.hpp"
-#include "desktop/ui/messages.hpp"
+#include "desktop/ui/win32/interactive_desktop.hpp"
+#include "desktop/ui/win32/keyboard_viewer_win32.hpp"
+#include "desktop/ui/win32/messages.hpp"
 #include "desktop/ui/popups.hpp"
-#include "desktop/ui/popups_win32.hpp"
+#include "desktop/ui/win32/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
-#include "desktop/ui/settings_window_win32.hpp"
-#include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/win32/settings_window_win32.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 #include "hook/win32_hook.hpp"
 
 namespace quillmark {

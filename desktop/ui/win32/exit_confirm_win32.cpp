@@ -1,15 +1,15 @@
 // The exit confirmation window's Win32 shell: creation, messages forwarded to the
 // portable state changes, the layered paint, the end of the process.
-#include "desktop/ui/exit_confirm_win32.hpp"
+#include "desktop/ui/win32/exit_confirm_win32.hpp"
 
 #include <algorithm>
 
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/exit_confirm.hpp"
 #include "desktop/ui/popups.hpp"
-#include "desktop/ui/popups_win32.hpp"
+#include "desktop/ui/win32/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
-#include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 
 namespace quillmark {
 
