@@ -10,21 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/settings/appearance_config.hpp"
+
 namespace quillmark {
 
 // The longest mode or theme name read (the real ones have at most eight letters):
 // the record is saved and sent with every state reply, so it must stay small.
 inline constexpr std::size_t MAX_APPEARANCE_NAME_BYTES = 32;
-
-struct UiAppearanceConfig {
-  std::string mode = "dark";
-  std::string color_theme = "charcoal";
-  bool transparent = false;
-  std::uint8_t opacity_percent = 82;
-  bool opaque_on_hover = true;
-
-  friend bool operator==(const UiAppearanceConfig&, const UiAppearanceConfig&) = default;
-};
 
 // The reader's defaults for the two optional members.
 bool default_true();

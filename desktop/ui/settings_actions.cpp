@@ -9,6 +9,7 @@
 #include "desktop/document/file_io.hpp"
 #include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
+#include "desktop/settings/appearance.hpp"
 
 namespace quillmark {
 

@@ -10,7 +10,7 @@
 
 #include "core/converter.hpp"
 #include "core/encoding.hpp"
-#include "desktop/settings/appearance.hpp"
+#include "desktop/settings/appearance_config.hpp"
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/clipboard_write.hpp"
 #include "desktop/ui/settings_zones.hpp"

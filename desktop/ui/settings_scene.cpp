@@ -7,6 +7,7 @@
 #include "core/converter.hpp"
 #include "core/text.hpp"
 #include "desktop/fonts/font_catalog.hpp"
+#include "desktop/settings/appearance.hpp"
 #include "desktop/product/product.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/render/logo_icon.hpp"

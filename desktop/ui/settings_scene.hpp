@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/encoding.hpp"
-#include "desktop/settings/appearance.hpp"
+#include "desktop/settings/appearance_config.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
 #include "desktop/ui/settings_zones.hpp"
