@@ -211,7 +211,7 @@ void render_keyboard_layered(HWND window) {
                      };
                      SelectObject(dc, fonts[0]);
                      for (const KbdText& t : texts)
-                       draw_text_in_rect(dc, t.text, paint.px(t.box), t.colour, t.centred ? TEXT_CENTERED : TEXT_LEFT);
+                       draw_text_in_rect(dc, t.text, paint.px(t.box), t.colour, text_format(t.align));
                      for (const KbdCellText& cell : cells) {
                        const auto width = [&](HFONT font, std::string_view text) {
                          if (text.empty()) return 0;
