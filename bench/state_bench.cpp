@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_apply.hpp"
+#include "desktop/fonts/font_catalog.hpp"
+#include "desktop/product/product.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "tests/desktop/service/state_built_whole.hpp"

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text.hpp"
-#include "desktop/app/app_state.hpp"
+#include "desktop/product/product.hpp"
 #include "desktop/service/http_server.hpp"
 #include "desktop/service/router.hpp"
 #include "fuzz/fuzz_check.hpp"

@@ -1,9 +1,8 @@
 #include <windows.h>
 
 #include "desktop/app/exit_request.hpp"
-#include "desktop/ui/floating_bar_win32.hpp"
-#include "desktop/ui/interactive_desktop.hpp"
-#include "desktop/ui/messages.hpp"
+#include "desktop/ui/win32/interactive_desktop.hpp"
+#include "desktop/ui/win32/messages.hpp"
 
 namespace quillmark {
 

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/app/app_state.hpp"
+#include "desktop/product/product.hpp"
 #include "desktop/app/exit_request.hpp"
 #include "desktop/settings/appearance.hpp"
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 #include "desktop/service/http_server.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/service/router.hpp"

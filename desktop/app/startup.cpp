@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "core/text.hpp"
-#include "desktop/app/app_state.hpp"
+#include "desktop/product/product.hpp"
 
 namespace quillmark {
 

@@ -3,7 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_apply.hpp"
 
 namespace quillmark::font_platform {
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "core/text.hpp"
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_apply.hpp"
 
 namespace quillmark::font_platform {
 

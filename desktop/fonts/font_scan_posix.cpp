@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 
 namespace quillmark {
 

@@ -6,7 +6,7 @@
 #include <cwchar>
 
 #include "core/text.hpp"
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 
 namespace quillmark {
 

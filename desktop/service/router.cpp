@@ -10,9 +10,11 @@
 #include "core/remington.hpp"
 #include "desktop/document/docx_convert.hpp"
 #include "desktop/settings/appearance.hpp"
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_apply.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/json_reader.hpp"
 #include "desktop/settings/persistence.hpp"
+#include "desktop/product/product.hpp"
 #include "desktop/ui/settings_window_control.hpp"
 
 namespace quillmark {

@@ -7,11 +7,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/app/app_state.hpp"
 #include "desktop/service/http_server.hpp"
 #include "desktop/service/page.hpp"
+#include "hook/hook_controller.hpp"
 
 namespace quillmark {
+
+// What the routes act on, owned by the request loop.
+struct AppState {
+  HookController hook;
+  std::string setup_file_path;
+  // The port the service is bound to: requests must name it in Host (and Origin).
+  std::uint16_t port = 0;
+};
 
 // A JSON reply: compact body, the given status and the four cross-origin
 // headers in order. A value that cannot be serialised gives "{}".

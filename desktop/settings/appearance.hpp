@@ -1,7 +1,7 @@
 #pragma once
 // The appearance of every native window: the record the user edits, the process-wide
-// current value, its JSON form (also the content of the appearance file), the palettes
-// and the opacity rule.
+// current value, its JSON form (also the content of the appearance file) and the
+// opacity rule. The palettes its names choose are the drawing kit's (render/color.hpp).
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -10,21 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/settings/appearance_config.hpp"
+
 namespace quillmark {
 
 // The longest mode or theme name read (the real ones have at most eight letters):
 // the record is saved and sent with every state reply, so it must stay small.
 inline constexpr std::size_t MAX_APPEARANCE_NAME_BYTES = 32;
-
-struct UiAppearanceConfig {
-  std::string mode = "dark";
-  std::string color_theme = "charcoal";
-  bool transparent = false;
-  std::uint8_t opacity_percent = 82;
-  bool opaque_on_hover = true;
-
-  friend bool operator==(const UiAppearanceConfig&, const UiAppearanceConfig&) = default;
-};
 
 // The reader's defaults for the two optional members.
 bool default_true();
@@ -44,28 +36,6 @@ std::expected<void, std::string> set_and_save_appearance(UiAppearanceConfig conf
 void wait_for_appearance_saves();
 // Stores the record only: no file, no repaint. Called once at start-up.
 void init_appearance(UiAppearanceConfig config);
-
-struct Rgb {
-  std::uint8_t r = 0;
-  std::uint8_t g = 0;
-  std::uint8_t b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-struct ThemeColors {
-  Rgb bg_window;
-  Rgb bg_hover;
-  Rgb bg_keycap;
-  Rgb border_outer;
-  Rgb divider;
-  Rgb text_primary;
-  Rgb text_muted;
-  Rgb accent;
-  Rgb odia_green;
-  friend bool operator==(const ThemeColors&, const ThemeColors&) = default;
-};
-
-ThemeColors resolve_theme_colors(std::string_view mode, std::string_view color_theme);
 
 // Window opacity in 0..1 for a record; the idle value is held to 35..96 %.
 float target_opacity_for(const UiAppearanceConfig& config, bool hovered);

@@ -190,7 +190,11 @@ Problem read_value(std::string_view name, const json& v, InputLayout& out) {
 }
 
 Problem read_value(std::string_view name, const json& v, FontEncoding& out) {
-  static constexpr std::array<std::string_view, 5> names = {"unicode", "akruti99", "akruti98", "akruti06", "srilipi"};
+  static constexpr auto names = [] {
+    std::array<std::string_view, FONT_ENCODING_NAMES.size()> n{};
+    for (std::size_t i = 0; i < n.size(); ++i) n[i] = FONT_ENCODING_NAMES[i].json;
+    return n;
+  }();
   return read_variant(name, v, out, parse_font_encoding, names);
 }
 

@@ -64,6 +64,12 @@ bool change_typing_config(const HookController& hook, const std::function<void(T
   return hook.update_config(*config).has_value();
 }
 
+bool change_config(LockedBarContext* shared, const std::function<void(TypingConfig&)>& change) {
+  if (!shared) return false;
+  BarLock lock(*shared);
+  return change_typing_config(lock->hook, change);
+}
+
 ZoneRect hit_zone_rect(HitZone zone) {
   switch (zone) {
     case HitZone::None: return {};
@@ -99,17 +105,6 @@ FontEncoding cycle_encoding(FontEncoding encoding) {
     case FontEncoding::Srilipi: return FontEncoding::Unicode;
   }
   return FontEncoding::Unicode;
-}
-
-std::string_view encoding_short_name(FontEncoding encoding) {
-  switch (encoding) {
-    case FontEncoding::Unicode: return "Odia Unicode";
-    case FontEncoding::Akruti99: return "Akruti 99 (Sarala)";
-    case FontEncoding::Akruti98: return "Akruti 98 (OR-TT)";
-    case FontEncoding::Akruti06: return "Akruti 06 (Aprant)";
-    case FontEncoding::Srilipi: return "ShreeLipi (Ori)";
-  }
-  return "Odia Unicode";
 }
 
 }  // namespace quillmark

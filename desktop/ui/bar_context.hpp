@@ -160,10 +160,11 @@ HitZone hit_test_zone(int x, int y);
 // controller, changed, written back. The windows' mirrors follow on the next frame
 // tick, which repaints whatever shows the change. False when the controller refused.
 bool change_typing_config(const HookController& hook, const std::function<void(TypingConfig&)>& change);
+// The same through the context's controller, under its lock (the order BAR_CTX, then the
+// session). False without a context or when the controller refused.
+bool change_config(LockedBarContext* shared, const std::function<void(TypingConfig&)>& change);
 
 // Unicode -> Akruti99 -> Akruti98 -> Akruti06 -> Srilipi -> Unicode.
 FontEncoding cycle_encoding(FontEncoding encoding);
-// The display label without the drop-down arrow.
-std::string_view encoding_short_name(FontEncoding encoding);
 
 }  // namespace quillmark

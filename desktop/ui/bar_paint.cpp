@@ -64,23 +64,17 @@ std::string_view layout_label(InputLayout layout) {
   return layout == InputLayout::Remington ? "Remington ▾" : "Phonetic (Odia) ▾";
 }
 
-std::string encoding_label(FontEncoding encoding) {
-  std::string label(encoding_short_name(encoding));
-  label += " ▾";
-  return label;
-}
-
 StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure) {
   StripLayout out;
   if (snap.raw_word.empty() || snap.candidates.empty()) {
     out.texts.push_back({std::string(snap.enabled ? HINT_ENABLED : HINT_DISABLED), BarFont::Odia, HINT_RECT,
-                         BarTextAlign::Left, t.text_muted});
+                         TextAlign::Left, t.text_muted});
     return out;
   }
   int x = STRIP_TEXT_LEFT;
   std::string label = snap.raw_word + " →";
   const int label_w = measure(label) + 6;
-  out.texts.push_back({std::move(label), BarFont::Odia, {x, 31, x + label_w, 50}, BarTextAlign::Left, t.accent});
+  out.texts.push_back({std::move(label), BarFont::Odia, {x, 31, x + label_w, 50}, TextAlign::Left, t.accent});
   x += label_w + 4;
   for (std::size_t i = 0; i < snap.candidates.size(); ++i) {
     const bool selected = i == snap.selected_idx;
@@ -90,7 +84,7 @@ StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const Me
     if (x + w > STRIP_RIGHT) break;
     const ZoneRect rect{x, 32, x + w, 49};
     if (selected) out.shapes.push_back({rect, CHIP_RADIUS, blend_rgb(t.bg_window, t.accent, 0.18f), std::nullopt});
-    out.texts.push_back({std::move(chip), BarFont::Odia, rect, BarTextAlign::Centered, selected ? t.accent : t.text_primary});
+    out.texts.push_back({std::move(chip), BarFont::Odia, rect, TextAlign::Centered, selected ? t.accent : t.text_primary});
     x += w + 4;
   }
   return out;
@@ -173,15 +167,15 @@ BarScene build_bar_scene(const BarSnapshot& s, const ThemeColors& t, const Measu
   } else {
     enabled_colour = s.enabled ? t.odia_green : t.text_primary;
   }
-  texts.push_back({s.enabled ? "OD" : "EN", BarFont::Inter, ENABLED_LABEL_RECT, BarTextAlign::Centered, enabled_colour});
+  texts.push_back({s.enabled ? "OD" : "EN", BarFont::Inter, ENABLED_LABEL_RECT, TextAlign::Centered, enabled_colour});
   texts.push_back({std::string(layout_label(s.layout)), BarFont::Inter, hit_zone_rect(HitZone::LayoutDropdown),
-                   BarTextAlign::Centered, label_colour(HitZone::LayoutDropdown, s, t.accent, t.text_primary)});
-  texts.push_back({encoding_label(s.encoding), BarFont::Inter, hit_zone_rect(HitZone::EncodingDropdown),
-                   BarTextAlign::Centered, label_colour(HitZone::EncodingDropdown, s, t.accent, t.text_primary)});
+                   TextAlign::Centered, label_colour(HitZone::LayoutDropdown, s, t.accent, t.text_primary)});
+  texts.push_back({std::string(encoding_short_name(s.encoding)) + " ▾", BarFont::Inter, hit_zone_rect(HitZone::EncodingDropdown),
+                   TextAlign::Centered, label_colour(HitZone::EncodingDropdown, s, t.accent, t.text_primary)});
   for (BarText& text : strip.texts) texts.push_back(std::move(text));
-  texts.push_back({"─", BarFont::Inter, hit_zone_rect(HitZone::MinimizeBar), BarTextAlign::Centered,
+  texts.push_back({"─", BarFont::Inter, hit_zone_rect(HitZone::MinimizeBar), TextAlign::Centered,
                    label_colour(HitZone::MinimizeBar, s, t.accent, t.text_muted)});
-  texts.push_back({"✕", BarFont::Inter, hit_zone_rect(HitZone::CloseBar), BarTextAlign::Centered,
+  texts.push_back({"✕", BarFont::Inter, hit_zone_rect(HitZone::CloseBar), TextAlign::Centered,
                    label_colour(HitZone::CloseBar, s, CLOSE_GLYPH_HOVER, t.text_muted)});
   return scene;
 }

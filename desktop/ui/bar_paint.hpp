@@ -10,10 +10,11 @@
 #include <variant>
 #include <vector>
 
-#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/render/color.hpp"
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/bar_state.hpp"
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
 
@@ -68,13 +69,12 @@ struct PixelRun {
 using BarShape = std::variant<RoundRectShape, DotShape, IconShape, LogoShape, PixelRun>;
 
 enum class BarFont : std::uint8_t { Inter, Odia };  // create_inter_font(-12), create_odia_font(-11)
-enum class BarTextAlign : std::uint8_t { Centered, Left };
 
 struct BarText {
   std::string text;
   BarFont font = BarFont::Inter;
   ZoneRect rect;
-  BarTextAlign align = BarTextAlign::Centered;
+  TextAlign align = TextAlign::Centered;
   Rgb colour;
 };
 
@@ -96,7 +96,6 @@ inline constexpr std::string_view HINT_DISABLED = "English Active · Press Ctrl+
 inline constexpr int STRIP_RIGHT = 320;
 
 std::string_view layout_label(InputLayout layout);
-std::string encoding_label(FontEncoding encoding);  // the short name and the arrow
 
 // The lower strip: the hint, or the raw word's label and the candidate chips that
 // fit. Shapes are the selected chip's backing, drawn under its text.

@@ -34,14 +34,6 @@ bool has_highlight(HitZone zone) {
   }
 }
 
-// One member of the typing configuration changed, read and written under the bar's lock.
-void change_config(const BarContextCell& cell, const std::function<void(TypingConfig&)>& change) {
-  LockedBarContext* shared = cell.get();
-  if (!shared) return;
-  BarLock lock(*shared);
-  (void)change_typing_config(lock->hook, change);
-}
-
 }  // namespace
 
 bool zone_is_pressed(HitZone zone, HitZone hovered, HitZone pressed) {
@@ -255,11 +247,11 @@ void toggle_typing(const BarContextCell& cell) {
 }
 
 void apply_layout_choice(const BarContextCell& cell, InputLayout layout) {
-  change_config(cell, [layout](TypingConfig& config) { config.layout = layout; });
+  (void)change_config(cell.get(), [layout](TypingConfig& config) { config.layout = layout; });
 }
 
 void apply_encoding_choice(const BarContextCell& cell, FontEncoding encoding) {
-  change_config(cell, [encoding](TypingConfig& config) { config.encoding = encoding; });
+  (void)change_config(cell.get(), [encoding](TypingConfig& config) { config.encoding = encoding; });
 }
 
 InputLayout current_layout(const BarContextCell& cell) {

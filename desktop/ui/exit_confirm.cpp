@@ -1,5 +1,6 @@
 #include "desktop/ui/exit_confirm.hpp"
 
+#include "desktop/settings/appearance.hpp"
 #include "desktop/ui/work_area.hpp"
 
 #include <algorithm>
@@ -81,13 +82,13 @@ std::vector<ConfirmText> confirm_texts(const ThemeColors& theme, const ConfirmSn
   const bool cancel_hovered = confirm_zone_hovered(s, ConfirmZone::CancelBtn);
   const Rgb cancel_colour = cancel_pressed ? white : cancel_hovered ? theme.accent : theme.text_primary;
   return {
-      {"Exit Quillmark Odia?", -13, {50, 14, 336, 36}, ConfirmTextAlign::Left, theme.text_primary},
+      {"Exit Quillmark Odia?", -13, {50, 14, 336, 36}, TextAlign::Left, theme.text_primary},
       // Too wide for one line of the window in any face of this size: two lines, both
       // above the rule at y = 76, rather than a sentence cut off.
-      {"Odia typing will pause until you launch Quillmark Odia again.", -12, {50, 38, 336, 70}, ConfirmTextAlign::Wrapped,
+      {"Odia typing will pause until you launch Quillmark Odia again.", -12, {50, 38, 336, 70}, TextAlign::Wrapped,
        theme.text_muted},
-      {"Cancel", -13, confirm_zone_rect(ConfirmZone::CancelBtn), ConfirmTextAlign::Centred, cancel_colour},
-      {"Exit App", -13, confirm_zone_rect(ConfirmZone::ConfirmExitBtn), ConfirmTextAlign::Centred, white},
+      {"Cancel", -13, confirm_zone_rect(ConfirmZone::CancelBtn), TextAlign::Centered, cancel_colour},
+      {"Exit App", -13, confirm_zone_rect(ConfirmZone::ConfirmExitBtn), TextAlign::Centered, white},
   };
 }
 

@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/render/color.hpp"
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
 
@@ -83,14 +84,12 @@ ConfirmSnapshot snapshot_confirm_state(const BarContextCell& cell);
 bool confirm_zone_pressed(const ConfirmSnapshot& s, ConfirmZone zone);
 bool confirm_zone_hovered(const ConfirmSnapshot& s, ConfirmZone zone);
 
-// Left and Centred are single lines; Wrapped breaks between words from the top left.
-enum class ConfirmTextAlign : std::uint8_t { Left, Centred, Wrapped };
 
 struct ConfirmText {
   std::string_view text;
   int font_height = 0;  // as CreateFontW takes it: negative = character height in pixels
   Rect rect;
-  ConfirmTextAlign align = ConfirmTextAlign::Left;
+  TextAlign align = TextAlign::Left;
   Rgb colour;
 };
 // The window's texts in drawing order.
@@ -113,14 +112,5 @@ struct ExitSteps {
 void exit_application(const BarContextCell& cell, const ExitSteps& steps);
 
 // --- the platform side (stand-ins elsewhere do nothing)
-
-// Opens the window centred on the primary screen, fading in from 0.25, owned by owner;
-// while one is open, only brings it to the front (its fade goes on where it was). On
-// the bar's thread: the bar's close button and WM_CLOSE, the tray menu's "Exit".
-void open_exit_confirmation_window(WindowHandle owner);
-// Paints the window from BAR_CTX and the current appearance and pushes it to the
-// screen. Any thread: also the bar's frame tick while the fade runs (after
-// advance_confirm_anim) and the appearance repaint.
-void render_confirm_layered(WindowHandle hwnd);
 
 }  // namespace quillmark

@@ -92,8 +92,8 @@ std::vector<KbdText> keyboard_viewer_texts(const ThemeColors& colours, const Kbd
                            : view.close.pressed ? WHITE
                                                 : CLOSE_GLYPH_HOVER;
   return {
-      {key_chart_for(view.layout).title, KBD_TITLE_BOX, colours.text_primary, false},
-      {KBD_CLOSE_GLYPH, KBD_CLOSE_ZONE, close_colour, true},
+      {key_chart_for(view.layout).title, KBD_TITLE_BOX, colours.text_primary, TextAlign::Left},
+      {KBD_CLOSE_GLYPH, KBD_CLOSE_ZONE, close_colour, TextAlign::Centered},
   };
 }
 

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "core/encoding.hpp"
-#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/render/color.hpp"
 #include "desktop/ui/keyboard_chart.hpp"
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
 
@@ -129,7 +130,7 @@ struct KbdText {
   std::string_view text;  // static: the window's own texts
   Rect box;
   Rgb colour;
-  bool centred = false;  // else left-aligned
+  TextAlign align = TextAlign::Left;
 };
 std::vector<KbdText> keyboard_viewer_texts(const ThemeColors& colours, const KbdView& view);
 

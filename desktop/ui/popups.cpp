@@ -41,17 +41,6 @@ std::optional<InputLayout> layout_menu_choice(unsigned id) {
   }
 }
 
-std::string_view encoding_menu_label(FontEncoding encoding) {
-  switch (encoding) {
-    case FontEncoding::Unicode: return "Odia Unicode (Standard)";
-    case FontEncoding::Akruti99: return "Akruti Oriya 99 (Sarala)";
-    case FontEncoding::Akruti98: return "Akruti Oriya 98 (OR-TT)";
-    case FontEncoding::Akruti06: return "Akruti Oriya 06 (Aprant)";
-    case FontEncoding::Srilipi: return "ShreeLipi / Srilipi (Shree-Ori)";
-  }
-  return "Odia Unicode (Standard)";
-}
-
 std::string font_menu_text(const InstalledFontEntry& font) {
   std::string text = "Font: ";
   text += font.name;
@@ -67,7 +56,7 @@ EncodingMenu build_encoding_menu(FontEncoding current, const std::optional<Quick
   // The encodings are identified by their position in the cycle order, from 1.
   for (std::size_t i = 0; i < ALL_FONT_ENCODINGS.size(); ++i) {
     const FontEncoding e = ALL_FONT_ENCODINGS[i];
-    items.push_back(command(static_cast<unsigned>(i + 1), encoding_menu_label(e), e == current));
+    items.push_back(command(static_cast<unsigned>(i + 1), encoding_menu_name(e), e == current));
   }
 
   auto add_font = [&](const InstalledFontEntry& font, bool checked) {

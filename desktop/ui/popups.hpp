@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/encoding.hpp"
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/render/dpi.hpp"
 
@@ -78,7 +78,6 @@ std::optional<InputLayout> layout_menu_choice(unsigned id);
 
 // --- encoding and font menu
 
-std::string_view encoding_menu_label(FontEncoding encoding);
 // "Font: " + name + two blanks + "[" + badge + "]".
 std::string font_menu_text(const InstalledFontEntry& font);
 
@@ -124,33 +123,5 @@ std::array<char16_t, TRAY_TIP_UNITS> tray_tip_field(std::string_view text);
 // The tip with the state on a second line, for those who cannot see the bar (screen
 // readers read it): "Odia on · Phonetic · Odia Unicode".
 std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding);
-
-// --- the platform side, on the bar's thread (stand-ins elsewhere do nothing and
-// choose nothing). Callers hold no BAR_CTX lock: the menus run modal loops that
-// dispatch the bar's own messages.
-
-// The layout menu below the bar's layout zone of owner; the chosen layout, or nothing.
-std::optional<InputLayout> show_layout_popup(WindowHandle owner, InputLayout current,
-                                             MenuAnchor at = LAYOUT_MENU_ANCHOR);
-// The encoding and font menu below the encoding zone; a picked font becomes the active
-// font (and is applied to the last external program). The encoding to make current, or
-// nothing.
-std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding current,
-                                               MenuAnchor at = ENCODING_MENU_ANCHOR);
-
-// The tray icon of the bar window, in the current accent colour. Shell failures are
-// ignored: the program works without a tray icon. update_tray_icon_theme may also run
-// on the HTTP thread (appearance changes); it only touches the shell's icon.
-// add_tray_icon is true when the shell took the icon (a start at sign-in can come
-// before the notification area is ready; the bar then tries again).
-bool add_tray_icon(WindowHandle bar);
-// Whether the shell took version-4 notifications for the icon (tray_action).
-bool tray_speaks_version4();
-// The tip's state line after a configuration change; nothing when it is unchanged.
-void update_tray_tip(WindowHandle bar);
-void update_tray_icon_theme(WindowHandle bar);
-void remove_tray_icon(WindowHandle bar);
-// The tray menu at the cursor, and its choice carried out.
-void show_tray_context_menu(WindowHandle bar);
 
 }  // namespace quillmark

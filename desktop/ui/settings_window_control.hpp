@@ -32,7 +32,6 @@ bool apply_settings_window_frame(std::int32_t width, std::int32_t height, std::i
 
 // ---------------------------------------------------------------- names matched
 
-inline constexpr std::string_view NATIVE_SETTINGS_CLASS_NAME = "QuillmarkSettingsWndClass";
 inline constexpr std::string_view SETTINGS_PAGE_TITLE = "Quillmark Desktop — Odia IME & Akruti Converter";
 // A browser appends its own name to the page title, so a part of it is enough.
 inline constexpr std::array<std::string_view, 2> SETTINGS_TITLE_FRAGMENTS = {"Quillmark Desktop",

@@ -23,7 +23,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text.hpp"
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_apply.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 
 using namespace quillmark;
 

@@ -1,11 +1,35 @@
 #pragma once
-// Colours of the drawing kit. A pixel word read as a little-endian integer is
-// 0xAARRGGBB (bytes blue, green, red, alpha in memory), the layout of a 32-bit DIB.
+// Colours of the drawing kit and the themes' palettes. A pixel word read as a
+// little-endian integer is 0xAARRGGBB (bytes blue, green, red, alpha in memory), the
+// layout of a 32-bit DIB.
 #include <cstdint>
-
-#include "desktop/settings/appearance.hpp"
+#include <string_view>
 
 namespace quillmark {
+
+struct Rgb {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct ThemeColors {
+  Rgb bg_window;
+  Rgb bg_hover;
+  Rgb bg_keycap;
+  Rgb border_outer;
+  Rgb divider;
+  Rgb text_primary;
+  Rgb text_muted;
+  Rgb accent;
+  Rgb odia_green;
+  friend bool operator==(const ThemeColors&, const ThemeColors&) = default;
+};
+
+// The palette of an appearance's mode and colour theme: light only for "light" in any
+// ASCII case; a theme name not listed (names match exactly) gives charcoal's.
+ThemeColors resolve_theme_colors(std::string_view mode, std::string_view color_theme);
 
 // Rounds half away from zero and clamps to 0..255 (NaN gives 0). Adding 0.5 in double
 // is exact for every float below 256, so truncating gives std::round's result without

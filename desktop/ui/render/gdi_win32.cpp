@@ -110,14 +110,14 @@ std::vector<RunMetrics> measure_runs(HDC dc, HFONT fallback, const std::wstring&
   return out;
 }
 
-TextHAlign horizontal_of(UINT format) {
-  if ((format & DT_CENTER) != 0) return TextHAlign::Centre;
-  if ((format & DT_RIGHT) != 0) return TextHAlign::Right;
-  return TextHAlign::Left;
+TextAlign horizontal_of(UINT format) {
+  if ((format & DT_CENTER) != 0) return TextAlign::Centered;
+  if ((format & DT_RIGHT) != 0) return TextAlign::Right;
+  return TextAlign::Left;
 }
 
 TextVAlign vertical_of(UINT format) {
-  if ((format & DT_VCENTER) != 0) return TextVAlign::Centre;
+  if ((format & DT_VCENTER) != 0) return TextVAlign::Centered;
   if ((format & DT_BOTTOM) != 0) return TextVAlign::Bottom;
   return TextVAlign::Top;
 }

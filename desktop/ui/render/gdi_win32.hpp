@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/text_align.hpp"
 #include "desktop/ui/render/tray_icon.hpp"
 
 namespace quillmark {
@@ -131,6 +132,16 @@ class SelectedObject {
 // DrawTextW format sets: centred and left-aligned, one line, '&' drawn as itself.
 inline constexpr UINT TEXT_CENTERED = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 inline constexpr UINT TEXT_LEFT = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+// The format of an alignment. A wrapped text shows no partly visible last line.
+constexpr UINT text_format(TextAlign align) {
+  switch (align) {
+    case TextAlign::Left: return TEXT_LEFT;
+    case TextAlign::Centered: return TEXT_CENTERED;
+    case TextAlign::Right: return DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    case TextAlign::Wrapped: return DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
+  }
+  return TEXT_LEFT;
+}
 
 // Sets the text colour and draws the UTF-8 text into r with DrawTextW and the format.
 // A single-line text with glyphs the DC's current font lacks is drawn in runs, those

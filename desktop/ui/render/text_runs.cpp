@@ -55,14 +55,14 @@ int runs_width(std::span<const RunMetrics> runs) {
   return w;
 }
 
-std::vector<TextPoint> place_runs(std::span<const RunMetrics> runs, const Rect& r, LineMetrics line, TextHAlign h,
+std::vector<TextPoint> place_runs(std::span<const RunMetrics> runs, const Rect& r, LineMetrics line, TextAlign h,
                                   TextVAlign v) {
   const int total = runs_width(runs);
   int x = r.left;
-  if (h == TextHAlign::Centre) x = (r.left + r.right - total) / 2;
-  if (h == TextHAlign::Right) x = r.right - total;
+  if (h == TextAlign::Centered) x = (r.left + r.right - total) / 2;
+  if (h == TextAlign::Right) x = r.right - total;
   int line_top = r.top;
-  if (v == TextVAlign::Centre) line_top = r.top + r.height() / 2 - line.height / 2;
+  if (v == TextVAlign::Centered) line_top = r.top + r.height() / 2 - line.height / 2;
   if (v == TextVAlign::Bottom) line_top = r.bottom - line.height;
   const int baseline = line_top + line.ascent;
   std::vector<TextPoint> points;

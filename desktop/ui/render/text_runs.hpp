@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/ui/render/geometry.hpp"
+#include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
 
@@ -40,8 +41,6 @@ std::vector<TextRun> split_fallback_runs(std::u16string_view text, std::span<con
 // True when some run goes to the fallback face; otherwise the text draws as is.
 bool needs_fallback(std::span<const TextRun> runs);
 
-enum class TextHAlign : std::uint8_t { Left, Centre, Right };
-enum class TextVAlign : std::uint8_t { Top, Centre, Bottom };
 
 // Height and ascent of a font's line (TEXTMETRIC tmHeight, tmAscent).
 struct LineMetrics {
@@ -65,10 +64,10 @@ struct TextPoint {
 int runs_width(std::span<const RunMetrics> runs);
 
 // Top-left corner of each run, the runs side by side as one text aligned in r the way
-// DrawTextW aligns one line (centred: x = (left + right - width) / 2; vertically
+// DrawTextW aligns one line (Wrapped as Left) (centred: x = (left + right - width) / 2; vertically
 // centred: y = top + height / 2 - line height / 2) in the selected font's line; each
 // run's top is moved so that its baseline sits on that line's.
-std::vector<TextPoint> place_runs(std::span<const RunMetrics> runs, const Rect& r, LineMetrics line, TextHAlign h,
+std::vector<TextPoint> place_runs(std::span<const RunMetrics> runs, const Rect& r, LineMetrics line, TextAlign h,
                                   TextVAlign v);
 
 }  // namespace quillmark

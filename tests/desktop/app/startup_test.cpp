@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/app/app_state.hpp"
+#include "desktop/product/product.hpp"
 #include "desktop/app/startup.hpp"
 #include "tests/desktop/scoped_env.hpp"
 

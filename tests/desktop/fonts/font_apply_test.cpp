@@ -13,7 +13,8 @@
 #endif
 
 #include "core/text.hpp"
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_apply.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 #include "tests/desktop/scoped_env.hpp"
 
 namespace quillmark {

@@ -13,7 +13,7 @@
 #endif
 
 #include "core/text.hpp"
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 
 namespace quillmark {
 namespace {

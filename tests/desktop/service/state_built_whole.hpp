@@ -4,7 +4,8 @@
 // the benchmark measures it against.
 #include <string>
 
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_catalog.hpp"
+#include "desktop/product/product.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/settings/appearance.hpp"
 

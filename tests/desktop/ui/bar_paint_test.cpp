@@ -101,14 +101,14 @@ TEST(BarPaint, AnOpenIdleBarDrawsEveryElementInPainterOrder) {
   EXPECT_EQ(scene.texts[1].rect, hit_zone_rect(HitZone::LayoutDropdown));
   EXPECT_EQ(scene.texts[2].rect, hit_zone_rect(HitZone::EncodingDropdown));
   EXPECT_EQ(scene.texts[3].rect, (ZoneRect{10, 31, 320, 50}));
-  EXPECT_EQ(scene.texts[3].align, BarTextAlign::Left);
+  EXPECT_EQ(scene.texts[3].align, TextAlign::Left);
   EXPECT_EQ(scene.texts[3].font, BarFont::Odia);
   EXPECT_EQ(scene.texts[3].colour, t.text_muted);
   EXPECT_EQ(scene.texts[4].rect, hit_zone_rect(HitZone::MinimizeBar));
   EXPECT_EQ(scene.texts[5].rect, hit_zone_rect(HitZone::CloseBar));
   for (std::size_t i : {0u, 1u, 2u, 4u, 5u}) {
     EXPECT_EQ(scene.texts[i].font, BarFont::Inter);
-    EXPECT_EQ(scene.texts[i].align, BarTextAlign::Centered);
+    EXPECT_EQ(scene.texts[i].align, TextAlign::Centered);
   }
   EXPECT_EQ(scene.texts[4].colour, t.text_muted);
   EXPECT_EQ(scene.texts[5].colour, t.text_muted);
@@ -306,11 +306,11 @@ TEST(BarPaint, TheStripShowsTheWordAndNumberedChipsWithTheSelectedOneMarked) {
   EXPECT_EQ(strip.texts[2].text, "2. ମୁନ");
   // mun → is 5 characters: 35 + 6 wide from x = 10, then a gap of 4.
   EXPECT_EQ(strip.texts[0].rect, (ZoneRect{10, 31, 51, 50}));
-  EXPECT_EQ(strip.texts[0].align, BarTextAlign::Left);
+  EXPECT_EQ(strip.texts[0].align, TextAlign::Left);
   EXPECT_EQ(strip.texts[0].colour, t.accent);
   // "1. ମୁଁ ✓" is 8 characters: 56 + 10.
   EXPECT_EQ(strip.texts[1].rect, (ZoneRect{55, 32, 121, 49}));
-  EXPECT_EQ(strip.texts[1].align, BarTextAlign::Centered);
+  EXPECT_EQ(strip.texts[1].align, TextAlign::Centered);
   EXPECT_EQ(strip.texts[1].colour, t.accent);
   EXPECT_EQ(strip.texts[2].rect, (ZoneRect{125, 32, 125 + 6 * 7 + 10, 49}));
   EXPECT_EQ(strip.texts[2].colour, t.text_primary);

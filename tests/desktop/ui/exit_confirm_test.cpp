@@ -160,20 +160,20 @@ TEST(ConfirmTexts, TextsFontsAndColours) {
   EXPECT_EQ(idle[0].text, "Exit Quillmark Odia?");
   EXPECT_EQ(idle[0].font_height, -13);
   EXPECT_EQ(idle[0].rect, rect(50, 14, 336, 36));
-  EXPECT_EQ(idle[0].align, ConfirmTextAlign::Left);
+  EXPECT_EQ(idle[0].align, TextAlign::Left);
   EXPECT_EQ(idle[0].colour, t.text_primary);
   EXPECT_EQ(idle[1].text, "Odia typing will pause until you launch Quillmark Odia again.");
   EXPECT_EQ(idle[1].font_height, -12);
   EXPECT_EQ(idle[1].rect, rect(50, 38, 336, 70));
-  EXPECT_EQ(idle[1].align, ConfirmTextAlign::Wrapped);
+  EXPECT_EQ(idle[1].align, TextAlign::Wrapped);
   EXPECT_EQ(idle[1].colour, t.text_muted);
   EXPECT_EQ(idle[2].text, "Cancel");
   EXPECT_EQ(idle[2].rect, rect(150, 90, 234, 118));
-  EXPECT_EQ(idle[2].align, ConfirmTextAlign::Centred);
+  EXPECT_EQ(idle[2].align, TextAlign::Centered);
   EXPECT_EQ(idle[3].text, "Exit App");
   EXPECT_EQ(idle[3].font_height, -13);
   EXPECT_EQ(idle[3].rect, rect(242, 90, 336, 118));
-  EXPECT_EQ(idle[3].align, ConfirmTextAlign::Centred);
+  EXPECT_EQ(idle[3].align, TextAlign::Centered);
 
   const struct {
     ConfirmZone hover, pressed;

@@ -144,10 +144,10 @@ TEST(KeyboardViewer, TextsFollowTheLayoutAndTheCloseState) {
     EXPECT_EQ(texts[0].text, chart.title);
     EXPECT_EQ(texts[0].box, KBD_TITLE_BOX);
     EXPECT_EQ(texts[0].colour, t.text_primary);
-    EXPECT_FALSE(texts[0].centred);
+    EXPECT_EQ(texts[0].align, TextAlign::Left);
     EXPECT_EQ(texts[1].text, "✕");
     EXPECT_EQ(texts[1].box, KBD_CLOSE_ZONE);
-    EXPECT_TRUE(texts[1].centred);
+    EXPECT_EQ(texts[1].align, TextAlign::Centered);
     const std::vector<KbdCellText> cells = keyboard_viewer_cells(t, view);
     ASSERT_EQ(cells.size(), KEY_CHART_CELLS);
     for (std::size_t i = 0; i < KEY_CHART_CELLS; ++i) {

@@ -12,7 +12,9 @@
 #include "desktop/ui/bar_state.hpp"
 #include "desktop/ui/exit_confirm.hpp"
 #include "desktop/ui/keyboard_viewer.hpp"
-#include "desktop/ui/settings_window.hpp"
+#include "desktop/ui/settings_actions.hpp"
+#include "desktop/ui/settings_scene.hpp"
+#include "desktop/ui/settings_zones.hpp"
 
 namespace quillmark {
 namespace {

@@ -13,11 +13,13 @@
 
 #include "core/converter.hpp"
 #include "core/text.hpp"
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/ui/bar_context.hpp"
-#include "desktop/ui/settings_window.hpp"
+#include "desktop/ui/settings_actions.hpp"
+#include "desktop/ui/settings_scene.hpp"
+#include "desktop/ui/settings_zones.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "../scoped_env.hpp"
 

@@ -54,20 +54,20 @@ TEST(TextRuns, PlacedAsOneLine) {
     const char* name;
     std::vector<RunMetrics> runs;
     Rect r;
-    TextHAlign h;
+    TextAlign h;
     TextVAlign v;
     std::vector<TextPoint> at;
   } cases[] = {
       // 30 + 8 wide in 100: centred at (0 + 100 - 38) / 2 = 31; line top 20 / 2 - 15 / 2 = 3.
-      {"centred", {{30, 12}, {8, 13}}, {0, 0, 100, 20}, TextHAlign::Centre, TextVAlign::Centre, {{31, 3}, {61, 2}}},
-      {"left", {{30, 12}, {8, 10}}, {5, 10, 100, 30}, TextHAlign::Left, TextVAlign::Centre, {{5, 13}, {35, 15}}},
-      {"right", {{30, 12}, {8, 12}}, {0, 0, 100, 20}, TextHAlign::Right, TextVAlign::Top, {{62, 0}, {92, 0}}},
-      {"bottom", {{10, 12}}, {0, 0, 50, 40}, TextHAlign::Left, TextVAlign::Bottom, {{0, 25}}},
+      {"centred", {{30, 12}, {8, 13}}, {0, 0, 100, 20}, TextAlign::Centered, TextVAlign::Centered, {{31, 3}, {61, 2}}},
+      {"left", {{30, 12}, {8, 10}}, {5, 10, 100, 30}, TextAlign::Left, TextVAlign::Centered, {{5, 13}, {35, 15}}},
+      {"right", {{30, 12}, {8, 12}}, {0, 0, 100, 20}, TextAlign::Right, TextVAlign::Top, {{62, 0}, {92, 0}}},
+      {"bottom", {{10, 12}}, {0, 0, 50, 40}, TextAlign::Left, TextVAlign::Bottom, {{0, 25}}},
       // Wider than the rectangle: centred text starts left of it, as DrawTextW puts it.
-      {"overflowing centre", {{60, 12}, {60, 12}}, {10, 0, 110, 20}, TextHAlign::Centre, TextVAlign::Top,
+      {"overflowing centre", {{60, 12}, {60, 12}}, {10, 0, 110, 20}, TextAlign::Centered, TextVAlign::Top,
        {{0, 0}, {60, 0}}},
-      {"odd spare rounds toward zero", {{7, 12}}, {0, 0, 10, 16}, TextHAlign::Centre, TextVAlign::Centre, {{1, 1}}},
-      {"no runs", {}, {0, 0, 10, 10}, TextHAlign::Centre, TextVAlign::Centre, {}},
+      {"odd spare rounds toward zero", {{7, 12}}, {0, 0, 10, 16}, TextAlign::Centered, TextVAlign::Centered, {{1, 1}}},
+      {"no runs", {}, {0, 0, 10, 10}, TextAlign::Centered, TextVAlign::Centered, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(place_runs(c.runs, c.r, line, c.h, c.v), c.at) << c.name;

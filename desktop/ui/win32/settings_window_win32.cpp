@@ -1,4 +1,4 @@
-#include "desktop/ui/settings_window_win32.hpp"
+#include "desktop/ui/win32/settings_window_win32.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -8,34 +8,24 @@
 
 #include "core/text.hpp"
 #include "desktop/ui/bar_context.hpp"
-#include "desktop/ui/floating_bar_win32.hpp"
-#include "desktop/ui/keyboard_viewer_win32.hpp"
+#include "desktop/ui/win32/floating_bar_win32.hpp"
+#include "desktop/ui/win32/keyboard_viewer_win32.hpp"
 #include "desktop/ui/popups.hpp"
+#include "desktop/ui/win32/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
-#include "desktop/ui/settings_window.hpp"
-#include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/settings_actions.hpp"
+#include "desktop/ui/settings_scene.hpp"
+#include "desktop/ui/settings_zones.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 
 namespace quillmark {
 
 namespace {
 
-HWND as_hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
-WindowHandle as_handle(HWND h) { return reinterpret_cast<WindowHandle>(h); }
-
 // Hidden, the window gives the keyboard back to the program the user came from.
 void hide_settings_window(HWND window) {
   ShowWindow(window, SW_HIDE);
   return_foreground();
-}
-
-UINT text_format(TextAlign align) {
-  switch (align) {
-    case TextAlign::Centered: return TEXT_CENTERED;
-    case TextAlign::Left: return TEXT_LEFT;
-    case TextAlign::Right: return DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-    case TextAlign::Wrapped: return DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
-  }
-  return TEXT_LEFT;
 }
 
 struct ClipboardOpen {
@@ -68,10 +58,10 @@ std::optional<std::string> document_dialog(HWND window, bool save, const std::st
 SettingsPlatform win32_platform(HWND window) {
   SettingsPlatform p;
   p.show_layout_popup = [window](InputLayout current, const Rect& row) {
-    return show_layout_popup(as_handle(window), current, menu_anchor_below(row));
+    return show_layout_popup(from_hwnd(window), current, menu_anchor_below(row));
   };
   p.show_encoding_popup = [window](FontEncoding current, const Rect& row) {
-    return show_encoding_popup(as_handle(window), current, menu_anchor_below(row));
+    return show_encoding_popup(from_hwnd(window), current, menu_anchor_below(row));
   };
   p.read_clipboard = [window] { return read_clipboard_text(window); };
   p.write_clipboard = [window](const std::string& text) { return write_clipboard_text(window, text); };
@@ -80,8 +70,8 @@ SettingsPlatform win32_platform(HWND window) {
     return_foreground();
   };
   p.hide = [window] { hide_settings_window(window); };
-  p.toggle_keyboard_viewer = [](WindowHandle bar) { toggle_keyboard_layout_window(as_hwnd(bar)); };
-  p.repaint_bar = [](WindowHandle bar) { render_layered_bar(as_hwnd(bar)); };
+  p.toggle_keyboard_viewer = [](WindowHandle bar) { toggle_keyboard_layout_window(to_hwnd(bar)); };
+  p.repaint_bar = [](WindowHandle bar) { render_layered_bar(to_hwnd(bar)); };
   p.choose_document_to_open = [window] { return document_dialog(window, false, {}); };
   p.choose_document_to_save = [window](const std::string& name) { return document_dialog(window, true, name); };
   p.repaint = [window] { render_settings_layered(window); };
@@ -174,13 +164,13 @@ void open_native_settings_window(HWND owner) {
   HWND window = nullptr;
   if (shared) {
     BarLock lock(*shared);
-    window = as_hwnd(lock->settings_hwnd);
+    window = to_hwnd(lock->settings_hwnd);
   }
   if (window == nullptr) {
     window = FindWindowW(SETTINGS_WINDOW_CLASS_NAME, nullptr);
     if (window != nullptr && shared) {
       BarLock lock(*shared);
-      lock->settings_hwnd = as_handle(window);
+      lock->settings_hwnd = from_hwnd(window);
     }
   }
   // Centred on the bar's monitor, at the scale the window has (or, not made yet, the
@@ -207,7 +197,7 @@ void open_native_settings_window(HWND owner) {
   if (window == nullptr) return;
   if (shared) {
     BarLock lock(*shared);
-    lock->settings_hwnd = as_handle(window);
+    lock->settings_hwnd = from_hwnd(window);
   }
   render_settings_layered(window);
   ShowWindow(window, SW_SHOW);

@@ -1,12 +1,12 @@
 // The window base against real windows (under Wine for the Windows build).
 #include <gtest/gtest.h>
 
-#include "desktop/ui/messages.hpp"
+#include "desktop/ui/win32/messages.hpp"
 
 #ifdef _WIN32
 #include <stdexcept>
 
-#include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 #endif
 
 namespace quillmark {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "desktop/ui/settings_window_win32.hpp"
+#include "desktop/ui/win32/settings_window_win32.hpp"
 
 namespace quillmark {
 namespace {

@@ -5,9 +5,6 @@
 
 namespace quillmark {
 
-// The class the bar thread registers with kbd_wnd_proc.
-inline constexpr wchar_t KBD_VIEWER_CLASS_NAME[] = L"QuillmarkKbdViewerClass";
-
 // Shows the viewer if it is hidden or missing (creating it under the bar the first
 // time), hides it if it is visible; the bar is repainted either way. Bar thread only.
 void toggle_keyboard_layout_window(HWND bar_window);

@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "desktop/ui/bar_context.hpp"
-#include "desktop/ui/messages.hpp"
+#include "desktop/ui/win32/messages.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/window_drag.hpp"
 
 namespace quillmark {
 
 static_assert(APP_MESSAGE_BASE == WM_APP);
+
+// The one pair of casts between the portable handle the window state keeps and HWND.
+inline HWND to_hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
+inline WindowHandle from_hwnd(HWND h) { return reinterpret_cast<WindowHandle>(h); }
 
 // Signed client coordinates of a mouse message (negative left of or above the window).
 inline int mouse_x(LPARAM lparam) { return static_cast<std::int16_t>(LOWORD(static_cast<DWORD_PTR>(lparam))); }

@@ -1,19 +1,16 @@
-#include "desktop/ui/keyboard_viewer_win32.hpp"
+#include "desktop/ui/win32/keyboard_viewer_win32.hpp"
 
 #include <algorithm>
 #include <optional>
 
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/bar_context.hpp"
-#include "desktop/ui/floating_bar_win32.hpp"
+#include "desktop/ui/win32/floating_bar_win32.hpp"
 #include "desktop/ui/keyboard_viewer.hpp"
-#include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 
 namespace quillmark {
 namespace {
-
-HWND as_hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
-WindowHandle as_handle(HWND h) { return reinterpret_cast<WindowHandle>(h); }
 
 // The bar's handle, read under the lock and used after it: the bar's paint takes the
 // same lock.
@@ -25,7 +22,7 @@ void repaint_bar() {
     BarLock lock(*shared);
     bar = lock->hwnd;
   }
-  if (bar != 0) render_layered_bar(as_hwnd(bar));
+  if (bar != 0) render_layered_bar(to_hwnd(bar));
 }
 
 KbdView current_view() {
@@ -157,7 +154,7 @@ void toggle_keyboard_layout_window(HWND bar_window) {
   }
   if (existing == 0) {
     if (HWND found = FindWindowW(KBD_VIEWER_CLASS_NAME, nullptr)) {
-      existing = as_handle(found);
+      existing = from_hwnd(found);
       if (shared != nullptr) {
         BarLock lock(*shared);
         lock->kbd_hwnd = existing;
@@ -165,7 +162,7 @@ void toggle_keyboard_layout_window(HWND bar_window) {
     }
   }
   if (existing != 0) {
-    HWND window = as_hwnd(existing);
+    HWND window = to_hwnd(existing);
     if (IsWindowVisible(window)) {
       ShowWindow(window, SW_HIDE);
     } else {
@@ -179,7 +176,7 @@ void toggle_keyboard_layout_window(HWND bar_window) {
   if (!created) return;
   if (shared != nullptr) {
     BarLock lock(*shared);
-    lock->kbd_hwnd = as_handle(*created);
+    lock->kbd_hwnd = from_hwnd(*created);
   }
   show_viewer(*created);
   repaint_bar();
@@ -214,7 +211,7 @@ void render_keyboard_layered(HWND window) {
                      };
                      SelectObject(dc, fonts[0]);
                      for (const KbdText& t : texts)
-                       draw_text_in_rect(dc, t.text, paint.px(t.box), t.colour, t.centred ? TEXT_CENTERED : TEXT_LEFT);
+                       draw_text_in_rect(dc, t.text, paint.px(t.box), t.colour, text_format(t.align));
                      for (const KbdCellText& cell : cells) {
                        const auto width = [&](HFONT font, std::string_view text) {
                          if (text.empty()) return 0;

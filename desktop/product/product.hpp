@@ -1,12 +1,11 @@
 #pragma once
-// Build constants and the state that the request loop owns.
-#include <cstddef>
+// The product's constants: the build texts and the fixed names, ports and paths every
+// part may show or use. A leaf: it includes nothing of the program.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "desktop/app/build_info.hpp"
-#include "hook/hook_controller.hpp"
+#include "desktop/product/build_info.hpp"
 
 namespace quillmark {
 
@@ -15,14 +14,6 @@ inline constexpr std::uint16_t DEFAULT_UI_PORT = 41990;
 inline constexpr std::uint16_t UI_PORT_SPAN = 20;
 // The setup copy goes to the "dist" folder beside this one.
 inline constexpr std::string_view SETUP_PACKAGE_ROOT = "C:\\Quillmark\\desktop";
-
-
-struct AppState {
-  HookController hook;
-  std::string setup_file_path;
-  // The port the service is bound to: requests must name it in Host (and Origin).
-  std::uint16_t port = 0;
-};
 
 // "dist\" followed by SETUP_FILENAME: the path the state reply reports.
 inline std::string default_setup_file_path() { return "dist\\" + std::string(SETUP_FILENAME); }

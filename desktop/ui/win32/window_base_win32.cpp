@@ -1,4 +1,4 @@
-#include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 
 #include "desktop/ui/foreground.hpp"
 
@@ -67,8 +67,6 @@ namespace {
 // The user's window to return the keyboard to; bar thread only, like every window.
 HWND user_window = nullptr;
 
-WindowHandle handle_of(HWND window) { return reinterpret_cast<WindowHandle>(window); }
-
 }  // namespace
 
 bool is_own_window(HWND window) {
@@ -79,7 +77,7 @@ bool is_own_window(HWND window) {
 
 void note_foreground() {
   HWND fg = GetForegroundWindow();
-  user_window = reinterpret_cast<HWND>(remember_user_window(handle_of(user_window), handle_of(fg), is_own_window(fg)));
+  user_window = to_hwnd(remember_user_window(from_hwnd(user_window), from_hwnd(fg), is_own_window(fg)));
 }
 
 void take_foreground(HWND ours) {
@@ -89,10 +87,10 @@ void take_foreground(HWND ours) {
 
 void return_foreground() {
   HWND fg = GetForegroundWindow();
-  const WindowHandle back = foreground_to_return(handle_of(user_window), user_window && IsWindow(user_window) &&
+  const WindowHandle back = foreground_to_return(from_hwnd(user_window), user_window && IsWindow(user_window) &&
                                                                               IsWindowVisible(user_window),
-                                                 handle_of(fg), is_own_window(fg));
-  if (back != 0) SetForegroundWindow(reinterpret_cast<HWND>(back));
+                                                 from_hwnd(fg), is_own_window(fg));
+  if (back != 0) SetForegroundWindow(to_hwnd(back));
 }
 
 MenuForeground::MenuForeground(HWND owner)
@@ -109,7 +107,7 @@ void MenuForeground::menu_closed() const { PostMessageW(owner_, WM_NULL, 0, 0); 
 
 MenuForeground::~MenuForeground() {
   if (owner_style_ & WS_EX_NOACTIVATE) SetWindowLongPtrW(owner_, GWL_EXSTYLE, owner_style_);
-  if (return_foreground_after_menu(handle_of(before_), handle_of(owner_), handle_of(GetForegroundWindow())) &&
+  if (return_foreground_after_menu(from_hwnd(before_), from_hwnd(owner_), from_hwnd(GetForegroundWindow())) &&
       IsWindow(before_))
     SetForegroundWindow(before_);
 }

@@ -1,4 +1,4 @@
-#include "desktop/ui/settings_window.hpp"
+#include "desktop/ui/settings_scene.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,13 +6,11 @@
 
 #include "core/converter.hpp"
 #include "core/text.hpp"
-#include "desktop/app/app_state.hpp"
-#include "desktop/document/docx_convert.hpp"
-#include "desktop/document/file_io.hpp"
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_catalog.hpp"
+#include "desktop/settings/appearance.hpp"
+#include "desktop/product/product.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/render/logo_icon.hpp"
-#include "desktop/ui/work_area.hpp"
 
 namespace quillmark {
 
@@ -20,486 +18,7 @@ namespace {
 
 using Kind = SettingsZone::Kind;
 
-constexpr ZoneRect swatch_rect(std::uint8_t i) {
-  constexpr int lefts[2] = {22, 162};
-  constexpr int tops[4] = {116, 160, 204, 248};
-  const int left = lefts[i % 2];
-  const int top = tops[(i / 2) % 4];
-  return {left, top, left + 134, top + 36};
-}
-
-// The zones a tab shows, in the order the hit test tries them; none overlap.
-constexpr SettingsZone HEADER_ZONES[] = {
-    SettingsZone::TabTyping,     SettingsZone::TabAppearance, SettingsZone::TabConverter, SettingsZone::TabInfo,
-    SettingsZone::BtnToggleHook, SettingsZone::BtnQuickTheme, SettingsZone::BtnMinimize,  SettingsZone::BtnClose,
-};
-constexpr SettingsZone TYPING_ZONES[] = {
-    SettingsZone::CmbLayout,        SettingsZone::CmbEncoding,     SettingsZone::CmbSystemFont,
-    SettingsZone::BtnRescanFonts,   SettingsZone::ChkAutoApplyFont, SettingsZone::ChkOdiaNumerals,
-    SettingsZone::BtnOpenKbdViewer,
-};
-constexpr SettingsZone APPEARANCE_ZONES[] = {
-    SettingsZone::BtnModeDark,    SettingsZone::BtnModeLight,   SettingsZone::Swatch(0),
-    SettingsZone::Swatch(1),      SettingsZone::Swatch(2),      SettingsZone::Swatch(3),
-    SettingsZone::Swatch(4),      SettingsZone::Swatch(5),      SettingsZone::Swatch(6),
-    SettingsZone::Swatch(7),      SettingsZone::ChkTransparent, SettingsZone::BtnOpacityDown,
-    SettingsZone::BtnOpacityBar,  SettingsZone::BtnOpacityUp,   SettingsZone::ChkOpaqueHover,
-};
-constexpr SettingsZone CONVERTER_ZONES[] = {
-    SettingsZone::BtnConvSource, SettingsZone::BtnConvSwap,     SettingsZone::BtnConvTarget,
-    SettingsZone::BtnConvPaste,  SettingsZone::BtnConvCopy,     SettingsZone::BtnSampleAkruti,
-    SettingsZone::BtnSampleUnicode, SettingsZone::BtnConvDocument,
-};
-
-bool inside(const ZoneRect& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }
-
-template <std::size_t N>
-SettingsZone first_zone_at(const SettingsZone (&zones)[N], int x, int y) {
-  for (SettingsZone z : zones) {
-    if (inside(settings_zone_rect(z), x, y)) return z;
-  }
-  return SettingsZone::None;
-}
-
-std::uint8_t clamp_opacity(int percent) {
-  return static_cast<std::uint8_t>(std::clamp(percent, int{OPACITY_MIN}, int{OPACITY_MAX}));
-}
-
 }  // namespace
-
-WindowOrigin settings_window_origin(const Rect& work, Scale scale) {
-  const WindowCorner at =
-      centred_on_work_area(work, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT), scale.px(SETTINGS_MARGIN));
-  return {at.x, at.y};
-}
-
-ZoneRect settings_zone_rect(SettingsZone zone) {
-  switch (zone.kind) {
-    case Kind::None: return {};
-    case Kind::TabTyping: return {126, 6, 218, 32};
-    case Kind::TabAppearance: return {220, 6, 298, 32};
-    case Kind::TabConverter: return {300, 6, 372, 32};
-    case Kind::TabInfo: return {374, 6, 462, 32};
-    case Kind::BtnToggleHook: return {516, 7, 556, 31};
-    case Kind::BtnQuickTheme: return {560, 7, 578, 31};
-    case Kind::BtnMinimize: return {580, 7, 598, 31};
-    case Kind::BtnClose: return {600, 7, 618, 31};
-    case Kind::CmbLayout: return {22, 76, 296, 106};
-    case Kind::CmbEncoding: return {22, 114, 296, 144};
-    case Kind::CmbSystemFont: return {22, 152, 254, 182};
-    case Kind::BtnRescanFonts: return {260, 152, 296, 182};
-    case Kind::ChkAutoApplyFont: return {22, 190, 296, 220};
-    case Kind::ChkOdiaNumerals: return {22, 228, 296, 258};
-    case Kind::BtnOpenKbdViewer: return {22, 264, 296, 292};
-    case Kind::BtnModeDark: return {22, 76, 156, 106};
-    case Kind::BtnModeLight: return {162, 76, 296, 106};
-    case Kind::Swatch: return zone.index < 8 ? swatch_rect(zone.index) : ZoneRect{};
-    case Kind::ChkTransparent: return {328, 76, 602, 114};
-    case Kind::BtnOpacityDown: return {328, 150, 362, 178};
-    case Kind::BtnOpacityBar: return {368, 152, 562, 176};
-    case Kind::BtnOpacityUp: return {568, 150, 602, 178};
-    case Kind::ChkOpaqueHover: return {328, 194, 602, 232};
-    case Kind::BtnConvSource: return {22, 54, 184, 84};
-    case Kind::BtnConvSwap: return {190, 54, 222, 84};
-    case Kind::BtnConvTarget: return {228, 54, 390, 84};
-    case Kind::BtnConvPaste: return {398, 54, 502, 84};
-    case Kind::BtnConvCopy: return {508, 54, 602, 84};
-    case Kind::BtnSampleAkruti: return {22, 260, 156, 290};
-    case Kind::BtnSampleUnicode: return {162, 260, 296, 290};
-    // In the output panel's label row.
-    case Kind::BtnConvDocument: return {458, 95, 596, 117};
-  }
-  return {};
-}
-
-std::optional<std::size_t> settings_zone_tab(SettingsZone zone) {
-  switch (zone.kind) {
-    case Kind::CmbLayout:
-    case Kind::CmbEncoding:
-    case Kind::CmbSystemFont:
-    case Kind::BtnRescanFonts:
-    case Kind::ChkAutoApplyFont:
-    case Kind::ChkOdiaNumerals:
-    case Kind::BtnOpenKbdViewer: return 0;
-    case Kind::BtnModeDark:
-    case Kind::BtnModeLight:
-    case Kind::Swatch:
-    case Kind::ChkTransparent:
-    case Kind::BtnOpacityDown:
-    case Kind::BtnOpacityBar:
-    case Kind::BtnOpacityUp:
-    case Kind::ChkOpaqueHover: return 1;
-    case Kind::BtnConvSource:
-    case Kind::BtnConvSwap:
-    case Kind::BtnConvTarget:
-    case Kind::BtnConvPaste:
-    case Kind::BtnConvCopy:
-    case Kind::BtnSampleAkruti:
-    case Kind::BtnSampleUnicode:
-    case Kind::BtnConvDocument: return 2;
-    default: return std::nullopt;
-  }
-}
-
-SettingsZone hit_test_settings_zone(std::size_t tab, int x, int y) {
-  if (SettingsZone z = first_zone_at(HEADER_ZONES, x, y); z != SettingsZone::None) return z;
-  switch (tab) {
-    case 0: return first_zone_at(TYPING_ZONES, x, y);
-    case 1: return first_zone_at(APPEARANCE_ZONES, x, y);
-    case 2: return first_zone_at(CONVERTER_ZONES, x, y);
-    default: return SettingsZone::None;
-  }
-}
-
-ZoneLook settings_zone_look(SettingsZone zone, SettingsZone hover, SettingsZone pressed) {
-  if (zone == SettingsZone::None || hover != zone) return {};
-  if (pressed == zone) return {false, true};
-  return {pressed == SettingsZone::None, false};
-}
-
-const std::array<ThemeSwatch, 8> THEME_SWATCHES = {{
-    {"charcoal", "Charcoal", {0xF9, 0x73, 0x16}},
-    {"midnight", "Midnight", {0x38, 0xBD, 0xF8}},
-    {"emerald", "Emerald", {0x10, 0xB9, 0x81}},
-    {"royal", "Royal", {0xA8, 0x55, 0xF7}},
-    {"crimson", "Crimson", {0xF4, 0x3F, 0x5E}},
-    {"sunset", "Sunset", {0xF5, 0x9E, 0x0B}},
-    {"ocean", "Ocean", {0x06, 0xB6, 0xD4}},
-    {"rose", "Rose", {0xEC, 0x48, 0x99}},
-}};
-
-// --- opacity
-
-std::uint8_t opacity_after_step_down(std::uint8_t percent) {
-  return clamp_opacity(std::max(int{percent} - OPACITY_STEP, 0));
-}
-
-std::uint8_t opacity_after_step_up(std::uint8_t percent) {
-  return clamp_opacity(std::min(int{percent} + OPACITY_STEP, 255));
-}
-
-std::uint8_t opacity_at_slider_x(int x) {
-  const float t = static_cast<float>(std::clamp(x - OPACITY_SLIDER_LEFT, 0, OPACITY_SLIDER_SPAN)) /
-                  static_cast<float>(OPACITY_SLIDER_SPAN);
-  // std::lround: half-way values away from zero, so the middle of the track gives 66.
-  return clamp_opacity(static_cast<int>(std::lround(35.0f + 61.0f * t)));
-}
-
-int opacity_fill_width(std::uint8_t percent) {
-  const int p = clamp_opacity(percent);
-  return static_cast<int>(std::lround(190.0f * static_cast<float>(p - OPACITY_MIN) / 61.0f));
-}
-
-std::optional<UiAppearanceConfig> appearance_after_settings_click(SettingsZone zone, int x,
-                                                                  UiAppearanceConfig current) {
-  switch (zone.kind) {
-    case Kind::BtnQuickTheme: current.mode = ascii_iequals(current.mode, "light") ? "dark" : "light"; break;
-    case Kind::BtnModeDark: current.mode = "dark"; break;
-    case Kind::BtnModeLight: current.mode = "light"; break;
-    case Kind::Swatch:
-      if (zone.index >= THEME_SWATCHES.size()) return std::nullopt;
-      current.color_theme = std::string(THEME_SWATCHES[zone.index].key);
-      break;
-    case Kind::ChkTransparent: current.transparent = !current.transparent; break;
-    case Kind::BtnOpacityDown: current.opacity_percent = opacity_after_step_down(current.opacity_percent); break;
-    case Kind::BtnOpacityBar: current.opacity_percent = opacity_at_slider_x(x); break;
-    case Kind::BtnOpacityUp: current.opacity_percent = opacity_after_step_up(current.opacity_percent); break;
-    case Kind::ChkOpaqueHover: current.opaque_on_hover = !current.opaque_on_hover; break;
-    default: return std::nullopt;
-  }
-  return current;
-}
-
-// --- converter
-
-const std::string& akruti_sample_text() {
-  static const std::string text = [] {
-    static constexpr unsigned char bytes[] = {0x43, 0xFB, 0xA4, 0xF9, 0x4D, 0xFB, 0xFB, 0x66, 0xF2,
-                                              0x20, 0x5F, 0x65, 0xF2, 0x62, 0xFB, 0x68, 0xFB, 0x20,
-                                              0x49, 0x20, 0x4B, 0xF5, 0x5F, 0xEA, 0xA5, 0x55, 0x65};
-    std::string s;
-    for (unsigned char b : bytes) append_utf8(s, cp1252_char_for_byte(b));
-    return s;
-  }();
-  return text;
-}
-
-std::string reconvert(BarContext& ctx) {
-  ConversionResult r = convert_batch(ctx.conv_input, ctx.conv_source, ctx.conv_target);
-  ctx.conv_output = std::move(r.output);
-  // The name without its parenthesis, so that the line fits beside the samples.
-  const std::string_view name = encoding_short_name(ctx.conv_target);
-  return describe_unrepresentable(r, name.substr(0, name.find(" (")), 8);
-}
-
-namespace {
-
-// A conversion's own warning stands in the feedback line in place of the action's.
-void reconvert_and_say(BarContext& ctx, std::string_view done) {
-  std::string warning = reconvert(ctx);
-  ctx.conv_feedback = warning.empty() ? std::string(done) : std::move(warning);
-}
-
-}  // namespace
-
-bool apply_converter_click(BarContext& ctx, SettingsZone zone, const std::optional<std::string>& clipboard_text) {
-  switch (zone.kind) {
-    case Kind::BtnConvSource:
-      ctx.conv_source = cycle_encoding(ctx.conv_source);
-      reconvert_and_say(ctx, {});
-      return true;
-    case Kind::BtnConvTarget:
-      ctx.conv_target = cycle_encoding(ctx.conv_target);
-      reconvert_and_say(ctx, {});
-      return true;
-    case Kind::BtnConvSwap:
-      std::swap(ctx.conv_source, ctx.conv_target);
-      ctx.conv_input = ctx.conv_output;
-      reconvert_and_say(ctx, FEEDBACK_SWAPPED);
-      return true;
-    case Kind::BtnConvPaste:
-      if (!clipboard_text) return true;
-      ctx.conv_input = *clipboard_text;
-      reconvert_and_say(ctx, FEEDBACK_PASTED);
-      return true;
-    case Kind::BtnSampleAkruti:
-      ctx.conv_source = FontEncoding::Akruti99;
-      ctx.conv_target = FontEncoding::Unicode;
-      ctx.conv_input = akruti_sample_text();
-      reconvert_and_say(ctx, FEEDBACK_SAMPLE_AKRUTI);
-      return true;
-    case Kind::BtnSampleUnicode:
-      ctx.conv_source = FontEncoding::Unicode;
-      ctx.conv_target = FontEncoding::Akruti99;
-      ctx.conv_input = UNICODE_SAMPLE_TEXT;
-      reconvert_and_say(ctx, FEEDBACK_SAMPLE_UNICODE);
-      return true;
-    default: return false;
-  }
-}
-
-void converter_copy_done(BarContext& ctx, ClipboardWrite result) {
-  switch (result) {
-    case ClipboardWrite::Copied: ctx.conv_feedback = FEEDBACK_COPIED; break;
-    case ClipboardWrite::Busy: ctx.conv_feedback = FEEDBACK_COPY_BUSY; break;
-    case ClipboardWrite::Failed: ctx.conv_feedback = FEEDBACK_COPY_FAILED; break;
-  }
-}
-
-// --- clipboard
-
-std::string clipboard_units_to_text(const char16_t* units, std::size_t available) {
-  if (!units) return {};
-  const std::size_t limit = std::min(available, CLIPBOARD_MAX_UNITS);
-  std::size_t n = 0;
-  while (n < limit && units[n] != 0) ++n;
-  return from_utf16(std::u16string_view(units, n));
-}
-
-std::u16string clipboard_block_for_text(std::string_view text) {
-  std::u16string block = to_utf16(text);
-  block.push_back(0);
-  return block;
-}
-
-// --- clicks
-
-SettingsZone settings_zone_under(LockedBarContext* shared, int x, int y) {
-  if (!shared) return SettingsZone::None;
-  BarLock lock(*shared);
-  return hit_test_settings_zone(lock->settings_tab, x, y);
-}
-
-bool settings_button_down(LockedBarContext* shared, int x, int y) {
-  if (!shared) return false;
-  BarLock lock(*shared);
-  const SettingsZone zone = hit_test_settings_zone(lock->settings_tab, x, y);
-  lock->settings_pressed = zone;
-  if (zone == SettingsZone::None) return false;
-  lock->settings_hover = zone;
-  return true;
-}
-
-bool settings_pointer_moved(LockedBarContext* shared, int x, int y) {
-  if (!shared) return false;
-  BarLock lock(*shared);
-  const SettingsZone zone = hit_test_settings_zone(lock->settings_tab, x, y);
-  if (zone == lock->settings_hover) return false;
-  lock->settings_hover = zone;
-  return true;
-}
-
-SettingsRelease settings_button_up(LockedBarContext* shared, int x, int y) {
-  if (!shared) return {};
-  BarLock lock(*shared);
-  const SettingsZone zone = hit_test_settings_zone(lock->settings_tab, x, y);
-  const SettingsZone pressed = lock->settings_pressed;
-  SettingsRelease release;
-  release.zone = (pressed != SettingsZone::None && pressed == zone) ? zone : SettingsZone::None;
-  release.bar = lock->hwnd;
-  lock->settings_pressed = SettingsZone::None;
-  lock->settings_hover = zone;
-  return release;
-}
-
-namespace {
-
-void repaint_bar(const SettingsPlatform& platform, WindowHandle bar) {
-  if (bar != 0 && platform.repaint_bar) platform.repaint_bar(bar);
-}
-
-// Shows a list popup at the current value of one configuration field and applies the
-// pick through the controller; the windows' mirrors follow on the next tick, which also
-// repaints an open viewer. False when the popup was dismissed.
-template <typename T>
-bool choose_config_value(LockedBarContext& shared, const std::function<std::optional<T>(T, const Rect&)>& popup,
-                         T TypingConfig::*field, SettingsZone row) {
-  T current;
-  {
-    BarLock lock(shared);
-    const auto config = lock->hook.get_config();
-    if (!config) return false;
-    current = (*config).*field;
-  }
-  const std::optional<T> chosen = popup(current, settings_zone_rect(row));
-  if (!chosen) return false;
-  BarLock lock(shared);
-  (void)change_typing_config(lock->hook, [&](TypingConfig& c) { c.*field = *chosen; });
-  return true;
-}
-
-}  // namespace
-
-std::string converted_document_name(const std::string& path, FontEncoding target) {
-  std::string name = file_name_of(path);
-  if (name.size() > 5 && ascii_iequals(std::string_view(name).substr(name.size() - 5), ".docx"))
-    name.resize(name.size() - 5);
-  return name + "-" + std::string(font_encoding_json_name(target)) + ".docx";
-}
-
-namespace {
-
-// The converter's encodings, the system's dialogs, a progress line, then the report (or
-// what went wrong) in the feedback line. No lock is held across a dialog or the conversion.
-void convert_document_click(LockedBarContext* shared, const SettingsPlatform& platform) {
-  if (!shared || !platform.choose_document_to_open || !platform.choose_document_to_save) return;
-  DocumentOptions options;
-  {
-    BarLock lock(*shared);
-    options.source = lock->conv_source;
-    options.target = lock->conv_target;
-  }
-  const auto in = platform.choose_document_to_open();
-  if (!in) return;
-  const auto out = platform.choose_document_to_save(converted_document_name(*in, options.target));
-  if (!out) return;
-  options.target_font = document_font_for(options.target, get_font_catalog(false).all_fonts);
-  {
-    BarLock lock(*shared);
-    lock->conv_feedback = "Converting " + file_name_of(*in) + "\u2026";
-  }
-  if (platform.repaint) platform.repaint();
-  auto report = convert_document_file(*in, *out, options);
-  BarLock lock(*shared);
-  lock->conv_feedback = report ? "\u2713 " + document_report_summary(*report) : "\u2717 " + report.error();
-}
-
-}  // namespace
-
-bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x, WindowHandle bar,
-                             const SettingsPlatform& platform) {
-  switch (zone.kind) {
-    case Kind::None: return true;
-    case Kind::TabTyping:
-    case Kind::TabAppearance:
-    case Kind::TabConverter:
-    case Kind::TabInfo:
-      if (shared) {
-        BarLock lock(*shared);
-        lock->settings_tab = static_cast<std::size_t>(zone.kind) - static_cast<std::size_t>(Kind::TabTyping);
-      }
-      return true;
-    case Kind::BtnToggleHook:
-      if (shared) {
-        BarLock lock(*shared);
-        (void)lock->hook.toggle_enabled();
-      }
-      repaint_bar(platform, bar);
-      return true;
-    case Kind::BtnMinimize:
-      if (platform.minimize) platform.minimize();
-      return false;
-    case Kind::BtnClose:
-      if (platform.hide) platform.hide();
-      return false;
-    case Kind::CmbLayout:
-      if (!shared || !platform.show_layout_popup) return true;
-      if (choose_config_value(*shared, platform.show_layout_popup, &TypingConfig::layout, zone))
-        repaint_bar(platform, bar);
-      return true;
-    case Kind::CmbEncoding:
-    case Kind::CmbSystemFont:
-      if (!shared || !platform.show_encoding_popup) return true;
-      if (choose_config_value(*shared, platform.show_encoding_popup, &TypingConfig::encoding, zone))
-        repaint_bar(platform, bar);
-      return true;
-    case Kind::BtnRescanFonts: (void)get_font_catalog(true); return true;
-    case Kind::ChkAutoApplyFont: set_auto_apply_to_apps(!get_font_catalog(false).auto_apply_to_apps); return true;
-    case Kind::ChkOdiaNumerals:
-      if (shared) {
-        BarLock lock(*shared);
-        (void)change_typing_config(lock->hook, [](TypingConfig& c) { c.odia_numerals = !c.odia_numerals; });
-      }
-      return true;
-    case Kind::BtnOpenKbdViewer:
-      if (bar != 0 && platform.toggle_keyboard_viewer) platform.toggle_keyboard_viewer(bar);
-      return true;
-    case Kind::BtnQuickTheme:
-    case Kind::BtnModeDark:
-    case Kind::BtnModeLight:
-    case Kind::Swatch:
-    case Kind::ChkTransparent:
-    case Kind::BtnOpacityDown:
-    case Kind::BtnOpacityBar:
-    case Kind::BtnOpacityUp:
-    case Kind::ChkOpaqueHover:
-      // set_appearance repaints every open window, this one included: no lock here.
-      if (auto changed = appearance_after_settings_click(zone, x, get_appearance())) set_appearance(std::move(*changed));
-      return true;
-    case Kind::BtnConvPaste: {
-      if (!shared) return true;
-      std::optional<std::string> text = platform.read_clipboard ? platform.read_clipboard() : std::nullopt;
-      BarLock lock(*shared);
-      apply_converter_click(lock.ctx(), zone, text);
-      return true;
-    }
-    case Kind::BtnConvCopy: {
-      if (!shared) return true;
-      std::string output;
-      {
-        BarLock lock(*shared);
-        output = lock->conv_output;
-      }
-      if (output.empty() || !platform.write_clipboard) return true;
-      const ClipboardWrite result = platform.write_clipboard(output);
-      BarLock lock(*shared);
-      converter_copy_done(lock.ctx(), result);
-      return true;
-    }
-    case Kind::BtnConvSource:
-    case Kind::BtnConvTarget:
-    case Kind::BtnConvSwap:
-    case Kind::BtnSampleAkruti:
-    case Kind::BtnSampleUnicode:
-      if (shared) {
-        BarLock lock(*shared);
-        apply_converter_click(lock.ctx(), zone, std::nullopt);
-      }
-      return true;
-    case Kind::BtnConvDocument: convert_document_click(shared, platform); return true;
-  }
-  return true;
-}
 
 // --- glyphs drawn as shapes
 
@@ -681,6 +200,23 @@ class SceneBuilder {
     s.fill = colour;
     scene_.shapes.push_back(s);
   }
+  // The logo in the accent with its white mark, at the rectangle's proportions.
+  void logo(ZoneRect r) {
+    SettingsShape s;
+    s.kind = SettingsShape::Kind::Logo;
+    s.rect = r;
+    s.fill = c_.accent;
+    s.border = WHITE;
+    scene_.shapes.push_back(s);
+  }
+  // The wordmark in the primary text colour.
+  void wordmark(ZoneRect r) {
+    SettingsShape s;
+    s.kind = SettingsShape::Kind::Wordmark;
+    s.rect = r;
+    s.fill = c_.text_primary;
+    scene_.shapes.push_back(s);
+  }
   void text(std::string t, ZoneRect r, Rgb colour, SettingsFont font, TextAlign align, bool continues = false) {
     scene_.texts.push_back(SettingsText{std::move(t), r, colour, font, align, continues});
   }
@@ -770,17 +306,8 @@ class SceneBuilder {
   }
 
   void header() {
-    SettingsShape logo;
-    logo.kind = SettingsShape::Kind::Logo;
-    logo.rect = {12, 8, 32, 30};
-    logo.fill = c_.accent;
-    logo.border = WHITE;
-    scene_.shapes.push_back(logo);
-    SettingsShape wordmark;
-    wordmark.kind = SettingsShape::Kind::Wordmark;
-    wordmark.rect = {36, 8, 112, 30};
-    wordmark.fill = c_.text_primary;
-    scene_.shapes.push_back(wordmark);
+    logo({12, 8, 32, 30});
+    wordmark({36, 8, 112, 30});
 
     panel({124, 5, 464, 33}, 5.0f, c_.bg_window, c_.border_outer);
     static constexpr std::string_view labels[] = {"Typing & Fonts", "Appearance", "Converter", "Info"};
@@ -985,17 +512,8 @@ class SceneBuilder {
       top += 28;
     }
     // The right card carries the logo and the wordmark at their own proportions.
-    SettingsShape logo;
-    logo.kind = SettingsShape::Kind::Logo;
-    logo.rect = {433, 84, 497, 156};
-    logo.fill = c_.accent;
-    logo.border = WHITE;
-    scene_.shapes.push_back(logo);
-    SettingsShape wordmark;
-    wordmark.kind = SettingsShape::Kind::Wordmark;
-    wordmark.rect = {385, 176, 545, 228};
-    wordmark.fill = c_.text_primary;
-    scene_.shapes.push_back(wordmark);
+    logo({433, 84, 497, 156});
+    wordmark({385, 176, 545, 228});
   }
 };
 

@@ -4,15 +4,17 @@
 
 #include <algorithm>
 
+#include "desktop/fonts/font_apply.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/exit_confirm.hpp"
-#include "desktop/ui/floating_bar_win32.hpp"
-#include "desktop/ui/messages.hpp"
+#include "desktop/ui/win32/exit_confirm_win32.hpp"
+#include "desktop/ui/win32/floating_bar_win32.hpp"
+#include "desktop/ui/win32/messages.hpp"
 #include "desktop/ui/popups.hpp"
+#include "desktop/ui/win32/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
-#include "desktop/ui/window_base_win32.hpp"
-#include "desktop/ui/settings_window_win32.hpp"
-#include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
+#include "desktop/ui/win32/settings_window_win32.hpp"
 
 namespace quillmark {
 

@@ -1,11 +1,12 @@
-#include "desktop/ui/settings_window_control_win32.hpp"
+#include "desktop/ui/win32/settings_window_control_win32.hpp"
 
 #include <string>
 #include <thread>
 
 #include "core/text.hpp"
 #include "desktop/ui/bar_context.hpp"
-#include "desktop/ui/interactive_desktop.hpp"
+#include "desktop/ui/win32/interactive_desktop.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 
 namespace quillmark {
 namespace {
@@ -13,11 +14,6 @@ namespace {
 std::string utf8_of(const wchar_t* text, int length) {
   if (length <= 0) return {};
   return from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(text), static_cast<std::size_t>(length)));
-}
-
-std::wstring wide_of(std::string_view text) {
-  const std::u16string u = to_utf16(text);
-  return std::wstring(u.begin(), u.end());
 }
 
 std::optional<Rect> window_rect_of(HWND window) {
@@ -97,10 +93,9 @@ HWND native_settings_hwnd() {
       BarLock lock(*shared);
       native = lock->settings_hwnd;
     }
-    if (native != 0) return reinterpret_cast<HWND>(native);
+    if (native != 0) return to_hwnd(native);
   }
-  static const std::wstring native_class = wide_of(NATIVE_SETTINGS_CLASS_NAME);
-  return FindWindowW(native_class.c_str(), nullptr);
+  return FindWindowW(SETTINGS_WINDOW_CLASS_NAME, nullptr);
 }
 
 HWND browser_settings_hwnd() {

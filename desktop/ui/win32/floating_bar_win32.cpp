@@ -1,4 +1,4 @@
-#include "desktop/ui/floating_bar_win32.hpp"
+#include "desktop/ui/win32/floating_bar_win32.hpp"
 
 #include <shellapi.h>
 
@@ -13,20 +13,22 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/fonts/font_manager.hpp"
+#include "desktop/fonts/font_apply.hpp"
+#include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/bar_paint.hpp"
 #include "desktop/ui/bar_state.hpp"
 #include "desktop/ui/exit_confirm.hpp"
-#include "desktop/ui/exit_confirm_win32.hpp"
+#include "desktop/ui/win32/exit_confirm_win32.hpp"
 #include "desktop/ui/floating_bar.hpp"
-#include "desktop/ui/interactive_desktop.hpp"
-#include "desktop/ui/keyboard_viewer_win32.hpp"
-#include "desktop/ui/messages.hpp"
+#include "desktop/ui/win32/interactive_desktop.hpp"
+#include "desktop/ui/win32/keyboard_viewer_win32.hpp"
+#include "desktop/ui/win32/messages.hpp"
 #include "desktop/ui/popups.hpp"
+#include "desktop/ui/win32/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
-#include "desktop/ui/settings_window_win32.hpp"
-#include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/win32/settings_window_win32.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 #include "hook/win32_hook.hpp"
 
 namespace quillmark {
@@ -312,7 +314,7 @@ void render_layered_bar(HWND hwnd) {
       const HFONT font = text.font == BarFont::Odia ? odia : inter;
       if (font) SelectObject(dc, font);
       draw_text_in_rect(dc, text.text, paint.px(text.rect), text.colour,
-                        text.align == BarTextAlign::Centered ? TEXT_CENTERED : TEXT_LEFT);
+                        text_format(text.align));
     }
   });
   paint.present(hwnd, scene.panel, static_cast<float>(BAR_RADIUS), scene.opacity);
@@ -355,7 +357,7 @@ void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::fun
   BAR_CTX.fill(make_bar_context(std::move(hook), ui_port, config, idle_opacity));
 
   register_window_class(BAR_CLASS_NAME, wnd_proc);
-  register_window_class(CONFIRM_CLASS_NAME_W, confirm_wnd_proc);
+  register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);
   register_window_class(KBD_VIEWER_CLASS_NAME, kbd_wnd_proc);
   register_window_class(SETTINGS_WINDOW_CLASS_NAME, settings_wnd_proc);
 

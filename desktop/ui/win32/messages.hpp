@@ -1,9 +1,17 @@
 #pragma once
-// Every private window message of the program, in one place so no two windows give one
-// number two meanings. Numbers are WM_APP-based (WM_APP is 0x8000 on every Windows).
+// Every window class name and private window message of the program, in one place so
+// no two windows give one name or number two meanings. Message numbers are WM_APP-based
+// (WM_APP is 0x8000 on every Windows).
 #include <cstdint>
 
 namespace quillmark {
+
+// The classes the bar thread registers. The bar's is also how a second start and
+// `quillmark.exe --exit` find a running instance.
+inline constexpr wchar_t BAR_CLASS_NAME[] = L"QuillmarkSleekBarClass";
+inline constexpr wchar_t CONFIRM_CLASS_NAME[] = L"QuillmarkExitConfirmClass";
+inline constexpr wchar_t KBD_VIEWER_CLASS_NAME[] = L"QuillmarkKbdViewerClass";
+inline constexpr wchar_t SETTINGS_WINDOW_CLASS_NAME[] = L"QuillmarkSettingsWndClass";
 
 inline constexpr std::uint32_t APP_MESSAGE_BASE = 0x8000;  // WM_APP
 

@@ -1,21 +1,19 @@
 // The exit confirmation window's Win32 shell: creation, messages forwarded to the
 // portable state changes, the layered paint, the end of the process.
-#include "desktop/ui/exit_confirm_win32.hpp"
+#include "desktop/ui/win32/exit_confirm_win32.hpp"
 
 #include <algorithm>
 
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/exit_confirm.hpp"
 #include "desktop/ui/popups.hpp"
+#include "desktop/ui/win32/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
-#include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 
 namespace quillmark {
 
 namespace {
-
-HWND to_hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
-WindowHandle to_handle(HWND h) { return reinterpret_cast<WindowHandle>(h); }
 
 // Runs change(pointer) on the two zone fields under the lock; Nothing without a context.
 template <class Change>
@@ -33,10 +31,10 @@ ConfirmAction change_pointer(Change&& change) {
 void act(HWND hwnd, ConfirmAction action) {
   switch (action) {
     case ConfirmAction::Nothing: break;
-    case ConfirmAction::Repaint: render_confirm_layered(to_handle(hwnd)); break;
+    case ConfirmAction::Repaint: render_confirm_layered(from_hwnd(hwnd)); break;
     case ConfirmAction::CaptureAndRepaint:
       SetCapture(hwnd);
-      render_confirm_layered(to_handle(hwnd));
+      render_confirm_layered(from_hwnd(hwnd));
       break;
     case ConfirmAction::DragWindow:
       ReleaseCapture();
@@ -50,15 +48,6 @@ void act(HWND hwnd, ConfirmAction action) {
   }
 }
 
-UINT text_format(ConfirmTextAlign align) {
-  switch (align) {
-    case ConfirmTextAlign::Left: return TEXT_LEFT;
-    case ConfirmTextAlign::Centred: return TEXT_CENTERED;
-    case ConfirmTextAlign::Wrapped: return DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX;
-  }
-  return TEXT_LEFT;
-}
-
 ConfirmZone zone_at(HWND hwnd, LPARAM lparam) {
   const UnitPoint pt = mouse_units(hwnd, lparam);
   return hit_test_confirm_zone(pt.x, pt.y);
@@ -68,7 +57,7 @@ LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_CREATE:
     case WM_PAINT:
-      render_confirm_layered(to_handle(hwnd));
+      render_confirm_layered(from_hwnd(hwnd));
       if (msg == WM_PAINT) ValidateRect(hwnd, nullptr);
       return 0;
     case WM_DESTROY:
@@ -82,7 +71,7 @@ LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_ERASEBKGND: return 1;
     case WM_DPICHANGED:
       apply_suggested_rect(hwnd, lparam);
-      render_confirm_layered(to_handle(hwnd));
+      render_confirm_layered(from_hwnd(hwnd));
       return 0;
     case WM_SETCURSOR: {
       UnitPoint pt;
@@ -108,7 +97,7 @@ LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       const ConfirmZone zone = zone_at(hwnd, lparam);
       ConfirmAction action = change_pointer([&](ConfirmPointer& p) { return confirm_mouse_up(p, zone); });
       ReleaseCapture();
-      render_confirm_layered(to_handle(hwnd));
+      render_confirm_layered(from_hwnd(hwnd));
       if (action == ConfirmAction::Close || action == ConfirmAction::Exit) act(hwnd, action);
       return 0;
     }
@@ -153,16 +142,16 @@ void open_exit_confirmation_window(WindowHandle owner) {
   }
   // The bar thread registers the class at start; registering again is harmless and lets
   // the window open even where it did not.
-  register_window_class(CONFIRM_CLASS_NAME_W, confirm_wnd_proc);
-  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CONFIRM_CLASS_NAME_W,
+  register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);
+  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CONFIRM_CLASS_NAME,
                               to_wide(CONFIRM_TITLE).c_str(), WS_POPUP | WS_VISIBLE, at.x, at.y, scale.px(CONFIRM_WIDTH),
                               scale.px(CONFIRM_HEIGHT), to_hwnd(owner), nullptr, GetModuleHandleW(nullptr), nullptr);
   if (hwnd == nullptr) return;
   if (shared) {
     BarLock lock(*shared);
-    lock->confirm_hwnd = to_handle(hwnd);
+    lock->confirm_hwnd = from_hwnd(hwnd);
   }
-  render_confirm_layered(to_handle(hwnd));
+  render_confirm_layered(from_hwnd(hwnd));
   ShowWindow(hwnd, SW_SHOW);
   take_foreground(hwnd);
 }

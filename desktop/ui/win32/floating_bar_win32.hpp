@@ -13,16 +13,12 @@
 
 namespace quillmark {
 
-inline constexpr wchar_t BAR_CLASS_NAME[] = L"QuillmarkSleekBarClass";
 inline constexpr UINT_PTR FRAME_TIMER_ID = 201;
 inline constexpr UINT FRAME_PERIOD_MS = 16;
 // Adding the tray icon again after the shell refused it, every 2 s for a minute.
 inline constexpr UINT_PTR TRAY_RETRY_TIMER_ID = 202;
 inline constexpr UINT TRAY_RETRY_MS = 2000;
 inline constexpr int TRAY_RETRY_LIMIT = 30;
-
-inline HWND to_hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
-inline WindowHandle from_hwnd(HWND h) { return reinterpret_cast<WindowHandle>(h); }
 
 // The bar thread's body: registers the window classes, fills BAR_CTX, creates and
 // shows the bar and runs the message loop of every native window. window_ready is

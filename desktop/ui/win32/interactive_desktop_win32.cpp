@@ -1,4 +1,4 @@
-#include "desktop/ui/interactive_desktop.hpp"
+#include "desktop/ui/win32/interactive_desktop.hpp"
 
 #include <windows.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The native settings window's Win32 shell: a fixed-size layered popup on the floating
-// bar's thread, hidden rather than destroyed. Its decisions live in settings_window.hpp.
+// bar's thread, hidden rather than destroyed. Its decisions live in settings_zones.hpp,
+// settings_actions.hpp and settings_scene.hpp.
 // Windows builds only.
 #include <windows.h>
 
@@ -11,9 +12,6 @@
 #include "desktop/ui/clipboard_write.hpp"
 
 namespace quillmark {
-
-// The class the bar thread registers with settings_wnd_proc.
-inline constexpr wchar_t SETTINGS_WINDOW_CLASS_NAME[] = L"QuillmarkSettingsWndClass";
 
 // Shows the window, creating it (owned by `owner`, the bar) on first use. A window that
 // is already visible keeps its place; a hidden one comes back centred. Bar thread only.
