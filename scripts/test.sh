@@ -40,17 +40,24 @@ step "threaded tests with TSan" sanitized tsan bash -c \
 # Each fuzz target for a bounded time from its seeds and regression cases.
 step "fuzz targets, 20 s each" scripts/fuzz.sh 20
 
-# A fresh Wine prefix for this run, removed at the end.
-export WINEPREFIX=$(mktemp -d /tmp/quillmark-wine.XXXXXX)
-trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1; rm -rf "$WINEPREFIX"' EXIT
-# Under a private Xvfb display: the window tests create real windows.
-step "windows unit tests (Wine)" xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
-  ctest --test-dir build/windows --output-on-failure -V
-
-for t in tests/e2e/*_test.sh; do
-  [ -e "$t" ] || continue
-  step "end to end: $(basename "$t")" bash "$t" "$root"
-done
+# The Windows unit tests and the end-to-end scripts side by side, each in its own copy of
+# one booted Wine prefix and under its own Xvfb display (QM_E2E_JOBS at a time).
+e2e_results=$(mktemp /tmp/qm-e2e-results.XXXXXX)
+e2e_start=$SECONDS
+bash tests/e2e/run.sh --wine-unit --results "$e2e_results"
+e2e_rc=$?
+while read -r result name; do
+  if [ "$result" = pass ]; then passed=$((passed + 1)); else
+    failed=$((failed + 1))
+    failures+=("$name")
+  fi
+done <"$e2e_results"
+if [ "$e2e_rc" -ne 0 ] && ! grep -q '^fail ' "$e2e_results"; then
+  failed=$((failed + 1))
+  failures+=("end to end: the runner")
+fi
+rm -f "$e2e_results"
+echo "=== windows unit tests and end to end, side by side: $((SECONDS - e2e_start)) s"
 
 if [ -f tests/browser/package.json ]; then
   step "browser tests" bash -c "cd tests/browser && npm test"
