@@ -4,20 +4,24 @@
 # with its own Xvfb display, loopback ports and scratch folders, so none waits on another.
 # Each script's output is printed whole when it ends, between "=== <name>" and
 # "=== <name>: N s" lines; the failed ones are listed at the end.
-# Usage: tests/e2e/run.sh [--wine-unit] [--results FILE] [script...]   (default: every
-# tests/e2e/*_test.sh). QM_E2E_JOBS sets how many run at once (default: half the cores,
-# at least one). FILE gets one "pass|fail <name>" line per job.
+# Usage: tests/e2e/run.sh [--wine-unit] [--results FILE] [--repeat N] [script...]
+# (default: every tests/e2e/*_test.sh). QM_E2E_JOBS sets how many run at once (default:
+# half the cores, at least one). FILE gets one "pass|fail <name>" line per job. --repeat
+# runs each script N times side by side, to shake out races; those runs keep their
+# screenshots apart, in folders removed at the end.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tests/e2e/lib.sh"
 
 wine_unit=0
 results=
+repeat=1
 scripts=()
 while [ $# -gt 0 ]; do
   case $1 in
     --wine-unit) wine_unit=1 ;;
     --results) results=$2; shift ;;
+    --repeat) repeat=$2; shift ;;
     *) scripts+=("$1") ;;
   esac
   shift
@@ -83,6 +87,7 @@ wine_unit_tests() {
 
 names=() cmds=()
 for t in "${scripts[@]}"; do
+  for ((r = 1; r < repeat; r++)); do names+=("end to end: $(basename "$t") ($r)") cmds+=("$t"); done
   names+=("end to end: $(basename "$t")") cmds+=("$t")
   # Second: about as long as the longest scripts.
   if [ "$wine_unit" = 1 ] && [ ${#names[@]} = 1 ]; then names+=("windows unit tests (Wine)") cmds+=(wine-unit); fi
@@ -99,7 +104,9 @@ start_job() {
       wine_unit_tests >"$run_dir/$i.log" 2>&1
     else
       # No shared prefix from the caller; a bound so a hang fails the script, not the run.
-      env -u WINEPREFIX timeout -k 30 900 bash "$cmd" "$root" >"$run_dir/$i.log" 2>&1
+      shots=()
+      [ "$repeat" -gt 1 ] && shots=(QM_E2E_SHOTS="$run_dir/shots.$i")
+      env -u WINEPREFIX "${shots[@]}" timeout -k 30 900 bash "$cmd" "$root" >"$run_dir/$i.log" 2>&1
     fi
     echo "$? $(( $(date +%s) - start ))" >"$run_dir/$i.rc.new"
     mv "$run_dir/$i.rc.new" "$run_dir/$i.rc"
