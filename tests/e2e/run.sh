@@ -53,10 +53,14 @@ trap 'exit 143' TERM INT
 template=$run_dir/template
 mkdir "$template"
 boot_start=$(date +%s%3N)
+caller_display=${DISPLAY-unset}
 qm_start_xvfb
 qm_boot_wineprefix "$template" || { echo "FAIL: could not boot the Wine prefix template" >&2; exit 1; }
 kill "$QM_XVFB_PID" 2>/dev/null
 QM_XVFB_PID=
+# The scripts that need no display of their own (the command line) get the caller's, not
+# this one, whose number the next Xvfb may take.
+if [ "$caller_display" = unset ]; then unset DISPLAY; else export DISPLAY=$caller_display; fi
 echo "# Wine prefix template booted in $(( $(date +%s%3N) - boot_start )) ms, $jobs_max job(s) at a time"
 export QM_WINE_TEMPLATE=$template
 
