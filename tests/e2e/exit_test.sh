@@ -89,13 +89,7 @@ start_app() {  # starts quillmark.exe on a free port; sets app_pid, port, bar ge
   bar_id=$(window_id "$bar_title")
   read -r bar_x bar_y bar_w bar_h < <(geometry "$bar_id")
   # The opening animation: 9 ticks of 16 ms.
-  qm_wait_still 10 "$bar_x" "$bar_y" "$bar_w" "$bar_h" || echo "# the bar still changes after 10 s"
-}
-# still <window id>: waits until the window's picture has stopped changing.
-still() {
-  local x y w h
-  read -r x y w h < <(geometry "$1")
-  qm_wait_still 10 "$x" "$y" "$w" "$h" || echo "# window $1 still changes after 10 s"
+  qm_window_still "$bar_id"
 }
 # click_bar <x> <y>: a click at a point of the bar, in window pixels.
 click_bar() {
@@ -127,7 +121,7 @@ if timed_wait 10 menu_open; then
   menu=$(new_window)
   read -r mx my mw mh < <(geometry "$menu")
   echo "# layout menu at $mx,$my ${mw}x$mh"
-  still "$menu"
+  qm_window_still "$menu"
   shot layout_menu
   # Just below the layout zone (85, 5, 191, 26) of the bar.
   [ "$mx" -eq $((bar_x + 85)) ] && [ "$my" -eq $((bar_y + 28)) ] && pass "layout menu below its zone" ||
@@ -148,14 +142,14 @@ print(names.index("Noto Sans Oriya") if "Noto Sans Oriya" in names else -1)')
   fail "Noto Sans Oriya not among the Odia Unicode fonts"
 api_post /api/config '{"enabled":false,"layout":"remington","encoding":"akruti98","odia_numerals":true}' >/dev/null
 check_within "encoding set to akruti98 through the API" 5 state_is config.encoding akruti98
-still "$bar_id"
+qm_window_still "$bar_id"
 before=$(viewable_windows | sort)
 click_bar 253 15
 if timed_wait 10 menu_open; then
   menu=$(new_window)
   read -r mx my mw mh < <(geometry "$menu")
   echo "# encoding menu at $mx,$my ${mw}x$mh"
-  still "$menu"
+  qm_window_still "$menu"
   shot encoding_menu
   # Below the encoding zone (195, 5, 311, 26); the platform moves a menu that would
   # leave the screen to its right edge.
@@ -184,7 +178,7 @@ if timed_wait 10 menu_open; then
   xdotool key Escape
   check_within "Escape closes the layout menu" 5 window_closed "$menu"
   # What a dismissed menu would change is done as it closes; the bar repaints after it.
-  still "$bar_id"
+  qm_window_still "$bar_id"
   state_is config.layout remington && state_is config.encoding unicode && pass "a dismissed menu changes nothing" ||
     fail "a dismissed menu changed the configuration"
 else
@@ -208,7 +202,7 @@ focus_confirm() { timeout 10 xdotool windowfocus --sync "$(window_id "$confirm_t
 if open_confirm; then
   pass "close button opens the confirmation"
   check_confirm_geometry
-  still "$(window_id "$confirm_title")"  # the fade-in: five 16 ms steps
+  qm_window_still "$(window_id "$confirm_title")"  # the fade-in: five 16 ms steps
   shot confirm_dark
   focus_confirm
   xdotool key Escape
@@ -233,7 +227,7 @@ if read -r tx ty tw th < <(tray_geometry); then
   # The first icon sits at the left end of the tray window.
   xdotool mousemove --sync $((tx + 10)) $((ty + th / 2)) click 3
   if timed_wait 10 menu_open; then
-    still "$(new_window)"
+    qm_window_still "$(new_window)"
     shot tray_menu
     # "Open", "Settings", (separator), "Exit"
     xdotool key --delay 120 Down Down Down Return
@@ -247,7 +241,7 @@ fi
 window_shown "$confirm_title" || open_confirm || fail "confirmation did not open again"
 if window_shown "$confirm_title"; then
   check_confirm_geometry
-  still "$(window_id "$confirm_title")"
+  qm_window_still "$(window_id "$confirm_title")"
   shot confirm_light
   focus_confirm
   xdotool key Return
@@ -263,7 +257,7 @@ start_app
 if open_confirm; then
   id=$(window_id "$confirm_title")
   read -r cx cy cw ch < <(geometry "$id")
-  still "$id"
+  qm_window_still "$id"
   xdotool mousemove --sync $((cx + 289)) $((cy + 104)) click 1
   wait_app_exit
   [ "$code" = 0 ] && pass "\"Exit App\" ends the program with 0" || fail "after Exit App: exit code [$code]"

@@ -139,6 +139,14 @@ qm_wait_still() {
   done
 }
 
+# qm_window_still <X window id>: qm_wait_still on the window's place (10 s); says so
+# and goes on when it keeps changing.
+qm_window_still() {
+  local x y w h
+  read -r x y w h < <(geometry "$1")
+  qm_wait_still 10 "$x" "$y" "$w" "$h" || echo "# window $1 still changes after 10 s"
+}
+
 # qm_prefix_pids <pattern>: the processes whose command line matches (pgrep -f) and that
 # run in this test's Wine prefix, so scripts side by side do not see each other's.
 qm_prefix_pids() {

@@ -60,13 +60,6 @@ state_is_not() { local v; v=$(state_of "$1") && [ -n "$v" ] && [ "$v" != "$2" ];
 
 window_hidden() { ! window_shown "$1"; }
 window_closed() { ! xwininfo -id "$1" 2>/dev/null | grep -c IsViewable >/dev/null; }
-# still <window id>: waits until the window's picture has stopped changing (an opening
-# animation, a menu being drawn).
-still() {
-  local x y w h
-  read -r x y w h < <(geometry "$1")
-  qm_wait_still 10 "$x" "$y" "$w" "$h" || echo "# window $1 still changes after 10 s"
-}
 # clip <text>: the X clipboard holds the text (xclip serves it from the background).
 clip() {
   printf '%s' "$1" | xclip -selection clipboard -i
@@ -84,7 +77,7 @@ start_app() {  # start_app [arguments...]: quillmark.exe on a free port; sets ap
   timed_wait 30 window_shown "$bar_title" || qm_fail "no bar window: $(xwininfo -root -tree | head -30)"
   bar_id=$(window_id "$bar_title")
   read -r bar_x bar_y bar_w bar_h < <(geometry "$bar_id")
-  still "$bar_id"  # the bar's opening animation
+  qm_window_still "$bar_id"  # the bar's opening animation
 }
 stop_app() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
@@ -237,7 +230,7 @@ xdotool mousemove --sync $((sx + 159)) $((sy + 91)) click 1
 timed_wait 10 menu_open
 menu=$(new_window)
 if [ -n "$menu" ]; then
-  still "$menu"
+  qm_window_still "$menu"
   read -r mx my _ _ < <(geometry "$menu")
   # Under the layout row (22, 76)-(296, 106), not over the tab strip.
   [ "$mx" = $((sx + 22)) ] && [ "$my" = $((sy + 108)) ] && pass "the layout menu opens under its row" ||
@@ -387,7 +380,7 @@ check "closed again" 5 window_hidden "$settings_title"
 timeout 10 xdotool windowfocus --sync "$bar_id" 2>/dev/null
 before=$(viewable_windows | sort)
 "$QM_WINE" "$post_exe" QuillmarkSleekBarClass 1 1 123 >/dev/null 2>&1 || fail "posting the tray callback"
-if timed_wait 10 menu_open; then still "$(new_window)"; else echo "# no tray menu window seen"; fi
+if timed_wait 10 menu_open; then qm_window_still "$(new_window)"; else echo "# no tray menu window seen"; fi
 shot_screen tray_menu
 xdotool key --delay 150 Down Down Return
 check "the tray menu's Settings opens the settings window" 10 window_shown "$settings_title"
