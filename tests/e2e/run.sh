@@ -90,13 +90,18 @@ wine_unit_tests() {
 }
 
 names=() cmds=()
+unit_added=0
+add_unit() {
+  [ "$wine_unit" = 1 ] && [ "$unit_added" = 0 ] || return 0
+  names+=("windows unit tests (Wine)") cmds+=(wine-unit)
+  unit_added=1
+}
 for t in "${scripts[@]}"; do
   for ((r = 1; r < repeat; r++)); do names+=("end to end: $(basename "$t") ($r)") cmds+=("$t"); done
   names+=("end to end: $(basename "$t")") cmds+=("$t")
-  # Second: about as long as the longest scripts.
-  if [ "$wine_unit" = 1 ] && [ ${#names[@]} = 1 ]; then names+=("windows unit tests (Wine)") cmds+=(wine-unit); fi
+  add_unit  # second: about as long as the longest scripts
 done
-if [ "$wine_unit" = 1 ] && [ ${#names[@]} = 0 ]; then names+=("windows unit tests (Wine)") cmds+=(wine-unit); fi
+add_unit
 
 # Each job in its own process group (set -m), so a stopped run ends what it started.
 start_job() {
