@@ -230,9 +230,10 @@ run_checks() {
   echo "--- $target"
   # Port values that all mean the default base. Other runs on this machine may hold
   # some of 41990..42010, so the check is: some port of that range, and it answers.
-  # The other program's checks take turns with these: a port it frees could be taken here.
+  # Checks on these ports anywhere on this machine (the other program's here, other runs')
+  # take turns with these: a port one of them frees could be taken here.
   local lock
-  exec {lock}>"$lock_file"
+  exec {lock}>>"$lock_file"
   flock "$lock"
   for v in -unset "" " 42000" "letters" "70000"; do
     start_prog "$v" --headless
@@ -511,7 +512,7 @@ run_checks() {
 
 # The two programs go through the checks side by side, each with a scratch folder of its
 # own (the Python helpers copied in); the output of each is printed whole.
-lock_file=$work/default-ports.lock
+lock_file=/tmp/qm-e2e-default-ports.lock
 run_target() {
   target=$1
   work=$work/$target
