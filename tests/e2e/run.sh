@@ -40,9 +40,14 @@ jobs_max=${QM_E2E_JOBS:-$(( $(nproc) / 2 ))}
 
 run_dir=$(mktemp -d /tmp/qm-e2e-run.XXXXXX)
 running=()
+# A stopped run ends what it started: each job is a process group of its own (set -m),
+# and `timeout`, which makes a group of its own, hands the signal on to its script.
 stop_all() {
   local p
-  for p in "${running[@]}"; do kill -TERM -- "-$p" 2>/dev/null; done
+  for p in "${running[@]}"; do
+    pkill -TERM -P "$p" -x timeout 2>/dev/null
+    kill -TERM -- "-$p" 2>/dev/null
+  done
   wait
   rm -rf "$run_dir"
 }
@@ -103,7 +108,6 @@ for t in "${scripts[@]}"; do
 done
 add_unit
 
-# Each job in its own process group (set -m), so a stopped run ends what it started.
 start_job() {
   local i=$1 cmd=${cmds[$1]}
   set -m
