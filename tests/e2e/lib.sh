@@ -7,12 +7,11 @@ qm_fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # X tools that can wait for ever are bounded here, so such a step fails its check instead
 # of keeping a whole script waiting until its outer timeout. (Defined only where the tool
-# is installed, so the scripts' "is needed" checks still see a missing one.) xdotool is
-# not wrapped: under `timeout`, a `mousemove --sync` to where the pointer already is waits
-# for a motion that never comes; its `windowfocus --sync` calls carry their own timeout.
+# is installed, so the scripts' "is needed" checks still see a missing one.)
 if type -P import >/dev/null; then import() { timeout 20 import "$@"; }; fi
-# xdotool's `mousemove --sync` to where the pointer already is waits for a motion that
-# never comes (some 15 s, then goes on): a command that starts with such a move makes it
+# xdotool is not put under `timeout` (its `windowfocus --sync` calls carry their own):
+# there a `mousemove --sync` to where the pointer already is waits for a motion that never
+# comes, and without it some 15 s. So a command that starts with such a move makes it
 # without --sync, which has nothing to wait for. (`timeout xdotool` runs the tool itself.)
 if type -P xdotool >/dev/null; then
   xdotool() {
