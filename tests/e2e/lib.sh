@@ -270,6 +270,9 @@ qm_use_or_make_wineprefix() {
 qm_e2e_cleanup() {
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
     WINEPREFIX=$WINEPREFIX "$QM_WINESERVER" -k >/dev/null 2>&1 || true
+    # A wineserver that is ending still saves the registry: a folder removed before it
+    # is gone comes back with the files.
+    WINEPREFIX=$WINEPREFIX timeout 20 "$QM_WINESERVER" -w >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
   fi
   [ -n "${QM_XVFB_PID:-}" ] && kill "$QM_XVFB_PID" 2>/dev/null || true

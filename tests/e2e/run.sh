@@ -73,7 +73,8 @@ export QM_WINE_TEMPLATE=$template
 # private display.
 wine_unit_group() {
   export WINEPREFIX; WINEPREFIX=$(mktemp -d /tmp/quillmark-wine.XXXXXX)
-  trap qm_e2e_cleanup EXIT
+  # The lock file is cmake/wine-run.sh's, beside the prefix.
+  trap 'qm_e2e_cleanup; rm -f "$WINEPREFIX.lock"' EXIT
   qm_copy_wineprefix "$WINEPREFIX" || exit 1
   qm_start_xvfb
   ctest --test-dir "$root/build/windows" --output-on-failure -V "$@"
