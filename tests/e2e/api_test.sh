@@ -389,7 +389,7 @@ run_checks() {
   for n in $(seq 20); do
     api GET /api/state >/dev/null
     [ "$(status)" = 200 ] || checks_failed=$((checks_failed + 1))
-    sleep 0.5
+    sleep 0.5  # health checks spread over the flood
   done
   wait "$flood_pid" 2>/dev/null
   expect_eq "health checks failed beside the flood (of 20)" "$checks_failed" 0
@@ -503,7 +503,7 @@ run_checks() {
       [ -e "$bin2/quillmark-odia-v1.0.15.exe" ] && break
       sleep 0.2
     done
-    sleep 1
+    sleep 1  # nothing to wait for: room for a wrong C:\Quillmark to show
     expect_eq "copy beside the program made" "$([ -e "$bin2/quillmark-odia-v1.0.15.exe" ] && echo yes)" yes
     expect_eq "no C:\\Quillmark made" "$([ -e "$WINEPREFIX/drive_c/Quillmark" ] && echo made || echo absent)" absent
     stop_prog

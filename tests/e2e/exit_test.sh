@@ -197,6 +197,7 @@ check_confirm_geometry() {
   [ "$cw" = 352 ] && [ "$ch" = 134 ] && pass "confirmation is 352x134" || fail "confirmation is ${cw}x$ch"
   [ "$cx" = 464 ] && [ "$cy" = 333 ] && pass "confirmation centred" || fail "confirmation at $cx,$cy"
 }
+# Wine takes the X focus over a moment after it moved, and tells nobody.
 focus_confirm() { timeout 10 xdotool windowfocus --sync "$(window_id "$confirm_title")" 2>/dev/null; sleep 0.2; }
 
 if open_confirm; then

@@ -335,7 +335,7 @@ shot tab2_converter_unrepresentable_dark
 
 # --- Escape and the close glyph hide it; the next opening shows the same tab
 timeout 10 xdotool windowfocus --sync "$(window_id "$settings_title")" 2>/dev/null
-sleep 0.2
+sleep 0.2  # Wine takes the X focus over a moment later, and tells nobody
 xdotool key Escape
 check "Escape hides the settings window" 5 window_hidden "$settings_title"
 click_bar 352 15
