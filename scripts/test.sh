@@ -7,7 +7,6 @@
 # step's output is printed whole when its group ends. Otherwise one step after another.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 run_start=$SECONDS
 cores=$(nproc)
 parallel=${QM_CI_PARALLEL:-$([ "$cores" -ge 6 ] && echo 1 || echo 0)}
@@ -20,11 +19,7 @@ passed=0  # the builds are not suites
 failed=0
 failures=()
 logs=$(mktemp -d /tmp/qm-ci.XXXXXX)
-cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && { /usr/lib/wine/wineserver -k >/dev/null 2>&1; rm -rf "$WINEPREFIX"; }
-  rm -rf "$logs"
-}
-trap cleanup EXIT
+trap 'rm -rf "$logs"' EXIT
 
 count() {  # count NAME RC
   if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else
@@ -127,19 +122,21 @@ if [ -f tests/browser/package.json ]; then
 fi
 [ "$parallel" = 1 ] && end_group
 
-# The Wine suites, alone: their windows and timing must not compete with the builds.
-# A fresh Wine prefix for this run, removed at the end.
-export WINEPREFIX=$(mktemp -d /tmp/quillmark-wine.XXXXXX)
-# Under a private Xvfb display: the window tests create real windows.
-step "windows unit tests (Wine)" xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
-  ctest --test-dir build/windows --output-on-failure -V
-[ "$parallel" = 1 ] && end_group
-
-for t in tests/e2e/*_test.sh; do
-  [ -e "$t" ] || continue
-  step "end to end: $(basename "$t")" bash "$t" "$root"
-  [ "$parallel" = 1 ] && end_group
-done
+# The Wine suites, alone: their windows and timing must not compete with the builds. The
+# Windows unit tests and the end-to-end scripts run side by side, each in its own copy of
+# one booted Wine prefix and under its own Xvfb display (QM_E2E_JOBS at a time).
+e2e_results=$logs/e2e-results
+: >"$e2e_results"
+e2e_start=$SECONDS
+bash tests/e2e/run.sh --wine-unit --results "$e2e_results"
+e2e_rc=$?
+while read -r result name; do
+  if [ "$result" = pass ]; then count "$name" 0; else count "$name" 1; fi
+done <"$e2e_results"
+if [ "$e2e_rc" -ne 0 ] && ! grep -q '^fail ' "$e2e_results"; then
+  count "end to end: the runner" 1
+fi
+echo "=== windows unit tests and end to end, side by side: $((SECONDS - e2e_start)) s"
 
 summary
 [ "$failed" -eq 0 ]

@@ -230,6 +230,11 @@ run_checks() {
   echo "--- $target"
   # Port values that all mean the default base. Other runs on this machine may hold
   # some of 41990..42010, so the check is: some port of that range, and it answers.
+  # Checks on these ports anywhere on this machine (the other program's here, other runs')
+  # take turns with these: a port one of them frees could be taken here.
+  local lock
+  exec {lock}>>"$lock_file"
+  flock "$lock"
   for v in -unset "" " 42000" "letters" "70000"; do
     start_prog "$v" --headless
     PORT=$(wait_banner)
@@ -252,6 +257,8 @@ run_checks() {
   expect_has "42000 banner line" "$(cat "$run_dir/out")" "  Settings & UI    : http://127.0.0.1:$PORT"
   stop_prog
   release_ports
+  flock -u "$lock"
+  exec {lock}>&-
 
   # The same rules on a block of ports chosen now: base, base+1 taken -> base+2;
   # all 21 taken -> silent exit 0, and base+21 is never tried.
@@ -382,7 +389,7 @@ run_checks() {
   for n in $(seq 20); do
     api GET /api/state >/dev/null
     [ "$(status)" = 200 ] || checks_failed=$((checks_failed + 1))
-    sleep 0.5
+    sleep 0.5  # health checks spread over the flood
   done
   wait "$flood_pid" 2>/dev/null
   expect_eq "health checks failed beside the flood (of 20)" "$checks_failed" 0
@@ -496,17 +503,32 @@ run_checks() {
       [ -e "$bin2/quillmark-odia-v1.0.15.exe" ] && break
       sleep 0.2
     done
-    sleep 1
+    sleep 1  # nothing to wait for: room for a wrong C:\Quillmark to show
     expect_eq "copy beside the program made" "$([ -e "$bin2/quillmark-odia-v1.0.15.exe" ] && echo yes)" yes
     expect_eq "no C:\\Quillmark made" "$([ -e "$WINEPREFIX/drive_c/Quillmark" ] && echo made || echo absent)" absent
     stop_prog
   fi
 }
 
-target=native
-run_checks
-target=windows
-run_checks
+# The two programs go through the checks side by side, each with a scratch folder of its
+# own (the Python helpers copied in); the output of each is printed whole.
+lock_file=/tmp/qm-e2e-default-ports.lock
+run_target() {
+  target=$1
+  work=$work/$target
+  mkdir -p "$work" && cp "$work"/../*.py "$work"/
+  trap 'for p in "${pids[@]}" $holder_pid; do kill "$p" 2>/dev/null; done' EXIT
+  run_checks
+  echo "$checks $failures" >"$work/count"
+}
+for t in native windows; do run_target "$t" >"$work/$t.log" 2>&1 & pids+=($!); done
+wait "${pids[@]}"
+for t in native windows; do
+  cat "$work/$t.log"
+  read -r c f 2>/dev/null <"$work/$t/count" || { c=0 f=1; echo "FAIL [$t] the checks did not finish" >&2; }
+  checks=$((checks + c)) failures=$((failures + f))
+done
+pids=()
 
 echo "api_test: $checks checks, $failures failed"
 [ "$failures" -eq 0 ]

@@ -2,7 +2,7 @@
 # End to end: the floating bar of the interactive quillmark.exe under Xvfb and Wine,
 # clicked with xdotool and read back through the control API, the window list, a
 # small probe in the prefix and pixel probes of screenshots. Screenshots of the bar
-# (dark and light, idle and composing) go to build/e2e-shots/.
+# (dark and light, idle and composing) go to build/e2e-shots/ (QM_E2E_SHOTS to put them elsewhere).
 # Usage: tests/e2e/bar_test.sh <repo root>
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -24,7 +24,7 @@ for tool in curl xdotool import convert xwininfo; do
   command -v "$tool" >/dev/null || qm_fail "$tool is needed"
 done
 
-shots=$root/build/e2e-shots
+shots=${QM_E2E_SHOTS:-$root/build/e2e-shots}
 mkdir -p "$shots"
 work=$(mktemp -d /tmp/qm-bar-e2e.XXXXXX)
 app_pids=()

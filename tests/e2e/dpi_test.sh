@@ -4,7 +4,7 @@
 # the menu, the keyboard layout viewer, the settings window and the exit confirmation
 # placed by the scaled rules, and a display change sending an off-screen bar home, all
 # in one program start. Screenshots of the bar and the
-# settings window go to build/e2e-shots/.
+# settings window go to build/e2e-shots/ (QM_E2E_SHOTS to put them elsewhere).
 # Usage: tests/e2e/dpi_test.sh <repo root>
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -24,7 +24,7 @@ for tool in curl xdotool import convert xwininfo; do
   command -v "$tool" >/dev/null || qm_fail "$tool is needed"
 done
 
-shots=$root/build/e2e-shots
+shots=${QM_E2E_SHOTS:-$root/build/e2e-shots}
 mkdir -p "$shots"
 work=$(mktemp -d /tmp/qm-dpi-e2e.XXXXXX)
 cleanup() {
@@ -77,7 +77,8 @@ state_is() { [ "$(state_field "$1")" = "$2" ]; }
 state_of_class() { window_state "$1" | cut -d' ' -f1-5; }
 class_is() { [ "$(state_of_class "$1")" = "$2" ]; }
 class_hidden() { [ "$(window_state "$1" | cut -d' ' -f1)" != 1 ]; }
-click_at() { xdotool mousemove --sync "$1" "$2" click 1 >/dev/null 2>&1; sleep 0.3; }
+# Each click is followed by a wait for what it does (a state, a window, a pixel).
+click_at() { xdotool mousemove --sync "$1" "$2" click 1 >/dev/null 2>&1; }
 park_pointer() { xdotool mousemove --sync 200 700 >/dev/null 2>&1; }
 
 qm_start_app "$app_exe"
@@ -141,17 +142,21 @@ click_at "$x" "$y"
 park_pointer
 check "the settings button opens the settings window centred at its scaled size" class_is $settings "1 $sx $sy $sw $sh" ||
   echo "# settings: $(window_state $settings)"
-sleep 0.5
+qm_wait_still 10 "$sx" "$sy" "$sw" "$sh" || echo "# the settings window still changes after 10 s"
 shoot
 convert "$work/screen.png" -crop ${sw}x${sh}+$sx+$sy +repage "$shots/dpi150-settings.png"
 at_settings() { echo $((sx + $(px "$1"))) $((sy + $(px "$2"))); }
 read -r x y < <(at_settings 259 19)
 click_at "$x" "$y"
+# The appearance tab is current once its button has the current tab's fill (the dark
+# charcoal blend of the window's background toward the accent).
+read -r x y < <(at_settings 223 9)
+check "the appearance tab at its scaled place" screen_pixel_is "$x" "$y" 4a3121
 read -r x y < <(at_settings 162 76)
 click_at "$x" "$y"
 park_pointer
 check "Light Mode at its scaled place on the appearance tab" state_is appearance.mode light
-sleep 0.5
+qm_wait_still 10 "$sx" "$sy" "$sw" "$sh" || echo "# the settings window still changes after 10 s"
 shoot
 convert "$work/screen.png" -crop ${sw}x${sh}+$sx+$sy +repage "$shots/dpi150-settings-appearance-light.png"
 read -r x y < <(at_settings 22 76)

@@ -88,7 +88,8 @@ start_app() {  # starts quillmark.exe on a free port; sets app_pid, port, bar ge
   timed_wait 30 window_shown "$bar_title" || qm_fail "no bar window: $(xwininfo -root -tree | head -30)"
   bar_id=$(window_id "$bar_title")
   read -r bar_x bar_y bar_w bar_h < <(geometry "$bar_id")
-  sleep 1  # the opening animation: 9 ticks of 16 ms, with room for a slow machine
+  # The opening animation: 9 ticks of 16 ms.
+  qm_window_still "$bar_id"
 }
 # click_bar <x> <y>: a click at a point of the bar, in window pixels.
 click_bar() {
@@ -120,7 +121,7 @@ if timed_wait 10 menu_open; then
   menu=$(new_window)
   read -r mx my mw mh < <(geometry "$menu")
   echo "# layout menu at $mx,$my ${mw}x$mh"
-  sleep 0.3
+  qm_window_still "$menu"
   shot layout_menu
   # Just below the layout zone (85, 5, 191, 26) of the bar.
   [ "$mx" -eq $((bar_x + 85)) ] && [ "$my" -eq $((bar_y + 28)) ] && pass "layout menu below its zone" ||
@@ -141,14 +142,14 @@ print(names.index("Noto Sans Oriya") if "Noto Sans Oriya" in names else -1)')
   fail "Noto Sans Oriya not among the Odia Unicode fonts"
 api_post /api/config '{"enabled":false,"layout":"remington","encoding":"akruti98","odia_numerals":true}' >/dev/null
 check_within "encoding set to akruti98 through the API" 5 state_is config.encoding akruti98
-sleep 0.3
+qm_window_still "$bar_id"
 before=$(viewable_windows | sort)
 click_bar 253 15
 if timed_wait 10 menu_open; then
   menu=$(new_window)
   read -r mx my mw mh < <(geometry "$menu")
   echo "# encoding menu at $mx,$my ${mw}x$mh"
-  sleep 0.3
+  qm_window_still "$menu"
   shot encoding_menu
   # Below the encoding zone (195, 5, 311, 26); the platform moves a menu that would
   # leave the screen to its right edge.
@@ -173,8 +174,11 @@ fi
 before=$(viewable_windows | sort)
 click_bar 138 15
 if timed_wait 10 menu_open; then
+  menu=$(new_window)
   xdotool key Escape
-  sleep 1
+  check_within "Escape closes the layout menu" 5 window_closed "$menu"
+  # What a dismissed menu would change is done as it closes; the bar repaints after it.
+  qm_window_still "$bar_id"
   state_is config.layout remington && state_is config.encoding unicode && pass "a dismissed menu changes nothing" ||
     fail "a dismissed menu changed the configuration"
 else
@@ -193,19 +197,17 @@ check_confirm_geometry() {
   [ "$cw" = 352 ] && [ "$ch" = 134 ] && pass "confirmation is 352x134" || fail "confirmation is ${cw}x$ch"
   [ "$cx" = 464 ] && [ "$cy" = 333 ] && pass "confirmation centred" || fail "confirmation at $cx,$cy"
 }
+# Wine takes the X focus over a moment after it moved, and tells nobody.
 focus_confirm() { timeout 10 xdotool windowfocus --sync "$(window_id "$confirm_title")" 2>/dev/null; sleep 0.2; }
 
 if open_confirm; then
   pass "close button opens the confirmation"
   check_confirm_geometry
-  sleep 0.5  # the fade-in: five 16 ms steps
+  qm_window_still "$(window_id "$confirm_title")"  # the fade-in: five 16 ms steps
   shot confirm_dark
   focus_confirm
   xdotool key Escape
   check_within "Escape closes the confirmation" 5 window_gone "$confirm_title"
-  sleep 1
-  answers && kill -0 "$app_pid" 2>/dev/null && pass "program keeps running after Escape" ||
-    fail "program ended after Escape"
 else
   fail "close button did not open the confirmation"
 fi
@@ -214,16 +216,19 @@ fi
 check_within "tray icon in the charcoal accent" 10 tray_shows '#F97316'
 set_appearance dark rose
 check_within "tray icon turns rose after the appearance change" 5 tray_shows '#EC4899'
+# Asked after the tray checks, which take the program some seconds past the Escape.
+answers && kill -0 "$app_pid" 2>/dev/null && pass "program keeps running after Escape" ||
+  fail "program ended after Escape"
 
 # --- light, opened from the tray menu's "Exit"; Enter ends the program
 set_appearance light charcoal
-sleep 0.5
+timed_wait 5 tray_shows '#EA580C' || echo "# the tray icon did not take the light accent"
 if read -r tx ty tw th < <(tray_geometry); then
   before=$(viewable_windows | sort)
   # The first icon sits at the left end of the tray window.
   xdotool mousemove --sync $((tx + 10)) $((ty + th / 2)) click 3
   if timed_wait 10 menu_open; then
-    sleep 0.3
+    qm_window_still "$(new_window)"
     shot tray_menu
     # "Open", "Settings", (separator), "Exit"
     xdotool key --delay 120 Down Down Down Return
@@ -237,7 +242,7 @@ fi
 window_shown "$confirm_title" || open_confirm || fail "confirmation did not open again"
 if window_shown "$confirm_title"; then
   check_confirm_geometry
-  sleep 0.5
+  qm_window_still "$(window_id "$confirm_title")"
   shot confirm_light
   focus_confirm
   xdotool key Return
@@ -253,7 +258,7 @@ start_app
 if open_confirm; then
   id=$(window_id "$confirm_title")
   read -r cx cy cw ch < <(geometry "$id")
-  sleep 0.5
+  qm_window_still "$id"
   xdotool mousemove --sync $((cx + 289)) $((cy + 104)) click 1
   wait_app_exit
   [ "$code" = 0 ] && pass "\"Exit App\" ends the program with 0" || fail "after Exit App: exit code [$code]"

@@ -152,19 +152,19 @@ spent=$(($(date +%s) - start))
 echo "  $msg (after ${spent} s)"
 [ "$msg" = "Font 'Kalinga' not applied: the program did not answer within 30 seconds" ] || qm_fail "hung apply: $msg"
 [ "$spent" -ge 29 ] && [ "$spent" -lt 90 ] || qm_fail "hung apply ended after $spent s"
-sleep 1
-if pgrep -f 'WindowsPowerShell.v1.0.powershell.exe' >/dev/null; then qm_fail "PowerShell left running"; fi
+powershell_pids() { qm_prefix_pids 'WindowsPowerShell.v1.0.powershell.exe'; }
+no_powershell() { [ -z "$(powershell_pids)" ]; }
+powershell_running() { ! no_powershell; }
+# The job is ended with the apply; its Linux process may take a moment to go.
+timed_wait 5 no_powershell || qm_fail "PowerShell left running"
 echo "  no PowerShell left running"
 # The program itself killed while PowerShell hangs: the job goes with it.
 QM_FAKE_POWERSHELL_HANG=1 WINEDEBUG=-all "$QM_WINE" "$win_probe" --apply "Kalinga" >/dev/null 2>&1 &
 probe_pid=$!
-for _ in $(seq 100); do pgrep -f 'WindowsPowerShell.v1.0.powershell.exe' >/dev/null && break; sleep 0.1; done
-pgrep -f 'WindowsPowerShell.v1.0.powershell.exe' >/dev/null || qm_fail "the hanging PowerShell did not start"
-kill -9 "$(pgrep -f 'font_catalog_probe.exe --apply Kalinga' | head -1)" 2>/dev/null
+timed_wait 10 powershell_running || qm_fail "the hanging PowerShell did not start"
+kill -9 "$(qm_prefix_pids 'font_catalog_probe.exe --apply Kalinga' | head -1)" 2>/dev/null
 wait "$probe_pid" 2>/dev/null || true
-gone=no
-for _ in $(seq 100); do pgrep -f 'WindowsPowerShell.v1.0.powershell.exe' >/dev/null || { gone=yes; break; }; sleep 0.1; done
-[ $gone = yes ] || qm_fail "PowerShell outlived the killed program"
+timed_wait 10 no_powershell || qm_fail "PowerShell outlived the killed program"
 echo "  PowerShell ended with the killed program"
 
 # The two scripting snippets, taken from the script and run in Node.js against stand-ins

@@ -244,7 +244,7 @@ timed_wait 10 text_is 'hello world' || fail "set the first window's text"
 type_keys 'k'
 timed_wait 10 text_is 'hello worldକ' || fail "k after the earlier text: $(target_text)"
 click_at "$work" 30 8
-sleep 0.5  # the caret moves on the window's own thread
+sleep 0.5  # the caret moves on the window's own thread, which tells nobody
 type_here 'h'
 timed_wait 10 bash -c '[ "$(cat "$1")" != "hello worldକ" ]' _ "$work/target.txt" || true
 inserted_check "a click into earlier text ends the word and erases nothing" "$(target_text)" 'hello worldକ' 'ହ' inside
@@ -255,7 +255,7 @@ timed_wait 10 other_is 'notes' || fail "set the second window's text"
 type_keys 'k'
 timed_wait 10 text_is 'କ' || fail "k in the first window: $(target_text)"
 click_at "$work/other" 20 8
-sleep 0.5
+sleep 0.5  # the focus and caret move on the window's own thread, which tells nobody
 type_here 'h'
 timed_wait 10 bash -c '[ "$(cat "$1")" != notes ]' _ "$work/other/target.txt" || true
 inserted_check "a click into another window: its text is intact" "$(other_text)" 'notes' 'ହ'
@@ -269,7 +269,7 @@ type_keys 'k'
 timed_wait 10 text_is 'କ' || fail "k in the first window: $(target_text)"
 # The other program takes the foreground itself, as a dialog that pops up would.
 send_cmd other/target activate
-sleep 0.5
+sleep 0.5  # the foreground moves on the window's own thread, which tells nobody
 type_here 'h'
 check "focus moved to another window: a fresh word there, its text intact" other_is 'notesହ'
 compare_text "focus moved to another window: the first keeps its word" 'କ'

@@ -2,7 +2,8 @@
 # End to end under Xvfb and Wine, with the interactive quillmark.exe: the keyboard
 # layout viewer opened and closed from the floating bar's keyboard-map button, placed
 # under the bar, closed by its close button, and following the layout.
-# Screenshots of both charts land in tests/e2e/screenshots/.
+# Screenshots of both charts land in tests/e2e/screenshots/ (QM_E2E_SHOTS to put them
+# elsewhere).
 # Usage: tests/e2e/kbd_viewer_test.sh <repo root>
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -23,7 +24,7 @@ for tool in curl xdotool import compare; do
   command -v "$tool" >/dev/null || qm_fail "$tool is needed"
 done
 
-shots=$root/tests/e2e/screenshots
+shots=${QM_E2E_SHOTS:-$root/tests/e2e/screenshots}
 mkdir -p "$shots"
 work=$(mktemp -d /tmp/qm-kbd-viewer-e2e.XXXXXX)
 cleanup() {
@@ -61,7 +62,7 @@ pixels_apart() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 if timed_wait 30 bar_shown; then
   pass "the floating bar is on the screen"
   # The bar opens with an animation; it stands still at its home position when done.
-  sleep 1
+  qm_wait_still 10 $((screen_w - 388)) 20 368 52 || echo "# the bar still changes after 10 s"
   read -r _ bx by bw bh <<<"$(window_state QuillmarkSleekBarClass)"
   expect_eq "the bar is 368 × 52 at its home position" "$bx $by $bw $bh" "$((screen_w - 388)) 20 368 52"
   # Onto the button from outside it, as a hand would: the bar sees the pointer arrive
@@ -82,7 +83,7 @@ if timed_wait 30 bar_shown; then
   # Both charts, as they look: the phonetic chart first, then a layout change made
   # through the API, which the bar's frame tick hands on to the viewer.
   set_config phonetic
-  sleep 0.5
+  qm_wait_still 10 "$vx" "$vy" "$vw" "$vh" || echo "# the viewer still changes after 10 s"
   shot_viewer "$shots/viewer_phonetic.png"
   set_config remington
   charts_differ() {
@@ -97,7 +98,12 @@ if timed_wait 30 bar_shown; then
   check "and back to the phonetic chart" back_to_phonetic
   # Light mode: dark text on light keycaps.
   api POST /api/appearance '{"mode":"light","color_theme":"ocean","transparent":false}' >/dev/null
-  sleep 0.5
+  light_chart() {
+    shot_viewer "$shots/viewer_phonetic_light.png" &&
+      [ "$(pixels_apart "$shots/viewer_phonetic.png" "$shots/viewer_phonetic_light.png")" -gt 2000 ]
+  }
+  check "light mode through the API repaints the viewer" light_chart
+  qm_wait_still 10 "$vx" "$vy" "$vw" "$vh" || echo "# the viewer still changes after 10 s"
   shot_viewer "$shots/viewer_phonetic_light.png"
   api POST /api/appearance '{"mode":"dark","color_theme":"charcoal","transparent":false}' >/dev/null
 
@@ -110,7 +116,7 @@ if timed_wait 30 bar_shown; then
   # so it is hidden by its close button or the bar's.
   # Pressed on the close button, moved off and let go there: nothing happens.
   timeout 10 xdotool mousemove --sync $((vx + 510)) $((vy + 19)) mousedown 1 mousemove --sync $((vx + 300)) $((vy + 150)) mouseup 1
-  sleep 0.5
+  sleep 0.5  # nothing to wait for: room for a wrong hide to show
   viewer_shown && pass "a press on the close button released elsewhere keeps it" ||
     fail "a press on the close button released elsewhere keeps it"
   timeout 10 xdotool mousemove --sync $((vx + 510)) $((vy + 19)) click 1
@@ -119,6 +125,7 @@ if timed_wait 30 bar_shown; then
   # Dragged by any point: the viewer keeps where it was put.
   click_keyboard_map
   check "the viewer opens for the drag" viewer_shown
+  # Paced as a hand: the platform's move loop starts on the press and takes the motion.
   timeout 10 xdotool mousemove --sync $((vx + 200)) $((vy + 150)) mousedown 1
   sleep 0.3
   timeout 10 xdotool mousemove --sync $((vx + 150)) $((vy + 200))

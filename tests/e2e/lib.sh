@@ -7,10 +7,21 @@ qm_fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # X tools that can wait for ever are bounded here, so such a step fails its check instead
 # of keeping a whole script waiting until its outer timeout. (Defined only where the tool
-# is installed, so the scripts' "is needed" checks still see a missing one.) xdotool is
-# not wrapped: under `timeout`, a `mousemove --sync` to where the pointer already is waits
-# for a motion that never comes; its `windowfocus --sync` calls carry their own timeout.
+# is installed, so the scripts' "is needed" checks still see a missing one.)
 if type -P import >/dev/null; then import() { timeout 20 import "$@"; }; fi
+# xdotool is not put under `timeout` (its `windowfocus --sync` calls carry their own):
+# there a `mousemove --sync` to where the pointer already is waits for a motion that never
+# comes, and without it some 15 s. So a command that starts with such a move makes it
+# without --sync, which has nothing to wait for. (`timeout xdotool` runs the tool itself.)
+if type -P xdotool >/dev/null; then
+  xdotool() {
+    if [ "${1:-}" = mousemove ] && [ "${2:-}" = --sync ] && [ $# -ge 4 ] &&
+       [ "$(command xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2)" = "x:$3 y:$4" ]; then
+      set -- mousemove "$3" "$4" "${@:5}"
+    fi
+    command xdotool "$@"
+  }
+fi
 # xwininfo given an empty id asks for a window to be clicked, and waits for ever.
 if type -P xwininfo >/dev/null; then
   xwininfo() {
@@ -107,6 +118,44 @@ window_state() {
     sed -n 's/^visible=\([01]\) x=\(-\{0,1\}[0-9]*\) y=\(-\{0,1\}[0-9]*\) w=\([0-9]*\) h=\([0-9]*\)$/\1 \2 \3 \4 \5/p'
 }
 
+# qm_wait_still <seconds> <x> <y> <w> <h>: waits until a region of the screen has stopped
+# changing (an opening animation, a fade, a repaint after the pointer left): two pictures
+# 0.3 s apart are the same. The animations here last under 0.2 s.
+qm_region_sum() {
+  import -window root -crop "$3x$4+$1+$2" +repage -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+qm_wait_still() {
+  local secs=$1 start now a b; shift
+  start=$(date +%s%3N)
+  a=$(qm_region_sum "$@")
+  while true; do
+    sleep 0.3
+    b=$(qm_region_sum "$@")
+    [ "$a" = "$b" ] && return 0
+    now=$(date +%s%3N)
+    [ $((now - start)) -ge $((secs * 1000)) ] && return 1
+    a=$b
+  done
+}
+
+# qm_window_still <X window id>: qm_wait_still on the window's place (10 s); says so
+# and goes on when it keeps changing.
+qm_window_still() {
+  local x y w h
+  read -r x y w h < <(geometry "$1")
+  qm_wait_still 10 "$x" "$y" "$w" "$h" || echo "# window $1 still changes after 10 s"
+}
+
+# qm_prefix_pids <pattern>: the processes whose command line matches (pgrep -f) and that
+# run in this test's Wine prefix, so scripts side by side do not see each other's.
+qm_prefix_pids() {
+  local p
+  for p in $(pgrep -f "$1"); do
+    grep -qxF "WINEPREFIX=$WINEPREFIX" < <(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null) && echo "$p"
+  done
+  return 0
+}
+
 # A loopback TCP port nobody listens on right now.
 qm_free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
@@ -172,14 +221,31 @@ rename(TTFont(symbol), "Segoe UI Symbol").save(out + "/SegoeUISymbol.ttf")
   echo "$dir"
 }
 
+# qm_boot_wineprefix <folder>: a clean prefix booted there, its wineserver ended.
+qm_boot_wineprefix() {
+  WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$QM_WINE" wineboot -i >/dev/null 2>&1
+  WINEPREFIX=$1 "$QM_WINESERVER" -w
+  [ -f "$1/system.reg" ]
+}
+# qm_copy_wineprefix <folder>: QM_WINE_TEMPLATE, a prefix booted once by the runner whose
+# wineserver has ended, copied into the (empty) folder; booting takes several times
+# longer. The copy is a new folder, so it gets its own wineserver. Boots a prefix when
+# there is no template.
+qm_copy_wineprefix() {
+  if [ -n "${QM_WINE_TEMPLATE:-}" ] && [ -f "$QM_WINE_TEMPLATE/system.reg" ]; then
+    cp -a "$QM_WINE_TEMPLATE/." "$1/"
+  else
+    qm_boot_wineprefix "$1"
+  fi
+}
+
 # Makes a fresh Wine prefix for this test, with Noto Sans Oriya and Noto Sans, and the
 # "Nirmala UI" and "Segoe UI Symbol" stand-ins (qm_test_fonts_dir).
 qm_make_wineprefix() {
   local test_fonts; test_fonts=$(qm_test_fonts_dir) || exit 1
   export WINEPREFIX; WINEPREFIX=$(mktemp -d /tmp/qm-e2e-wine.XXXXXX)
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  "$QM_WINE" wineboot -i >/dev/null 2>&1
-  "$QM_WINESERVER" -w
+  qm_copy_wineprefix "$WINEPREFIX" || qm_fail "could not make a Wine prefix in $WINEPREFIX"
   local fonts="$WINEPREFIX/drive_c/windows/Fonts"
   mkdir -p "$fonts"
   for f in /usr/share/fonts/truetype/noto/NotoSansOriya-Regular.ttf /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf \
@@ -204,6 +270,9 @@ qm_use_or_make_wineprefix() {
 qm_e2e_cleanup() {
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
     WINEPREFIX=$WINEPREFIX "$QM_WINESERVER" -k >/dev/null 2>&1 || true
+    # A wineserver that is ending still saves the registry: a folder removed before it
+    # is gone comes back with the files.
+    WINEPREFIX=$WINEPREFIX timeout 20 "$QM_WINESERVER" -w >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
   fi
   [ -n "${QM_XVFB_PID:-}" ] && kill "$QM_XVFB_PID" 2>/dev/null || true

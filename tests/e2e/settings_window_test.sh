@@ -59,6 +59,13 @@ state_of() { api /api/state | json_field "$1" 2>/dev/null; }
 state_is_not() { local v; v=$(state_of "$1") && [ -n "$v" ] && [ "$v" != "$2" ]; }
 
 window_hidden() { ! window_shown "$1"; }
+window_closed() { ! xwininfo -id "$1" 2>/dev/null | grep -c IsViewable >/dev/null; }
+# clip <text>: the X clipboard holds the text (xclip serves it from the background).
+clip() {
+  printf '%s' "$1" | xclip -selection clipboard -i
+  timed_wait 5 clip_is "$1" || fail "the X clipboard did not take the text"
+}
+clip_is() { [ "$(timeout 5 xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null)" = "$1" ]; }
 
 bar_title='^Quillmark Odia — Desktop IME$'
 settings_title='^Quillmark Odia — Settings$'
@@ -70,13 +77,15 @@ start_app() {  # start_app [arguments...]: quillmark.exe on a free port; sets ap
   timed_wait 30 window_shown "$bar_title" || qm_fail "no bar window: $(xwininfo -root -tree | head -30)"
   bar_id=$(window_id "$bar_title")
   read -r bar_x bar_y bar_w bar_h < <(geometry "$bar_id")
-  sleep 1  # the bar's opening animation
+  qm_window_still "$bar_id"  # the bar's opening animation
 }
 stop_app() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   WINEPREFIX=$WINEPREFIX "$QM_WINESERVER" -k >/dev/null 2>&1
+  WINEPREFIX=$WINEPREFIX "$QM_WINESERVER" -w
   app_pid=
-  sleep 1
+  # The next start looks for the bar by its title: this one's window goes first.
+  timed_wait 10 window_hidden "$bar_title" || fail "the bar's window outlived the program"
 }
 click_bar() { xdotool mousemove --sync $((bar_x + $1)) $((bar_y + $2)) click 1; }
 
@@ -86,9 +95,9 @@ settings_place() {
   local id; id=$(window_id "$settings_title")
   read -r sx sy sw sh < <(geometry "$id")
 }
+# Each click is followed by a wait for what it does.
 click() {  # click <x> <y>: a click at a point of the settings window, in window pixels
   xdotool mousemove --sync $((sx + $1)) $((sy + $2)) click 1
-  sleep 0.3
 }
 # pixel <x> <y>: "r,g,b" of the screen at a point of the settings window.
 pixel() {
@@ -119,9 +128,8 @@ feedback_gone() { [ "$(near_count 308 260 294 30 "$1")" -eq 0 ]; }
 # empty point of the window first, then away, keeps hover marks out of the pictures.
 unhover() {
   xdotool mousemove --sync $((sx + 6)) $((sy + 200))
-  sleep 0.2
+  qm_wait_still 10 "$sx" "$sy" 624 336 || echo "# the settings window still changes after 10 s"
   xdotool mousemove --sync 5 795
-  sleep 0.3
 }
 shot_screen() { import -window root "$shots/$1.png" 2>/dev/null || fail "screenshot $1"; }
 shot() {  # shot <name>: the settings window alone
@@ -156,7 +164,6 @@ settings_place
 [ "$sw" = 624 ] && [ "$sh" = 336 ] && pass "settings window is 624x336" || fail "settings window is ${sw}x$sh"
 # Centred on the 1280 x 800 screen.
 [ "$sx" = 328 ] && [ "$sy" = 232 ] && pass "settings window centred" || fail "settings window at $sx,$sy"
-sleep 0.5
 check "the first opening shows the typing tab" 5 tab_is 0 dark
 pixel_is 6 200 30,32,36 && pass "dark body is #1E2024" || fail "dark body is [$(pixel 6 200)]"
 
@@ -217,10 +224,13 @@ click 159 205
 check "a second click gives it back" 5 state_is fonts.auto_apply_to_apps "$auto"
 state_is config.layout phonetic || fail "layout starts phonetic"
 before=$(viewable_windows | sort)
+new_window() { comm -13 <(echo "$before") <(viewable_windows | sort) | head -n1; }
+menu_open() { [ -n "$(new_window)" ]; }
 xdotool mousemove --sync $((sx + 159)) $((sy + 91)) click 1
-sleep 0.8
-menu=$(comm -13 <(echo "$before") <(viewable_windows | sort) | head -n1)
+timed_wait 10 menu_open
+menu=$(new_window)
 if [ -n "$menu" ]; then
+  qm_window_still "$menu"
   read -r mx my _ _ < <(geometry "$menu")
   # Under the layout row (22, 76)-(296, 106), not over the tab strip.
   [ "$mx" = $((sx + 22)) ] && [ "$my" = $((sy + 108)) ] && pass "the layout menu opens under its row" ||
@@ -231,7 +241,7 @@ fi
 # The layout menu: the first Down selects "Phonetic", the second "Remington".
 xdotool key --delay 150 Down Down Return
 check "the layout row's popup makes the layout remington" 5 state_is config.layout remington
-sleep 0.5
+[ -n "$menu" ] && { timed_wait 5 window_closed "$menu" || fail "the layout menu closed"; }
 unhover
 shot tab0_typing_remington_dark
 
@@ -269,12 +279,13 @@ click 585 164
 check "opacity + at 96 stays 96" 5 state_is appearance.opacity_percent 96
 click 465 213
 check "the hover row switches opaque_on_hover off" 5 state_is appearance.opaque_on_hover false
-# Pressing on a zone and releasing elsewhere does nothing.
+# Pressing on a zone and releasing elsewhere does nothing: the click after it is handled
+# after it, and gives opaque_on_hover back (a release that acted would have done that
+# first, and the click would take it off again).
 xdotool mousemove --sync $((sx + 465)) $((sy + 213)) mousedown 1 mousemove --sync $((sx + 465)) $((sy + 290)) mouseup 1
-sleep 0.5
-state_is appearance.opaque_on_hover false && pass "a release away from the pressed zone does nothing" ||
-  fail "a release away from the pressed zone acted"
+state_is appearance.opaque_on_hover false || fail "a release away from the pressed zone acted"
 click 465 213
+check "a release away from the pressed zone does nothing" 5 state_is appearance.opaque_on_hover true
 click 465 95
 check "transparency back off" 5 state_is appearance.transparent false
 # The clicks were saved on the program's save thread: the file start-up reads follows.
@@ -288,15 +299,14 @@ check "the appearance file holds what the clicks made" 5 saved_is_state
 # --- converter: paste from the X clipboard, copy the output back
 show_tab 2
 odia='ଓଡ଼ିଆ ଭାଷା ଓ ସାହିତ୍ୟ'
-printf '%s' "$odia" | xclip -selection clipboard -i
-sleep 0.3
+clip "$odia"
 click 450 69
 want=$(api_post /api/convert "{\"input\":\"$odia\",\"source\":\"unicode\",\"target\":\"akruti99\"}" | json_field output)
 [ -n "$want" ] || fail "POST /api/convert gave no output"
-unhover
-shot tab2_converter_pasted_dark
 accent=249,115,22  # charcoal, dark
 check "Paste shows its feedback in the accent" 5 feedback_shown "$accent"
+unhover
+shot tab2_converter_pasted_dark
 click 555 69
 copied() { [ "$(timeout 5 xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null)" = "$want" ]; }
 check "Paste converts the clipboard's Odia and Copy Output puts the Akruti 99 text back" 10 copied
@@ -317,8 +327,7 @@ unhover
 shot tab2_converter_sample_unicode_dark
 # Latin letters are glyph codes of Akruti 99: the feedback line names them in place of the
 # paste's confirmation, and Odia the font has no glyph for in the Odia font.
-printf 'ଓଡ଼ିଆ abc \xe0\xad\x9c' | xclip -selection clipboard -i  # ends in U+0B5C, which no row has
-sleep 0.3
+clip "$(printf 'ଓଡ଼ିଆ abc \xe0\xad\x9c')"  # ends in U+0B5C, which no row has
 click 450 69
 check "a paste with characters Akruti 99 cannot show says so in the feedback line" 5 feedback_shown "$accent"
 unhover
@@ -326,7 +335,7 @@ shot tab2_converter_unrepresentable_dark
 
 # --- Escape and the close glyph hide it; the next opening shows the same tab
 timeout 10 xdotool windowfocus --sync "$(window_id "$settings_title")" 2>/dev/null
-sleep 0.2
+sleep 0.2  # Wine takes the X focus over a moment later, and tells nobody
 xdotool key Escape
 check "Escape hides the settings window" 5 window_hidden "$settings_title"
 click_bar 352 15
@@ -343,20 +352,22 @@ settings_place
 [ "$sx" = 328 ] && [ "$sy" = 232 ] && pass "a hidden window comes back centred" || fail "reopened at $sx,$sy"
 # A second opening while it is shown only brings it to the front.
 "$QM_WINE" "$post_exe" QuillmarkSleekBarClass 3 >/dev/null 2>&1
-sleep 1
+sleep 1  # nothing to wait for: room for a wrong second window to show
 [ "$(xdotool search --name "$settings_title" 2>/dev/null | wc -l)" = 1 ] && pass "a second opening shows one window" ||
   fail "two settings windows"
 
 # Pressing on empty space drags the window (the platform's move loop).
+# Paced as a hand: the move loop starts on the press and takes the motion.
 xdotool mousemove --sync $((sx + 6)) $((sy + 200)) mousedown 1 sleep 0.3 mousemove --sync $((sx + 46)) $((sy + 230)) sleep 0.3 mouseup 1
-sleep 0.5
+moved() { [ "$(geometry "$(window_id "$settings_title")" | cut -d' ' -f1,2)" != "328 232" ]; }
+timed_wait 5 moved
 read -r nx ny _ _ < <(geometry "$(window_id "$settings_title")")
 [ "$nx" != 328 ] || [ "$ny" != 232 ] && pass "pressing on empty space drags the window (now $nx,$ny)" ||
   fail "the window did not move when dragged"
 sx=$nx sy=$ny
 # Opening a window that is shown brings it to the front where it is.
 "$QM_WINE" "$post_exe" QuillmarkSleekBarClass 3 >/dev/null 2>&1
-sleep 1
+sleep 1  # nothing to wait for: room for a wrong move to show
 read -r mx my _ _ < <(geometry "$(window_id "$settings_title")")
 [ "$mx" = "$nx" ] && [ "$my" = "$ny" ] && pass "opening it while shown keeps its place" ||
   fail "opening it while shown moved it to $mx,$my"
@@ -367,8 +378,9 @@ check "closed again" 5 window_hidden "$settings_title"
 # notification would (WM_APP + 1 with WM_CONTEXTMENU in lparam), then the second item.
 # The menu takes the keys once the bar has the keyboard focus.
 timeout 10 xdotool windowfocus --sync "$bar_id" 2>/dev/null
+before=$(viewable_windows | sort)
 "$QM_WINE" "$post_exe" QuillmarkSleekBarClass 1 1 123 >/dev/null 2>&1 || fail "posting the tray callback"
-sleep 1
+if timed_wait 10 menu_open; then qm_window_still "$(new_window)"; else echo "# no tray menu window seen"; fi
 shot_screen tray_menu
 xdotool key --delay 150 Down Down Return
 check "the tray menu's Settings opens the settings window" 10 window_shown "$settings_title"
@@ -394,7 +406,6 @@ stop_app
 start_app --open-settings
 check "--open-settings opens the settings window at start" 15 window_shown "$settings_title"
 settings_place
-sleep 0.5
 check "a new run starts on the typing tab" 5 tab_is 0 light
 stop_app
 

@@ -47,11 +47,11 @@ qm_start_app "$app_exe"
 bar_title='^Quillmark Odia — Desktop IME$'
 timed_wait 30 window_shown "$bar_title" || qm_fail "no bar window"
 bar_id=$(window_id "$bar_title")
-bar_place() { read -r bar_x bar_y _ _ < <(geometry "$bar_id"); }
+bar_place() { read -r bar_x bar_y bar_w bar_h < <(geometry "$bar_id"); }
 bar_place
 click_bar() { xdotool mousemove --sync $((bar_x + $1)) $((bar_y + $2)) click 1 >/dev/null 2>&1; }
 park_pointer() { xdotool mousemove --sync 200 700 >/dev/null 2>&1; }
-sleep 1  # the opening animation
+qm_window_still "$bar_id"  # the opening animation
 
 config_enabled() { api GET /api/state | python3 -c 'import json,sys; print(str(json.load(sys.stdin)["config"]["enabled"]).lower())' 2>/dev/null; }
 enabled_is() { [ "$(config_enabled)" = "$1" ]; }
@@ -102,7 +102,7 @@ menu_closed() { ! xwininfo -id "$1" 2>/dev/null | grep -c IsViewable >/dev/null;
 click_bar 138 15
 if timed_wait 10 menu_open; then
   menu=$(new_window)
-  sleep 0.3
+  qm_window_still "$menu"
   click_bar 200 45  # the strip, where a click does nothing
   check "a click outside closes the layout menu" menu_closed "$menu"
 else
@@ -114,7 +114,7 @@ click_bar 138 15
 if timed_wait 10 menu_open; then
   menu=$(new_window)
   read -r mx my _ _ < <(geometry "$menu")
-  sleep 0.3
+  qm_window_still "$menu"
   xdotool mousemove --sync $((mx + 40)) $((my + 10)) click 1 >/dev/null 2>&1  # "Phonetic", the current layout
   check "a choice closes the layout menu" menu_closed "$menu"
 else
@@ -145,7 +145,7 @@ confirm_gone() { ! window_shown "$confirm_title"; }
 click_bar 353 40
 if timed_wait 10 window_shown "$confirm_title"; then
   read -r cx cy _ _ < <(geometry "$(window_id "$confirm_title")")
-  sleep 0.5
+  qm_window_still "$(window_id "$confirm_title")"  # the fade-in
   xdotool mousemove --sync $((cx + 192)) $((cy + 104)) click 1 >/dev/null 2>&1
   check "Cancel closes the confirmation" confirm_gone
 else

@@ -97,7 +97,7 @@ expect_eq "POST /api/window/move by (0, 0) does nothing" "$(api POST /api/window
 
 expect_eq "a second frame request without centring" \
   "$(api POST /api/window/frame '{"width":540,"height":290,"radius":6,"dpr":1.5}')" '{"ok":true}'
-sleep 0.3
+sleep 0.3  # nothing to wait for: room for a wrong move to show
 check "leaves the window where it is" frame_fits 540 290 6 1.5 0 "$x0" "$y0"
 expect_eq "a frame request at dpr 1" "$(api POST /api/window/frame '{"width":540,"height":290,"radius":6,"center":true}')" '{"ok":true}'
 check "sizes the viewport to 540 × 290 and centres it" frame_fits 540 290 6 1 1
@@ -108,7 +108,7 @@ read -r x0 y0 <<<"$(origin)"
 read -r _ _ w0 h0 _ <<<"$(state)"
 px=$((x0 + w0 / 2)); py=$((y0 + h0 / 2))
 timeout 10 xdotool mousemove --sync "$px" "$py" mousedown 1
-sleep 0.2
+sleep 0.2  # paced as a hand: the program sees the button held when asked to drag
 expect_eq "POST /api/window/drag while the button is held" "$(api POST /api/window/drag)" '{"ok":true}'
 expect_eq "a second drag request while one runs" "$(api POST /api/window/drag)" '{"ok":true}'
 timeout 10 xdotool mousemove --sync $((px + 40)) $((py + 30))
@@ -116,9 +116,9 @@ check "the window follows the pointer (+40, +30)" moved_by "x0 + 40" "y0 + 30"
 timeout 10 xdotool mousemove --sync $((px + 70)) $((py - 20))
 check "and on (+70, -20)" moved_by "x0 + 70" "y0 - 20"
 timeout 10 xdotool mouseup 1
-sleep 0.3
+sleep 0.3  # paced as a hand: the move loop ends on the release
 timeout 10 xdotool mousemove --sync $((px + 150)) $((py + 100))
-sleep 0.5
+sleep 0.5  # nothing to wait for: room for a wrong move to show
 moved_by "x0 + 70" "y0 - 20" && pass "after the button is let go the window stays" ||
   fail "after the button is let go the window stays: $(origin)"
 
@@ -174,7 +174,7 @@ if [ -n "${bx:-}" ]; then
   check "and leaves the native window where it was" native_at $((nx - 10)) $((ny + 5))
   expect_eq "a frame request" \
     "$(api POST /api/window/frame '{"width":540,"height":290,"radius":6,"center":true}')" '{"ok":true}'
-  sleep 0.5
+  sleep 0.5  # nothing to wait for: room for a wrong showing to show
   native_hidden && pass "does not show the native window again" || fail "does not show the native window again"
 else
   fail "the floating bar is there for the native settings window"
