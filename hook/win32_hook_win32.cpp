@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -110,14 +111,42 @@ KeyPort& key_port() {
   return port;
 }
 
+#ifdef QM_KEY_PATH_TRACE
+// A measuring build's record of each injected key's path through the hook, from entry
+// to the injection's return, in microseconds, one a line (%TEMP%\\quillmark_key_path.txt).
+void trace_key_path(const LARGE_INTEGER& started) {
+  LARGE_INTEGER now{};
+  LARGE_INTEGER freq{};
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&freq);
+  static std::FILE* out = [] {
+    wchar_t dir[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, dir);
+    return _wfopen((std::wstring(dir) + L"quillmark_key_path.txt").c_str(), L"w");
+  }();
+  if (out == nullptr) return;
+  std::fprintf(out, "%lld\n", static_cast<long long>((now.QuadPart - started.QuadPart) * 1000000 / freq.QuadPart));
+  std::fflush(out);
+}
+#endif
+
 LRESULT CALLBACK low_level_keyboard_proc(int code, WPARAM wparam, LPARAM lparam) {
+#ifdef QM_KEY_PATH_TRACE
+  LARGE_INTEGER started{};
+  QueryPerformanceCounter(&started);
+#endif
   if (code == HC_ACTION) {
     const auto* kb = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
     note_seen(kb->time);
     const KeyEvent event{code, static_cast<std::uintptr_t>(wparam), static_cast<std::uint32_t>(kb->vkCode),
                          static_cast<std::uint32_t>(kb->scanCode), static_cast<std::uint32_t>(kb->flags),
                          static_cast<std::uintptr_t>(kb->dwExtraInfo), static_cast<std::uint32_t>(kb->time)};
-    if (run_keyboard_procedure(event, key_port(), global_session(), word_guard) == KeyVerdict::Swallow) return 1;
+    if (run_keyboard_procedure(event, key_port(), global_session(), word_guard) == KeyVerdict::Swallow) {
+#ifdef QM_KEY_PATH_TRACE
+      trace_key_path(started);
+#endif
+      return 1;
+    }
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }

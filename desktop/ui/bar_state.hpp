@@ -99,6 +99,7 @@ struct FrameTickResult {
   WindowHandle repaint_kbd = 0;        // the keyboard viewer, after a layout change
   WindowHandle repaint_settings = 0;   // the settings window, after any configuration change
   bool config_changed = false;         // the mirror took a change: the tray's tip follows
+  bool animating = false;              // something still moves: the frame timer goes on
   friend bool operator==(const FrameTickResult&, const FrameTickResult&) = default;
 };
 
@@ -107,6 +108,12 @@ struct FrameTickResult {
 // configuration mirror and the composition mirror.
 FrameTickResult step_frame_tick(BarContext& ctx, bool pointer_inside, float target_opacity,
                                 const FrameSources& sources);
+// The first four alone: what one frame of the timer does.
+FrameTickResult step_animation(BarContext& ctx, bool pointer_inside, float target_opacity);
+// The last two alone: what the bar does when told the session changed.
+FrameTickResult mirror_session(BarContext& ctx, const FrameSources& sources);
+// Whether a frame would still move something (the timer runs only then).
+bool needs_frames(const BarContext& ctx, float target_opacity);
 
 // Step 1's test: a foreground window worth reporting to the font manager (titles
 // are checked by the caller once read).
@@ -128,6 +135,11 @@ struct FrameTickPort {
 // bar (nothing changed) draws nothing. Returns what it did.
 FrameTickResult run_frame_tick(const BarContextCell& cell, const FrameTickPort& port,
                                const std::function<FrameSources(const BarContext&)>& sources_of);
+// One frame of the timer: the animation step only, carried out as above.
+FrameTickResult run_animation_frame(const BarContextCell& cell, const FrameTickPort& port);
+// Told the session changed: the two mirrors only, carried out as above.
+FrameTickResult run_session_mirror(const BarContextCell& cell, const FrameTickPort& port,
+                                   const std::function<FrameSources(const BarContext&)>& sources_of);
 
 // The click handlers' changes to the typing configuration, each under the lock
 // and through the hook controller (results ignored, as a failed call leaves the

@@ -6,6 +6,7 @@
 
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/exit_confirm.hpp"
+#include "desktop/ui/messages.hpp"
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/window_base_win32.hpp"
@@ -162,6 +163,8 @@ void open_exit_confirmation_window(WindowHandle owner) {
     BarLock lock(*shared);
     lock->confirm_hwnd = to_handle(hwnd);
   }
+  // The bar's frames carry the fade.
+  if (owner != 0) PostMessageW(to_hwnd(owner), WM_APP_ANIMATE, 0, 0);
   render_confirm_layered(to_handle(hwnd));
   ShowWindow(hwnd, SW_SHOW);
   take_foreground(hwnd);

@@ -20,9 +20,12 @@ inline constexpr const char* BAR_THREAD_NAME = "quillmark-floating-bar";
 inline constexpr const char* BAR_PANIC_FILE = "quillmark_bar_panic.log";
 inline constexpr std::string_view BAR_WINDOW_TITLE = "Quillmark Odia — Desktop IME";
 
-// Repaints every open native window after an appearance change. Does nothing while
-// no bar context exists (headless run, or before the bar thread has started).
+// Tells the bar thread that the appearance changed; every open native window repaints
+// there. Any thread; does nothing while no bar context exists (headless run, or before
+// the bar thread has started). The program's start-up makes it the appearance listener.
 void notify_appearance_changed();
+// Posts one of the private messages to the bar window (nothing off Windows or without one).
+void post_to_bar(WindowHandle bar, std::uint32_t message);
 
 // What the repaint does for each open window, in order: bar (then the tray icon's
 // colour), exit confirmation, keyboard viewer, settings window.

@@ -6,6 +6,8 @@ namespace quillmark {
 
 RepaintPort native_repaint_port() { return {}; }
 
+void post_to_bar(WindowHandle, std::uint32_t) {}
+
 void spawn_floating_bar(HookController, std::uint16_t) {}
 
 bool focus_existing_instance_if_running() { return false; }

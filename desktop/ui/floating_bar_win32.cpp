@@ -66,6 +66,43 @@ std::vector<std::string> command_line_args() {
 // The bar's drag and the tray icon's retries; bar thread only.
 NoActivateDrag bar_drag;
 int tray_retries = 0;
+// Whether the frame timer runs, and whether WM_MOUSELEAVE has been asked for; bar thread only.
+bool frames_running = false;
+bool tracking_leave = false;
+
+// The bar window, for the threads that tell it of changes.
+std::atomic<HWND> bar_window{nullptr};
+// A session change already posted and not yet handled: a burst of keys wakes the bar once.
+std::atomic<bool> session_news_pending{false};
+// Every time the bar thread woke: messages its loop took and events it was told.
+std::atomic<std::uint64_t> bar_wakeups{0};
+
+// The session listener: runs on the thread that changed the session, the hook
+// thread among them, so it only posts.
+void post_session_news() {
+  HWND bar = bar_window.load(std::memory_order_acquire);
+  if (bar == nullptr || session_news_pending.exchange(true)) return;
+  if (!PostMessageW(bar, WM_APP_SESSION_CHANGED, 0, 0)) session_news_pending.store(false);
+}
+
+// The frame timer runs only while something animates; the frame that settles stops it.
+void start_frames(HWND hwnd) {
+  if (frames_running) return;
+  frames_running = SetTimer(hwnd, FRAME_TIMER_ID, FRAME_PERIOD_MS, nullptr) != 0;
+}
+
+// Asks for WM_MOUSELEAVE; asked again after a capture or a menu, which may have ended
+// the last request (a pointer already gone is then told at once).
+void track_leave(HWND hwnd) {
+  TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+  tracking_leave = TrackMouseEvent(&track) != FALSE;
+}
+
+void stop_frames(HWND hwnd) {
+  if (!frames_running) return;
+  KillTimer(hwnd, FRAME_TIMER_ID);
+  frames_running = false;
+}
 
 UINT taskbar_created_message() {
   static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
@@ -94,24 +131,82 @@ void track_foreground(HWND bar) {
                                     from_wide(std::wstring_view(title.data(), static_cast<std::size_t>(n))));
 }
 
+// The foreground window's process, whose title changes are watched while it is in front.
+HWINEVENTHOOK foreground_hook = nullptr;
+HWINEVENTHOOK title_hook = nullptr;
+DWORD title_pid = 0;
+
+void CALLBACK title_changed(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG, DWORD, DWORD) {
+  bar_wakeups.fetch_add(1, std::memory_order_relaxed);
+  if (object != OBJID_WINDOW || hwnd == nullptr || hwnd != GetForegroundWindow()) return;
+  if (HWND bar = bar_window.load(std::memory_order_acquire)) track_foreground(bar);
+}
+
+// Watches the title of the process in front (out of context: nothing is loaded into it).
+void watch_titles_of(HWND fg) {
+  DWORD pid = 0;
+  if (fg != nullptr) GetWindowThreadProcessId(fg, &pid);
+  if (pid == title_pid && title_hook != nullptr) return;
+  if (title_hook != nullptr) UnhookWinEvent(title_hook);
+  title_hook = nullptr;
+  title_pid = 0;
+  if (pid == 0 || pid == GetCurrentProcessId()) return;
+  title_hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, title_changed, pid, 0,
+                               WINEVENT_OUTOFCONTEXT);
+  if (title_hook != nullptr) title_pid = pid;
+}
+
+void CALLBACK foreground_changed(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+  bar_wakeups.fetch_add(1, std::memory_order_relaxed);
+  HWND bar = bar_window.load(std::memory_order_acquire);
+  if (bar == nullptr) return;
+  track_foreground(bar);
+  watch_titles_of(GetForegroundWindow());
+}
+
+// Told when another window comes to the front, instead of looking on every frame.
+void watch_foreground(HWND bar) {
+  track_foreground(bar);
+  watch_titles_of(GetForegroundWindow());
+  foreground_hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, foreground_changed,
+                                    0, 0, WINEVENT_OUTOFCONTEXT);
+}
+
+// The mirrors follow the session: run when told, and at once after the bar's own change.
+void on_session_changed(HWND hwnd) {
+  session_news_pending.store(false);
+  // Keys land in the window in front: it is the font's target even where the system
+  // did not tell of its coming to the front.
+  track_foreground(hwnd);
+  FrameTickPort port;
+  port.render_bar = [hwnd] { render_layered_bar(hwnd); };
+  port.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
+  port.render_settings = [](WindowHandle w) {
+    if (IsWindowVisible(to_hwnd(w))) render_settings_layered(to_hwnd(w));
+  };
+  const FrameTickResult result =
+      run_session_mirror(BAR_CTX, port, [](const BarContext& ctx) { return hook_frame_sources(ctx.hook); });
+  if (result.config_changed) update_tray_tip(from_hwnd(hwnd));
+}
+
 void act_on_click(HWND hwnd, HitZone zone) {
   switch (zone) {
     case HitZone::ToggleOdia:
       toggle_typing(BAR_CTX);
-      on_frame_tick(hwnd);
+      on_session_changed(hwnd);
       break;
     case HitZone::LayoutDropdown:
       // The menu runs its own modal loop: no lock is held while it is open.
       if (auto chosen = show_layout_popup(from_hwnd(hwnd), current_layout(BAR_CTX))) {
         apply_layout_choice(BAR_CTX, *chosen);
       }
-      on_frame_tick(hwnd);
+      on_session_changed(hwnd);
       break;
     case HitZone::EncodingDropdown:
       if (auto chosen = show_encoding_popup(from_hwnd(hwnd), current_encoding(BAR_CTX))) {
         apply_encoding_choice(BAR_CTX, *chosen);
       }
-      on_frame_tick(hwnd);
+      on_session_changed(hwnd);
       break;
     case HitZone::ToggleKeyboardMap:
       toggle_keyboard_layout_window(hwnd);
@@ -121,6 +216,7 @@ void act_on_click(HWND hwnd, HitZone zone) {
       break;
     case HitZone::MinimizeBar:
       start_minimize(BAR_CTX);
+      start_frames(hwnd);
       break;
     case HitZone::CloseBar:
       open_exit_confirmation_window(from_hwnd(hwnd));
@@ -156,9 +252,11 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_CREATE:
       if (!add_tray_icon(from_hwnd(hwnd))) SetTimer(hwnd, TRAY_RETRY_TIMER_ID, TRAY_RETRY_MS, nullptr);
-      SetTimer(hwnd, FRAME_TIMER_ID, FRAME_PERIOD_MS, nullptr);
+      start_frames(hwnd);  // the bar opens
       return 0;
     case WM_DESTROY:
+      set_session_listener(nullptr);
+      bar_window.store(nullptr);
       remove_tray_icon(from_hwnd(hwnd));
       ExitProcess(0);
     case WM_PAINT: {
@@ -176,6 +274,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       return MA_NOACTIVATE;
     case WM_CAPTURECHANGED:
       bar_drag.end(hwnd);
+      track_leave(hwnd);
       return 0;
     case WM_SETCURSOR: {
       UnitPoint pt;
@@ -190,6 +289,11 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         KillTimer(hwnd, TRAY_RETRY_TIMER_ID);
       return 0;
     case WM_MOUSEMOVE: {
+      if (!tracking_leave) {
+        // The pointer came in: the hover fade starts, and its leaving will be told.
+        track_leave(hwnd);
+        start_frames(hwnd);
+      }
       if (bar_drag.move(hwnd)) return 0;
       bool repaint = false;
       if (LockedBarContext* shared = BAR_CTX.get()) {
@@ -200,6 +304,11 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (repaint) render_layered_bar(hwnd);
       return 0;
     }
+    case WM_MOUSELEAVE:
+      // The frames clear the hover and fade back to the idle opacity.
+      tracking_leave = false;
+      start_frames(hwnd);
+      return 0;
     case WM_LBUTTONDOWN: {
       ButtonDownEffect effect = ButtonDownEffect::DragWindow;
       if (LockedBarContext* shared = BAR_CTX.get()) {
@@ -226,6 +335,8 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       ReleaseCapture();
       render_layered_bar(hwnd);
       act_on_click(hwnd, clicked);
+      track_leave(hwnd);
+      start_frames(hwnd);
       return 0;
     }
     case WM_APP_TRAY_CALLBACK:
@@ -243,6 +354,20 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_APP_OPEN_BAR:
       trigger_open_animation(hwnd);
       return 0;
+    case WM_APP_SESSION_CHANGED:
+      on_session_changed(hwnd);
+      return 0;
+    case WM_APP_APPEARANCE_CHANGED:
+      // Painted here, on the bar thread, whichever thread changed the appearance; the
+      // opacity may have a new target.
+      repaint_windows(copy_window_handles(BAR_CTX), native_repaint_port());
+      start_frames(hwnd);
+      return 0;
+    case WM_APP_ANIMATE:
+      start_frames(hwnd);
+      return 0;
+    case WM_APP_BAR_WAKEUPS:
+      return static_cast<LRESULT>(bar_wakeups.load(std::memory_order_relaxed));
     case WM_DPICHANGED:
       // Moved onto a monitor of another scale: the suggested rectangle is the bar's
       // size there; zones follow, as every message reads the scale anew.
@@ -320,7 +445,6 @@ void render_layered_bar(HWND hwnd) {
 
 void on_frame_tick(HWND hwnd) {
   FrameTickPort port;
-  port.track_foreground = [hwnd] { track_foreground(hwnd); };
   port.pointer_inside = [hwnd] { return pointer_over(hwnd); };
   port.target_opacity = [](bool hovered) { return compute_target_opacity(hovered); };
   port.hide_bar = [hwnd] { ShowWindow(hwnd, SW_HIDE); };
@@ -330,13 +454,12 @@ void on_frame_tick(HWND hwnd) {
   port.render_settings = [](WindowHandle w) {
     if (IsWindowVisible(to_hwnd(w))) render_settings_layered(to_hwnd(w));
   };
-  const FrameTickResult result =
-      run_frame_tick(BAR_CTX, port, [](const BarContext& ctx) { return hook_frame_sources(ctx.hook); });
-  if (result.config_changed) update_tray_tip(from_hwnd(hwnd));
+  if (!run_animation_frame(BAR_CTX, port).animating) stop_frames(hwnd);
 }
 
 void trigger_open_animation(HWND hwnd) {
   start_open_animation(BAR_CTX);
+  start_frames(hwnd);
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   place_bar_home(hwnd);
   render_layered_bar(hwnd);
@@ -370,6 +493,11 @@ void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::fun
     BarLock lock(*shared);
     lock->hwnd = from_hwnd(hwnd);
   }
+  bar_window.store(hwnd, std::memory_order_release);
+  set_session_listener(post_session_news);
+  // What changed before the listener was there.
+  on_session_changed(hwnd);
+  watch_foreground(hwnd);
   render_layered_bar(hwnd);
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   place_bar_home(hwnd);
@@ -383,6 +511,7 @@ void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::fun
   while (true) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
+    bar_wakeups.fetch_add(1, std::memory_order_relaxed);
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -448,6 +577,10 @@ bool focus_existing_instance_if_running() {
   const bool found = focus_existing_bar_window();
   if (found) release_instance_claim();
   return found;
+}
+
+void post_to_bar(WindowHandle bar, std::uint32_t message) {
+  if (bar != 0) PostMessageW(to_hwnd(bar), message, 0, 0);
 }
 
 RepaintPort native_repaint_port() {
