@@ -29,7 +29,7 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 # The wineserver of this prefix: the one whose environment names it.
 server_pid() {
   local p
-  for p in $(pgrep -x wineserver); do
+  for p in $(pgrep -x wineserver64) $(pgrep -x wineserver); do
     tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && { echo "$p"; return; }
   done
 }

@@ -23,21 +23,22 @@ trap cleanup EXIT
 qm_start_xvfb
 qm_make_wineprefix
 winwork="Z:${work//\//\\}"
+qm_start_app "$exe"
+sleep 5
 "$QM_WINE" "$bin/qm_e2e_target.exe" "$winwork" >"$work/target.log" 2>&1 &
 target_pid=$!
 timed_wait 60 test -f "$work/target.txt" || qm_fail "no target window"
 target_found() { [ -n "$(window_id '^qm-e2e-target$')" ]; }
 timed_wait 20 target_found || qm_fail "no target window"
 tid=$(window_id '^qm-e2e-target$')
-qm_start_app "$exe"
-sleep 5
 [ "$(api POST /api/toggle)" = '{"enabled":true}' ] || qm_fail "typing did not switch on"
 
 samples() { find "$WINEPREFIX/drive_c/users" -name quillmark_key_path.txt -exec cat {} + 2>/dev/null; }
 # type_keys: words of Latin letters and spaces, as a user types them.
 type_keys() {
   local text; text=$(python3 -c "import sys; print(' '.join(['amar', 'desa', 'odisa', 'bhasa'] * 200)[:int(sys.argv[1])])" "$keys")
-  timeout -k 5 300 xdotool windowfocus --sync "$tid" type --delay 30 -- "$text" >/dev/null 2>&1
+  timeout 10 xdotool windowfocus --sync "$tid" >/dev/null 2>&1
+  timeout -k 5 300 xdotool type --delay 30 -- "$text" >/dev/null 2>&1
 }
 report() {  # report <name> <first sample line>
   samples | tail -n +"$2" | sort -n | awk -v name="$1" '{v[NR]=$1} END {
@@ -47,6 +48,7 @@ report() {  # report <name> <first sample line>
 }
 
 type_keys
+[ -n "${QM_BENCH_DEBUG:-}" ] && { echo "target: $(wc -c <"$work/target.txt") bytes"; find "$WINEPREFIX" -name 'quillmark_key_path*'; }
 report "bar idle" 1
 before=$(($(samples | wc -l) + 1))
 # The bar kept animating: its opening is asked for again and again while the keys go in.

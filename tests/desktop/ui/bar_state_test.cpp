@@ -451,6 +451,82 @@ TEST(BarState, AnIdleBarDrawsNothingOnItsTick) {
   EXPECT_EQ(fake.settings_renders, 0);
 }
 
+TEST(BarState, FramesAreNeededOnlyWhileSomethingMoves) {
+  struct Case {
+    const char* what;
+    void (*set)(BarContext&);
+    float target;
+    bool needed;
+  };
+  const Case cases[] = {
+      {"idle at its opacity", [](BarContext&) {}, 1.0f, false},
+      {"opening", [](BarContext& c) { c.anim_mode = AnimMode::Opening; }, 1.0f, true},
+      {"minimising", [](BarContext& c) { c.anim_mode = AnimMode::Minimizing; }, 1.0f, true},
+      {"fading toward the hover opacity", [](BarContext& c) { c.current_opacity = 0.5f; }, 1.0f, true},
+      {"within a hair of it", [](BarContext& c) { c.current_opacity = 0.995f; }, 1.0f, false},
+      {"the confirmation fading in",
+       [](BarContext& c) {
+         c.confirm_hwnd = 7;
+         c.confirm_anim = 0.4f;
+       },
+       1.0f, true},
+      {"a fade left over without its window", [](BarContext& c) { c.confirm_anim = 0.4f; }, 1.0f, false},
+  };
+  for (const Case& c : cases) {
+    BarContext ctx = idle_context();
+    c.set(ctx);
+    EXPECT_EQ(needs_frames(ctx, c.target), c.needed) << c.what;
+  }
+}
+
+TEST(BarState, TheFrameThatSettlesSaysSo) {
+  BarContext ctx = idle_context();
+  ctx.anim_mode = AnimMode::Opening;
+  ctx.expand_progress = 0.08f;
+  ctx.current_opacity = 0.4f;
+  int frames = 0;
+  while (step_animation(ctx, false, 1.0f).animating) ASSERT_LT(++frames, 100);
+  EXPECT_EQ(frames + 1, 9) << "the opening's nine frames also carry the fade";
+  EXPECT_EQ(ctx.anim_mode, AnimMode::Idle);
+  EXPECT_FLOAT_EQ(ctx.current_opacity, 1.0f);
+  EXPECT_FALSE(step_animation(ctx, false, 1.0f).repaint_bar) << "a settled bar draws nothing";
+}
+
+TEST(BarState, FramesAndTheSessionMirrorKeepToTheirOwnWork) {
+  BarContextCell cell;
+  BarContext start = idle_context();
+  start.anim_mode = AnimMode::Opening;
+  start.expand_progress = 0.5f;
+  cell.fill(start);
+  FakeSession session;
+  session.config = TypingConfig{true, InputLayout::Phonetic, FontEncoding::Unicode, true};
+  FakePort fake;
+  // Told of the session: both mirrors are read once, the animation stays where it was.
+  const FrameTickResult told =
+      run_session_mirror(cell, fake.port(), [&](const BarContext&) { return session.sources(); });
+  EXPECT_TRUE(told.repaint_bar);
+  EXPECT_TRUE(told.config_changed);
+  EXPECT_EQ(session.config_reads, 1);
+  EXPECT_EQ(session.live_reads, 1);
+  EXPECT_EQ(fake.renders, 1);
+  EXPECT_FALSE(fake.locked_during_platform_call);
+  {
+    BarLock lock(*cell.get());
+    EXPECT_TRUE(lock->enabled);
+    EXPECT_FLOAT_EQ(lock->expand_progress, 0.5f);
+  }
+  // Told again with nothing new: nothing is drawn.
+  EXPECT_FALSE(run_session_mirror(cell, fake.port(), [&](const BarContext&) { return session.sources(); })
+                   .repaint_bar);
+  // A frame moves the animation and reads no session at all.
+  const FrameTickResult frame = run_animation_frame(cell, fake.port());
+  EXPECT_TRUE(frame.repaint_bar);
+  EXPECT_TRUE(frame.animating);
+  EXPECT_EQ(session.config_reads, 2);
+  EXPECT_EQ(fake.renders, 2);
+  EXPECT_FALSE(fake.locked_during_platform_call);
+}
+
 TEST(BarState, ATickDrawsAndHidesOnlyAfterReleasingTheLock) {
   BarContextCell cell;
   BarContext start = idle_context();
