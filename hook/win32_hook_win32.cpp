@@ -114,6 +114,7 @@ KeyPort& key_port() {
 #ifdef QM_KEY_PATH_TRACE
 // A measuring build's record of each injected key's path through the hook, from entry
 // to the injection's return, in microseconds, one a line (%TEMP%\\quillmark_key_path.txt).
+LARGE_INTEGER key_path_started{};
 void trace_key_path(const LARGE_INTEGER& started) {
   LARGE_INTEGER now{};
   LARGE_INTEGER freq{};
@@ -132,8 +133,7 @@ void trace_key_path(const LARGE_INTEGER& started) {
 
 LRESULT CALLBACK low_level_keyboard_proc(int code, WPARAM wparam, LPARAM lparam) {
 #ifdef QM_KEY_PATH_TRACE
-  LARGE_INTEGER started{};
-  QueryPerformanceCounter(&started);
+  QueryPerformanceCounter(&key_path_started);
 #endif
   if (code == HC_ACTION) {
     const auto* kb = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
@@ -141,12 +141,7 @@ LRESULT CALLBACK low_level_keyboard_proc(int code, WPARAM wparam, LPARAM lparam)
     const KeyEvent event{code, static_cast<std::uintptr_t>(wparam), static_cast<std::uint32_t>(kb->vkCode),
                          static_cast<std::uint32_t>(kb->scanCode), static_cast<std::uint32_t>(kb->flags),
                          static_cast<std::uintptr_t>(kb->dwExtraInfo), static_cast<std::uint32_t>(kb->time)};
-    if (run_keyboard_procedure(event, key_port(), global_session(), word_guard) == KeyVerdict::Swallow) {
-#ifdef QM_KEY_PATH_TRACE
-      trace_key_path(started);
-#endif
-      return 1;
-    }
+    if (run_keyboard_procedure(event, key_port(), global_session(), word_guard) == KeyVerdict::Swallow) return 1;
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
@@ -257,7 +252,11 @@ std::size_t dispatch_delta(const KeyDelta& delta) {
     in.ki.time = 0;
     in.ki.dwExtraInfo = static_cast<ULONG_PTR>(INJECTION_MARKER);
   }
-  return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+#ifdef QM_KEY_PATH_TRACE
+  trace_key_path(key_path_started);
+#endif
+  return sent;
 }
 
 bool is_key_down(std::uint16_t vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }

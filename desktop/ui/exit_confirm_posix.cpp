@@ -3,7 +3,7 @@
 
 namespace quillmark {
 
-void open_exit_confirmation_window(WindowHandle) {}
+void open_exit_confirmation_window(WindowHandle, ConfirmPointer&) {}
 void render_confirm_layered(WindowHandle) {}
 
 }  // namespace quillmark

@@ -38,18 +38,18 @@ struct RepaintPort {
 };
 // Calls the port for every window that exists; BAR_CTX must not be held.
 void repaint_windows(const WindowHandles& handles, const RepaintPort& port);
-// The platform's repaint (nothing off Windows).
+// The platform's repaint, on the bar thread (nothing off Windows).
 RepaintPort native_repaint_port();
 
 // Starts the bar's thread and returns once the bar window exists, has failed, or a
-// few seconds have passed; a thread that cannot be started is ignored.
+// few seconds have passed (the caller then lets go of its InstanceClaim); a thread
+// that cannot be started is ignored.
 void spawn_floating_bar(HookController hook, std::uint16_t ui_port);
 
-// True when another process's bar exists and has been asked to come forward (the
-// caller then exits). The search is guarded by a mutex of the user's session that
-// this process keeps until its own bar exists, so two starts at the same moment
-// end with one instance.
-bool focus_existing_instance_if_running();
+// Finds another process's bar by its class and asks it to come forward (and to open
+// its settings window when the command line asks for that). True when one was found:
+// the caller then exits. Start-up holds its InstanceClaim around the search.
+bool focus_existing_bar_window();
 
 // Whether the command line asks for the native settings window at start.
 bool wants_open_settings(std::span<const std::string> args);

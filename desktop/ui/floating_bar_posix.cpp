@@ -10,6 +10,6 @@ void post_to_bar(WindowHandle, std::uint32_t) {}
 
 void spawn_floating_bar(HookController, std::uint16_t) {}
 
-bool focus_existing_instance_if_running() { return false; }
+bool focus_existing_bar_window() { return false; }
 
 }  // namespace quillmark

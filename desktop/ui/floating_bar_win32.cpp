@@ -4,64 +4,24 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <future>
-#include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "desktop/fonts/font_manager.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/bar_paint.hpp"
 #include "desktop/ui/bar_state.hpp"
-#include "desktop/ui/exit_confirm.hpp"
-#include "desktop/ui/exit_confirm_win32.hpp"
 #include "desktop/ui/floating_bar.hpp"
-#include "desktop/ui/interactive_desktop.hpp"
-#include "desktop/ui/keyboard_viewer_win32.hpp"
 #include "desktop/ui/messages.hpp"
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
-#include "desktop/ui/settings_window_win32.hpp"
 #include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/window_requests.hpp"
 #include "hook/win32_hook.hpp"
 
 namespace quillmark {
 
 namespace {
-
-// The session-wide guard of the single-instance search. Taken by the first search on
-// the main thread and kept until this process's own bar exists, so that a second
-// start arriving meanwhile waits and then finds that bar. Main thread only.
-constexpr wchar_t INSTANCE_MUTEX_NAME[] = L"Local\\QuillmarkOdia.BarSearch";
-// A start that waits longer than this goes on searching anyway (the holder is stuck).
-constexpr DWORD INSTANCE_WAIT_MS = 15000;
-// How long spawn_floating_bar waits for the bar window before letting go of the guard.
-constexpr auto BAR_READY_WAIT = std::chrono::seconds(10);
-
-HANDLE instance_mutex = nullptr;
-bool instance_mutex_owned = false;
-
-void release_instance_claim() {
-  if (instance_mutex == nullptr) return;
-  if (instance_mutex_owned) ReleaseMutex(instance_mutex);
-  CloseHandle(instance_mutex);
-  instance_mutex = nullptr;
-  instance_mutex_owned = false;
-}
-
-std::vector<std::string> command_line_args() {
-  std::vector<std::string> args;
-  int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (argv == nullptr) return args;
-  for (int i = 0; i < count; ++i) args.push_back(from_wide(argv[i]));
-  LocalFree(argv);
-  return args;
-}
 
 // The bar's drag and the tray icon's retries; bar thread only.
 NoActivateDrag bar_drag;
@@ -180,9 +140,9 @@ void on_session_changed(HWND hwnd) {
   track_foreground(hwnd);
   FrameTickPort port;
   port.render_bar = [hwnd] { render_layered_bar(hwnd); };
-  port.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
+  port.render_kbd = window_requests().repaint_viewer;
   port.render_settings = [](WindowHandle w) {
-    if (IsWindowVisible(to_hwnd(w))) render_settings_layered(to_hwnd(w));
+    if (IsWindowVisible(to_hwnd(w))) ask(window_requests().repaint_settings, w);
   };
   const FrameTickResult result =
       run_session_mirror(BAR_CTX, port, [](const BarContext& ctx) { return hook_frame_sources(ctx.hook); });
@@ -209,17 +169,17 @@ void act_on_click(HWND hwnd, HitZone zone) {
       on_session_changed(hwnd);
       break;
     case HitZone::ToggleKeyboardMap:
-      toggle_keyboard_layout_window(hwnd);
+      ask(window_requests().toggle_viewer);
       break;
     case HitZone::OpenSettings:
-      open_native_settings_window(hwnd);
+      ask(window_requests().open_settings, from_hwnd(hwnd));
       break;
     case HitZone::MinimizeBar:
       start_minimize(BAR_CTX);
       start_frames(hwnd);
       break;
     case HitZone::CloseBar:
-      open_exit_confirmation_window(from_hwnd(hwnd));
+      ask(window_requests().confirm_exit);
       break;
     case HitZone::None:
     case HitZone::BrandIcon:
@@ -265,7 +225,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
     case WM_CLOSE:
       // The bar is never destroyed here: closing asks first.
-      open_exit_confirmation_window(from_hwnd(hwnd));
+      ask(window_requests().confirm_exit);
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -381,16 +341,20 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (wparam == SPI_SETWORKAREA) return_bar_onto_a_work_area(hwnd);
       return DefWindowProcW(hwnd, msg, wparam, lparam);
     case WM_APP_EXIT_NOW:
-      exit_application_now();
+      ask(window_requests().exit_now);
+      ExitProcess(0);
     case WM_APP_OPEN_SETTINGS:
-      open_native_settings_window(hwnd);
+      ask(window_requests().open_settings, from_hwnd(hwnd));
       return 0;
     case WM_QUERYENDSESSION:
       // Sign-out, shutdown or an update's restart manager (ENDSESSION_CLOSEAPP): no
       // confirmation, the program ends when told the session ends.
       return TRUE;
     case WM_ENDSESSION:
-      if (wparam != FALSE) exit_application_now();
+      if (wparam != FALSE) {
+        ask(window_requests().exit_now);
+        ExitProcess(0);
+      }
       return 0;
     default:
       // Explorer restarted: its new notification area knows no icons.
@@ -449,10 +413,10 @@ void on_frame_tick(HWND hwnd) {
   port.target_opacity = [](bool hovered) { return compute_target_opacity(hovered); };
   port.hide_bar = [hwnd] { ShowWindow(hwnd, SW_HIDE); };
   port.render_bar = [hwnd] { render_layered_bar(hwnd); };
-  port.render_confirm = [](WindowHandle w) { render_confirm_layered(w); };
-  port.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
+  port.render_confirm = window_requests().repaint_confirm;
+  port.render_kbd = window_requests().repaint_viewer;
   port.render_settings = [](WindowHandle w) {
-    if (IsWindowVisible(to_hwnd(w))) render_settings_layered(to_hwnd(w));
+    if (IsWindowVisible(to_hwnd(w))) ask(window_requests().repaint_settings, w);
   };
   if (!run_animation_frame(BAR_CTX, port).animating) stop_frames(hwnd);
 }
@@ -465,29 +429,18 @@ void trigger_open_animation(HWND hwnd) {
   render_layered_bar(hwnd);
 }
 
-void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::function<void()>& window_ready) {
-  attach_thread_to_interactive_desktop();
-  register_embedded_inter_font();
+HWND create_floating_bar() {
   // Created at the primary monitor's home at the system scale, then placed again at
   // the scale the window turns out to have.
   const Scale system_scale = scale_for_dpi(static_cast<int>(GetDpiForSystem()));
   const HomePosition home = home_position(primary_work_area(), system_scale);
   const Rect size = bar_window_size(system_scale);
-  const TypingConfig config = hook.get_config().value_or(TypingConfig{});
-  const float idle_opacity = compute_target_opacity(false);
-  BAR_CTX.fill(make_bar_context(std::move(hook), ui_port, config, idle_opacity));
-
-  register_window_class(BAR_CLASS_NAME, wnd_proc);
-  register_window_class(CONFIRM_CLASS_NAME_W, confirm_wnd_proc);
-  register_window_class(KBD_VIEWER_CLASS_NAME, kbd_wnd_proc);
-  register_window_class(SETTINGS_WINDOW_CLASS_NAME, settings_wnd_proc);
-
   const std::wstring title = to_wide(BAR_WINDOW_TITLE);
   HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, BAR_CLASS_NAME,
                               title.c_str(), WS_POPUP | WS_VISIBLE, home.x, home.y, size.width(), size.height(),
                               nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
-  if (hwnd == nullptr) return;
+  if (hwnd == nullptr) return nullptr;
 
   if (LockedBarContext* shared = BAR_CTX.get()) {
     BarLock lock(*shared);
@@ -501,12 +454,10 @@ void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::fun
   render_layered_bar(hwnd);
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   place_bar_home(hwnd);
-  if (window_ready) window_ready();
+  return hwnd;
+}
 
-  if (wants_open_settings(command_line_args())) {
-    open_native_settings_window(hwnd);
-  }
-
+void run_bar_message_loop() {
   MSG msg;
   while (true) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -517,80 +468,19 @@ void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::fun
   }
 }
 
-void spawn_floating_bar(HookController hook, std::uint16_t ui_port) {
-  // The single-instance guard is let go once the bar exists (or cannot), on this
-  // thread, which is the one that took it.
-  struct Signal {
-    std::promise<void> promise;
-    std::atomic<bool> sent{false};
-    void send() {
-      if (!sent.exchange(true)) promise.set_value();
-    }
-  };
-  auto signal = std::make_shared<Signal>();
-  std::future<void> ready = signal->promise.get_future();
-  try {
-    std::thread([hook = std::move(hook), ui_port, signal]() mutable {
-      set_current_thread_name(BAR_THREAD_NAME);
-      std::error_code ec;
-      std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-      run_guarded([&] { run_floating_bar(std::move(hook), ui_port, [&] { signal->send(); }); }, temp);
-      signal->send();
-    }).detach();
-  } catch (const std::system_error&) {
-    release_instance_claim();
-    return;
-  }
-  ready.wait_for(BAR_READY_WAIT);
-  release_instance_claim();
-}
-
-bool focus_existing_bar_window() {
-  bool found = false;
-  try {
-    std::thread([&found] {
-      attach_thread_to_interactive_desktop();
-      HWND bar = FindWindowW(BAR_CLASS_NAME, nullptr);
-      if (bar == nullptr) return;
-      // The bar shows itself without taking the keyboard; a settings window it opens
-      // may come to the front, as this start was the user's own doing.
-      DWORD pid = 0;
-      if (GetWindowThreadProcessId(bar, &pid) != 0 && pid != 0) AllowSetForegroundWindow(pid);
-      PostMessageW(bar, WM_APP_OPEN_BAR, 0, 0);
-      if (wants_open_settings(command_line_args())) PostMessageW(bar, WM_APP_OPEN_SETTINGS, 0, 0);
-      found = true;
-    }).join();
-  } catch (...) {
-    return false;  // the probe could not run: nothing was found
-  }
-  return found;
-}
-
-bool focus_existing_instance_if_running() {
-  if (instance_mutex == nullptr) {
-    instance_mutex = CreateMutexW(nullptr, FALSE, INSTANCE_MUTEX_NAME);
-    if (instance_mutex != nullptr) {
-      const DWORD waited = WaitForSingleObject(instance_mutex, INSTANCE_WAIT_MS);
-      instance_mutex_owned = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-    }
-  }
-  const bool found = focus_existing_bar_window();
-  if (found) release_instance_claim();
-  return found;
+RepaintPort native_repaint_port() {
+  const WindowRequests& asks = window_requests();
+  RepaintPort port;
+  port.render_bar = [](WindowHandle w) { render_layered_bar(to_hwnd(w)); };
+  port.update_tray_icon = [](WindowHandle w) { update_tray_icon_theme(w); };
+  port.render_confirm = asks.repaint_confirm;
+  port.render_kbd = asks.repaint_viewer;
+  port.render_settings = asks.repaint_settings;
+  return port;
 }
 
 void post_to_bar(WindowHandle bar, std::uint32_t message) {
   if (bar != 0) PostMessageW(to_hwnd(bar), message, 0, 0);
-}
-
-RepaintPort native_repaint_port() {
-  RepaintPort port;
-  port.render_bar = [](WindowHandle w) { render_layered_bar(to_hwnd(w)); };
-  port.update_tray_icon = [](WindowHandle w) { update_tray_icon_theme(w); };
-  port.render_confirm = [](WindowHandle w) { render_confirm_layered(w); };
-  port.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
-  port.render_settings = [](WindowHandle w) { render_settings_layered(to_hwnd(w)); };
-  return port;
 }
 
 }  // namespace quillmark

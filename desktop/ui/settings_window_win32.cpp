@@ -8,12 +8,11 @@
 
 #include "core/text.hpp"
 #include "desktop/ui/bar_context.hpp"
-#include "desktop/ui/floating_bar_win32.hpp"
-#include "desktop/ui/keyboard_viewer_win32.hpp"
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/settings_window.hpp"
 #include "desktop/ui/window_base_win32.hpp"
+#include "desktop/ui/window_requests.hpp"
 
 namespace quillmark {
 
@@ -80,8 +79,8 @@ SettingsPlatform win32_platform(HWND window) {
     return_foreground();
   };
   p.hide = [window] { hide_settings_window(window); };
-  p.toggle_keyboard_viewer = [](WindowHandle bar) { toggle_keyboard_layout_window(as_hwnd(bar)); };
-  p.repaint_bar = [](WindowHandle bar) { render_layered_bar(as_hwnd(bar)); };
+  p.toggle_keyboard_viewer = [](WindowHandle) { ask(window_requests().toggle_viewer); };
+  p.repaint_bar = [](WindowHandle) { ask(window_requests().repaint_bar); };
   p.choose_document_to_open = [window] { return document_dialog(window, false, {}); };
   p.choose_document_to_save = [window](const std::string& name) { return document_dialog(window, true, name); };
   p.repaint = [window] { render_settings_layered(window); };

@@ -15,6 +15,10 @@
 
 namespace quillmark {
 
+// A window handle at the Win32 edge and back.
+inline HWND to_hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
+inline WindowHandle from_hwnd(HWND h) { return reinterpret_cast<WindowHandle>(h); }
+
 static_assert(APP_MESSAGE_BASE == WM_APP);
 
 // Signed client coordinates of a mouse message (negative left of or above the window).
