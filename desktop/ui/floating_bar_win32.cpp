@@ -76,8 +76,8 @@ bool pointer_over(HWND hwnd) {
   return pt_in_rect(from_win_rect(rc), pt.x, pt.y);
 }
 
-// Step 1 of the tick: the last other program's window in front is where a chosen
-// font is applied.
+// The last other program's window in front is where a chosen font is applied: noted
+// when a window comes to the front, when its title changes and when keys are typed.
 void track_foreground(HWND bar) {
   note_foreground();
   HWND fg = GetForegroundWindow();
