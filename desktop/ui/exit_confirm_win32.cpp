@@ -6,7 +6,6 @@
 
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/exit_confirm.hpp"
-#include "desktop/ui/messages.hpp"
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/window_base_win32.hpp"
