@@ -199,7 +199,7 @@ FrameTickResult mirror_session(BarContext& ctx, const FrameSources& sources) {
         ctx.layout = config->layout;
         ctx.encoding = config->encoding;
         ctx.odia_numerals = config->odia_numerals;
-        out.repaint_bar = out.repaint_bar || shown_on_bar;
+        out.repaint_bar = shown_on_bar;
         if (layout_changed && ctx.kbd_hwnd != 0) out.repaint_kbd = ctx.kbd_hwnd;
         // The settings window shows all four, whoever changed them.
         out.repaint_settings = ctx.settings_hwnd;
@@ -227,17 +227,6 @@ bool needs_frames(const BarContext& ctx, float target_opacity) {
          (ctx.confirm_hwnd != 0 && ctx.confirm_anim < 1.0f);
 }
 
-FrameTickResult step_frame_tick(BarContext& ctx, bool pointer_inside, float target_opacity,
-                                const FrameSources& sources) {
-  FrameTickResult out = step_animation(ctx, pointer_inside, target_opacity);
-  const FrameTickResult mirrored = mirror_session(ctx, sources);
-  out.repaint_bar = out.repaint_bar || mirrored.repaint_bar;
-  out.repaint_kbd = mirrored.repaint_kbd;
-  out.repaint_settings = mirrored.repaint_settings;
-  out.config_changed = mirrored.config_changed;
-  return out;
-}
-
 bool should_report_foreground(WindowHandle foreground, WindowHandle bar, std::uint32_t pid,
                               std::uint32_t own_pid) {
   return foreground != 0 && foreground != bar && pid != 0 && pid != own_pid;
@@ -260,7 +249,6 @@ void carry_out(const FrameTickResult& result, const FrameTickPort& port) {
 // The pointer and the opacity target are read before the lock is taken.
 template <typename Step>
 FrameTickResult run_step(const BarContextCell& cell, const FrameTickPort& port, Step step) {
-  if (port.track_foreground) port.track_foreground();
   const bool inside = port.pointer_inside ? port.pointer_inside() : false;
   const float target = port.target_opacity ? port.target_opacity(inside) : 1.0f;
 
@@ -276,13 +264,6 @@ FrameTickResult run_step(const BarContextCell& cell, const FrameTickPort& port, 
 }
 
 }  // namespace
-
-FrameTickResult run_frame_tick(const BarContextCell& cell, const FrameTickPort& port,
-                               const std::function<FrameSources(const BarContext&)>& sources_of) {
-  return run_step(cell, port, [&](BarContext& ctx, bool inside, float target) {
-    return step_frame_tick(ctx, inside, target, sources_of ? sources_of(ctx) : FrameSources{});
-  });
-}
 
 FrameTickResult run_animation_frame(const BarContextCell& cell, const FrameTickPort& port) {
   return run_step(cell, port,
