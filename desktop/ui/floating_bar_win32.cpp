@@ -23,12 +23,7 @@ namespace quillmark {
 
 namespace {
 
-// The bar's drag and the tray icon's retries; bar thread only.
-NoActivateDrag bar_drag;
-int tray_retries = 0;
-// Whether the frame timer runs, and whether WM_MOUSELEAVE has been asked for; bar thread only.
-bool frames_running = false;
-bool tracking_leave = false;
+BarWindowState* own_state(HWND bar) { return bar != nullptr ? window_context<BarWindowState>(bar) : nullptr; }
 
 // The bar window, for the threads that tell it of changes.
 std::atomic<HWND> bar_window{nullptr};
@@ -46,22 +41,22 @@ void post_session_news() {
 }
 
 // The frame timer runs only while something animates; the frame that settles stops it.
-void start_frames(HWND hwnd) {
-  if (frames_running) return;
-  frames_running = SetTimer(hwnd, FRAME_TIMER_ID, FRAME_PERIOD_MS, nullptr) != 0;
+void start_frames(BarWindowState& state, HWND hwnd) {
+  if (state.frames_running) return;
+  state.frames_running = SetTimer(hwnd, FRAME_TIMER_ID, FRAME_PERIOD_MS, nullptr) != 0;
 }
 
 // Asks for WM_MOUSELEAVE; asked again after a capture or a menu, which may have ended
 // the last request (a pointer already gone is then told at once).
-void track_leave(HWND hwnd) {
+void track_leave(BarWindowState& state, HWND hwnd) {
   TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
-  tracking_leave = TrackMouseEvent(&track) != FALSE;
+  state.tracking_leave = TrackMouseEvent(&track) != FALSE;
 }
 
-void stop_frames(HWND hwnd) {
-  if (!frames_running) return;
+void stop_frames(BarWindowState& state, HWND hwnd) {
+  if (!state.frames_running) return;
   KillTimer(hwnd, FRAME_TIMER_ID);
-  frames_running = false;
+  state.frames_running = false;
 }
 
 UINT taskbar_created_message() {
@@ -91,11 +86,6 @@ void track_foreground(HWND bar) {
                                     from_wide(std::wstring_view(title.data(), static_cast<std::size_t>(n))));
 }
 
-// The foreground window's process, whose title changes are watched while it is in front.
-HWINEVENTHOOK foreground_hook = nullptr;
-HWINEVENTHOOK title_hook = nullptr;
-DWORD title_pid = 0;
-
 void CALLBACK title_changed(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG, DWORD, DWORD) {
   bar_wakeups.fetch_add(1, std::memory_order_relaxed);
   if (object != OBJID_WINDOW || hwnd == nullptr || hwnd != GetForegroundWindow()) return;
@@ -103,33 +93,34 @@ void CALLBACK title_changed(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG, 
 }
 
 // Watches the title of the process in front (out of context: nothing is loaded into it).
-void watch_titles_of(HWND fg) {
+void watch_titles_of(BarWindowState& state, HWND fg) {
   DWORD pid = 0;
   if (fg != nullptr) GetWindowThreadProcessId(fg, &pid);
-  if (pid == title_pid && title_hook != nullptr) return;
-  if (title_hook != nullptr) UnhookWinEvent(title_hook);
-  title_hook = nullptr;
-  title_pid = 0;
+  if (pid == state.title_pid && state.title_hook != nullptr) return;
+  if (state.title_hook != nullptr) UnhookWinEvent(state.title_hook);
+  state.title_hook = nullptr;
+  state.title_pid = 0;
   if (pid == 0 || pid == GetCurrentProcessId()) return;
-  title_hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, title_changed, pid, 0,
-                               WINEVENT_OUTOFCONTEXT);
-  if (title_hook != nullptr) title_pid = pid;
+  state.title_hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, title_changed, pid,
+                                     0, WINEVENT_OUTOFCONTEXT);
+  if (state.title_hook != nullptr) state.title_pid = pid;
 }
 
 void CALLBACK foreground_changed(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
   bar_wakeups.fetch_add(1, std::memory_order_relaxed);
   HWND bar = bar_window.load(std::memory_order_acquire);
-  if (bar == nullptr) return;
+  BarWindowState* state = own_state(bar);
+  if (state == nullptr) return;
   track_foreground(bar);
-  watch_titles_of(GetForegroundWindow());
+  watch_titles_of(*state, GetForegroundWindow());
 }
 
 // Told when another window comes to the front, instead of looking on every frame.
-void watch_foreground(HWND bar) {
+void watch_foreground(BarWindowState& state, HWND bar) {
   track_foreground(bar);
-  watch_titles_of(GetForegroundWindow());
-  foreground_hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, foreground_changed,
-                                    0, 0, WINEVENT_OUTOFCONTEXT);
+  watch_titles_of(state, GetForegroundWindow());
+  state.foreground_hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+                                          foreground_changed, 0, 0, WINEVENT_OUTOFCONTEXT);
 }
 
 // The mirrors follow the session: run when told, and at once after the bar's own change.
@@ -149,7 +140,7 @@ void on_session_changed(HWND hwnd) {
   if (result.config_changed) update_tray_tip(from_hwnd(hwnd));
 }
 
-void act_on_click(HWND hwnd, HitZone zone) {
+void act_on_click(BarWindowState& state, HWND hwnd, HitZone zone) {
   switch (zone) {
     case HitZone::ToggleOdia:
       toggle_typing(BAR_CTX);
@@ -176,7 +167,7 @@ void act_on_click(HWND hwnd, HitZone zone) {
       break;
     case HitZone::MinimizeBar:
       start_minimize(BAR_CTX);
-      start_frames(hwnd);
+      start_frames(state, hwnd);
       break;
     case HitZone::CloseBar:
       ask(window_requests().confirm_exit);
@@ -208,11 +199,11 @@ void place_bar_home(HWND hwnd) {
   SetWindowPos(hwnd, HWND_TOPMOST, home.x, home.y, size.width(), size.height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 
-LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_CREATE:
       if (!add_tray_icon(from_hwnd(hwnd))) SetTimer(hwnd, TRAY_RETRY_TIMER_ID, TRAY_RETRY_MS, nullptr);
-      start_frames(hwnd);  // the bar opens
+      start_frames(state, hwnd);  // the bar opens
       return 0;
     case WM_DESTROY:
       set_session_listener(nullptr);
@@ -233,8 +224,8 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       // A click on the bar leaves the keyboard with the program the user types in.
       return MA_NOACTIVATE;
     case WM_CAPTURECHANGED:
-      bar_drag.end(hwnd);
-      track_leave(hwnd);
+      state.drag.end(hwnd);
+      track_leave(state, hwnd);
       return 0;
     case WM_SETCURSOR: {
       UnitPoint pt;
@@ -245,16 +236,16 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
     case WM_TIMER:
       if (wparam == FRAME_TIMER_ID) on_frame_tick(hwnd);
-      if (wparam == TRAY_RETRY_TIMER_ID && (add_tray_icon(from_hwnd(hwnd)) || ++tray_retries >= TRAY_RETRY_LIMIT))
+      if (wparam == TRAY_RETRY_TIMER_ID && (add_tray_icon(from_hwnd(hwnd)) || ++state.tray_retries >= TRAY_RETRY_LIMIT))
         KillTimer(hwnd, TRAY_RETRY_TIMER_ID);
       return 0;
     case WM_MOUSEMOVE: {
-      if (!tracking_leave) {
+      if (!state.tracking_leave) {
         // The pointer came in: the hover fade starts, and its leaving will be told.
-        track_leave(hwnd);
-        start_frames(hwnd);
+        track_leave(state, hwnd);
+        start_frames(state, hwnd);
       }
-      if (bar_drag.move(hwnd)) return 0;
+      if (state.drag.move(hwnd)) return 0;
       bool repaint = false;
       if (LockedBarContext* shared = BAR_CTX.get()) {
         const UnitPoint pt = mouse_units(hwnd, lparam);
@@ -266,8 +257,8 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
     case WM_MOUSELEAVE:
       // The frames clear the hover and fade back to the idle opacity.
-      tracking_leave = false;
-      start_frames(hwnd);
+      state.tracking_leave = false;
+      start_frames(state, hwnd);
       return 0;
     case WM_LBUTTONDOWN: {
       ButtonDownEffect effect = ButtonDownEffect::DragWindow;
@@ -277,7 +268,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         effect = bar_button_down(lock.ctx(), pt.x, pt.y);
       }
       if (effect == ButtonDownEffect::DragWindow) {
-        bar_drag.begin(hwnd);
+        state.drag.begin(hwnd);
       } else {
         SetCapture(hwnd);
         render_layered_bar(hwnd);
@@ -285,7 +276,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_LBUTTONUP: {
-      if (bar_drag.end(hwnd)) return 0;
+      if (state.drag.end(hwnd)) return 0;
       HitZone clicked = HitZone::None;
       if (LockedBarContext* shared = BAR_CTX.get()) {
         const UnitPoint pt = mouse_units(hwnd, lparam);
@@ -294,9 +285,9 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       }
       ReleaseCapture();
       render_layered_bar(hwnd);
-      act_on_click(hwnd, clicked);
-      track_leave(hwnd);
-      start_frames(hwnd);
+      act_on_click(state, hwnd, clicked);
+      track_leave(state, hwnd);
+      start_frames(state, hwnd);
       return 0;
     }
     case WM_APP_TRAY_CALLBACK:
@@ -321,10 +312,10 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       // Painted here, on the bar thread, whichever thread changed the appearance; the
       // opacity may have a new target.
       repaint_windows(copy_window_handles(BAR_CTX), native_repaint_port());
-      start_frames(hwnd);
+      start_frames(state, hwnd);
       return 0;
     case WM_APP_ANIMATE:
-      start_frames(hwnd);
+      start_frames(state, hwnd);
       return 0;
     case WM_APP_BAR_WAKEUPS:
       return static_cast<LRESULT>(bar_wakeups.load(std::memory_order_relaxed));
@@ -369,7 +360,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  return guarded_wnd_proc<&handle_bar_message>(hwnd, message, wparam, lparam);
+  return context_wnd_proc<BarWindowState, &handle_bar_message>(hwnd, message, wparam, lparam);
 }
 
 void render_layered_bar(HWND hwnd) {
@@ -418,18 +409,20 @@ void on_frame_tick(HWND hwnd) {
   port.render_settings = [](WindowHandle w) {
     if (IsWindowVisible(to_hwnd(w))) ask(window_requests().repaint_settings, w);
   };
-  if (!run_animation_frame(BAR_CTX, port).animating) stop_frames(hwnd);
+  if (!run_animation_frame(BAR_CTX, port).animating) {
+    if (BarWindowState* state = own_state(hwnd)) stop_frames(*state, hwnd);
+  }
 }
 
 void trigger_open_animation(HWND hwnd) {
   start_open_animation(BAR_CTX);
-  start_frames(hwnd);
+  if (BarWindowState* state = own_state(hwnd)) start_frames(*state, hwnd);
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   place_bar_home(hwnd);
   render_layered_bar(hwnd);
 }
 
-HWND create_floating_bar() {
+HWND create_floating_bar(BarWindowState& state) {
   // Created at the primary monitor's home at the system scale, then placed again at
   // the scale the window turns out to have.
   const Scale system_scale = scale_for_dpi(static_cast<int>(GetDpiForSystem()));
@@ -439,7 +432,7 @@ HWND create_floating_bar() {
   HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, BAR_CLASS_NAME,
                               title.c_str(), WS_POPUP | WS_VISIBLE, home.x, home.y, size.width(), size.height(),
                               nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+                              GetModuleHandleW(nullptr), &state);
   if (hwnd == nullptr) return nullptr;
 
   if (LockedBarContext* shared = BAR_CTX.get()) {
@@ -450,7 +443,7 @@ HWND create_floating_bar() {
   set_session_listener(post_session_news);
   // What changed before the listener was there.
   on_session_changed(hwnd);
-  watch_foreground(hwnd);
+  watch_foreground(state, hwnd);
   render_layered_bar(hwnd);
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   place_bar_home(hwnd);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "desktop/ui/bar_context.hpp"
+#include "desktop/ui/window_base_win32.hpp"
 
 namespace quillmark {
 
@@ -16,9 +17,23 @@ inline constexpr UINT_PTR TRAY_RETRY_TIMER_ID = 202;
 inline constexpr UINT TRAY_RETRY_MS = 2000;
 inline constexpr int TRAY_RETRY_LIMIT = 30;
 
+// The bar window's own state: its drag, the tray icon's retries, whether the frame
+// timer runs and the pointer's leaving is asked for, and the event hooks that tell it
+// of the window in front. Owned by the window set and handed to the bar's procedure at
+// creation; bar thread only, so no lock.
+struct BarWindowState {
+  NoActivateDrag drag;
+  int tray_retries = 0;
+  bool frames_running = false;
+  bool tracking_leave = false;
+  HWINEVENTHOOK foreground_hook = nullptr;
+  HWINEVENTHOOK title_hook = nullptr;
+  DWORD title_pid = 0;
+};
+
 // Creates the bar (its class registered), shows it at its home and starts telling it
 // of session and foreground changes. Null when it cannot be created. Bar thread.
-HWND create_floating_bar();
+HWND create_floating_bar(BarWindowState& state);
 // The bar thread's message loop, for every native window; counts its wake-ups.
 void run_bar_message_loop();
 

@@ -53,6 +53,7 @@ void register_window_classes() {
 // Each window's own state, kept here for as long as the bar thread runs and handed to
 // the window's procedure when the window is created.
 struct WindowStates {
+  BarWindowState bar;
   ConfirmPointer confirm;
   KbdWindowState viewer;
 };
@@ -98,7 +99,7 @@ void run_window_set(HookController hook, std::uint16_t ui_port, const std::funct
 
   register_window_classes();
   set_window_requests(requests_of_windows());
-  HWND bar = create_floating_bar();
+  HWND bar = create_floating_bar(window_states().bar);
   if (bar == nullptr) return;
   if (window_ready) window_ready();
 
