@@ -1,5 +1,6 @@
 #include "hook/hook_controller.hpp"
 
+#include <atomic>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -13,6 +14,18 @@ SharedSession& global_session() {
   // Lives until the process ends; the hook thread may still use it at exit.
   static SharedSession* const shared = new SharedSession{{}, TypingSession(TypingConfig{})};
   return *shared;
+}
+
+namespace {
+std::atomic<SessionListener> session_listener{nullptr};
+}
+
+void set_session_listener(SessionListener listener) noexcept {
+  session_listener.store(listener, std::memory_order_release);
+}
+
+void notify_session_changed() noexcept {
+  if (SessionListener listener = session_listener.load(std::memory_order_acquire)) listener();
 }
 
 void HookStartSignal::report(std::expected<void, std::string> result) {
@@ -76,17 +89,25 @@ std::expected<TypingConfig, std::string> HookController::get_config() const {
 
 std::expected<void, std::string> HookController::update_config(const TypingConfig& config) const {
   SharedSession& shared = global_session();
-  std::lock_guard lock(shared.mutex);
-  shared.session.set_config(config);
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.session.set_config(config);
+  }
+  notify_session_changed();
   return {};
 }
 
 std::expected<bool, std::string> HookController::toggle_enabled() const {
   SharedSession& shared = global_session();
-  std::lock_guard lock(shared.mutex);
-  shared.session.config.enabled = !shared.session.config.enabled;
-  shared.session.reset();
-  return shared.session.config.enabled;
+  bool enabled = false;
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.session.config.enabled = !shared.session.config.enabled;
+    shared.session.reset();
+    enabled = shared.session.config.enabled;
+  }
+  notify_session_changed();
+  return enabled;
 }
 
 std::expected<LiveCandidates, std::string> HookController::get_live_candidates() const {

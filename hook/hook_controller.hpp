@@ -22,6 +22,15 @@ struct SharedSession {
 // GLOBAL_SESSION, created on first use with the default configuration.
 SharedSession& global_session();
 
+// Told after the session's configuration or word may have changed, with the session
+// lock already released: the windows that show them are told instead of polling. Set
+// by the program's start-up; it runs on whichever thread made the change (the hook
+// thread among them), so it must only hand the news on (post a message), never wait.
+using SessionListener = void (*)();
+void set_session_listener(SessionListener listener) noexcept;
+// Calls the listener, if one is set.
+void notify_session_changed() noexcept;
+
 // The hook thread's first answer: its hook is installed, or why not. Only the
 // first report counts.
 class HookStartSignal {

@@ -50,11 +50,8 @@ bool must_pass_uncomposed(const KeyEvent& event, KeyPort& port, std::uint64_t lo
   return port.foreground_is_own() || key_arrived_late(event.time, port.tick_now(), lock_wait_ms);
 }
 
-}  // namespace
-
-KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& shared, WordGuard& guard) {
-  if (!is_examined_key_press(event)) return KeyVerdict::PassOn;
-  const KeyRoute route = route_key(event, port.modifiers());
+KeyVerdict handle_routed_key(const KeyEvent& event, KeyRoute route, KeyPort& port, SharedSession& shared,
+                             WordGuard& guard) {
   if (route == KeyRoute::PassOn) return KeyVerdict::PassOn;
 
   const std::uint64_t before_lock = port.now_ms();
@@ -100,11 +97,22 @@ KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& share
   return KeyVerdict::PassOn;
 }
 
+}  // namespace
+
+KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& shared, WordGuard& guard) {
+  if (!is_examined_key_press(event)) return KeyVerdict::PassOn;
+  return handle_routed_key(event, route_key(event, port.modifiers()), port, shared, guard);
+}
+
 KeyVerdict run_keyboard_procedure(const KeyEvent& event, KeyPort& port, SharedSession& shared,
                                   WordGuard& guard) noexcept {
   try {
     const std::uint64_t started = port.now_ms();
-    const KeyVerdict verdict = handle_key(event, port, shared, guard);
+    const KeyRoute route = is_examined_key_press(event) ? route_key(event, port.modifiers()) : KeyRoute::PassOn;
+    const KeyVerdict verdict = handle_routed_key(event, route, port, shared, guard);
+    // A key that reached the session may have changed the word or the configuration:
+    // told once its lock is released.
+    if (route != KeyRoute::PassOn) notify_session_changed();
     // The system gives up on a hook that keeps it waiting and passes the key
     // on itself; the application may then hold the Latin letter too.
     if (call_was_slow(started, port.now_ms())) guard.end_word();

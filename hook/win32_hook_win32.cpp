@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,30 @@ KeyPort& key_port() {
   return port;
 }
 
+#ifdef QM_KEY_PATH_TRACE
+// A measuring build's record of each injected key's path through the hook, from entry
+// to the injection's return, in microseconds, one a line (%TEMP%\\quillmark_key_path.txt).
+LARGE_INTEGER key_path_started{};
+void trace_key_path(const LARGE_INTEGER& started) {
+  LARGE_INTEGER now{};
+  LARGE_INTEGER freq{};
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&freq);
+  static std::FILE* out = [] {
+    wchar_t dir[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, dir);
+    return _wfopen((std::wstring(dir) + L"quillmark_key_path.txt").c_str(), L"w");
+  }();
+  if (out == nullptr) return;
+  std::fprintf(out, "%lld\n", static_cast<long long>((now.QuadPart - started.QuadPart) * 1000000 / freq.QuadPart));
+  std::fflush(out);
+}
+#endif
+
 LRESULT CALLBACK low_level_keyboard_proc(int code, WPARAM wparam, LPARAM lparam) {
+#ifdef QM_KEY_PATH_TRACE
+  QueryPerformanceCounter(&key_path_started);
+#endif
   if (code == HC_ACTION) {
     const auto* kb = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
     note_seen(kb->time);
@@ -228,7 +252,11 @@ std::size_t dispatch_delta(const KeyDelta& delta) {
     in.ki.time = 0;
     in.ki.dwExtraInfo = static_cast<ULONG_PTR>(INJECTION_MARKER);
   }
-  return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+#ifdef QM_KEY_PATH_TRACE
+  trace_key_path(key_path_started);
+#endif
+  return sent;
 }
 
 bool is_key_down(std::uint16_t vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }

@@ -2,7 +2,7 @@
 
 #include "desktop/app/exit_request.hpp"
 #include "desktop/ui/win32/interactive_desktop.hpp"
-#include "desktop/ui/win32/messages.hpp"
+#include "desktop/ui/messages.hpp"
 
 namespace quillmark {
 

@@ -2,12 +2,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "desktop/product/product.hpp"
 #include "desktop/app/exit_request.hpp"
+#include "desktop/app/instance_claim.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/service/http_server.hpp"
@@ -36,7 +38,12 @@ int main(int argc, char** argv) {
 
   if (wants_exit(args)) return end_running_instances(std::chrono::seconds(15)) ? 0 : 1;
 
-  if (!headless && focus_existing_instance_if_running()) return 0;
+  // Held from the search for an earlier bar until this start's own bar exists.
+  std::optional<InstanceClaim> claim;
+  if (!headless) {
+    claim = InstanceClaim::take();
+    if (focus_existing_bar_window()) return 0;
+  }
 
   const char* env_port = std::getenv("QUILLMARK_UI_PORT");
   std::uint16_t base = base_port_from(env_port ? std::optional<std::string_view>(env_port) : std::nullopt);
@@ -49,7 +56,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!server) {
-    (void)focus_existing_instance_if_running();
+    if (!claim) claim = InstanceClaim::take();
+    (void)focus_existing_bar_window();
     return 0;
   }
   const std::uint16_t port = server->port();
@@ -60,7 +68,10 @@ int main(int argc, char** argv) {
   HookController hook;
   if (auto started = hook.start(); !started) write_out(stderr, hook_warning_line(started.error()));
 
+  // The windows follow every appearance change, wherever it was made.
+  set_appearance_listener([](const UiAppearanceConfig&) { notify_appearance_changed(); });
   if (!headless) spawn_floating_bar(hook, port);
+  if (claim) claim->release();
 
   std::thread([] { (void)ensure_versioned_setup_package(); }).detach();
 

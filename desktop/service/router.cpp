@@ -220,7 +220,7 @@ HttpResponse appearance(std::string_view body) {
   if (!config) return error_reply(config.error(), 400);
   // One save, whose outcome is the reply. The windows follow the change either way:
   // only the file missed it.
-  auto saved = set_and_save_appearance(*config);
+  auto saved = save_and_set_appearance(*config);
   if (!saved) return error_reply("the appearance was not saved: " + saved.error(), 500);
   return json_response(appearance_to_json(*config), 200);
 }

@@ -1,11 +1,12 @@
 #include "desktop/settings/appearance.hpp"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 
-#include "desktop/ui/floating_bar.hpp"
 #include "desktop/settings/coalescing_worker.hpp"
 #include "desktop/settings/json_reader.hpp"
 #include "desktop/settings/persistence.hpp"
@@ -57,7 +58,35 @@ CoalescingWorker& appearance_saver() {
   return *worker;
 }
 
+struct ListenerSlot {
+  std::mutex mutex;
+  std::shared_ptr<const AppearanceListener> listener;
+};
+
+ListenerSlot& listener_slot() {
+  static auto* slot = new ListenerSlot;  // never destroyed: other threads may still tell it
+  return *slot;
+}
+
+// Copied out under the slot's lock, called without it.
+void tell_listener(const UiAppearanceConfig& config) {
+  std::shared_ptr<const AppearanceListener> listener;
+  {
+    ListenerSlot& slot = listener_slot();
+    std::lock_guard lock(slot.mutex);
+    listener = slot.listener;
+  }
+  if (listener && *listener) (*listener)(config);
+}
+
 }  // namespace
+
+void set_appearance_listener(AppearanceListener listener) {
+  auto shared = std::make_shared<const AppearanceListener>(std::move(listener));
+  ListenerSlot& slot = listener_slot();
+  std::lock_guard lock(slot.mutex);
+  slot.listener = std::move(shared);
+}
 
 UiAppearanceConfig get_appearance() {
   AppearanceState& s = appearance_state();
@@ -65,22 +94,22 @@ UiAppearanceConfig get_appearance() {
   return s.config;
 }
 
-void set_appearance(UiAppearanceConfig config) {
-  store_appearance(std::move(config));
-  // The save with its retries can take seconds: the caller (often the bar's thread)
-  // never waits for the disk.
-  appearance_saver().request();
-  notify_appearance_changed();
-}
-
-std::expected<void, std::string> set_and_save_appearance(UiAppearanceConfig config) {
+std::expected<void, std::string> save_and_set_appearance(UiAppearanceConfig config, AppearanceSave when) {
   std::expected<void, std::string> saved;
-  {
-    std::lock_guard lock(save_mutex());
-    store_appearance(config);
-    saved = save_appearance_to_disk(config);
+  switch (when) {
+    case AppearanceSave::Now: {
+      std::lock_guard lock(save_mutex());
+      store_appearance(config);
+      saved = save_appearance_to_disk(config);
+      break;
+    }
+    case AppearanceSave::Soon:
+      // The save with its retries can take seconds.
+      store_appearance(config);
+      appearance_saver().request();
+      break;
   }
-  notify_appearance_changed();
+  tell_listener(config);
   return saved;
 }
 

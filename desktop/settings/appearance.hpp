@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,16 +26,25 @@ std::uint8_t default_opacity();
 // APPEARANCE_STATE, created on first use (with the default, or with the record given
 // to init_appearance).
 UiAppearanceConfig get_appearance();
-// Stores the record and repaints; the appearance file is written soon after on a
-// thread of its own (failures ignored), changes made meanwhile folded into one save.
-void set_appearance(UiAppearanceConfig config);
-// Stores the record, writes the file now and repaints: for a caller that reports how
-// the save went.
-std::expected<void, std::string> set_and_save_appearance(UiAppearanceConfig config);
+// When save_and_set_appearance writes the appearance file.
+enum class AppearanceSave : std::uint8_t {
+  Now,   // before it returns, with the outcome: for a caller that reports how the save went
+  Soon,  // on a thread of its own, changes made meanwhile folded into one save, failures
+         // ignored: for the bar thread, which never waits for the disk
+};
+// The one way the appearance changes: stores the record, writes the appearance file and
+// tells the listener once, with the stored record. The record changes even when the
+// file cannot be written.
+std::expected<void, std::string> save_and_set_appearance(UiAppearanceConfig config,
+                                                         AppearanceSave when = AppearanceSave::Now);
+// Who is told of every change (the program's start-up wires the windows here); none
+// at first. Called on the thread that made the change, with no lock of this module held.
+using AppearanceListener = std::function<void(const UiAppearanceConfig&)>;
+void set_appearance_listener(AppearanceListener listener);
 // Returns once every change made so far is in the file (or its save has failed):
 // before the process ends, and in tests.
 void wait_for_appearance_saves();
-// Stores the record only: no file, no repaint. Called once at start-up.
+// Stores the record only: no file, no listener. Called once at start-up.
 void init_appearance(UiAppearanceConfig config);
 
 // Window opacity in 0..1 for a record; the idle value is held to 35..96 %.

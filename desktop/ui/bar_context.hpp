@@ -7,7 +7,10 @@
 // Lock order: BAR_CTX before the hook session's mutex (the windows call the hook
 // controller while holding it). Never take BAR_CTX while holding the session
 // mutex, and never hold it across a paint, a popup menu or a window creation:
-// those re-enter window procedures, which take it again.
+// those re-enter window procedures, which take it again. The bar thread takes the
+// session mutex only when told the session changed (and for its own clicks), each
+// time for a copy; the hook thread, which holds that mutex while it injects, takes
+// nothing else and only posts the bar its news after letting go.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -57,12 +60,8 @@ inline constexpr std::string_view CONVERTER_SAMPLE_TEXT = "ମୁଁ ଆଜି �
 struct BarContext {
   WindowHandle hwnd = 0;
   WindowHandle confirm_hwnd = 0;
-  ConfirmZone confirm_hover = ConfirmZone::None;
-  ConfirmZone confirm_pressed = ConfirmZone::None;
-  float confirm_anim = 1.0f;
+  float confirm_anim = 1.0f;  // the bar's frames carry the fade
   WindowHandle kbd_hwnd = 0;
-  bool kbd_close_hover = false;
-  bool kbd_close_pressed = false;
   WindowHandle settings_hwnd = 0;
   std::size_t settings_tab = 0;
   SettingsZone settings_hover{};

@@ -131,10 +131,8 @@ FrameSources hook_frame_sources(const HookController& hook) {
   return {[&hook] { return hook.get_config(); }, [&hook] { return hook.get_live_candidates(); }};
 }
 
-FrameTickResult step_frame_tick(BarContext& ctx, bool pointer_inside, float target_opacity,
-                                const FrameSources& sources) {
+FrameTickResult step_animation(BarContext& ctx, bool pointer_inside, float target_opacity) {
   FrameTickResult out;
-
   if (ctx.mouse_inside != pointer_inside) {
     ctx.mouse_inside = pointer_inside;
     if (!pointer_inside && ctx.hovered_zone != HitZone::None) {
@@ -177,6 +175,12 @@ FrameTickResult step_frame_tick(BarContext& ctx, bool pointer_inside, float targ
     out.repaint_confirm = ctx.confirm_hwnd;
   }
 
+  out.animating = needs_frames(ctx, target_opacity);
+  return out;
+}
+
+FrameTickResult mirror_session(BarContext& ctx, const FrameSources& sources) {
+  FrameTickResult out;
   if (sources.get_config) {
     if (auto config = sources.get_config()) {
       const bool shown_on_bar =
@@ -187,7 +191,7 @@ FrameTickResult step_frame_tick(BarContext& ctx, bool pointer_inside, float targ
         ctx.layout = config->layout;
         ctx.encoding = config->encoding;
         ctx.odia_numerals = config->odia_numerals;
-        out.repaint_bar = out.repaint_bar || shown_on_bar;
+        out.repaint_bar = shown_on_bar;
         if (layout_changed && ctx.kbd_hwnd != 0) out.repaint_kbd = ctx.kbd_hwnd;
         // The settings window shows all four, whoever changed them.
         out.repaint_settings = ctx.settings_hwnd;
@@ -210,24 +214,20 @@ FrameTickResult step_frame_tick(BarContext& ctx, bool pointer_inside, float targ
   return out;
 }
 
+bool needs_frames(const BarContext& ctx, float target_opacity) {
+  return ctx.anim_mode != AnimMode::Idle || std::fabs(target_opacity - ctx.current_opacity) > OPACITY_EPSILON ||
+         (ctx.confirm_hwnd != 0 && ctx.confirm_anim < 1.0f);
+}
+
 bool should_report_foreground(WindowHandle foreground, WindowHandle bar, std::uint32_t pid,
                               std::uint32_t own_pid) {
   return foreground != 0 && foreground != bar && pid != 0 && pid != own_pid;
 }
 
-FrameTickResult run_frame_tick(const BarContextCell& cell, const FrameTickPort& port,
-                               const std::function<FrameSources(const BarContext&)>& sources_of) {
-  if (port.track_foreground) port.track_foreground();
-  const bool inside = port.pointer_inside ? port.pointer_inside() : false;
-  const float target = port.target_opacity ? port.target_opacity(inside) : 1.0f;
+namespace {
 
-  LockedBarContext* shared = cell.get();
-  if (!shared) return {};
-  FrameTickResult result;
-  {
-    BarLock lock(*shared);
-    result = step_frame_tick(lock.ctx(), inside, target, sources_of ? sources_of(lock.ctx()) : FrameSources{});
-  }
+// Draws or hides what a step asked for, once the lock is released.
+void carry_out(const FrameTickResult& result, const FrameTickPort& port) {
   if (result.hide_bar) {
     if (port.hide_bar) port.hide_bar();
   } else if (result.repaint_bar) {
@@ -236,7 +236,40 @@ FrameTickResult run_frame_tick(const BarContextCell& cell, const FrameTickPort& 
   if (result.repaint_confirm != 0 && port.render_confirm) port.render_confirm(result.repaint_confirm);
   if (result.repaint_kbd != 0 && port.render_kbd) port.render_kbd(result.repaint_kbd);
   if (result.repaint_settings != 0 && port.render_settings) port.render_settings(result.repaint_settings);
+}
+
+// The pointer and the opacity target are read before the lock is taken.
+template <typename Step>
+FrameTickResult run_step(const BarContextCell& cell, const FrameTickPort& port, Step step) {
+  const bool inside = port.pointer_inside ? port.pointer_inside() : false;
+  const float target = port.target_opacity ? port.target_opacity(inside) : 1.0f;
+
+  LockedBarContext* shared = cell.get();
+  if (!shared) return {};
+  FrameTickResult result;
+  {
+    BarLock lock(*shared);
+    result = step(lock.ctx(), inside, target);
+  }
+  carry_out(result, port);
   return result;
+}
+
+}  // namespace
+
+FrameTickResult run_animation_frame(const BarContextCell& cell, const FrameTickPort& port) {
+  return run_step(cell, port,
+                  [](BarContext& ctx, bool inside, float target) { return step_animation(ctx, inside, target); });
+}
+
+FrameTickResult run_session_mirror(const BarContextCell& cell, const FrameTickPort& port,
+                                   const std::function<FrameSources(const BarContext&)>& sources_of) {
+  FrameTickPort mirror_port = port;
+  mirror_port.pointer_inside = nullptr;  // the mirrors read neither
+  mirror_port.target_opacity = nullptr;
+  return run_step(cell, mirror_port, [&](BarContext& ctx, bool, float) {
+    return mirror_session(ctx, sources_of ? sources_of(ctx) : FrameSources{});
+  });
 }
 
 void toggle_typing(const BarContextCell& cell) {

@@ -1,8 +1,8 @@
 #pragma once
 // The floating bar's state changes, decided without the platform: the zone states,
-// the mouse handlers' effect on BarContext, the frame tick's step (hover, opacity,
-// open/minimise animation, the confirmation fade and the two mirrors) and the
-// opening geometry. The Win32 shell feeds these and carries out their answers.
+// the mouse handlers' effect on BarContext, a frame's step (hover, opacity,
+// open/minimise animation, the confirmation fade), the two mirrors of the session and
+// the opening geometry. The Win32 shell feeds these and carries out their answers.
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -83,7 +83,7 @@ ButtonDownEffect bar_button_down(BarContext& ctx, int x, int y);
 // where the button went down. Either way the zone under the pointer is hovered.
 HitZone bar_button_up(BarContext& ctx, int x, int y);
 
-// Where the tick reads the hook session. Called with BAR_CTX held (lock order:
+// Where the mirrors read the hook session. Called with BAR_CTX held (lock order:
 // BAR_CTX before the session mutex).
 struct FrameSources {
   std::function<std::expected<TypingConfig, std::string>()> get_config;
@@ -91,7 +91,7 @@ struct FrameSources {
 };
 FrameSources hook_frame_sources(const HookController& hook);
 
-// What the tick leaves to do once BAR_CTX is released.
+// What a frame or the mirrors leave to do once BAR_CTX is released.
 struct FrameTickResult {
   bool repaint_bar = false;
   bool hide_bar = false;               // a minimise has finished; no repaint then
@@ -99,23 +99,26 @@ struct FrameTickResult {
   WindowHandle repaint_kbd = 0;        // the keyboard viewer, after a layout change
   WindowHandle repaint_settings = 0;   // the settings window, after any configuration change
   bool config_changed = false;         // the mirror took a change: the tray's tip follows
+  bool animating = false;              // something still moves: the frame timer goes on
   friend bool operator==(const FrameTickResult&, const FrameTickResult&) = default;
 };
 
-// Steps 3a to 3f of the frame tick over a locked context: the pointer's presence,
-// the opacity toward target, the animation, the confirmation fade, the
-// configuration mirror and the composition mirror.
-FrameTickResult step_frame_tick(BarContext& ctx, bool pointer_inside, float target_opacity,
-                                const FrameSources& sources);
+// One frame of the timer over a locked context: the pointer's presence, the opacity
+// toward target, the open/minimise animation and the confirmation fade.
+FrameTickResult step_animation(BarContext& ctx, bool pointer_inside, float target_opacity);
+// What the bar does when told the session changed: the configuration mirror and the
+// composition mirror.
+FrameTickResult mirror_session(BarContext& ctx, const FrameSources& sources);
+// Whether a frame would still move something (the timer runs only then).
+bool needs_frames(const BarContext& ctx, float target_opacity);
 
-// Step 1's test: a foreground window worth reporting to the font manager (titles
-// are checked by the caller once read).
+// A foreground window worth reporting to the font manager (titles are checked by the
+// caller once read).
 bool should_report_foreground(WindowHandle foreground, WindowHandle bar, std::uint32_t pid,
                               std::uint32_t own_pid);
 
-// The platform side of one whole tick.
+// The platform side of a frame and of the mirrors.
 struct FrameTickPort {
-  std::function<void()> track_foreground;       // step 1
   std::function<bool()> pointer_inside;         // the cursor lies in the bar's window rectangle
   std::function<float(bool)> target_opacity;    // compute_target_opacity
   std::function<void()> hide_bar;
@@ -124,10 +127,12 @@ struct FrameTickPort {
   std::function<void(WindowHandle)> render_kbd;
   std::function<void(WindowHandle)> render_settings;
 };
-// The whole tick: nothing is drawn or hidden while BAR_CTX is held, and an idle
-// bar (nothing changed) draws nothing. Returns what it did.
-FrameTickResult run_frame_tick(const BarContextCell& cell, const FrameTickPort& port,
-                               const std::function<FrameSources(const BarContext&)>& sources_of);
+// One frame of the timer, carried out: nothing is drawn or hidden while BAR_CTX is
+// held, and a settled bar draws nothing. Returns what it did.
+FrameTickResult run_animation_frame(const BarContextCell& cell, const FrameTickPort& port);
+// Told the session changed: the two mirrors, carried out the same way.
+FrameTickResult run_session_mirror(const BarContextCell& cell, const FrameTickPort& port,
+                                   const std::function<FrameSources(const BarContext&)>& sources_of);
 
 // The click handlers' changes to the typing configuration, each under the lock
 // and through the hook controller (results ignored, as a failed call leaves the

@@ -61,11 +61,13 @@ ConfirmAction confirm_key_down(unsigned virtual_key) {
   }
 }
 
-ConfirmSnapshot snapshot_confirm_state(const BarContextCell& cell) {
-  LockedBarContext* shared = cell.get();
-  if (!shared) return {};
-  BarLock lock(*shared);
-  return {lock->confirm_hover, lock->confirm_pressed, lock->confirm_anim};
+ConfirmSnapshot snapshot_confirm_state(const BarContextCell& cell, const ConfirmPointer& pointer) {
+  ConfirmSnapshot snap{pointer.hover, pointer.pressed, 1.0f};
+  if (LockedBarContext* shared = cell.get()) {
+    BarLock lock(*shared);
+    snap.anim = lock->confirm_anim;
+  }
+  return snap;
 }
 
 bool confirm_zone_pressed(const ConfirmSnapshot& s, ConfirmZone zone) {

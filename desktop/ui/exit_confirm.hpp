@@ -1,7 +1,7 @@
 #pragma once
 // The exit confirmation window: its geometry, hit zones, pointer state changes, fade
 // and paint, apart from the platform. The Win32 shell (exit_confirm_win32.cpp) keeps the
-// state in BAR_CTX and only forwards messages here.
+// pointer as the window's own state, the fade in BAR_CTX, and only forwards messages here.
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -40,7 +40,7 @@ float advance_confirm_anim(float anim);
 
 // --- pointer and keys
 
-// The two zone fields of BarContext that the window's pointer handling changes.
+// The window's own pointer state (its hovered and pressed buttons).
 struct ConfirmPointer {
   ConfirmZone hover = ConfirmZone::None;
   ConfirmZone pressed = ConfirmZone::None;
@@ -69,15 +69,15 @@ ConfirmAction confirm_key_down(unsigned virtual_key);
 
 // --- paint
 
-// What one paint reads from BAR_CTX.
+// What one paint shows.
 struct ConfirmSnapshot {
   ConfirmZone hover = ConfirmZone::None;
   ConfirmZone pressed = ConfirmZone::None;
   float anim = 1.0f;
 };
-// Taken under the lock; the fall-back (fully faded in, nothing hovered) when the
-// context is missing.
-ConfirmSnapshot snapshot_confirm_state(const BarContextCell& cell);
+// The window's pointer, and the fade from BAR_CTX (taken under the lock; fully faded in
+// when the context is missing).
+ConfirmSnapshot snapshot_confirm_state(const BarContextCell& cell, const ConfirmPointer& pointer);
 
 // A button is pressed while the pointer is still on it, and hovered while nothing else
 // is pressed.

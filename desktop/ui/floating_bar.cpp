@@ -2,12 +2,14 @@
 
 #include <fstream>
 
+#include "desktop/ui/messages.hpp"
+
 namespace quillmark {
 
 void notify_appearance_changed() {
   // Never creates the context: a headless run has none and repaints nothing.
   if (!BAR_CTX.get()) return;
-  repaint_windows(copy_window_handles(BAR_CTX), native_repaint_port());
+  post_to_bar(copy_window_handles(BAR_CTX).bar, WM_APP_APPEARANCE_CHANGED);
 }
 
 void repaint_windows(const WindowHandles& h, const RepaintPort& port) {

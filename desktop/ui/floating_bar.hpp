@@ -20,9 +20,12 @@ inline constexpr const char* BAR_THREAD_NAME = "quillmark-floating-bar";
 inline constexpr const char* BAR_PANIC_FILE = "quillmark_bar_panic.log";
 inline constexpr std::string_view BAR_WINDOW_TITLE = "Quillmark Odia — Desktop IME";
 
-// Repaints every open native window after an appearance change. Does nothing while
-// no bar context exists (headless run, or before the bar thread has started).
+// Tells the bar thread that the appearance changed; every open native window repaints
+// there. Any thread; does nothing while no bar context exists (headless run, or before
+// the bar thread has started). The program's start-up makes it the appearance listener.
 void notify_appearance_changed();
+// Posts one of the private messages to the bar window (nothing off Windows or without one).
+void post_to_bar(WindowHandle bar, std::uint32_t message);
 
 // What the repaint does for each open window, in order: bar (then the tray icon's
 // colour), exit confirmation, keyboard viewer, settings window.
@@ -35,18 +38,18 @@ struct RepaintPort {
 };
 // Calls the port for every window that exists; BAR_CTX must not be held.
 void repaint_windows(const WindowHandles& handles, const RepaintPort& port);
-// The platform's repaint (nothing off Windows).
+// The platform's repaint, on the bar thread (nothing off Windows).
 RepaintPort native_repaint_port();
 
 // Starts the bar's thread and returns once the bar window exists, has failed, or a
-// few seconds have passed; a thread that cannot be started is ignored.
+// few seconds have passed (the caller then lets go of its InstanceClaim); a thread
+// that cannot be started is ignored.
 void spawn_floating_bar(HookController hook, std::uint16_t ui_port);
 
-// True when another process's bar exists and has been asked to come forward (the
-// caller then exits). The search is guarded by a mutex of the user's session that
-// this process keeps until its own bar exists, so two starts at the same moment
-// end with one instance.
-bool focus_existing_instance_if_running();
+// Finds another process's bar by its class and asks it to come forward (and to open
+// its settings window when the command line asks for that). True when one was found:
+// the caller then exits. Start-up holds its InstanceClaim around the search.
+bool focus_existing_bar_window();
 
 // Whether the command line asks for the native settings window at start.
 bool wants_open_settings(std::span<const std::string> args);

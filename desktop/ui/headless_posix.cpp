@@ -8,9 +8,11 @@ namespace quillmark {
 
 RepaintPort native_repaint_port() { return {}; }
 
+void post_to_bar(WindowHandle, std::uint32_t) {}
+
 void spawn_floating_bar(HookController, std::uint16_t) {}
 
-bool focus_existing_instance_if_running() { return false; }
+bool focus_existing_bar_window() { return false; }
 
 bool drag_settings_window() { return false; }
 bool close_settings_window() { return false; }

@@ -288,8 +288,9 @@ bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x,
     case Kind::BtnOpacityBar:
     case Kind::BtnOpacityUp:
     case Kind::ChkOpaqueHover:
-      // set_appearance repaints every open window, this one included: no lock here.
-      if (auto changed = appearance_after_settings_click(zone, x, get_appearance())) set_appearance(std::move(*changed));
+      // Every open window repaints on being told, this one included: no lock here.
+      if (auto changed = appearance_after_settings_click(zone, x, get_appearance()))
+        (void)save_and_set_appearance(std::move(*changed), AppearanceSave::Soon);
       return true;
     case Kind::BtnConvPaste: {
       if (!shared) return true;

@@ -128,6 +128,17 @@ check "the bar has opened (its left part drawn)" pixel_is 20 3 "$dark_bg"
 check "its lower strip is drawn" pixel_is 200 45 "$(blend $dark_bg $dark_keycap 0.45)"
 save_shot bar-dark-idle-english
 
+# Open, drawn and left alone, the bar's thread sleeps: its wake-up count stands still.
+bar_wakeups() { timeout 20 "$QM_WINE" "$probe_exe" wakeups 2>/dev/null | tr -d '\r' | sed -n 's/^wakeups=//p'; }
+wakeups_stand_still() {
+  local before after
+  before=$(bar_wakeups)
+  sleep 2
+  after=$(bar_wakeups)
+  [ -n "$before" ] && [ "$before" = "$after" ]
+}
+check_within "an idle bar's thread is not woken" 30 wakeups_stand_still
+
 # --- the language toggle
 pill_off=$dark_keycap
 pill_on=$(blend $dark_bg $dark_green 0.14)

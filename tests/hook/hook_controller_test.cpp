@@ -56,6 +56,39 @@ TEST(HookController, SharedSessionThroughTheController) {
   ASSERT_TRUE(controller.update_config(TypingConfig{}).has_value());
 }
 
+// The listener is a plain function: what it saw is kept here.
+struct ToldOfChanges {
+  static inline int told = 0;
+  static inline bool locked_when_told = false;
+  static void listen() {
+    ++told;
+    if (global_session().mutex.try_lock()) {
+      global_session().mutex.unlock();
+    } else {
+      locked_when_told = true;
+    }
+  }
+};
+
+TEST(HookController, ChangesAreToldOnceEachWithTheSessionFree) {
+  HookController controller;
+  const TypingConfig before = controller.get_config().value();
+  set_session_listener(&ToldOfChanges::listen);
+  ToldOfChanges::told = 0;
+  (void)controller.get_config();
+  (void)controller.get_live_candidates();
+  EXPECT_EQ(ToldOfChanges::told, 0) << "reading changes nothing";
+  (void)controller.toggle_enabled();
+  EXPECT_EQ(ToldOfChanges::told, 1);
+  (void)controller.update_config(before);
+  EXPECT_EQ(ToldOfChanges::told, 2);
+  set_session_listener(nullptr);
+  (void)controller.toggle_enabled();
+  (void)controller.update_config(before);
+  EXPECT_EQ(ToldOfChanges::told, 2);
+  EXPECT_FALSE(ToldOfChanges::locked_when_told);
+}
+
 TEST(HookController, StartCreatesTheThreadOnceAcrossCopies) {
   HookController controller;
   HookController copy = controller;

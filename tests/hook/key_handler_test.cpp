@@ -257,6 +257,58 @@ TEST_F(HandleKeyTest, InjectedEventsNeverReachTheSession) {
   EXPECT_EQ(kb.injected.size(), 1u);
 }
 
+// The listener is a plain function: what it saw is kept here.
+struct ToldOfKeys {
+  static inline SharedSession* watched = nullptr;
+  static inline int told = 0;
+  static inline bool locked_when_told = false;
+  static void listen() {
+    ++told;
+    if (watched->mutex.try_lock()) {
+      watched->mutex.unlock();
+    } else {
+      locked_when_told = true;
+    }
+  }
+};
+
+TEST_F(HandleKeyTest, EveryKeyThatReachedTheSessionIsToldOnceItsLockIsFree) {
+  ToldOfKeys::watched = &shared;
+  ToldOfKeys::told = 0;
+  set_session_listener(&ToldOfKeys::listen);
+  struct Case {
+    const char* what;
+    std::uint32_t vk;
+    std::uint32_t flags;
+    std::uintptr_t message;
+    int told;
+  };
+  const Case cases[] = {
+      {"a letter", 'K', 0, MSG_KEYDOWN, 1},
+      {"a backspace", VKEY_BACK, 0, MSG_KEYDOWN, 1},
+      {"a space that ends the word", VKEY_SPACE, 0, MSG_KEYDOWN, 1},
+      {"a release", 'K', 0, 0x0101, 0},
+      {"our own injection", 'A', FLAG_LLKHF_INJECTED, MSG_KEYDOWN, 0},
+      {"a bare modifier", VKEY_SHIFT, 0, MSG_KEYDOWN, 0},
+  };
+  enable();
+  for (const Case& c : cases) {
+    ToldOfKeys::told = 0;
+    KeyEvent e;
+    e.vk_code = c.vk;
+    e.flags = c.flags;
+    e.message = c.message;
+    e.time = kb.tick;
+    (void)run_keyboard_procedure(e, kb.port, shared, guard);
+    EXPECT_EQ(ToldOfKeys::told, c.told) << c.what;
+  }
+  set_session_listener(nullptr);
+  EXPECT_FALSE(ToldOfKeys::locked_when_told);
+  ToldOfKeys::told = 0;
+  type("k");
+  EXPECT_EQ(ToldOfKeys::told, 0) << "nobody listens any more";
+}
+
 TEST_F(HandleKeyTest, ReleasesAlwaysPassOn) {
   enable();
   KeyEvent up;

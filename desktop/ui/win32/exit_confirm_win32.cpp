@@ -10,23 +10,11 @@
 #include "desktop/ui/win32/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/win32/window_base_win32.hpp"
+#include "desktop/ui/window_requests.hpp"
 
 namespace quillmark {
 
 namespace {
-
-// Runs change(pointer) on the two zone fields under the lock; Nothing without a context.
-template <class Change>
-ConfirmAction change_pointer(Change&& change) {
-  LockedBarContext* shared = BAR_CTX.get();
-  if (!shared) return ConfirmAction::Nothing;
-  BarLock lock(*shared);
-  ConfirmPointer pointer{lock->confirm_hover, lock->confirm_pressed};
-  const ConfirmAction action = change(pointer);
-  lock->confirm_hover = pointer.hover;
-  lock->confirm_pressed = pointer.pressed;
-  return action;
-}
 
 void act(HWND hwnd, ConfirmAction action) {
   switch (action) {
@@ -53,7 +41,7 @@ ConfirmZone zone_at(HWND hwnd, LPARAM lparam) {
   return hit_test_confirm_zone(pt.x, pt.y);
 }
 
-LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT confirm_message(ConfirmPointer& pointer, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_CREATE:
     case WM_PAINT:
@@ -61,11 +49,10 @@ LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (msg == WM_PAINT) ValidateRect(hwnd, nullptr);
       return 0;
     case WM_DESTROY:
+      pointer = ConfirmPointer{};
       if (LockedBarContext* shared = BAR_CTX.get()) {
         BarLock lock(*shared);
         lock->confirm_hwnd = 0;
-        lock->confirm_hover = ConfirmZone::None;
-        lock->confirm_pressed = ConfirmZone::None;
       }
       return 0;
     case WM_ERASEBKGND: return 1;
@@ -82,20 +69,17 @@ LRESULT confirm_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_KEYDOWN: act(hwnd, confirm_key_down(static_cast<unsigned>(wparam))); return 0;
     case WM_MOUSEMOVE: {
       const ConfirmZone zone = zone_at(hwnd, lparam);
-      act(hwnd, change_pointer([&](ConfirmPointer& p) { return confirm_mouse_move(p, zone); }));
+      act(hwnd, confirm_mouse_move(pointer, zone));
       return 0;
     }
     case WM_LBUTTONDOWN: {
       const ConfirmZone zone = zone_at(hwnd, lparam);
-      ConfirmAction action = change_pointer([&](ConfirmPointer& p) { return confirm_mouse_down(p, zone); });
-      // Without a context the window still works: buttons capture, the rest drags.
-      if (!BAR_CTX.get()) action = zone == ConfirmZone::None ? ConfirmAction::DragWindow : ConfirmAction::CaptureAndRepaint;
-      act(hwnd, action);
+      act(hwnd, confirm_mouse_down(pointer, zone));
       return 0;
     }
     case WM_LBUTTONUP: {
       const ConfirmZone zone = zone_at(hwnd, lparam);
-      ConfirmAction action = change_pointer([&](ConfirmPointer& p) { return confirm_mouse_up(p, zone); });
+      const ConfirmAction action = confirm_mouse_up(pointer, zone);
       ReleaseCapture();
       render_confirm_layered(from_hwnd(hwnd));
       if (action == ConfirmAction::Close || action == ConfirmAction::Exit) act(hwnd, action);
@@ -114,10 +98,10 @@ void exit_application_now() {
 }
 
 LRESULT CALLBACK confirm_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
-  return guarded_wnd_proc<&confirm_message>(hwnd, msg, wparam, lparam);
+  return context_wnd_proc<ConfirmPointer, &confirm_message>(hwnd, msg, wparam, lparam);
 }
 
-void open_exit_confirmation_window(WindowHandle owner) {
+void open_exit_confirmation_window(WindowHandle owner, ConfirmPointer& pointer) {
   LockedBarContext* shared = BAR_CTX.get();
   WindowHandle existing = 0;
   if (shared) {
@@ -137,20 +121,21 @@ void open_exit_confirmation_window(WindowHandle owner) {
   if (shared) {
     BarLock lock(*shared);
     lock->confirm_anim = CONFIRM_FADE_START;
-    lock->confirm_hover = ConfirmZone::None;
-    lock->confirm_pressed = ConfirmZone::None;
   }
+  pointer = ConfirmPointer{};
   // The bar thread registers the class at start; registering again is harmless and lets
   // the window open even where it did not.
   register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);
   HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CONFIRM_CLASS_NAME,
                               to_wide(CONFIRM_TITLE).c_str(), WS_POPUP | WS_VISIBLE, at.x, at.y, scale.px(CONFIRM_WIDTH),
-                              scale.px(CONFIRM_HEIGHT), to_hwnd(owner), nullptr, GetModuleHandleW(nullptr), nullptr);
+                              scale.px(CONFIRM_HEIGHT), to_hwnd(owner), nullptr, GetModuleHandleW(nullptr), &pointer);
   if (hwnd == nullptr) return;
   if (shared) {
     BarLock lock(*shared);
     lock->confirm_hwnd = from_hwnd(hwnd);
   }
+  // The bar's frames carry the fade.
+  ask(window_requests().frames);
   render_confirm_layered(from_hwnd(hwnd));
   ShowWindow(hwnd, SW_SHOW);
   take_foreground(hwnd);
@@ -161,7 +146,8 @@ void render_confirm_layered(WindowHandle handle) {
   if (hwnd == nullptr) return;
   const UiAppearanceConfig appearance = get_appearance();
   const ThemeColors theme = resolve_theme_colors(appearance.mode, appearance.color_theme);
-  const ConfirmSnapshot snap = snapshot_confirm_state(BAR_CTX);
+  const ConfirmPointer* pointer = window_context<ConfirmPointer>(hwnd);
+  const ConfirmSnapshot snap = snapshot_confirm_state(BAR_CTX, pointer ? *pointer : ConfirmPointer{});
 
   const Scale scale = window_scale(hwnd);
   LayeredPaint paint(CONFIRM_WIDTH, CONFIRM_HEIGHT, scale);

@@ -4,13 +4,7 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <future>
-#include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "desktop/fonts/font_apply.hpp"
@@ -19,55 +13,55 @@
 #include "desktop/ui/bar_paint.hpp"
 #include "desktop/ui/bar_state.hpp"
 #include "desktop/ui/exit_confirm.hpp"
-#include "desktop/ui/win32/exit_confirm_win32.hpp"
 #include "desktop/ui/floating_bar.hpp"
 #include "desktop/ui/win32/interactive_desktop.hpp"
-#include "desktop/ui/win32/keyboard_viewer_win32.hpp"
-#include "desktop/ui/win32/messages.hpp"
+#include "desktop/ui/messages.hpp"
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/win32/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
-#include "desktop/ui/win32/settings_window_win32.hpp"
 #include "desktop/ui/win32/window_base_win32.hpp"
+#include "desktop/ui/window_requests.hpp"
 #include "hook/win32_hook.hpp"
 
 namespace quillmark {
 
 namespace {
 
-// The session-wide guard of the single-instance search. Taken by the first search on
-// the main thread and kept until this process's own bar exists, so that a second
-// start arriving meanwhile waits and then finds that bar. Main thread only.
-constexpr wchar_t INSTANCE_MUTEX_NAME[] = L"Local\\QuillmarkOdia.BarSearch";
-// A start that waits longer than this goes on searching anyway (the holder is stuck).
-constexpr DWORD INSTANCE_WAIT_MS = 15000;
-// How long spawn_floating_bar waits for the bar window before letting go of the guard.
-constexpr auto BAR_READY_WAIT = std::chrono::seconds(10);
+BarWindowState* own_state(HWND bar) { return bar != nullptr ? window_context<BarWindowState>(bar) : nullptr; }
 
-HANDLE instance_mutex = nullptr;
-bool instance_mutex_owned = false;
+// The bar window, for the threads that tell it of changes.
+std::atomic<HWND> bar_window{nullptr};
+// A session change already posted and not yet handled: a burst of keys wakes the bar once.
+std::atomic<bool> session_news_pending{false};
+// Every time the bar thread woke: messages its loop took and events it was told.
+std::atomic<std::uint64_t> bar_wakeups{0};
 
-void release_instance_claim() {
-  if (instance_mutex == nullptr) return;
-  if (instance_mutex_owned) ReleaseMutex(instance_mutex);
-  CloseHandle(instance_mutex);
-  instance_mutex = nullptr;
-  instance_mutex_owned = false;
+// The session listener: runs on the thread that changed the session, the hook
+// thread among them, so it only posts.
+void post_session_news() {
+  HWND bar = bar_window.load(std::memory_order_acquire);
+  if (bar == nullptr || session_news_pending.exchange(true)) return;
+  if (!PostMessageW(bar, WM_APP_SESSION_CHANGED, 0, 0)) session_news_pending.store(false);
 }
 
-std::vector<std::string> command_line_args() {
-  std::vector<std::string> args;
-  int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (argv == nullptr) return args;
-  for (int i = 0; i < count; ++i) args.push_back(from_wide(argv[i]));
-  LocalFree(argv);
-  return args;
+// The frame timer runs only while something animates; the frame that settles stops it.
+void start_frames(BarWindowState& state, HWND hwnd) {
+  if (state.frames_running) return;
+  state.frames_running = SetTimer(hwnd, FRAME_TIMER_ID, FRAME_PERIOD_MS, nullptr) != 0;
 }
 
-// The bar's drag and the tray icon's retries; bar thread only.
-NoActivateDrag bar_drag;
-int tray_retries = 0;
+// Asks for WM_MOUSELEAVE; asked again after a capture or a menu, which may have ended
+// the last request (a pointer already gone is then told at once).
+void track_leave(BarWindowState& state, HWND hwnd) {
+  TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+  state.tracking_leave = TrackMouseEvent(&track) != FALSE;
+}
+
+void stop_frames(BarWindowState& state, HWND hwnd) {
+  if (!state.frames_running) return;
+  KillTimer(hwnd, FRAME_TIMER_ID);
+  state.frames_running = false;
+}
 
 UINT taskbar_created_message() {
   static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
@@ -81,8 +75,8 @@ bool pointer_over(HWND hwnd) {
   return pt_in_rect(from_win_rect(rc), pt.x, pt.y);
 }
 
-// Step 1 of the tick: the last other program's window in front is where a chosen
-// font is applied.
+// The last other program's window in front is where a chosen font is applied: noted
+// when a window comes to the front, when its title changes and when keys are typed.
 void track_foreground(HWND bar) {
   note_foreground();
   HWND fg = GetForegroundWindow();
@@ -96,36 +90,91 @@ void track_foreground(HWND bar) {
                                     from_wide(std::wstring_view(title.data(), static_cast<std::size_t>(n))));
 }
 
-void act_on_click(HWND hwnd, HitZone zone) {
+void CALLBACK title_changed(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG, DWORD, DWORD) {
+  bar_wakeups.fetch_add(1, std::memory_order_relaxed);
+  if (object != OBJID_WINDOW || hwnd == nullptr || hwnd != GetForegroundWindow()) return;
+  if (HWND bar = bar_window.load(std::memory_order_acquire)) track_foreground(bar);
+}
+
+// Watches the title of the process in front (out of context: nothing is loaded into it).
+void watch_titles_of(BarWindowState& state, HWND fg) {
+  DWORD pid = 0;
+  if (fg != nullptr) GetWindowThreadProcessId(fg, &pid);
+  if (pid == state.title_pid && state.title_hook != nullptr) return;
+  if (state.title_hook != nullptr) UnhookWinEvent(state.title_hook);
+  state.title_hook = nullptr;
+  state.title_pid = 0;
+  if (pid == 0 || pid == GetCurrentProcessId()) return;
+  state.title_hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, title_changed, pid,
+                                     0, WINEVENT_OUTOFCONTEXT);
+  if (state.title_hook != nullptr) state.title_pid = pid;
+}
+
+void CALLBACK foreground_changed(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+  bar_wakeups.fetch_add(1, std::memory_order_relaxed);
+  HWND bar = bar_window.load(std::memory_order_acquire);
+  BarWindowState* state = own_state(bar);
+  if (state == nullptr) return;
+  track_foreground(bar);
+  watch_titles_of(*state, GetForegroundWindow());
+}
+
+// Told when another window comes to the front, instead of looking on every frame.
+void watch_foreground(BarWindowState& state, HWND bar) {
+  track_foreground(bar);
+  watch_titles_of(state, GetForegroundWindow());
+  state.foreground_hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+                                          foreground_changed, 0, 0, WINEVENT_OUTOFCONTEXT);
+}
+
+// The mirrors follow the session: run when told, and at once after the bar's own change.
+void on_session_changed(HWND hwnd) {
+  session_news_pending.store(false);
+  // Keys land in the window in front: it is the font's target even where the system
+  // did not tell of its coming to the front.
+  track_foreground(hwnd);
+  FrameTickPort port;
+  port.render_bar = [hwnd] { render_layered_bar(hwnd); };
+  port.render_kbd = window_requests().repaint_viewer;
+  port.render_settings = [](WindowHandle w) {
+    if (IsWindowVisible(to_hwnd(w))) ask(window_requests().repaint_settings, w);
+  };
+  const FrameTickResult result =
+      run_session_mirror(BAR_CTX, port, [](const BarContext& ctx) { return hook_frame_sources(ctx.hook); });
+  if (result.config_changed) update_tray_tip(from_hwnd(hwnd));
+}
+
+void act_on_click(BarWindowState& state, HWND hwnd, HitZone zone) {
   switch (zone) {
     case HitZone::ToggleOdia:
       toggle_typing(BAR_CTX);
-      on_frame_tick(hwnd);
+      on_session_changed(hwnd);
       break;
     case HitZone::LayoutDropdown:
       // The menu runs its own modal loop: no lock is held while it is open.
       if (auto chosen = show_layout_popup(from_hwnd(hwnd), current_layout(BAR_CTX))) {
         apply_layout_choice(BAR_CTX, *chosen);
       }
-      on_frame_tick(hwnd);
+      on_session_changed(hwnd);
       break;
     case HitZone::EncodingDropdown:
       if (auto chosen = show_encoding_popup(from_hwnd(hwnd), current_encoding(BAR_CTX))) {
         apply_encoding_choice(BAR_CTX, *chosen);
       }
-      on_frame_tick(hwnd);
+      on_session_changed(hwnd);
       break;
     case HitZone::ToggleKeyboardMap:
-      toggle_keyboard_layout_window(hwnd);
+      ask(window_requests().toggle_viewer);
       break;
     case HitZone::OpenSettings:
-      open_native_settings_window(hwnd);
+      ask(window_requests().open_settings, from_hwnd(hwnd));
       break;
     case HitZone::MinimizeBar:
       start_minimize(BAR_CTX);
+      start_frames(state, hwnd);
       break;
     case HitZone::CloseBar:
-      open_exit_confirmation_window(from_hwnd(hwnd));
+      ask(window_requests().confirm_exit);
       break;
     case HitZone::None:
     case HitZone::BrandIcon:
@@ -154,13 +203,15 @@ void place_bar_home(HWND hwnd) {
   SetWindowPos(hwnd, HWND_TOPMOST, home.x, home.y, size.width(), size.height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 
-LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_CREATE:
       if (!add_tray_icon(from_hwnd(hwnd))) SetTimer(hwnd, TRAY_RETRY_TIMER_ID, TRAY_RETRY_MS, nullptr);
-      SetTimer(hwnd, FRAME_TIMER_ID, FRAME_PERIOD_MS, nullptr);
+      start_frames(state, hwnd);  // the bar opens
       return 0;
     case WM_DESTROY:
+      set_session_listener(nullptr);
+      bar_window.store(nullptr);
       remove_tray_icon(from_hwnd(hwnd));
       ExitProcess(0);
     case WM_PAINT: {
@@ -169,7 +220,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
     case WM_CLOSE:
       // The bar is never destroyed here: closing asks first.
-      open_exit_confirmation_window(from_hwnd(hwnd));
+      ask(window_requests().confirm_exit);
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -177,7 +228,8 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       // A click on the bar leaves the keyboard with the program the user types in.
       return MA_NOACTIVATE;
     case WM_CAPTURECHANGED:
-      bar_drag.end(hwnd);
+      state.drag.end(hwnd);
+      track_leave(state, hwnd);
       return 0;
     case WM_SETCURSOR: {
       UnitPoint pt;
@@ -188,11 +240,16 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
     case WM_TIMER:
       if (wparam == FRAME_TIMER_ID) on_frame_tick(hwnd);
-      if (wparam == TRAY_RETRY_TIMER_ID && (add_tray_icon(from_hwnd(hwnd)) || ++tray_retries >= TRAY_RETRY_LIMIT))
+      if (wparam == TRAY_RETRY_TIMER_ID && (add_tray_icon(from_hwnd(hwnd)) || ++state.tray_retries >= TRAY_RETRY_LIMIT))
         KillTimer(hwnd, TRAY_RETRY_TIMER_ID);
       return 0;
     case WM_MOUSEMOVE: {
-      if (bar_drag.move(hwnd)) return 0;
+      if (!state.tracking_leave) {
+        // The pointer came in: the hover fade starts, and its leaving will be told.
+        track_leave(state, hwnd);
+        start_frames(state, hwnd);
+      }
+      if (state.drag.move(hwnd)) return 0;
       bool repaint = false;
       if (LockedBarContext* shared = BAR_CTX.get()) {
         const UnitPoint pt = mouse_units(hwnd, lparam);
@@ -202,6 +259,11 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (repaint) render_layered_bar(hwnd);
       return 0;
     }
+    case WM_MOUSELEAVE:
+      // The frames clear the hover and fade back to the idle opacity.
+      state.tracking_leave = false;
+      start_frames(state, hwnd);
+      return 0;
     case WM_LBUTTONDOWN: {
       ButtonDownEffect effect = ButtonDownEffect::DragWindow;
       if (LockedBarContext* shared = BAR_CTX.get()) {
@@ -210,7 +272,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         effect = bar_button_down(lock.ctx(), pt.x, pt.y);
       }
       if (effect == ButtonDownEffect::DragWindow) {
-        bar_drag.begin(hwnd);
+        state.drag.begin(hwnd);
       } else {
         SetCapture(hwnd);
         render_layered_bar(hwnd);
@@ -218,7 +280,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_LBUTTONUP: {
-      if (bar_drag.end(hwnd)) return 0;
+      if (state.drag.end(hwnd)) return 0;
       HitZone clicked = HitZone::None;
       if (LockedBarContext* shared = BAR_CTX.get()) {
         const UnitPoint pt = mouse_units(hwnd, lparam);
@@ -227,7 +289,9 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       }
       ReleaseCapture();
       render_layered_bar(hwnd);
-      act_on_click(hwnd, clicked);
+      act_on_click(state, hwnd, clicked);
+      track_leave(state, hwnd);
+      start_frames(state, hwnd);
       return 0;
     }
     case WM_APP_TRAY_CALLBACK:
@@ -245,6 +309,20 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_APP_OPEN_BAR:
       trigger_open_animation(hwnd);
       return 0;
+    case WM_APP_SESSION_CHANGED:
+      on_session_changed(hwnd);
+      return 0;
+    case WM_APP_APPEARANCE_CHANGED:
+      // Painted here, on the bar thread, whichever thread changed the appearance; the
+      // opacity may have a new target.
+      repaint_windows(copy_window_handles(BAR_CTX), native_repaint_port());
+      start_frames(state, hwnd);
+      return 0;
+    case WM_APP_ANIMATE:
+      start_frames(state, hwnd);
+      return 0;
+    case WM_APP_BAR_WAKEUPS:
+      return static_cast<LRESULT>(bar_wakeups.load(std::memory_order_relaxed));
     case WM_DPICHANGED:
       // Moved onto a monitor of another scale: the suggested rectangle is the bar's
       // size there; zones follow, as every message reads the scale anew.
@@ -258,16 +336,20 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (wparam == SPI_SETWORKAREA) return_bar_onto_a_work_area(hwnd);
       return DefWindowProcW(hwnd, msg, wparam, lparam);
     case WM_APP_EXIT_NOW:
-      exit_application_now();
+      ask(window_requests().exit_now);
+      ExitProcess(0);
     case WM_APP_OPEN_SETTINGS:
-      open_native_settings_window(hwnd);
+      ask(window_requests().open_settings, from_hwnd(hwnd));
       return 0;
     case WM_QUERYENDSESSION:
       // Sign-out, shutdown or an update's restart manager (ENDSESSION_CLOSEAPP): no
       // confirmation, the program ends when told the session ends.
       return TRUE;
     case WM_ENDSESSION:
-      if (wparam != FALSE) exit_application_now();
+      if (wparam != FALSE) {
+        ask(window_requests().exit_now);
+        ExitProcess(0);
+      }
       return 0;
     default:
       // Explorer restarted: its new notification area knows no icons.
@@ -282,7 +364,7 @@ LRESULT handle_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  return guarded_wnd_proc<&handle_bar_message>(hwnd, message, wparam, lparam);
+  return context_wnd_proc<BarWindowState, &handle_bar_message>(hwnd, message, wparam, lparam);
 }
 
 void render_layered_bar(HWND hwnd) {
@@ -322,144 +404,80 @@ void render_layered_bar(HWND hwnd) {
 
 void on_frame_tick(HWND hwnd) {
   FrameTickPort port;
-  port.track_foreground = [hwnd] { track_foreground(hwnd); };
   port.pointer_inside = [hwnd] { return pointer_over(hwnd); };
   port.target_opacity = [](bool hovered) { return compute_target_opacity(hovered); };
   port.hide_bar = [hwnd] { ShowWindow(hwnd, SW_HIDE); };
   port.render_bar = [hwnd] { render_layered_bar(hwnd); };
-  port.render_confirm = [](WindowHandle w) { render_confirm_layered(w); };
-  port.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
+  port.render_confirm = window_requests().repaint_confirm;
+  port.render_kbd = window_requests().repaint_viewer;
   port.render_settings = [](WindowHandle w) {
-    if (IsWindowVisible(to_hwnd(w))) render_settings_layered(to_hwnd(w));
+    if (IsWindowVisible(to_hwnd(w))) ask(window_requests().repaint_settings, w);
   };
-  const FrameTickResult result =
-      run_frame_tick(BAR_CTX, port, [](const BarContext& ctx) { return hook_frame_sources(ctx.hook); });
-  if (result.config_changed) update_tray_tip(from_hwnd(hwnd));
+  if (!run_animation_frame(BAR_CTX, port).animating) {
+    if (BarWindowState* state = own_state(hwnd)) stop_frames(*state, hwnd);
+  }
 }
 
 void trigger_open_animation(HWND hwnd) {
   start_open_animation(BAR_CTX);
+  if (BarWindowState* state = own_state(hwnd)) start_frames(*state, hwnd);
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   place_bar_home(hwnd);
   render_layered_bar(hwnd);
 }
 
-void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::function<void()>& window_ready) {
-  attach_thread_to_interactive_desktop();
-  register_embedded_inter_font();
+HWND create_floating_bar(BarWindowState& state) {
   // Created at the primary monitor's home at the system scale, then placed again at
   // the scale the window turns out to have.
   const Scale system_scale = scale_for_dpi(static_cast<int>(GetDpiForSystem()));
   const HomePosition home = home_position(primary_work_area(), system_scale);
   const Rect size = bar_window_size(system_scale);
-  const TypingConfig config = hook.get_config().value_or(TypingConfig{});
-  const float idle_opacity = compute_target_opacity(false);
-  BAR_CTX.fill(make_bar_context(std::move(hook), ui_port, config, idle_opacity));
-
-  register_window_class(BAR_CLASS_NAME, wnd_proc);
-  register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);
-  register_window_class(KBD_VIEWER_CLASS_NAME, kbd_wnd_proc);
-  register_window_class(SETTINGS_WINDOW_CLASS_NAME, settings_wnd_proc);
-
   const std::wstring title = to_wide(BAR_WINDOW_TITLE);
   HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, BAR_CLASS_NAME,
                               title.c_str(), WS_POPUP | WS_VISIBLE, home.x, home.y, size.width(), size.height(),
                               nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-  if (hwnd == nullptr) return;
+                              GetModuleHandleW(nullptr), &state);
+  if (hwnd == nullptr) return nullptr;
 
   if (LockedBarContext* shared = BAR_CTX.get()) {
     BarLock lock(*shared);
     lock->hwnd = from_hwnd(hwnd);
   }
+  bar_window.store(hwnd, std::memory_order_release);
+  set_session_listener(post_session_news);
+  // What changed before the listener was there.
+  on_session_changed(hwnd);
+  watch_foreground(state, hwnd);
   render_layered_bar(hwnd);
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   place_bar_home(hwnd);
-  if (window_ready) window_ready();
+  return hwnd;
+}
 
-  if (wants_open_settings(command_line_args())) {
-    open_native_settings_window(hwnd);
-  }
-
+void run_bar_message_loop() {
   MSG msg;
   while (true) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
+    bar_wakeups.fetch_add(1, std::memory_order_relaxed);
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
 }
 
-void spawn_floating_bar(HookController hook, std::uint16_t ui_port) {
-  // The single-instance guard is let go once the bar exists (or cannot), on this
-  // thread, which is the one that took it.
-  struct Signal {
-    std::promise<void> promise;
-    std::atomic<bool> sent{false};
-    void send() {
-      if (!sent.exchange(true)) promise.set_value();
-    }
-  };
-  auto signal = std::make_shared<Signal>();
-  std::future<void> ready = signal->promise.get_future();
-  try {
-    std::thread([hook = std::move(hook), ui_port, signal]() mutable {
-      set_current_thread_name(BAR_THREAD_NAME);
-      std::error_code ec;
-      std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-      run_guarded([&] { run_floating_bar(std::move(hook), ui_port, [&] { signal->send(); }); }, temp);
-      signal->send();
-    }).detach();
-  } catch (const std::system_error&) {
-    release_instance_claim();
-    return;
-  }
-  ready.wait_for(BAR_READY_WAIT);
-  release_instance_claim();
-}
-
-bool focus_existing_bar_window() {
-  bool found = false;
-  try {
-    std::thread([&found] {
-      attach_thread_to_interactive_desktop();
-      HWND bar = FindWindowW(BAR_CLASS_NAME, nullptr);
-      if (bar == nullptr) return;
-      // The bar shows itself without taking the keyboard; a settings window it opens
-      // may come to the front, as this start was the user's own doing.
-      DWORD pid = 0;
-      if (GetWindowThreadProcessId(bar, &pid) != 0 && pid != 0) AllowSetForegroundWindow(pid);
-      PostMessageW(bar, WM_APP_OPEN_BAR, 0, 0);
-      if (wants_open_settings(command_line_args())) PostMessageW(bar, WM_APP_OPEN_SETTINGS, 0, 0);
-      found = true;
-    }).join();
-  } catch (...) {
-    return false;  // the probe could not run: nothing was found
-  }
-  return found;
-}
-
-bool focus_existing_instance_if_running() {
-  if (instance_mutex == nullptr) {
-    instance_mutex = CreateMutexW(nullptr, FALSE, INSTANCE_MUTEX_NAME);
-    if (instance_mutex != nullptr) {
-      const DWORD waited = WaitForSingleObject(instance_mutex, INSTANCE_WAIT_MS);
-      instance_mutex_owned = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-    }
-  }
-  const bool found = focus_existing_bar_window();
-  if (found) release_instance_claim();
-  return found;
-}
-
 RepaintPort native_repaint_port() {
+  const WindowRequests& asks = window_requests();
   RepaintPort port;
   port.render_bar = [](WindowHandle w) { render_layered_bar(to_hwnd(w)); };
   port.update_tray_icon = [](WindowHandle w) { update_tray_icon_theme(w); };
-  port.render_confirm = [](WindowHandle w) { render_confirm_layered(w); };
-  port.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
-  port.render_settings = [](WindowHandle w) { render_settings_layered(to_hwnd(w)); };
+  port.render_confirm = asks.repaint_confirm;
+  port.render_kbd = asks.repaint_viewer;
+  port.render_settings = asks.repaint_settings;
   return port;
+}
+
+void post_to_bar(WindowHandle bar, std::uint32_t message) {
+  if (bar != 0) PostMessageW(to_hwnd(bar), message, 0, 0);
 }
 
 }  // namespace quillmark

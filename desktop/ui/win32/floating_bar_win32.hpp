@@ -1,15 +1,11 @@
 #pragma once
-// The floating bar's Win32 shell: the bar thread, the window procedure, the frame
-// timer, the paint and the single-instance hand-over. The decisions are in
-// bar_state and bar_paint; this only feeds them and carries out their answers.
-// Windows builds only.
+// The floating bar's Win32 shell: the window procedure, the frame timer, the paint and
+// the news from other threads. The decisions are in bar_state and bar_paint; this only
+// feeds them and carries out their answers. The window set starts it. Windows builds only.
 #include <windows.h>
 
-#include <cstdint>
-#include <functional>
-
 #include "desktop/ui/bar_context.hpp"
-#include "hook/hook_controller.hpp"
+#include "desktop/ui/win32/window_base_win32.hpp"
 
 namespace quillmark {
 
@@ -20,23 +16,33 @@ inline constexpr UINT_PTR TRAY_RETRY_TIMER_ID = 202;
 inline constexpr UINT TRAY_RETRY_MS = 2000;
 inline constexpr int TRAY_RETRY_LIMIT = 30;
 
-// The bar thread's body: registers the window classes, fills BAR_CTX, creates and
-// shows the bar and runs the message loop of every native window. window_ready is
-// called once the bar is shown; when it cannot be created the function returns at
-// once without calling it.
-void run_floating_bar(HookController hook, std::uint16_t ui_port, const std::function<void()>& window_ready = {});
+// The bar window's own state: its drag, the tray icon's retries, whether the frame
+// timer runs and the pointer's leaving is asked for, and the event hooks that tell it
+// of the window in front. Owned by the window set and handed to the bar's procedure at
+// creation; bar thread only, so no lock.
+struct BarWindowState {
+  NoActivateDrag drag;
+  int tray_retries = 0;
+  bool frames_running = false;
+  bool tracking_leave = false;
+  HWINEVENTHOOK foreground_hook = nullptr;
+  HWINEVENTHOOK title_hook = nullptr;
+  DWORD title_pid = 0;
+};
+
+// Creates the bar (its class registered), shows it at its home and starts telling it
+// of session and foreground changes. Null when it cannot be created. Bar thread.
+HWND create_floating_bar(BarWindowState& state);
+// The bar thread's message loop, for every native window; counts its wake-ups.
+void run_bar_message_loop();
 
 LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-// Paints the whole bar from BAR_CTX and the current appearance. Any thread.
+// Paints the whole bar from BAR_CTX and the current appearance. Bar thread.
 void render_layered_bar(HWND hwnd);
-// One 16 ms step; also run at once after a click so the bar shows its effect.
+// One frame of the timer, which runs only while something animates.
 void on_frame_tick(HWND hwnd);
 // Shows the bar at its home position and animates it open.
 void trigger_open_animation(HWND hwnd);
-
-// Finds another process's bar by its class and asks it to come forward, on a
-// short-lived thread of its own. True when one was found.
-bool focus_existing_bar_window();
 
 }  // namespace quillmark

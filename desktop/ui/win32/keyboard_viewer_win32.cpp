@@ -5,57 +5,29 @@
 
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/bar_context.hpp"
-#include "desktop/ui/win32/floating_bar_win32.hpp"
 #include "desktop/ui/keyboard_viewer.hpp"
 #include "desktop/ui/win32/window_base_win32.hpp"
+#include "desktop/ui/window_requests.hpp"
 
 namespace quillmark {
 namespace {
 
-// The bar's handle, read under the lock and used after it: the bar's paint takes the
-// same lock.
-void repaint_bar() {
-  LockedBarContext* shared = BAR_CTX.get();
-  if (shared == nullptr) return;
-  WindowHandle bar = 0;
-  {
-    BarLock lock(*shared);
-    bar = lock->hwnd;
-  }
-  if (bar != 0) render_layered_bar(to_hwnd(bar));
-}
+void repaint_bar() { ask(window_requests().repaint_bar); }
 
-KbdView current_view() {
+// The layout from the shared mirror, the close button from the window's own state.
+KbdView current_view(HWND window) {
   KbdView view;
   if (LockedBarContext* shared = BAR_CTX.get()) {
     BarLock lock(*shared);
     view.layout = lock->layout;
-    view.close = KbdCloseState{lock->kbd_close_hover, lock->kbd_close_pressed};
   }
+  if (const KbdWindowState* state = window_context<KbdWindowState>(window)) view.close = state->close;
   return view;
 }
 
-// Runs one close-button step on the shared state; without a bar context (no bar
-// thread) the step acts on a blank state and nothing is kept.
-template <class Step>
-auto with_close_state(Step&& step) {
-  KbdCloseState state;
-  LockedBarContext* shared = BAR_CTX.get();
-  if (shared == nullptr) return step(state);
-  BarLock lock(*shared);
-  state = KbdCloseState{lock->kbd_close_hover, lock->kbd_close_pressed};
-  auto result = step(state);
-  lock->kbd_close_hover = state.hover;
-  lock->kbd_close_pressed = state.pressed;
-  return result;
-}
-
 // Hidden, the viewer forgets the pointer: it reopens without a lit close button.
-void hide_viewer(HWND window) {
-  with_close_state([](KbdCloseState& state) {
-    state = KbdCloseState{};
-    return true;
-  });
+void hide_viewer(KbdWindowState& state, HWND window) {
+  state.close = KbdCloseState{};
   ShowWindow(window, SW_HIDE);
   repaint_bar();
 }
@@ -66,10 +38,7 @@ void show_viewer(HWND window) {
   ShowWindow(window, SW_SHOWNOACTIVATE);
 }
 
-// The viewer's drag; bar thread only.
-NoActivateDrag viewer_drag;
-
-std::optional<HWND> create_viewer(HWND bar_window) {
+std::optional<HWND> create_viewer(HWND bar_window, KbdWindowState& state) {
   RECT bar{};
   GetWindowRect(bar_window, &bar);
   // Under the bar, on its monitor, at its scale.
@@ -79,12 +48,12 @@ std::optional<HWND> create_viewer(HWND bar_window) {
   HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, KBD_VIEWER_CLASS_NAME,
                                 title.c_str(), WS_POPUP, origin.x, origin.y, scale.px(KBD_WIDTH),
                                 scale.px(KBD_HEIGHT),
-                                bar_window, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                bar_window, nullptr, GetModuleHandleW(nullptr), &state);
   if (window == nullptr) return std::nullopt;
   return window;
 }
 
-LRESULT kbd_handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT kbd_handle_message(KbdWindowState& state, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE:
       render_keyboard_layered(window);
@@ -108,34 +77,32 @@ LRESULT kbd_handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       // A click on the viewer leaves the keyboard with the program the user types in.
       return MA_NOACTIVATE;
     case WM_CAPTURECHANGED:
-      viewer_drag.end(window);
+      state.drag.end(window);
       return 0;
     case WM_MOUSEMOVE: {
-      if (viewer_drag.move(window)) return 0;
+      if (state.drag.move(window)) return 0;
       const auto [x, y] = mouse_units(window, lparam);
-      if (with_close_state([&](KbdCloseState& s) { return kbd_close_on_mouse_move(s, x, y); }))
-        render_keyboard_layered(window);
+      if (kbd_close_on_mouse_move(state.close, x, y)) render_keyboard_layered(window);
       return 0;
     }
     case WM_LBUTTONDOWN: {
       const auto [x, y] = mouse_units(window, lparam);
-      if (with_close_state([&](KbdCloseState& s) { return kbd_close_on_button_down(s, x, y); }) ==
-          KbdPress::CloseButton) {
+      if (kbd_close_on_button_down(state.close, x, y) == KbdPress::CloseButton) {
         SetCapture(window);
         render_keyboard_layered(window);
       } else {
         // Drag anywhere, without activating the viewer.
-        viewer_drag.begin(window);
+        state.drag.begin(window);
       }
       return 0;
     }
     case WM_LBUTTONUP: {
-      if (viewer_drag.end(window)) return 0;
+      if (state.drag.end(window)) return 0;
       const auto [x, y] = mouse_units(window, lparam);
-      const bool click = with_close_state([&](KbdCloseState& s) { return kbd_close_on_button_up(s, x, y); });
+      const bool click = kbd_close_on_button_up(state.close, x, y);
       ReleaseCapture();
       render_keyboard_layered(window);
-      if (click) hide_viewer(window);
+      if (click) hide_viewer(state, window);
       return 0;
     }
     default:
@@ -145,7 +112,7 @@ LRESULT kbd_handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 }  // namespace
 
-void toggle_keyboard_layout_window(HWND bar_window) {
+void toggle_keyboard_layout_window(HWND bar_window, KbdWindowState& state) {
   LockedBarContext* shared = BAR_CTX.get();
   WindowHandle existing = 0;
   if (shared != nullptr) {
@@ -172,7 +139,7 @@ void toggle_keyboard_layout_window(HWND bar_window) {
     return;
   }
   // No lock is held here: creation sends WM_CREATE, whose paint takes it.
-  const std::optional<HWND> created = create_viewer(bar_window);
+  const std::optional<HWND> created = create_viewer(bar_window, state);
   if (!created) return;
   if (shared != nullptr) {
     BarLock lock(*shared);
@@ -183,13 +150,13 @@ void toggle_keyboard_layout_window(HWND bar_window) {
 }
 
 LRESULT CALLBACK kbd_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return guarded_wnd_proc<&kbd_handle_message>(window, message, wparam, lparam);
+  return context_wnd_proc<KbdWindowState, &kbd_handle_message>(window, message, wparam, lparam);
 }
 
 void render_keyboard_layered(HWND window) {
   const UiAppearanceConfig appearance = get_appearance();
   const ThemeColors colours = resolve_theme_colors(appearance.mode, appearance.color_theme);
-  const KbdView view = current_view();
+  const KbdView view = current_view(window);
 
   const Scale scale = window_scale(window);
   LayeredPaint paint(KBD_WIDTH, KBD_HEIGHT, scale);

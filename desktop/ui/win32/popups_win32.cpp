@@ -7,14 +7,12 @@
 #include "desktop/fonts/font_apply.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/exit_confirm.hpp"
-#include "desktop/ui/win32/exit_confirm_win32.hpp"
-#include "desktop/ui/win32/floating_bar_win32.hpp"
-#include "desktop/ui/win32/messages.hpp"
+#include "desktop/ui/messages.hpp"
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/win32/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/win32/window_base_win32.hpp"
-#include "desktop/ui/win32/settings_window_win32.hpp"
+#include "desktop/ui/window_requests.hpp"
 
 namespace quillmark {
 
@@ -119,7 +117,7 @@ std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding
   const unsigned id = track(menu, foreground, to_hwnd(owner), at.x, at.y);
   const EncodingChoiceActions actions{
       [](const std::string& font_name) { return select_and_sync_font(font_name).first; },
-      [owner] { open_native_settings_window(to_hwnd(owner)); },
+      [owner] { ask(window_requests().open_settings, owner); },
   };
   return carry_out_encoding_choice(encoding_menu_choice(model, id), current, actions);
 }
@@ -173,9 +171,9 @@ void show_tray_context_menu(WindowHandle bar) {
   const MenuForeground foreground(to_hwnd(bar));
   switch (tray_menu_choice(track(menu, foreground, to_hwnd(bar), cursor.x, cursor.y, TPM_BOTTOMALIGN))) {
     case TrayMenuAction::Nothing: break;
-    case TrayMenuAction::OpenBar: trigger_open_animation(to_hwnd(bar)); break;
-    case TrayMenuAction::OpenSettings: open_native_settings_window(to_hwnd(bar)); break;
-    case TrayMenuAction::ConfirmExit: open_exit_confirmation_window(bar); break;
+    case TrayMenuAction::OpenBar: ask(window_requests().open_bar); break;
+    case TrayMenuAction::OpenSettings: ask(window_requests().open_settings, bar); break;
+    case TrayMenuAction::ConfirmExit: ask(window_requests().confirm_exit); break;
   }
 }
 

@@ -22,8 +22,7 @@ std::optional<FontEncoding> show_encoding_popup(WindowHandle owner, FontEncoding
                                                MenuAnchor at = ENCODING_MENU_ANCHOR);
 
 // The tray icon of the bar window, in the current accent colour. Shell failures are
-// ignored: the program works without a tray icon. update_tray_icon_theme may also run
-// on the HTTP thread (appearance changes); it only touches the shell's icon.
+// ignored: the program works without a tray icon.
 // add_tray_icon is true when the shell took the icon (a start at sign-in can come
 // before the notification area is ready; the bar then tries again).
 bool add_tray_icon(WindowHandle bar);

@@ -8,8 +8,6 @@
 
 #include "core/text.hpp"
 #include "desktop/ui/bar_context.hpp"
-#include "desktop/ui/win32/floating_bar_win32.hpp"
-#include "desktop/ui/win32/keyboard_viewer_win32.hpp"
 #include "desktop/ui/popups.hpp"
 #include "desktop/ui/win32/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
@@ -17,6 +15,7 @@
 #include "desktop/ui/settings_scene.hpp"
 #include "desktop/ui/settings_zones.hpp"
 #include "desktop/ui/win32/window_base_win32.hpp"
+#include "desktop/ui/window_requests.hpp"
 
 namespace quillmark {
 
@@ -70,8 +69,8 @@ SettingsPlatform win32_platform(HWND window) {
     return_foreground();
   };
   p.hide = [window] { hide_settings_window(window); };
-  p.toggle_keyboard_viewer = [](WindowHandle bar) { toggle_keyboard_layout_window(to_hwnd(bar)); };
-  p.repaint_bar = [](WindowHandle bar) { render_layered_bar(to_hwnd(bar)); };
+  p.toggle_keyboard_viewer = [](WindowHandle) { ask(window_requests().toggle_viewer); };
+  p.repaint_bar = [](WindowHandle) { ask(window_requests().repaint_bar); };
   p.choose_document_to_open = [window] { return document_dialog(window, false, {}); };
   p.choose_document_to_save = [window](const std::string& name) { return document_dialog(window, true, name); };
   p.repaint = [window] { render_settings_layered(window); };

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "desktop/ui/bar_context.hpp"
-#include "desktop/ui/win32/messages.hpp"
+#include "desktop/ui/messages.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/window_drag.hpp"
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "desktop/ui/floating_bar.hpp"
+#include <vector>
 #include "desktop/settings/persistence.hpp"
 #include "tests/desktop/scoped_env.hpp"
 
@@ -131,7 +131,7 @@ TEST(AppearanceState, SetStoresSavesAndRepaintsNothingHeadless) {
   ScratchDir dir;
   ScopedEnv env("APPDATA", dir.utf8());
   UiAppearanceConfig cfg{"light", "emerald", true, 40, false};
-  set_appearance(cfg);
+  (void)save_and_set_appearance(cfg, AppearanceSave::Soon);
   EXPECT_EQ(get_appearance(), cfg);
   wait_for_appearance_saves();
   EXPECT_EQ(read_file(dir.path() / "Quillmark" / "ui_appearance.json"), appearance_to_pretty_json(cfg));
@@ -161,18 +161,18 @@ TEST(AppearanceState, SavesOnAThreadOfItsOwnAndTheNewestRecordLast) {
   const UiAppearanceConfig c{"dark", "royal", true, 60, false};
   const UiAppearanceConfig d{"light", "sunset", false, 70, true};
 
-  set_appearance(a);
+  (void)save_and_set_appearance(a, AppearanceSave::Soon);
   {
     std::unique_lock lock(m);
     cv.wait(lock, [&] { return saves == 1; });
   }
   // The first save hangs on the disk; the caller never waits for it.
-  set_appearance(b);
-  set_appearance(c);
+  (void)save_and_set_appearance(b, AppearanceSave::Soon);
+  (void)save_and_set_appearance(c, AppearanceSave::Soon);
   EXPECT_EQ(get_appearance(), c);
   // A caller that reports its own save (the page's route) queues behind it.
   std::expected<void, std::string> reported;
-  std::thread route([&] { reported = set_and_save_appearance(d); });
+  std::thread route([&] { reported = save_and_set_appearance(d); });
   {
     std::lock_guard lock(m);
     EXPECT_EQ(saves, 1);
@@ -196,23 +196,54 @@ TEST(AppearanceState, UnwritableFolderStillChangesTheRecord) {
   std::ofstream(blocker) << "x";
   ScopedEnv env("APPDATA", testing_support::path_utf8(blocker));
   UiAppearanceConfig cfg{"dark", "sunset", true, 90, true};
-  set_appearance(cfg);
+  (void)save_and_set_appearance(cfg, AppearanceSave::Soon);
   EXPECT_EQ(get_appearance(), cfg);
   wait_for_appearance_saves();
   EXPECT_FALSE(save_appearance_to_disk(cfg).has_value());
   EXPECT_TRUE(std::filesystem::is_regular_file(blocker));
 }
 
-TEST(AppearanceState, InitReplacesWithoutWriting) {
+TEST(AppearanceState, InitReplacesWithoutWritingOrTelling) {
   ScratchDir dir;
   ScopedEnv env("APPDATA", dir.utf8());
+  int told = 0;
+  set_appearance_listener([&](const UiAppearanceConfig&) { ++told; });
   UiAppearanceConfig cfg{"LIGHT", "crimson", false, 200, true};
   init_appearance(cfg);
+  set_appearance_listener({});
   EXPECT_EQ(get_appearance(), cfg);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "Quillmark" / "ui_appearance.json"));
   EXPECT_FLOAT_EQ(compute_target_opacity(false), 1.0f);
-  notify_appearance_changed();  // no bar context: must simply return
-  EXPECT_EQ(get_appearance(), cfg);
+  EXPECT_EQ(told, 0);
+}
+
+TEST(AppearanceState, TheListenerIsToldOncePerChangeWithTheStoredRecord) {
+  ScratchDir dir;
+  ScopedEnv env("APPDATA", dir.utf8());
+  struct Told {
+    UiAppearanceConfig config;
+    UiAppearanceConfig stored_then;
+    bool file_written;
+  };
+  std::vector<Told> told;
+  const auto file = dir.path() / "Quillmark" / "ui_appearance.json";
+  set_appearance_listener([&](const UiAppearanceConfig& c) {
+    told.push_back({c, get_appearance(), std::filesystem::exists(file)});
+  });
+  const UiAppearanceConfig now{"light", "ocean", true, 50, false};
+  const UiAppearanceConfig soon{"dark", "rose", false, 82, true};
+  ASSERT_TRUE(save_and_set_appearance(now).has_value());
+  (void)save_and_set_appearance(soon, AppearanceSave::Soon);
+  wait_for_appearance_saves();
+  set_appearance_listener({});
+  (void)save_and_set_appearance(now);  // nobody listens any more
+
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].config, now);
+  EXPECT_EQ(told[0].stored_then, now);
+  EXPECT_TRUE(told[0].file_written) << "a save made now is on disk before anyone is told";
+  EXPECT_EQ(told[1].config, soon);
+  EXPECT_EQ(told[1].stored_then, soon);
 }
 
 }  // namespace

@@ -15,12 +15,8 @@ TEST(BarContext, InitialValuesSeedMirrorsFromTheConfiguration) {
   const BarContext ctx = make_bar_context(HookController{}, 41995, config, 0.5f);
   EXPECT_EQ(ctx.hwnd, 0u);
   EXPECT_EQ(ctx.confirm_hwnd, 0u);
-  EXPECT_EQ(ctx.confirm_hover, ConfirmZone::None);
-  EXPECT_EQ(ctx.confirm_pressed, ConfirmZone::None);
   EXPECT_FLOAT_EQ(ctx.confirm_anim, 1.0f);
   EXPECT_EQ(ctx.kbd_hwnd, 0u);
-  EXPECT_FALSE(ctx.kbd_close_hover);
-  EXPECT_FALSE(ctx.kbd_close_pressed);
   EXPECT_EQ(ctx.settings_hwnd, 0u);
   EXPECT_EQ(ctx.settings_tab, 0u);
   EXPECT_EQ(ctx.settings_hover, SettingsZone{});

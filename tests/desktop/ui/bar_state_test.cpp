@@ -216,10 +216,11 @@ struct FakeSession {
   }
 };
 
-TEST(BarState, AnIdleTickChangesNothing) {
+TEST(BarState, AnIdleFrameAndAQuietSessionChangeNothing) {
   BarContext ctx = idle_context();
   FakeSession session;
-  EXPECT_EQ(step_frame_tick(ctx, false, 1.0f, session.sources()), FrameTickResult{});
+  EXPECT_EQ(step_animation(ctx, false, 1.0f), FrameTickResult{});
+  EXPECT_EQ(mirror_session(ctx, session.sources()), FrameTickResult{});
   EXPECT_EQ(session.config_reads, 1);
   EXPECT_EQ(session.live_reads, 1);
 }
@@ -227,33 +228,31 @@ TEST(BarState, AnIdleTickChangesNothing) {
 TEST(BarState, OpacitySettlesInStepsOfPointOneFour) {
   // transparent, 50 %, opaque on hover: 1.0 -> 0.5 in four ticks, back in four.
   BarContext ctx = idle_context();
-  FakeSession session;
   const std::vector<float> down = {0.86f, 0.72f, 0.58f, 0.5f};
   for (float expected : down) {
-    EXPECT_TRUE(step_frame_tick(ctx, false, 0.5f, session.sources()).repaint_bar);
+    EXPECT_TRUE(step_animation(ctx, false, 0.5f).repaint_bar);
     EXPECT_NEAR(ctx.current_opacity, expected, 1e-5);
   }
-  EXPECT_FALSE(step_frame_tick(ctx, false, 0.5f, session.sources()).repaint_bar);
+  EXPECT_FALSE(step_animation(ctx, false, 0.5f).repaint_bar);
   const std::vector<float> up = {0.64f, 0.78f, 0.92f, 1.0f};
   for (float expected : up) {
-    step_frame_tick(ctx, true, 1.0f, session.sources());
+    step_animation(ctx, true, 1.0f);
     EXPECT_NEAR(ctx.current_opacity, expected, 1e-5);
   }
   // Within 0.008 of the target counts as there: no step, no repaint.
   ctx.current_opacity = 0.995f;
-  EXPECT_FALSE(step_frame_tick(ctx, true, 1.0f, session.sources()).repaint_bar);
+  EXPECT_FALSE(step_animation(ctx, true, 1.0f).repaint_bar);
   EXPECT_FLOAT_EQ(ctx.current_opacity, 0.995f);
 }
 
 TEST(BarState, OpeningTakesNineTicksAndMinimisingEightThenHides) {
-  FakeSession session;
   for (float start : {0.05f, 0.08f}) {
     BarContext ctx = idle_context();
     ctx.anim_mode = AnimMode::Opening;
     ctx.expand_progress = start;
     int ticks = 0;
     while (ctx.anim_mode == AnimMode::Opening && ticks < 100) {
-      EXPECT_TRUE(step_frame_tick(ctx, false, 1.0f, session.sources()).repaint_bar);
+      EXPECT_TRUE(step_animation(ctx, false, 1.0f).repaint_bar);
       ++ticks;
     }
     EXPECT_EQ(ticks, 9) << start;
@@ -263,11 +262,11 @@ TEST(BarState, OpeningTakesNineTicksAndMinimisingEightThenHides) {
   BarContext ctx = idle_context();
   ctx.anim_mode = AnimMode::Minimizing;
   for (int tick = 1; tick <= 7; ++tick) {
-    const FrameTickResult r = step_frame_tick(ctx, false, 1.0f, session.sources());
+    const FrameTickResult r = step_animation(ctx, false, 1.0f);
     EXPECT_TRUE(r.repaint_bar);
     EXPECT_FALSE(r.hide_bar) << tick;
   }
-  const FrameTickResult last = step_frame_tick(ctx, false, 1.0f, session.sources());
+  const FrameTickResult last = step_animation(ctx, false, 1.0f);
   EXPECT_TRUE(last.hide_bar);
   EXPECT_EQ(ctx.anim_mode, AnimMode::Idle);
   EXPECT_FLOAT_EQ(ctx.expand_progress, 1.0f);  // ready to be shown whole again
@@ -296,24 +295,23 @@ TEST(BarState, OpenAnimationStartsFromPointZeroEightAndMinimiseFromWhereItIs) {
 
 TEST(BarState, ConfirmationFadesInFiveStepsWhileItsWindowExists) {
   BarContext ctx = idle_context();
-  FakeSession session;
   ctx.confirm_anim = 0.25f;
-  EXPECT_EQ(step_frame_tick(ctx, false, 1.0f, session.sources()).repaint_confirm, 0u);  // no window
+  EXPECT_EQ(step_animation(ctx, false, 1.0f).repaint_confirm, 0u);  // no window
   EXPECT_FLOAT_EQ(ctx.confirm_anim, 0.25f);
   ctx.confirm_hwnd = 77;
   const std::vector<float> steps = {0.43f, 0.61f, 0.79f, 0.97f, 1.0f};
   for (float expected : steps) {
-    const FrameTickResult r = step_frame_tick(ctx, false, 1.0f, session.sources());
+    const FrameTickResult r = step_animation(ctx, false, 1.0f);
     EXPECT_EQ(r.repaint_confirm, 77u);
     EXPECT_FALSE(r.repaint_bar);
     EXPECT_NEAR(ctx.confirm_anim, expected, 1e-5);
   }
-  EXPECT_EQ(step_frame_tick(ctx, false, 1.0f, session.sources()).repaint_confirm, 0u);
+  EXPECT_EQ(step_animation(ctx, false, 1.0f).repaint_confirm, 0u);
 }
 
 TEST(BarState, ConfigurationMirrorCopiesChangesAndRepaintsTheWindowsThatShowThem) {
   // Whoever changed the configuration (a key, the bar, the settings window, the API),
-  // the tick repaints the bar for what it shows, an open viewer for a layout, and the
+  // the mirror repaints the bar for what it shows, an open viewer for a layout, and the
   // settings window for any of the four.
   struct Case {
     TypingConfig config;
@@ -338,7 +336,7 @@ TEST(BarState, ConfigurationMirrorCopiesChangesAndRepaintsTheWindowsThatShowThem
     ctx.settings_hwnd = c.settings;
     FakeSession session;
     session.config = c.config;
-    const FrameTickResult r = step_frame_tick(ctx, false, 1.0f, session.sources());
+    const FrameTickResult r = mirror_session(ctx, session.sources());
     EXPECT_EQ(r.repaint_bar, c.repaint);
     EXPECT_EQ(r.repaint_kbd, c.repaint_kbd);
     EXPECT_EQ(r.repaint_settings, c.repaint_settings);
@@ -346,8 +344,8 @@ TEST(BarState, ConfigurationMirrorCopiesChangesAndRepaintsTheWindowsThatShowThem
     EXPECT_EQ(ctx.layout, c.config.layout);
     EXPECT_EQ(ctx.encoding, c.config.encoding);
     EXPECT_EQ(ctx.odia_numerals, c.config.odia_numerals);
-    // Settled: the next tick repaints nothing.
-    EXPECT_EQ(step_frame_tick(ctx, false, 1.0f, session.sources()), FrameTickResult{});
+    // Settled: told again, it repaints nothing.
+    EXPECT_EQ(mirror_session(ctx, session.sources()), FrameTickResult{});
   }
 }
 
@@ -355,35 +353,34 @@ TEST(BarState, CompositionMirrorFollowsTheSessionAndErrorsLeaveBothMirrors) {
   BarContext ctx = idle_context();
   FakeSession session;
   session.live = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 0};
-  EXPECT_TRUE(step_frame_tick(ctx, false, 1.0f, session.sources()).repaint_bar);
+  EXPECT_TRUE(mirror_session(ctx, session.sources()).repaint_bar);
   EXPECT_EQ(ctx.raw_word, "mun");
   EXPECT_EQ(ctx.candidates, (std::vector<std::string>{"ମୁଁ", "ମୁନ"}));
-  EXPECT_FALSE(step_frame_tick(ctx, false, 1.0f, session.sources()).repaint_bar);
+  EXPECT_FALSE(mirror_session(ctx, session.sources()).repaint_bar);
   session.live = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 1};  // Tab
-  EXPECT_TRUE(step_frame_tick(ctx, false, 1.0f, session.sources()).repaint_bar);
+  EXPECT_TRUE(mirror_session(ctx, session.sources()).repaint_bar);
   EXPECT_EQ(ctx.selected_idx, 1u);
 
   session.live = std::unexpected("session unavailable");
   session.config = std::unexpected("session unavailable");
-  EXPECT_FALSE(step_frame_tick(ctx, false, 1.0f, session.sources()).repaint_bar);
+  EXPECT_FALSE(mirror_session(ctx, session.sources()).repaint_bar);
   EXPECT_EQ(ctx.raw_word, "mun");
   EXPECT_EQ(ctx.selected_idx, 1u);
 }
 
 TEST(BarState, LeavingTheBarClearsTheHoveredZone) {
-  FakeSession session;
   BarContext ctx = idle_context();
   ctx.mouse_inside = true;
   ctx.hovered_zone = HitZone::CloseBar;
-  EXPECT_FALSE(step_frame_tick(ctx, true, 1.0f, session.sources()).repaint_bar);  // still inside
-  EXPECT_TRUE(step_frame_tick(ctx, false, 1.0f, session.sources()).repaint_bar);
+  EXPECT_FALSE(step_animation(ctx, true, 1.0f).repaint_bar);  // still inside
+  EXPECT_TRUE(step_animation(ctx, false, 1.0f).repaint_bar);
   EXPECT_EQ(ctx.hovered_zone, N);
   EXPECT_FALSE(ctx.mouse_inside);
   // Entering by itself changes nothing visible.
-  EXPECT_FALSE(step_frame_tick(ctx, true, 1.0f, session.sources()).repaint_bar);
+  EXPECT_FALSE(step_animation(ctx, true, 1.0f).repaint_bar);
   EXPECT_TRUE(ctx.mouse_inside);
   // Leaving with nothing hovered: nothing to repaint.
-  EXPECT_FALSE(step_frame_tick(ctx, false, 1.0f, session.sources()).repaint_bar);
+  EXPECT_FALSE(step_animation(ctx, false, 1.0f).repaint_bar);
 }
 
 TEST(BarState, ForegroundIsReportedOnlyForOtherProcessesWindows) {
@@ -397,20 +394,16 @@ TEST(BarState, ForegroundIsReportedOnlyForOtherProcessesWindows) {
   for (const Case& c : cases) EXPECT_EQ(should_report_foreground(c.fg, c.bar, c.pid, c.own), c.report);
 }
 
-// The seam of the whole tick: counts what the platform was asked to do and
+// The seam of a frame and of the mirrors: counts what the platform was asked to do and
 // whether BAR_CTX was held at that moment.
 struct FakePort {
   bool inside = false;
   float target = 1.0f;
-  int foreground = 0, renders = 0, hides = 0, confirm_renders = 0, kbd_renders = 0, settings_renders = 0;
+  int renders = 0, hides = 0, confirm_renders = 0, kbd_renders = 0, settings_renders = 0;
   bool locked_during_platform_call = false;
   FrameTickPort port() {
     auto note = [this] { locked_during_platform_call |= bar_lock_held_by_this_thread(); };
-    return {[this, note] {
-              note();
-              ++foreground;
-            },
-            [this] { return inside; },
+    return {[this] { return inside; },
             [this](bool) { return target; },
             [this, note] {
               note();
@@ -435,13 +428,15 @@ struct FakePort {
   }
 };
 
-TEST(BarState, AnIdleBarDrawsNothingOnItsTick) {
+TEST(BarState, AnIdleBarDrawsNothingOnAFrameOrWhenToldNothingNew) {
   BarContextCell cell;
   cell.fill(idle_context());
   FakeSession session;
   FakePort fake;
-  for (int i = 0; i < 5; ++i) run_frame_tick(cell, fake.port(), [&](const BarContext&) { return session.sources(); });
-  EXPECT_EQ(fake.foreground, 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FALSE(run_animation_frame(cell, fake.port()).animating);
+    run_session_mirror(cell, fake.port(), [&](const BarContext&) { return session.sources(); });
+  }
   EXPECT_EQ(session.config_reads, 5);
   EXPECT_EQ(session.live_reads, 5);
   EXPECT_EQ(fake.renders, 0);
@@ -451,7 +446,83 @@ TEST(BarState, AnIdleBarDrawsNothingOnItsTick) {
   EXPECT_EQ(fake.settings_renders, 0);
 }
 
-TEST(BarState, ATickDrawsAndHidesOnlyAfterReleasingTheLock) {
+TEST(BarState, FramesAreNeededOnlyWhileSomethingMoves) {
+  struct Case {
+    const char* what;
+    void (*set)(BarContext&);
+    float target;
+    bool needed;
+  };
+  const Case cases[] = {
+      {"idle at its opacity", [](BarContext&) {}, 1.0f, false},
+      {"opening", [](BarContext& c) { c.anim_mode = AnimMode::Opening; }, 1.0f, true},
+      {"minimising", [](BarContext& c) { c.anim_mode = AnimMode::Minimizing; }, 1.0f, true},
+      {"fading toward the hover opacity", [](BarContext& c) { c.current_opacity = 0.5f; }, 1.0f, true},
+      {"within a hair of it", [](BarContext& c) { c.current_opacity = 0.995f; }, 1.0f, false},
+      {"the confirmation fading in",
+       [](BarContext& c) {
+         c.confirm_hwnd = 7;
+         c.confirm_anim = 0.4f;
+       },
+       1.0f, true},
+      {"a fade left over without its window", [](BarContext& c) { c.confirm_anim = 0.4f; }, 1.0f, false},
+  };
+  for (const Case& c : cases) {
+    BarContext ctx = idle_context();
+    c.set(ctx);
+    EXPECT_EQ(needs_frames(ctx, c.target), c.needed) << c.what;
+  }
+}
+
+TEST(BarState, TheFrameThatSettlesSaysSo) {
+  BarContext ctx = idle_context();
+  ctx.anim_mode = AnimMode::Opening;
+  ctx.expand_progress = 0.08f;
+  ctx.current_opacity = 0.4f;
+  int frames = 0;
+  while (step_animation(ctx, false, 1.0f).animating) ASSERT_LT(++frames, 100);
+  EXPECT_EQ(frames + 1, 9) << "the opening's nine frames also carry the fade";
+  EXPECT_EQ(ctx.anim_mode, AnimMode::Idle);
+  EXPECT_FLOAT_EQ(ctx.current_opacity, 1.0f);
+  EXPECT_FALSE(step_animation(ctx, false, 1.0f).repaint_bar) << "a settled bar draws nothing";
+}
+
+TEST(BarState, FramesAndTheSessionMirrorKeepToTheirOwnWork) {
+  BarContextCell cell;
+  BarContext start = idle_context();
+  start.anim_mode = AnimMode::Opening;
+  start.expand_progress = 0.5f;
+  cell.fill(start);
+  FakeSession session;
+  session.config = TypingConfig{true, InputLayout::Phonetic, FontEncoding::Unicode, true};
+  FakePort fake;
+  // Told of the session: both mirrors are read once, the animation stays where it was.
+  const FrameTickResult told =
+      run_session_mirror(cell, fake.port(), [&](const BarContext&) { return session.sources(); });
+  EXPECT_TRUE(told.repaint_bar);
+  EXPECT_TRUE(told.config_changed);
+  EXPECT_EQ(session.config_reads, 1);
+  EXPECT_EQ(session.live_reads, 1);
+  EXPECT_EQ(fake.renders, 1);
+  EXPECT_FALSE(fake.locked_during_platform_call);
+  {
+    BarLock lock(*cell.get());
+    EXPECT_TRUE(lock->enabled);
+    EXPECT_FLOAT_EQ(lock->expand_progress, 0.5f);
+  }
+  // Told again with nothing new: nothing is drawn.
+  EXPECT_FALSE(run_session_mirror(cell, fake.port(), [&](const BarContext&) { return session.sources(); })
+                   .repaint_bar);
+  // A frame moves the animation and reads no session at all.
+  const FrameTickResult frame = run_animation_frame(cell, fake.port());
+  EXPECT_TRUE(frame.repaint_bar);
+  EXPECT_TRUE(frame.animating);
+  EXPECT_EQ(session.config_reads, 2);
+  EXPECT_EQ(fake.renders, 2);
+  EXPECT_FALSE(fake.locked_during_platform_call);
+}
+
+TEST(BarState, FramesAndMirrorsDrawAndHideOnlyAfterReleasingTheLock) {
   BarContextCell cell;
   BarContext start = idle_context();
   start.anim_mode = AnimMode::Minimizing;
@@ -462,26 +533,27 @@ TEST(BarState, ATickDrawsAndHidesOnlyAfterReleasingTheLock) {
   FakeSession session;
   session.config = TypingConfig{false, InputLayout::Remington, FontEncoding::Unicode, true};
   FakePort fake;
-  const auto sources = [&](const BarContext&) { return session.sources(); };
-  run_frame_tick(cell, fake.port(), sources);
-  EXPECT_EQ(fake.renders, 1);
+  run_session_mirror(cell, fake.port(), [&](const BarContext&) { return session.sources(); });
+  EXPECT_EQ(fake.renders, 1);  // the layout shows on the bar ...
+  EXPECT_EQ(fake.kbd_renders, 1);  // ... and in the open viewer
+  run_animation_frame(cell, fake.port());
+  EXPECT_EQ(fake.renders, 2);
   EXPECT_EQ(fake.confirm_renders, 1);
-  EXPECT_EQ(fake.kbd_renders, 1);
-  for (int i = 0; i < 7; ++i) run_frame_tick(cell, fake.port(), sources);
-  EXPECT_EQ(fake.hides, 1);       // the eighth step hides ...
-  EXPECT_EQ(fake.renders, 7);     // ... instead of painting
+  for (int i = 0; i < 7; ++i) run_animation_frame(cell, fake.port());
+  EXPECT_EQ(fake.hides, 1);       // the eighth frame hides ...
+  EXPECT_EQ(fake.renders, 8);     // ... instead of painting
   EXPECT_FALSE(fake.locked_during_platform_call);
 }
 
-TEST(BarState, ATickWithoutAContextOnlyTracksTheForeground) {
+TEST(BarState, WithoutAContextNothingIsReadOrDrawn) {
   BarContextCell empty;
   FakePort fake;
   int sources_asked = 0;
-  run_frame_tick(empty, fake.port(), [&](const BarContext&) {
+  EXPECT_EQ(run_animation_frame(empty, fake.port()), FrameTickResult{});
+  run_session_mirror(empty, fake.port(), [&](const BarContext&) {
     ++sources_asked;
     return FrameSources{};
   });
-  EXPECT_EQ(fake.foreground, 1);
   EXPECT_EQ(sources_asked, 0);
   EXPECT_EQ(fake.renders + fake.hides + fake.confirm_renders + fake.kbd_renders, 0);
 }
@@ -502,9 +574,9 @@ TEST(BarState, ClickHandlersChangeTheSessionThroughTheController) {
   EXPECT_EQ(after.enabled, !before.enabled);
   EXPECT_EQ(after.odia_numerals, before.odia_numerals);
 
-  // The tick then mirrors what the controller holds.
+  // Told of the change, the bar mirrors what the controller holds.
   FakePort fake;
-  run_frame_tick(cell, fake.port(), [](const BarContext& c) { return hook_frame_sources(c.hook); });
+  run_session_mirror(cell, fake.port(), [](const BarContext& c) { return hook_frame_sources(c.hook); });
   EXPECT_EQ(current_layout(cell), InputLayout::Remington);
   EXPECT_EQ(current_encoding(cell), FontEncoding::Akruti98);
   EXPECT_GE(fake.renders, 1);

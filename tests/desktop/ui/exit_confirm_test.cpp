@@ -134,19 +134,19 @@ TEST(ConfirmZones, PressedAndHoveredStates) {
 }
 
 TEST(ConfirmSnapshot, FallbackWithoutContextAndCopyWithIt) {
+  const ConfirmPointer pointer{ConfirmExitBtn, CancelBtn};
   BarContextCell empty;
-  const ConfirmSnapshot fallback = snapshot_confirm_state(empty);
+  const ConfirmSnapshot fallback = snapshot_confirm_state(empty, {});
   EXPECT_EQ(fallback.hover, None);
   EXPECT_EQ(fallback.pressed, None);
   EXPECT_EQ(fallback.anim, 1.0f);
+  EXPECT_EQ(snapshot_confirm_state(empty, pointer).hover, ConfirmExitBtn) << "the pointer is the window's own";
 
   BarContextCell cell;
   BarContext ctx;
-  ctx.confirm_hover = ConfirmExitBtn;
-  ctx.confirm_pressed = CancelBtn;
   ctx.confirm_anim = 0.43f;
   cell.fill(std::move(ctx));
-  const ConfirmSnapshot s = snapshot_confirm_state(cell);
+  const ConfirmSnapshot s = snapshot_confirm_state(cell, pointer);
   EXPECT_EQ(s.hover, ConfirmExitBtn);
   EXPECT_EQ(s.pressed, CancelBtn);
   EXPECT_EQ(s.anim, 0.43f);

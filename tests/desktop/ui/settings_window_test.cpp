@@ -729,7 +729,7 @@ TEST_F(SettingsActions, AppearanceGoesThroughSetAppearance) {
   ScratchDir dir;
   ScopedEnv appdata("APPDATA", dir.utf8());
   const UiAppearanceConfig saved = get_appearance();
-  set_appearance(UiAppearanceConfig{});
+  (void)save_and_set_appearance(UiAppearanceConfig{}, AppearanceSave::Soon);
   shared.ctx.settings_tab = 1;
 
   EXPECT_TRUE(act(Z::BtnModeLight));
@@ -749,7 +749,7 @@ TEST_F(SettingsActions, AppearanceGoesThroughSetAppearance) {
   EXPECT_EQ(load_saved_appearance(), now);
   EXPECT_TRUE(act(Z::BtnOpacityDown));
   EXPECT_EQ(get_appearance().opacity_percent, 66);
-  set_appearance(saved);
+  (void)save_and_set_appearance(saved, AppearanceSave::Soon);
   wait_for_appearance_saves();
 }
 

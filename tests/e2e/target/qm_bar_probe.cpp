@@ -4,6 +4,8 @@
 //   qm_bar_probe tray <mouse message>   posts WM_APP + 1 with that message in lparam
 //   qm_bar_probe state                  prints "visible=<0|1> x=<left> y=<top> w=<width> h=<height>"
 //   qm_bar_probe foreground             prints the title of the foreground window (UTF-8)
+//   qm_bar_probe wakeups                prints "wakeups=<n>": how many times the bar thread has
+//                                       woken (messages its loop took, events it was told)
 //   qm_bar_probe endsession             tells the bar the session ends, as a sign-out or the
 //                                       restart manager does; prints "query=<answer>"
 // Exit code 0 on success, 2 when no bar window exists, 1 for a bad command line.
@@ -36,6 +38,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     // The program ends while it handles this one: no answer is waited for.
     SendMessageTimeoutW(bar, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000, &answer);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "wakeups") == 0) {
+    // Sent, not posted: the question itself is not one of the wake-ups counted.
+    DWORD_PTR count = 0;
+    if (!SendMessageTimeoutW(bar, WM_APP + 8, 0, 0, SMTO_ABORTIFHUNG, 5000, &count)) return 1;
+    std::printf("wakeups=%llu\n", static_cast<unsigned long long>(count));
     return 0;
   }
   if (std::strcmp(argv[1], "state") == 0) {

@@ -1,7 +1,7 @@
 // The window base against real windows (under Wine for the Windows build).
 #include <gtest/gtest.h>
 
-#include "desktop/ui/win32/messages.hpp"
+#include "desktop/ui/messages.hpp"
 
 #ifdef _WIN32
 #include <stdexcept>

@@ -25,6 +25,15 @@ inline constexpr std::uint32_t WM_APP_OPEN_SETTINGS = APP_MESSAGE_BASE + 3;
 // To the bar: end the program now, without the confirmation (`quillmark.exe --exit`, which
 // the installer and uninstaller run so that no file stays locked).
 inline constexpr std::uint32_t WM_APP_EXIT_NOW = APP_MESSAGE_BASE + 4;
-// WM_APP + 5 and up: free; add new messages here.
+// To the bar: the typing configuration or the word may have changed (posted by the
+// thread that changed it, the hook thread among them).
+inline constexpr std::uint32_t WM_APP_SESSION_CHANGED = APP_MESSAGE_BASE + 5;
+// To the bar: the appearance changed; every open window repaints on the bar thread.
+inline constexpr std::uint32_t WM_APP_APPEARANCE_CHANGED = APP_MESSAGE_BASE + 6;
+// To the bar: something started to animate (the confirmation's fade): run the frame timer.
+inline constexpr std::uint32_t WM_APP_ANIMATE = APP_MESSAGE_BASE + 7;
+// To the bar, sent: answers how many times the bar thread has woken so far (a probe's seam).
+inline constexpr std::uint32_t WM_APP_BAR_WAKEUPS = APP_MESSAGE_BASE + 8;
+// WM_APP + 9 and up: free; add new messages here.
 
 }  // namespace quillmark
