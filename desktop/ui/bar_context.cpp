@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "core/converter.hpp"
-
 namespace quillmark {
 
 constinit BarContextCell BAR_CTX;
@@ -11,7 +9,6 @@ constinit BarContextCell BAR_CTX;
 BarContext make_bar_context(HookController hook, std::uint16_t ui_port, const TypingConfig& config,
                             float idle_opacity) {
   BarContext ctx;
-  ctx.conv_output = convert_batch(ctx.conv_input, ctx.conv_source, ctx.conv_target).output;
   ctx.hook = std::move(hook);
   ctx.ui_port = ui_port;
   ctx.current_opacity = idle_opacity;

@@ -23,7 +23,6 @@
 #include "core/encoding.hpp"
 #include "core/session.hpp"
 #include "desktop/ui/render/geometry.hpp"
-#include "desktop/ui/settings_zone.hpp"
 #include "hook/hook_controller.hpp"
 
 namespace quillmark {
@@ -54,23 +53,12 @@ inline constexpr int BAR_HEIGHT = 52;
 inline constexpr int BAR_RADIUS = 6;
 inline constexpr int BAR_MARGIN = 20;  // from the screen's top and right edges
 
-// The converter's first text, and the encodings it starts between.
-inline constexpr std::string_view CONVERTER_SAMPLE_TEXT = "ମୁଁ ଆଜି କଣ ଖାଇବି? ଓଡ଼ିଆ ଭାଷା ଓ ସାହିତ୍ୟ";
-
 struct BarContext {
   WindowHandle hwnd = 0;
   WindowHandle confirm_hwnd = 0;
   float confirm_anim = 1.0f;  // the bar's frames carry the fade
   WindowHandle kbd_hwnd = 0;
   WindowHandle settings_hwnd = 0;
-  std::size_t settings_tab = 0;
-  SettingsZone settings_hover{};
-  SettingsZone settings_pressed{};
-  FontEncoding conv_source = FontEncoding::Unicode;
-  FontEncoding conv_target = FontEncoding::Akruti99;
-  std::string conv_input{CONVERTER_SAMPLE_TEXT};
-  std::string conv_output;
-  std::string conv_feedback;
   HookController hook;
   std::uint16_t ui_port = 0;
   HitZone hovered_zone = HitZone::None;
@@ -88,8 +76,8 @@ struct BarContext {
   std::size_t selected_idx = 0;
 };
 
-// The record as the bar thread first builds it: mirrors seeded from config, the
-// idle opacity, and the converter's output for its sample text.
+// The record as the bar thread first builds it: mirrors seeded from config and the
+// idle opacity.
 BarContext make_bar_context(HookController hook, std::uint16_t ui_port, const TypingConfig& config,
                             float idle_opacity);
 

@@ -53,65 +53,65 @@ const std::string& akruti_sample_text() {
   return text;
 }
 
-std::string reconvert(BarContext& ctx) {
-  ConversionResult r = convert_batch(ctx.conv_input, ctx.conv_source, ctx.conv_target);
-  ctx.conv_output = std::move(r.output);
+std::string reconvert(ConverterState& conv) {
+  ConversionResult r = convert_batch(conv.input, conv.source, conv.target);
+  conv.output = std::move(r.output);
   // The name without its parenthesis, so that the line fits beside the samples.
-  const std::string_view name = encoding_short_name(ctx.conv_target);
+  const std::string_view name = encoding_short_name(conv.target);
   return describe_unrepresentable(r, name.substr(0, name.find(" (")), 8);
 }
 
 namespace {
 
 // A conversion's own warning stands in the feedback line in place of the action's.
-void reconvert_and_say(BarContext& ctx, std::string_view done) {
-  std::string warning = reconvert(ctx);
-  ctx.conv_feedback = warning.empty() ? std::string(done) : std::move(warning);
+void reconvert_and_say(ConverterState& conv, std::string_view done) {
+  std::string warning = reconvert(conv);
+  conv.feedback = warning.empty() ? std::string(done) : std::move(warning);
 }
 
 }  // namespace
 
-bool apply_converter_click(BarContext& ctx, SettingsZone zone, const std::optional<std::string>& clipboard_text) {
+bool apply_converter_click(ConverterState& conv, SettingsZone zone, const std::optional<std::string>& clipboard_text) {
   switch (zone.kind) {
     case Kind::BtnConvSource:
-      ctx.conv_source = cycle_encoding(ctx.conv_source);
-      reconvert_and_say(ctx, {});
+      conv.source = cycle_encoding(conv.source);
+      reconvert_and_say(conv, {});
       return true;
     case Kind::BtnConvTarget:
-      ctx.conv_target = cycle_encoding(ctx.conv_target);
-      reconvert_and_say(ctx, {});
+      conv.target = cycle_encoding(conv.target);
+      reconvert_and_say(conv, {});
       return true;
     case Kind::BtnConvSwap:
-      std::swap(ctx.conv_source, ctx.conv_target);
-      ctx.conv_input = ctx.conv_output;
-      reconvert_and_say(ctx, FEEDBACK_SWAPPED);
+      std::swap(conv.source, conv.target);
+      conv.input = conv.output;
+      reconvert_and_say(conv, FEEDBACK_SWAPPED);
       return true;
     case Kind::BtnConvPaste:
       if (!clipboard_text) return true;
-      ctx.conv_input = *clipboard_text;
-      reconvert_and_say(ctx, FEEDBACK_PASTED);
+      conv.input = *clipboard_text;
+      reconvert_and_say(conv, FEEDBACK_PASTED);
       return true;
     case Kind::BtnSampleAkruti:
-      ctx.conv_source = FontEncoding::Akruti99;
-      ctx.conv_target = FontEncoding::Unicode;
-      ctx.conv_input = akruti_sample_text();
-      reconvert_and_say(ctx, FEEDBACK_SAMPLE_AKRUTI);
+      conv.source = FontEncoding::Akruti99;
+      conv.target = FontEncoding::Unicode;
+      conv.input = akruti_sample_text();
+      reconvert_and_say(conv, FEEDBACK_SAMPLE_AKRUTI);
       return true;
     case Kind::BtnSampleUnicode:
-      ctx.conv_source = FontEncoding::Unicode;
-      ctx.conv_target = FontEncoding::Akruti99;
-      ctx.conv_input = UNICODE_SAMPLE_TEXT;
-      reconvert_and_say(ctx, FEEDBACK_SAMPLE_UNICODE);
+      conv.source = FontEncoding::Unicode;
+      conv.target = FontEncoding::Akruti99;
+      conv.input = UNICODE_SAMPLE_TEXT;
+      reconvert_and_say(conv, FEEDBACK_SAMPLE_UNICODE);
       return true;
     default: return false;
   }
 }
 
-void converter_copy_done(BarContext& ctx, ClipboardWrite result) {
+void converter_copy_done(ConverterState& conv, ClipboardWrite result) {
   switch (result) {
-    case ClipboardWrite::Copied: ctx.conv_feedback = FEEDBACK_COPIED; break;
-    case ClipboardWrite::Busy: ctx.conv_feedback = FEEDBACK_COPY_BUSY; break;
-    case ClipboardWrite::Failed: ctx.conv_feedback = FEEDBACK_COPY_FAILED; break;
+    case ClipboardWrite::Copied: conv.feedback = FEEDBACK_COPIED; break;
+    case ClipboardWrite::Busy: conv.feedback = FEEDBACK_COPY_BUSY; break;
+    case ClipboardWrite::Failed: conv.feedback = FEEDBACK_COPY_FAILED; break;
   }
 }
 
@@ -133,41 +133,32 @@ std::u16string clipboard_block_for_text(std::string_view text) {
 
 // --- clicks
 
-SettingsZone settings_zone_under(LockedBarContext* shared, int x, int y) {
-  if (!shared) return SettingsZone::None;
-  BarLock lock(*shared);
-  return hit_test_settings_zone(lock->settings_tab, x, y);
+SettingsZone settings_zone_under(const SettingsWindowState& state, int x, int y) {
+  return hit_test_settings_zone(state.tab, x, y);
 }
 
-bool settings_button_down(LockedBarContext* shared, int x, int y) {
-  if (!shared) return false;
-  BarLock lock(*shared);
-  const SettingsZone zone = hit_test_settings_zone(lock->settings_tab, x, y);
-  lock->settings_pressed = zone;
+bool settings_button_down(SettingsWindowState& state, int x, int y) {
+  const SettingsZone zone = hit_test_settings_zone(state.tab, x, y);
+  state.pressed = zone;
   if (zone == SettingsZone::None) return false;
-  lock->settings_hover = zone;
+  state.hover = zone;
   return true;
 }
 
-bool settings_pointer_moved(LockedBarContext* shared, int x, int y) {
-  if (!shared) return false;
-  BarLock lock(*shared);
-  const SettingsZone zone = hit_test_settings_zone(lock->settings_tab, x, y);
-  if (zone == lock->settings_hover) return false;
-  lock->settings_hover = zone;
+bool settings_pointer_moved(SettingsWindowState& state, int x, int y) {
+  const SettingsZone zone = hit_test_settings_zone(state.tab, x, y);
+  if (zone == state.hover) return false;
+  state.hover = zone;
   return true;
 }
 
-SettingsRelease settings_button_up(LockedBarContext* shared, int x, int y) {
-  if (!shared) return {};
-  BarLock lock(*shared);
-  const SettingsZone zone = hit_test_settings_zone(lock->settings_tab, x, y);
-  const SettingsZone pressed = lock->settings_pressed;
+SettingsRelease settings_button_up(SettingsWindowState& state, LockedBarContext* shared, int x, int y) {
+  const SettingsZone zone = hit_test_settings_zone(state.tab, x, y);
   SettingsRelease release;
-  release.zone = (pressed != SettingsZone::None && pressed == zone) ? zone : SettingsZone::None;
-  release.bar = lock->hwnd;
-  lock->settings_pressed = SettingsZone::None;
-  lock->settings_hover = zone;
+  release.zone = (state.pressed != SettingsZone::None && state.pressed == zone) ? zone : SettingsZone::None;
+  if (shared) release.bar = BarLock(*shared)->hwnd;
+  state.pressed = SettingsZone::None;
+  state.hover = zone;
   return release;
 }
 
@@ -208,44 +199,35 @@ std::string converted_document_name(const std::string& path, FontEncoding target
 namespace {
 
 // The converter's encodings, the system's dialogs, a progress line, then the report (or
-// what went wrong) in the feedback line. No lock is held across a dialog or the conversion.
-void convert_document_click(LockedBarContext* shared, const SettingsPlatform& platform) {
-  if (!shared || !platform.choose_document_to_open || !platform.choose_document_to_save) return;
+// what went wrong) in the feedback line. The encodings are copied before the dialogs,
+// whose message loops may run this window's procedure again.
+void convert_document_click(ConverterState& conv, const SettingsPlatform& platform) {
+  if (!platform.choose_document_to_open || !platform.choose_document_to_save) return;
   DocumentOptions options;
-  {
-    BarLock lock(*shared);
-    options.source = lock->conv_source;
-    options.target = lock->conv_target;
-  }
+  options.source = conv.source;
+  options.target = conv.target;
   const auto in = platform.choose_document_to_open();
   if (!in) return;
   const auto out = platform.choose_document_to_save(converted_document_name(*in, options.target));
   if (!out) return;
   options.target_font = document_font_for(options.target, get_font_catalog(false).all_fonts);
-  {
-    BarLock lock(*shared);
-    lock->conv_feedback = "Converting " + file_name_of(*in) + "\u2026";
-  }
+  conv.feedback = "Converting " + file_name_of(*in) + "\u2026";
   if (platform.repaint) platform.repaint();
   auto report = convert_document_file(*in, *out, options);
-  BarLock lock(*shared);
-  lock->conv_feedback = report ? "\u2713 " + document_report_summary(*report) : "\u2717 " + report.error();
+  conv.feedback = report ? "\u2713 " + document_report_summary(*report) : "\u2717 " + report.error();
 }
 
 }  // namespace
 
-bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x, WindowHandle bar,
-                             const SettingsPlatform& platform) {
+bool perform_settings_action(SettingsWindowState& state, LockedBarContext* shared, SettingsZone zone, int x,
+                             WindowHandle bar, const SettingsPlatform& platform) {
   switch (zone.kind) {
     case Kind::None: return true;
     case Kind::TabTyping:
     case Kind::TabAppearance:
     case Kind::TabConverter:
     case Kind::TabInfo:
-      if (shared) {
-        BarLock lock(*shared);
-        lock->settings_tab = static_cast<std::size_t>(zone.kind) - static_cast<std::size_t>(Kind::TabTyping);
-      }
+      state.tab = static_cast<std::size_t>(zone.kind) - static_cast<std::size_t>(Kind::TabTyping);
       return true;
     case Kind::BtnToggleHook:
       if (shared) {
@@ -292,37 +274,20 @@ bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x,
       if (auto changed = appearance_after_settings_click(zone, x, get_appearance()))
         (void)save_and_set_appearance(std::move(*changed), AppearanceSave::Soon);
       return true;
-    case Kind::BtnConvPaste: {
-      if (!shared) return true;
-      std::optional<std::string> text = platform.read_clipboard ? platform.read_clipboard() : std::nullopt;
-      BarLock lock(*shared);
-      apply_converter_click(lock.ctx(), zone, text);
+    case Kind::BtnConvPaste:
+      apply_converter_click(state.converter, zone,
+                            platform.read_clipboard ? platform.read_clipboard() : std::nullopt);
       return true;
-    }
-    case Kind::BtnConvCopy: {
-      if (!shared) return true;
-      std::string output;
-      {
-        BarLock lock(*shared);
-        output = lock->conv_output;
-      }
-      if (output.empty() || !platform.write_clipboard) return true;
-      const ClipboardWrite result = platform.write_clipboard(output);
-      BarLock lock(*shared);
-      converter_copy_done(lock.ctx(), result);
+    case Kind::BtnConvCopy:
+      if (state.converter.output.empty() || !platform.write_clipboard) return true;
+      converter_copy_done(state.converter, platform.write_clipboard(state.converter.output));
       return true;
-    }
     case Kind::BtnConvSource:
     case Kind::BtnConvTarget:
     case Kind::BtnConvSwap:
     case Kind::BtnSampleAkruti:
-    case Kind::BtnSampleUnicode:
-      if (shared) {
-        BarLock lock(*shared);
-        apply_converter_click(lock.ctx(), zone, std::nullopt);
-      }
-      return true;
-    case Kind::BtnConvDocument: convert_document_click(shared, platform); return true;
+    case Kind::BtnSampleUnicode: apply_converter_click(state.converter, zone, std::nullopt); return true;
+    case Kind::BtnConvDocument: convert_document_click(state.converter, platform); return true;
   }
   return true;
 }

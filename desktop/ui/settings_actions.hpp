@@ -13,6 +13,7 @@
 #include "desktop/settings/appearance_config.hpp"
 #include "desktop/ui/bar_context.hpp"
 #include "desktop/ui/clipboard_write.hpp"
+#include "desktop/ui/settings_window_state.hpp"
 #include "desktop/ui/settings_zones.hpp"
 
 namespace quillmark {
@@ -41,16 +42,16 @@ inline constexpr std::string_view FEEDBACK_SAMPLE_UNICODE = "Loaded Sample Unico
 // The name offered for a converted copy: the document's own with the target's name.
 std::string converted_document_name(const std::string& path, FontEncoding target);
 
-// conv_output from conv_input, conv_source and conv_target; returns the line that names
-// the characters the target font cannot show, empty when it shows them all.
-std::string reconvert(BarContext& ctx);
-// The converter zones that change only the context: source and target cycling, swap,
+// The output from the input, source and target; returns the line that names the
+// characters the target font cannot show, empty when it shows them all.
+std::string reconvert(ConverterState& conv);
+// The converter zones that change only the converter: source and target cycling, swap,
 // both samples, and paste with what the clipboard gave (none: nothing changes). False
 // for every other zone.
-bool apply_converter_click(BarContext& ctx, SettingsZone zone, const std::optional<std::string>& clipboard_text);
+bool apply_converter_click(ConverterState& conv, SettingsZone zone, const std::optional<std::string>& clipboard_text);
 // After Copy Output handed the output to the clipboard: the feedback tells how it went
 // (a failed copy left the clipboard as it was).
-void converter_copy_done(BarContext& ctx, ClipboardWrite result);
+void converter_copy_done(ConverterState& conv, ClipboardWrite result);
 
 // --- clipboard text, the decisions of the Win32 calls
 
@@ -81,27 +82,27 @@ struct SettingsPlatform {
   std::function<void()> repaint;
 };
 
-// The zone under the pointer on the current tab (None without a context).
-SettingsZone settings_zone_under(LockedBarContext* shared, int x, int y);
+// The zone under the pointer on the current tab.
+SettingsZone settings_zone_under(const SettingsWindowState& state, int x, int y);
 // Button down: over a zone it becomes pressed and hovered (true: repaint and capture);
 // over empty space nothing is pressed and the caller starts a window drag (false).
-bool settings_button_down(LockedBarContext* shared, int x, int y);
+bool settings_button_down(SettingsWindowState& state, int x, int y);
 // Pointer move: true when the hovered zone changed (repaint).
-bool settings_pointer_moved(LockedBarContext* shared, int x, int y);
+bool settings_pointer_moved(SettingsWindowState& state, int x, int y);
 
 struct SettingsRelease {
   SettingsZone zone;      // the zone to act on: None unless the press began on it
-  WindowHandle bar = 0;   // the floating bar, for the actions that repaint it
+  WindowHandle bar = 0;   // the floating bar, for the actions that repaint it (0 without a context)
 };
 // Button up: clears the press, hovers the zone under the pointer and tells which zone
-// was clicked.
-SettingsRelease settings_button_up(LockedBarContext* shared, int x, int y);
+// was clicked; the bar's handle is read from the context under its lock.
+SettingsRelease settings_button_up(SettingsWindowState& state, LockedBarContext* shared, int x, int y);
 
-// Carries out a click. Takes the context's lock only for its own updates (the hook
-// controller is called under it, which the lock order allows) and never holds it across
-// a popup, the clipboard or a repaint. Returns whether the window is to be painted again
-// (every action but Minimise and Close).
-bool perform_settings_action(LockedBarContext* shared, SettingsZone zone, int x, WindowHandle bar,
-                             const SettingsPlatform& platform);
+// Carries out a click. The window's own state changes without a lock (bar thread only);
+// the context's lock is taken only for the hook controller (called under it, which the
+// lock order allows) and never held across a popup, the clipboard or a repaint. Returns
+// whether the window is to be painted again (every action but Minimise and Close).
+bool perform_settings_action(SettingsWindowState& state, LockedBarContext* shared, SettingsZone zone, int x,
+                             WindowHandle bar, const SettingsPlatform& platform);
 
 }  // namespace quillmark

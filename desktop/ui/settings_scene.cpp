@@ -100,26 +100,26 @@ SettingsFont converter_text_font(std::string_view text) {
 
 // --- painting
 
-SettingsView gather_settings_view(LockedBarContext* shared) {
+SettingsView gather_settings_view(const SettingsWindowState& state, LockedBarContext* shared) {
   SettingsView view;
   view.appearance = get_appearance();
   view.light = ascii_iequals(view.appearance.mode, "light");
   view.colors = resolve_theme_colors(view.appearance.mode, view.appearance.color_theme);
+  view.tab = state.tab;
+  view.hover = state.hover;
+  view.pressed = state.pressed;
+  view.conv_source = state.converter.source;
+  view.conv_target = state.converter.target;
+  view.conv_input = state.converter.input;
+  view.conv_output = state.converter.output;
+  view.conv_feedback = state.converter.feedback;
   if (shared) {
     BarLock lock(*shared);
     const BarContext& ctx = lock.ctx();
-    view.tab = ctx.settings_tab;
-    view.hover = ctx.settings_hover;
-    view.pressed = ctx.settings_pressed;
     view.enabled = ctx.enabled;
     view.layout = ctx.layout;
     view.encoding = ctx.encoding;
     view.odia_numerals = ctx.odia_numerals;
-    view.conv_source = ctx.conv_source;
-    view.conv_target = ctx.conv_target;
-    view.conv_input = ctx.conv_input;
-    view.conv_output = ctx.conv_output;
-    view.conv_feedback = ctx.conv_feedback;
     // Fresh from the controller: a change made here shows at once, before the tick's mirror.
     if (auto config = ctx.hook.get_config()) {
       view.enabled = config->enabled;

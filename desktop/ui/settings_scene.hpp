@@ -14,6 +14,7 @@
 #include "desktop/settings/appearance_config.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
+#include "desktop/ui/settings_window_state.hpp"
 #include "desktop/ui/settings_zones.hpp"
 
 namespace quillmark {
@@ -44,9 +45,9 @@ struct SettingsView {
   std::string last_target_app;
 };
 
-// The appearance, then the context under its lock (defaults without one), then the
-// fonts; no lock is held when it returns.
-SettingsView gather_settings_view(LockedBarContext* shared);
+// The appearance, the window's own state, then the context under its lock (defaults
+// without one), then the fonts; no lock is held when it returns.
+SettingsView gather_settings_view(const SettingsWindowState& state, LockedBarContext* shared);
 
 enum class SettingsFont : std::uint8_t { Inter11, Inter10, Odia13 };
 

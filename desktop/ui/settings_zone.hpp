@@ -1,6 +1,6 @@
 #pragma once
-// The native settings window's clickable areas. BarContext keeps the one under the
-// pointer and the one pressed; the settings window (settings_zones.hpp) places them.
+// The native settings window's clickable areas. The window's own state keeps the one
+// under the pointer and the one pressed (settings_window_state.hpp); the settings window (settings_zones.hpp) places them.
 #include <cstdint>
 
 namespace quillmark {

@@ -77,7 +77,8 @@ SettingsPlatform win32_platform(HWND window) {
   return p;
 }
 
-LRESULT handle_settings_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT handle_settings_message(SettingsWindowState& state, HWND window, UINT message, WPARAM wparam,
+                                LPARAM lparam) {
   switch (message) {
     case WM_CREATE: render_settings_layered(window); return 0;
     case WM_PAINT: render_settings_layered(window); return DefWindowProcW(window, message, wparam, lparam);
@@ -95,18 +96,17 @@ LRESULT handle_settings_message(HWND window, UINT message, WPARAM wparam, LPARAM
       return 0;
     case WM_SETCURSOR: {
       UnitPoint pt;
-      const SettingsZone zone = cursor_units(window, pt) ? settings_zone_under(BAR_CTX.get(), pt.x, pt.y)
-                                                         : SettingsZone::None;
+      const SettingsZone zone = cursor_units(window, pt) ? settings_zone_under(state, pt.x, pt.y) : SettingsZone::None;
       SetCursor(LoadCursorW(nullptr, zone == SettingsZone::None ? IDC_ARROW : IDC_HAND));
       return 1;
     }
     case WM_MOUSEMOVE: {
       const UnitPoint pt = mouse_units(window, lparam);
-      if (settings_pointer_moved(BAR_CTX.get(), pt.x, pt.y)) render_settings_layered(window);
+      if (settings_pointer_moved(state, pt.x, pt.y)) render_settings_layered(window);
       return 0;
     }
     case WM_LBUTTONDOWN:
-      if (const UnitPoint pt = mouse_units(window, lparam); settings_button_down(BAR_CTX.get(), pt.x, pt.y)) {
+      if (const UnitPoint pt = mouse_units(window, lparam); settings_button_down(state, pt.x, pt.y)) {
         SetCapture(window);
         render_settings_layered(window);
       } else {
@@ -117,9 +117,9 @@ LRESULT handle_settings_message(HWND window, UINT message, WPARAM wparam, LPARAM
       return 0;
     case WM_LBUTTONUP: {
       const auto [x, y] = mouse_units(window, lparam);
-      const SettingsRelease release = settings_button_up(BAR_CTX.get(), x, y);
+      const SettingsRelease release = settings_button_up(state, BAR_CTX.get(), x, y);
       ReleaseCapture();
-      if (perform_settings_action(BAR_CTX.get(), release.zone, x, release.bar, win32_platform(window)))
+      if (perform_settings_action(state, BAR_CTX.get(), release.zone, x, release.bar, win32_platform(window)))
         render_settings_layered(window);
       return 0;
     }
@@ -130,12 +130,13 @@ LRESULT handle_settings_message(HWND window, UINT message, WPARAM wparam, LPARAM
 }  // namespace
 
 LRESULT CALLBACK settings_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return guarded_wnd_proc<&handle_settings_message>(window, message, wparam, lparam);
+  return context_wnd_proc<SettingsWindowState, &handle_settings_message>(window, message, wparam, lparam);
 }
 
 void render_settings_layered(HWND window) {
-  if (window == nullptr) return;
-  const SettingsScene scene = build_settings_scene(gather_settings_view(BAR_CTX.get()));
+  const SettingsWindowState* state = window != nullptr ? window_context<SettingsWindowState>(window) : nullptr;
+  if (state == nullptr) return;
+  const SettingsScene scene = build_settings_scene(gather_settings_view(*state, BAR_CTX.get()));
   const Scale scale = window_scale(window);
   LayeredPaint paint(SETTINGS_WIDTH, SETTINGS_HEIGHT, scale);
   paint_settings_scene(paint.canvas(), scene);
@@ -158,7 +159,7 @@ void render_settings_layered(HWND window) {
   paint.present(window, rect(0, 0, SETTINGS_WIDTH, SETTINGS_HEIGHT), SETTINGS_RADIUS, 1.0f);
 }
 
-void open_native_settings_window(HWND owner) {
+void open_native_settings_window(HWND owner, SettingsWindowState& state) {
   LockedBarContext* shared = BAR_CTX.get();
   HWND window = nullptr;
   if (shared) {
@@ -166,7 +167,9 @@ void open_native_settings_window(HWND owner) {
     window = to_hwnd(lock->settings_hwnd);
   }
   if (window == nullptr) {
+    // Only this process's: the window's state is a pointer into this process.
     window = FindWindowW(SETTINGS_WINDOW_CLASS_NAME, nullptr);
+    if (!is_own_window(window)) window = nullptr;
     if (window != nullptr && shared) {
       BarLock lock(*shared);
       lock->settings_hwnd = from_hwnd(window);
@@ -192,7 +195,7 @@ void open_native_settings_window(HWND owner) {
   const std::wstring title = to_wide(SETTINGS_WINDOW_TITLE);
   window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST, SETTINGS_WINDOW_CLASS_NAME, title.c_str(),
                            WS_POPUP | WS_VISIBLE, at.x, at.y, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT), owner, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+                           GetModuleHandleW(nullptr), &state);
   if (window == nullptr) return;
   if (shared) {
     BarLock lock(*shared);

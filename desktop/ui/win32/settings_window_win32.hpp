@@ -10,17 +10,20 @@
 #include <string_view>
 
 #include "desktop/ui/clipboard_write.hpp"
+#include "desktop/ui/settings_window_state.hpp"
 
 namespace quillmark {
 
-// Shows the window, creating it (owned by `owner`, the bar) on first use. A window that
-// is already visible keeps its place; a hidden one comes back centred. Bar thread only.
-void open_native_settings_window(HWND owner);
+// Shows the window, creating it (owned by `owner`, the bar) on first use with `state`
+// as its own, which must outlive it. A window that is already visible keeps its place;
+// a hidden one comes back centred. Bar thread only.
+void open_native_settings_window(HWND owner, SettingsWindowState& state);
 
 LRESULT CALLBACK settings_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// Draws the whole window from the current state and pushes it to the screen. Any
-// thread: the bar context is locked only while the state is copied.
+// Draws the whole window from its own state and the bar context and pushes it to the
+// screen. Bar thread only (the window's state has no lock); the bar context is locked
+// only while its part is copied.
 void render_settings_layered(HWND window);
 
 // The clipboard's text (at most 65,536 UTF-16 units), or none when the clipboard cannot

@@ -56,6 +56,7 @@ struct WindowStates {
   BarWindowState bar;
   ConfirmPointer confirm;
   KbdWindowState viewer;
+  SettingsWindowState settings = make_settings_window_state();
 };
 
 WindowStates& window_states() {
@@ -76,7 +77,9 @@ WindowRequests requests_of_windows() {
   asks.frames = [bar] {
     if (HWND b = bar()) PostMessageW(b, WM_APP_ANIMATE, 0, 0);
   };
-  asks.open_settings = [](WindowHandle owner) { open_native_settings_window(to_hwnd(owner)); };
+  asks.open_settings = [](WindowHandle owner) {
+    open_native_settings_window(to_hwnd(owner), window_states().settings);
+  };
   asks.toggle_viewer = [bar] { toggle_keyboard_layout_window(bar(), window_states().viewer); };
   asks.confirm_exit = [] {
     open_exit_confirmation_window(copy_window_handles(BAR_CTX).bar, window_states().confirm);
@@ -103,7 +106,7 @@ void run_window_set(HookController hook, std::uint16_t ui_port, const std::funct
   if (bar == nullptr) return;
   if (window_ready) window_ready();
 
-  if (wants_open_settings(command_line_args())) open_native_settings_window(bar);
+  if (wants_open_settings(command_line_args())) open_native_settings_window(bar, window_states().settings);
   run_bar_message_loop();
 }
 

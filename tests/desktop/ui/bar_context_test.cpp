@@ -5,8 +5,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/converter.hpp"
-
 namespace quillmark {
 namespace {
 
@@ -18,15 +16,6 @@ TEST(BarContext, InitialValuesSeedMirrorsFromTheConfiguration) {
   EXPECT_FLOAT_EQ(ctx.confirm_anim, 1.0f);
   EXPECT_EQ(ctx.kbd_hwnd, 0u);
   EXPECT_EQ(ctx.settings_hwnd, 0u);
-  EXPECT_EQ(ctx.settings_tab, 0u);
-  EXPECT_EQ(ctx.settings_hover, SettingsZone{});
-  EXPECT_EQ(ctx.settings_pressed, SettingsZone{});
-  EXPECT_EQ(ctx.conv_source, FontEncoding::Unicode);
-  EXPECT_EQ(ctx.conv_target, FontEncoding::Akruti99);
-  EXPECT_EQ(ctx.conv_input, "ମୁଁ ଆଜି କଣ ଖାଇବି? ଓଡ଼ିଆ ଭାଷା ଓ ସାହିତ୍ୟ");
-  EXPECT_EQ(ctx.conv_output, convert_batch(ctx.conv_input, FontEncoding::Unicode, FontEncoding::Akruti99).output);
-  EXPECT_FALSE(ctx.conv_output.empty());
-  EXPECT_TRUE(ctx.conv_feedback.empty());
   EXPECT_EQ(ctx.ui_port, 41995);
   EXPECT_EQ(ctx.hovered_zone, HitZone::None);
   EXPECT_EQ(ctx.pressed_zone, HitZone::None);

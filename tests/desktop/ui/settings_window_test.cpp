@@ -275,14 +275,28 @@ TEST(SettingsAppearance, EachZoneChangesItsField) {
 
 // --- converter
 
-BarContext fresh_context() {
-  BarContext ctx;
-  reconvert(ctx);
-  return ctx;
+ConverterState fresh_converter() {
+  ConverterState conv;
+  reconvert(conv);
+  return conv;
 }
 
 std::string to_akruti99(std::string_view s) {
   return convert_batch(s, FontEncoding::Unicode, FontEncoding::Akruti99).output;
+}
+
+TEST(SettingsConverter, TheWindowStartsOnTheFirstTabWithTheSampleConverted) {
+  const SettingsWindowState state = make_settings_window_state();
+  EXPECT_EQ(state.tab, 0u);
+  EXPECT_EQ(state.hover, SettingsZone{});
+  EXPECT_EQ(state.pressed, SettingsZone{});
+  const ConverterState& c = state.converter;
+  EXPECT_EQ(c.source, FontEncoding::Unicode);
+  EXPECT_EQ(c.target, FontEncoding::Akruti99);
+  EXPECT_EQ(c.input, "ମୁଁ ଆଜି କଣ ଖାଇବି? ଓଡ଼ିଆ ଭାଷା ଓ ସାହିତ୍ୟ");
+  EXPECT_EQ(c.output, convert_batch(c.input, FontEncoding::Unicode, FontEncoding::Akruti99).output);
+  EXPECT_FALSE(c.output.empty());
+  EXPECT_TRUE(c.feedback.empty());
 }
 
 TEST(SettingsConverter, Samples) {
@@ -305,44 +319,44 @@ TEST(SettingsConverter, Samples) {
        std::string(UNICODE_SAMPLE_TEXT), "Loaded Sample Unicode"},
   };
   for (const auto& c : cases) {
-    BarContext ctx = fresh_context();
-    ctx.conv_source = FontEncoding::Srilipi;
-    ctx.conv_target = FontEncoding::Akruti06;
-    ctx.conv_input = "something else";
-    ctx.conv_feedback = "old";
-    ASSERT_TRUE(apply_converter_click(ctx, c.zone, std::nullopt)) << c.name;
-    EXPECT_EQ(ctx.conv_source, c.source) << c.name;
-    EXPECT_EQ(ctx.conv_target, c.target) << c.name;
-    EXPECT_EQ(ctx.conv_input, c.input) << c.name;
-    EXPECT_EQ(ctx.conv_output, convert_batch(c.input, c.source, c.target).output) << c.name;
-    EXPECT_FALSE(ctx.conv_output.empty()) << c.name;
-    EXPECT_EQ(ctx.conv_feedback, c.feedback) << c.name;
+    ConverterState conv = fresh_converter();
+    conv.source = FontEncoding::Srilipi;
+    conv.target = FontEncoding::Akruti06;
+    conv.input = "something else";
+    conv.feedback = "old";
+    ASSERT_TRUE(apply_converter_click(conv, c.zone, std::nullopt)) << c.name;
+    EXPECT_EQ(conv.source, c.source) << c.name;
+    EXPECT_EQ(conv.target, c.target) << c.name;
+    EXPECT_EQ(conv.input, c.input) << c.name;
+    EXPECT_EQ(conv.output, convert_batch(c.input, c.source, c.target).output) << c.name;
+    EXPECT_FALSE(conv.output.empty()) << c.name;
+    EXPECT_EQ(conv.feedback, c.feedback) << c.name;
   }
 }
 
 TEST(SettingsConverter, SourceAndTargetCycleAndClearTheFeedback) {
   const FontEncoding cycle[] = {FontEncoding::Unicode, FontEncoding::Akruti99, FontEncoding::Akruti98,
                                 FontEncoding::Akruti06, FontEncoding::Srilipi, FontEncoding::Unicode};
-  BarContext ctx = fresh_context();
-  ctx.conv_target = FontEncoding::Akruti99;
+  ConverterState conv = fresh_converter();
+  conv.target = FontEncoding::Akruti99;
   for (int i = 0; i < 5; ++i) {
-    ctx.conv_source = cycle[i];
-    ctx.conv_feedback.assign(1, 'x');
-    ASSERT_TRUE(apply_converter_click(ctx, Z::BtnConvSource, std::nullopt));
-    EXPECT_EQ(ctx.conv_source, cycle[i + 1]);
-    EXPECT_EQ(ctx.conv_target, FontEncoding::Akruti99);
-    EXPECT_EQ(ctx.conv_feedback, "");
-    EXPECT_EQ(ctx.conv_output, convert_batch(ctx.conv_input, cycle[i + 1], FontEncoding::Akruti99).output);
+    conv.source = cycle[i];
+    conv.feedback.assign(1, 'x');
+    ASSERT_TRUE(apply_converter_click(conv, Z::BtnConvSource, std::nullopt));
+    EXPECT_EQ(conv.source, cycle[i + 1]);
+    EXPECT_EQ(conv.target, FontEncoding::Akruti99);
+    EXPECT_EQ(conv.feedback, "");
+    EXPECT_EQ(conv.output, convert_batch(conv.input, cycle[i + 1], FontEncoding::Akruti99).output);
   }
-  ctx.conv_source = FontEncoding::Unicode;
+  conv.source = FontEncoding::Unicode;
   for (int i = 0; i < 5; ++i) {
-    ctx.conv_target = cycle[i];
-    ctx.conv_feedback = "x";
-    ASSERT_TRUE(apply_converter_click(ctx, Z::BtnConvTarget, std::nullopt));
-    EXPECT_EQ(ctx.conv_target, cycle[i + 1]);
-    EXPECT_EQ(ctx.conv_source, FontEncoding::Unicode);
-    EXPECT_EQ(ctx.conv_feedback, "");
-    EXPECT_EQ(ctx.conv_output, convert_batch(ctx.conv_input, FontEncoding::Unicode, cycle[i + 1]).output);
+    conv.target = cycle[i];
+    conv.feedback = "x";
+    ASSERT_TRUE(apply_converter_click(conv, Z::BtnConvTarget, std::nullopt));
+    EXPECT_EQ(conv.target, cycle[i + 1]);
+    EXPECT_EQ(conv.source, FontEncoding::Unicode);
+    EXPECT_EQ(conv.feedback, "");
+    EXPECT_EQ(conv.output, convert_batch(conv.input, FontEncoding::Unicode, cycle[i + 1]).output);
   }
 }
 
@@ -361,36 +375,36 @@ TEST(SettingsConverter, SwapRule) {
       {"stale output", FontEncoding::Unicode, FontEncoding::Unicode, "ଓ", "stale", "stale", "stale"},
   };
   for (const auto& c : cases) {
-    BarContext ctx;
-    ctx.conv_source = c.source;
-    ctx.conv_target = c.target;
-    ctx.conv_input = c.input;
-    ctx.conv_output = c.output;
-    ASSERT_TRUE(apply_converter_click(ctx, Z::BtnConvSwap, std::nullopt)) << c.name;
-    EXPECT_EQ(ctx.conv_source, c.target) << c.name;
-    EXPECT_EQ(ctx.conv_target, c.source) << c.name;
-    EXPECT_EQ(ctx.conv_input, c.want_input) << c.name;
-    EXPECT_EQ(ctx.conv_output, c.want_output) << c.name;
-    EXPECT_EQ(ctx.conv_feedback, "\u2713 Swapped Source & Target") << c.name;
+    ConverterState conv;
+    conv.source = c.source;
+    conv.target = c.target;
+    conv.input = c.input;
+    conv.output = c.output;
+    ASSERT_TRUE(apply_converter_click(conv, Z::BtnConvSwap, std::nullopt)) << c.name;
+    EXPECT_EQ(conv.source, c.target) << c.name;
+    EXPECT_EQ(conv.target, c.source) << c.name;
+    EXPECT_EQ(conv.input, c.want_input) << c.name;
+    EXPECT_EQ(conv.output, c.want_output) << c.name;
+    EXPECT_EQ(conv.feedback, "\u2713 Swapped Source & Target") << c.name;
   }
 }
 
 TEST(SettingsConverter, PasteAndCopy) {
-  BarContext ctx = fresh_context();
-  const BarContext before = ctx;
-  ASSERT_TRUE(apply_converter_click(ctx, Z::BtnConvPaste, std::nullopt));
-  EXPECT_EQ(ctx.conv_input, before.conv_input) << "no clipboard text: nothing changes";
-  EXPECT_EQ(ctx.conv_output, before.conv_output);
-  EXPECT_EQ(ctx.conv_feedback, "");
+  ConverterState conv = fresh_converter();
+  const ConverterState before = conv;
+  ASSERT_TRUE(apply_converter_click(conv, Z::BtnConvPaste, std::nullopt));
+  EXPECT_EQ(conv.input, before.input) << "no clipboard text: nothing changes";
+  EXPECT_EQ(conv.output, before.output);
+  EXPECT_EQ(conv.feedback, "");
 
-  ASSERT_TRUE(apply_converter_click(ctx, Z::BtnConvPaste, std::string("ଓଡ଼ିଆ")));
-  EXPECT_EQ(ctx.conv_input, "ଓଡ଼ିଆ");
-  EXPECT_EQ(ctx.conv_output, to_akruti99("ଓଡ଼ିଆ"));
-  EXPECT_EQ(ctx.conv_feedback, "\u2713 Converted from Clipboard");
+  ASSERT_TRUE(apply_converter_click(conv, Z::BtnConvPaste, std::string("ଓଡ଼ିଆ")));
+  EXPECT_EQ(conv.input, "ଓଡ଼ିଆ");
+  EXPECT_EQ(conv.output, to_akruti99("ଓଡ଼ିଆ"));
+  EXPECT_EQ(conv.feedback, "\u2713 Converted from Clipboard");
 
-  ASSERT_TRUE(apply_converter_click(ctx, Z::BtnConvPaste, std::string()));
-  EXPECT_EQ(ctx.conv_input, "") << "an empty clipboard text is still a text";
-  EXPECT_EQ(ctx.conv_output, "");
+  ASSERT_TRUE(apply_converter_click(conv, Z::BtnConvPaste, std::string()));
+  EXPECT_EQ(conv.input, "") << "an empty clipboard text is still a text";
+  EXPECT_EQ(conv.output, "");
 
   // A failed copy says so (the clipboard kept what it had); a copy that went through too.
   const std::pair<ClipboardWrite, std::string_view> copies[] = {
@@ -399,12 +413,12 @@ TEST(SettingsConverter, PasteAndCopy) {
       {ClipboardWrite::Copied, "\u2713 Copied to Clipboard!"},
   };
   for (const auto& [result, feedback] : copies) {
-    converter_copy_done(ctx, result);
-    EXPECT_EQ(ctx.conv_feedback, feedback);
+    converter_copy_done(conv, result);
+    EXPECT_EQ(conv.feedback, feedback);
   }
 
   for (SettingsZone z : {Z::None, Z::TabConverter, Z::BtnConvCopy, Z::CmbLayout}) {
-    EXPECT_FALSE(apply_converter_click(ctx, z, std::string("x"))) << zone_name(z);
+    EXPECT_FALSE(apply_converter_click(conv, z, std::string("x"))) << zone_name(z);
   }
 }
 
@@ -430,24 +444,24 @@ TEST(SettingsConverter, FeedbackNamesWhatTheTargetCannotShow) {
        "✓ Converted from Clipboard"},
   };
   for (const auto& c : cases) {
-    BarContext ctx = fresh_context();
-    ctx.conv_source = c.source;
-    ctx.conv_target = c.target;
-    ASSERT_TRUE(apply_converter_click(ctx, Z::BtnConvPaste, c.clipboard)) << c.name;
-    EXPECT_EQ(ctx.conv_output, c.output) << c.name;
-    EXPECT_EQ(ctx.conv_feedback, c.feedback) << c.name;
+    ConverterState conv = fresh_converter();
+    conv.source = c.source;
+    conv.target = c.target;
+    ASSERT_TRUE(apply_converter_click(conv, Z::BtnConvPaste, c.clipboard)) << c.name;
+    EXPECT_EQ(conv.output, c.output) << c.name;
+    EXPECT_EQ(conv.feedback, c.feedback) << c.name;
   }
   // Cycling the target to one that cannot show the text says so; cycling on clears it.
-  BarContext ctx = fresh_context();
-  ctx.conv_input = "a;";
-  ctx.conv_source = FontEncoding::Unicode;
-  ctx.conv_target = FontEncoding::Akruti06;
-  ASSERT_TRUE(apply_converter_click(ctx, Z::BtnConvTarget, std::nullopt));
-  EXPECT_EQ(ctx.conv_target, FontEncoding::Srilipi);
-  EXPECT_EQ(ctx.conv_feedback, "2 characters cannot be shown in ShreeLipi: a ;");
-  ASSERT_TRUE(apply_converter_click(ctx, Z::BtnConvTarget, std::nullopt));
-  EXPECT_EQ(ctx.conv_target, FontEncoding::Unicode);
-  EXPECT_EQ(ctx.conv_feedback, "");
+  ConverterState conv = fresh_converter();
+  conv.input = "a;";
+  conv.source = FontEncoding::Unicode;
+  conv.target = FontEncoding::Akruti06;
+  ASSERT_TRUE(apply_converter_click(conv, Z::BtnConvTarget, std::nullopt));
+  EXPECT_EQ(conv.target, FontEncoding::Srilipi);
+  EXPECT_EQ(conv.feedback, "2 characters cannot be shown in ShreeLipi: a ;");
+  ASSERT_TRUE(apply_converter_click(conv, Z::BtnConvTarget, std::nullopt));
+  EXPECT_EQ(conv.target, FontEncoding::Unicode);
+  EXPECT_EQ(conv.feedback, "");
 }
 
 TEST(SettingsClipboard, UnitsToTextAndBack) {
@@ -527,51 +541,54 @@ class SettingsActions : public ::testing::Test {
   void SetUp() override { (void)HookController{}.update_config(TypingConfig{}); }
   void TearDown() override { (void)HookController{}.update_config(TypingConfig{}); }
 
-  LockedBarContext shared{{}, fresh_context()};
+  SettingsWindowState state = make_settings_window_state();
+  LockedBarContext shared{};
   Recorder rec;
   static constexpr WindowHandle BAR = 4242;
 
   bool act(SettingsZone z, int x = 0, WindowHandle bar = BAR) {
-    return perform_settings_action(&shared, z, x, bar, rec.platform());
+    return perform_settings_action(state, &shared, z, x, bar, rec.platform());
   }
 };
 
 TEST_F(SettingsActions, PressMoveReleaseOnlyActsOnTheZonePressed) {
-  shared.ctx.settings_tab = 0;
+  state.tab = 0;
   shared.ctx.hwnd = BAR;
   // Empty area: nothing pressed, the caller drags.
-  EXPECT_FALSE(settings_button_down(&shared, 5, 60));
-  EXPECT_EQ(shared.ctx.settings_pressed, Z::None);
-  EXPECT_EQ(settings_button_up(&shared, 5, 60).zone, Z::None);
+  EXPECT_FALSE(settings_button_down(state, 5, 60));
+  EXPECT_EQ(state.pressed, Z::None);
+  EXPECT_EQ(settings_button_up(state, &shared, 5, 60).zone, Z::None);
 
   // Down on Layout, up on Encoding: no action, the zone under the pointer hovers.
-  EXPECT_TRUE(settings_button_down(&shared, 30, 80));
-  EXPECT_EQ(shared.ctx.settings_pressed, Z::CmbLayout);
-  EXPECT_EQ(shared.ctx.settings_hover, Z::CmbLayout);
-  EXPECT_TRUE(settings_pointer_moved(&shared, 30, 120));
-  EXPECT_FALSE(settings_pointer_moved(&shared, 31, 121)) << "same zone: no repaint";
-  SettingsRelease r = settings_button_up(&shared, 30, 120);
+  EXPECT_TRUE(settings_button_down(state, 30, 80));
+  EXPECT_EQ(state.pressed, Z::CmbLayout);
+  EXPECT_EQ(state.hover, Z::CmbLayout);
+  EXPECT_TRUE(settings_pointer_moved(state, 30, 120));
+  EXPECT_FALSE(settings_pointer_moved(state, 31, 121)) << "same zone: no repaint";
+  SettingsRelease r = settings_button_up(state, &shared, 30, 120);
   EXPECT_EQ(r.zone, Z::None);
-  EXPECT_EQ(shared.ctx.settings_pressed, Z::None);
-  EXPECT_EQ(shared.ctx.settings_hover, Z::CmbEncoding);
+  EXPECT_EQ(state.pressed, Z::None);
+  EXPECT_EQ(state.hover, Z::CmbEncoding);
 
   // Down and up on one zone: that zone, with the bar to repaint.
-  EXPECT_TRUE(settings_button_down(&shared, 600, 10));
-  r = settings_button_up(&shared, 617, 30);
+  EXPECT_TRUE(settings_button_down(state, 600, 10));
+  r = settings_button_up(state, &shared, 617, 30);
   EXPECT_EQ(r.zone, Z::BtnClose);
   EXPECT_EQ(r.bar, BAR);
 
   // Swatches compare by index.
-  shared.ctx.settings_tab = 1;
-  EXPECT_TRUE(settings_button_down(&shared, 30, 120));   // swatch 0
-  EXPECT_EQ(settings_button_up(&shared, 170, 120).zone, Z::None);  // swatch 1
-  EXPECT_TRUE(settings_button_down(&shared, 30, 250));   // swatch 6
-  EXPECT_EQ(settings_button_up(&shared, 150, 280).zone, Z::Swatch(6));
+  state.tab = 1;
+  EXPECT_TRUE(settings_button_down(state, 30, 120));   // swatch 0
+  EXPECT_EQ(settings_button_up(state, &shared, 170, 120).zone, Z::None);  // swatch 1
+  EXPECT_TRUE(settings_button_down(state, 30, 250));   // swatch 6
+  EXPECT_EQ(settings_button_up(state, &shared, 150, 280).zone, Z::Swatch(6));
 
-  EXPECT_EQ(settings_zone_under(&shared, 400, 160), Z::BtnOpacityBar);
-  EXPECT_EQ(settings_zone_under(nullptr, 400, 160), Z::None);
-  EXPECT_FALSE(settings_button_down(nullptr, 30, 80));
-  EXPECT_EQ(settings_button_up(nullptr, 30, 80).zone, Z::None);
+  EXPECT_EQ(settings_zone_under(state, 400, 160), Z::BtnOpacityBar);
+  // Without a context the window still follows the pointer, with no bar to repaint.
+  EXPECT_TRUE(settings_button_down(state, 30, 80));
+  r = settings_button_up(state, nullptr, 30, 80);
+  EXPECT_EQ(r.zone, Z::BtnModeDark);
+  EXPECT_EQ(r.bar, 0u);
 }
 
 TEST_F(SettingsActions, TabsMinimiseAndClose) {
@@ -581,7 +598,7 @@ TEST_F(SettingsActions, TabsMinimiseAndClose) {
   } tabs[] = {{Z::TabAppearance, 1}, {Z::TabInfo, 3}, {Z::TabConverter, 2}, {Z::TabTyping, 0}};
   for (const auto& t : tabs) {
     EXPECT_TRUE(act(t.zone));
-    EXPECT_EQ(shared.ctx.settings_tab, t.tab);
+    EXPECT_EQ(state.tab, t.tab);
   }
   EXPECT_FALSE(act(Z::BtnMinimize)) << "a minimised window is not painted again";
   EXPECT_FALSE(act(Z::BtnClose));
@@ -644,38 +661,38 @@ TEST_F(SettingsActions, KeyboardViewerNeedsTheBar) {
 }
 
 TEST_F(SettingsActions, ConverterThroughTheClipboard) {
-  shared.ctx.settings_tab = 2;
+  state.tab = 2;
   rec.clipboard_in = std::nullopt;
   EXPECT_TRUE(act(Z::BtnConvPaste));
-  EXPECT_EQ(shared.ctx.conv_input, UNICODE_SAMPLE_TEXT);
-  EXPECT_EQ(shared.ctx.conv_feedback, "");
+  EXPECT_EQ(state.converter.input, UNICODE_SAMPLE_TEXT);
+  EXPECT_EQ(state.converter.feedback, "");
   rec.clipboard_in = "ଓଡ଼ିଆ ଭାଷା";
   EXPECT_TRUE(act(Z::BtnConvPaste));
-  EXPECT_EQ(shared.ctx.conv_input, "ଓଡ଼ିଆ ଭାଷା");
-  EXPECT_EQ(shared.ctx.conv_output, to_akruti99("ଓଡ଼ିଆ ଭାଷା"));
-  EXPECT_EQ(shared.ctx.conv_feedback, "\u2713 Converted from Clipboard");
+  EXPECT_EQ(state.converter.input, "ଓଡ଼ିଆ ଭାଷା");
+  EXPECT_EQ(state.converter.output, to_akruti99("ଓଡ଼ିଆ ଭାଷା"));
+  EXPECT_EQ(state.converter.feedback, "\u2713 Converted from Clipboard");
 
   rec.clipboard_accepts = ClipboardWrite::Busy;
   EXPECT_TRUE(act(Z::BtnConvCopy));
-  EXPECT_EQ(shared.ctx.conv_feedback, "\u2717 Clipboard busy \u2014 not copied");
+  EXPECT_EQ(state.converter.feedback, "\u2717 Clipboard busy \u2014 not copied");
   rec.clipboard_accepts = ClipboardWrite::Copied;
   EXPECT_TRUE(act(Z::BtnConvCopy));
   EXPECT_EQ(rec.clipboard_out, to_akruti99("ଓଡ଼ିଆ ଭାଷା"));
-  EXPECT_EQ(shared.ctx.conv_feedback, "\u2713 Copied to Clipboard!");
+  EXPECT_EQ(state.converter.feedback, "\u2713 Copied to Clipboard!");
 
   // Copy with an empty output: no clipboard, no feedback.
-  shared.ctx.conv_output.clear();
-  shared.ctx.conv_feedback.clear();
+  state.converter.output.clear();
+  state.converter.feedback.clear();
   rec.calls.clear();
   EXPECT_TRUE(act(Z::BtnConvCopy));
   EXPECT_TRUE(rec.calls.empty());
-  EXPECT_EQ(shared.ctx.conv_feedback, "");
+  EXPECT_EQ(state.converter.feedback, "");
 
   EXPECT_TRUE(act(Z::BtnSampleAkruti));
-  EXPECT_EQ(shared.ctx.conv_input, akruti_sample_text());
+  EXPECT_EQ(state.converter.input, akruti_sample_text());
   EXPECT_TRUE(act(Z::BtnConvSwap));
-  EXPECT_EQ(shared.ctx.conv_source, FontEncoding::Unicode);
-  EXPECT_EQ(shared.ctx.conv_feedback, "\u2713 Swapped Source & Target");
+  EXPECT_EQ(state.converter.source, FontEncoding::Unicode);
+  EXPECT_EQ(state.converter.feedback, "\u2713 Swapped Source & Target");
   EXPECT_EQ(rec.lock_violations, 0);
 }
 
@@ -688,15 +705,15 @@ TEST_F(SettingsActions, ConvertAWordFileThroughTheDialogs) {
         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r>"
         "<w:rPr><w:rFonts w:ascii=\"AkrutiOriSarala-99\"/></w:rPr><w:t>KY</w:t></w:r></w:p></w:body></w:document>"}});
   std::ofstream(in, std::ios::binary) << doc;
-  shared.ctx.conv_source = FontEncoding::Akruti99;
-  shared.ctx.conv_target = FontEncoding::Unicode;
+  state.converter.source = FontEncoding::Akruti99;
+  state.converter.target = FontEncoding::Unicode;
 
   // Cancelled at either dialog: nothing happens.
   EXPECT_TRUE(act(Z::BtnConvDocument));
   rec.open_choice = in;
   EXPECT_TRUE(act(Z::BtnConvDocument));
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"open dialog", "open dialog", "save dialog Letter-unicode.docx"}));
-  EXPECT_EQ(shared.ctx.conv_feedback, "");
+  EXPECT_EQ(state.converter.feedback, "");
   EXPECT_FALSE(std::filesystem::exists(out));
 
   rec.calls.clear();
@@ -705,7 +722,7 @@ TEST_F(SettingsActions, ConvertAWordFileThroughTheDialogs) {
   EXPECT_EQ(rec.calls.back(), "repaint") << "a progress line before the conversion";
   const DocumentOptions options{FontEncoding::Akruti99, FontEncoding::Unicode, "Nirmala UI", ""};
   const auto want = convert_document(doc, options).value();
-  EXPECT_EQ(shared.ctx.conv_feedback, std::string("\u2713 ").append(document_report_summary(want.report)));
+  EXPECT_EQ(state.converter.feedback, std::string("\u2713 ").append(document_report_summary(want.report)));
   {
     std::ifstream written(out, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), want.bytes);
@@ -714,11 +731,11 @@ TEST_F(SettingsActions, ConvertAWordFileThroughTheDialogs) {
   // Never over the document itself; a file that is no document says so.
   rec.save_choice = in;
   EXPECT_TRUE(act(Z::BtnConvDocument));
-  EXPECT_EQ(shared.ctx.conv_feedback, "\u2717 the converted copy cannot replace the document itself");
+  EXPECT_EQ(state.converter.feedback, "\u2717 the converted copy cannot replace the document itself");
   std::ofstream(in, std::ios::binary) << "plain text";
   rec.save_choice = out;
   EXPECT_TRUE(act(Z::BtnConvDocument));
-  EXPECT_TRUE(shared.ctx.conv_feedback.starts_with("\u2717 not a Word document")) << shared.ctx.conv_feedback;
+  EXPECT_TRUE(state.converter.feedback.starts_with("\u2717 not a Word document")) << state.converter.feedback;
   EXPECT_EQ(rec.lock_violations, 0);
   EXPECT_EQ(converted_document_name("C:\\docs\\a.DOCX", FontEncoding::Srilipi), "a-srilipi.docx");
   std::error_code ignored;
@@ -730,7 +747,7 @@ TEST_F(SettingsActions, AppearanceGoesThroughSetAppearance) {
   ScopedEnv appdata("APPDATA", dir.utf8());
   const UiAppearanceConfig saved = get_appearance();
   (void)save_and_set_appearance(UiAppearanceConfig{}, AppearanceSave::Soon);
-  shared.ctx.settings_tab = 1;
+  state.tab = 1;
 
   EXPECT_TRUE(act(Z::BtnModeLight));
   EXPECT_EQ(get_appearance().mode, "light");
@@ -771,14 +788,22 @@ TEST_F(SettingsActions, FontRowsReachTheFontManager) {
   set_font_scanner_for_testing({});
 }
 
-TEST(SettingsActionsWithoutContext, DoNothingButStillDecideTheRepaint) {
+TEST(SettingsActionsWithoutContext, OnlyTheWindowsOwnStateChangesAndTheRepaintIsStillDecided) {
+  (void)HookController{}.update_config(TypingConfig{});
   Recorder rec;
-  for (SettingsZone z : {Z::TabInfo, Z::BtnToggleHook, Z::CmbLayout, Z::CmbEncoding, Z::BtnConvPaste, Z::BtnConvCopy,
-                         Z::BtnConvSwap, Z::ChkOdiaNumerals}) {
-    EXPECT_TRUE(perform_settings_action(nullptr, z, 0, 0, rec.platform())) << zone_name(z);
+  SettingsWindowState state = make_settings_window_state();
+  for (SettingsZone z : {Z::BtnToggleHook, Z::CmbLayout, Z::CmbEncoding, Z::ChkOdiaNumerals}) {
+    EXPECT_TRUE(perform_settings_action(state, nullptr, z, 0, 0, rec.platform())) << zone_name(z);
   }
   EXPECT_TRUE(rec.calls.empty());
-  EXPECT_FALSE(perform_settings_action(nullptr, Z::BtnClose, 0, 0, rec.platform()));
+  EXPECT_EQ(HookController{}.get_config(), TypingConfig{}) << "the controller is the context's";
+  // The tab and the converter are the window's own: they need no context.
+  EXPECT_TRUE(perform_settings_action(state, nullptr, Z::TabInfo, 0, 0, rec.platform()));
+  EXPECT_EQ(state.tab, 3u);
+  EXPECT_TRUE(perform_settings_action(state, nullptr, Z::BtnConvSwap, 0, 0, rec.platform()));
+  EXPECT_EQ(state.converter.source, FontEncoding::Akruti99);
+  EXPECT_EQ(state.converter.feedback, FEEDBACK_SWAPPED);
+  EXPECT_FALSE(perform_settings_action(state, nullptr, Z::BtnClose, 0, 0, rec.platform()));
 }
 
 // --- the scene
@@ -1056,18 +1081,25 @@ TEST(SettingsPaint, ShapesLandOnTheCanvas) {
 
 TEST(SettingsScene, GatherWithoutContextDrawsDefaults) {
   set_font_scanner_for_testing([] { return std::vector<InstalledFontEntry>{}; });
-  const SettingsView v = gather_settings_view(nullptr);
+  const SettingsView v = gather_settings_view(SettingsWindowState{}, nullptr);
   EXPECT_EQ(v.tab, 0u);
-  EXPECT_EQ(v.conv_input, "");
-  EXPECT_EQ(v.conv_output, "");
+  EXPECT_EQ(v.conv_input, UNICODE_SAMPLE_TEXT);
+  EXPECT_EQ(v.conv_output, "") << "a state not yet made has converted nothing";
   EXPECT_FALSE(v.odia_numerals);
   EXPECT_EQ(v.colors, resolve_theme_colors(get_appearance().mode, get_appearance().color_theme));
 
-  LockedBarContext shared{{}, fresh_context()};
-  shared.ctx.settings_tab = 2;
-  shared.ctx.conv_feedback = "fb";
+  SettingsWindowState state = make_settings_window_state();
+  state.tab = 2;
+  state.hover = Z::BtnConvSwap;
+  state.pressed = Z::BtnConvCopy;
+  state.converter.feedback = "fb";
+  LockedBarContext shared{};
   shared.ctx.hook.update_config(TypingConfig{false, InputLayout::Phonetic, FontEncoding::Unicode, true});
-  const SettingsView w = gather_settings_view(&shared);
+  const SettingsView w = gather_settings_view(state, &shared);
+  EXPECT_EQ(w.hover, Z::BtnConvSwap);
+  EXPECT_EQ(w.pressed, Z::BtnConvCopy);
+  EXPECT_EQ(w.conv_source, FontEncoding::Unicode);
+  EXPECT_EQ(w.conv_target, FontEncoding::Akruti99);
   EXPECT_EQ(w.tab, 2u);
   EXPECT_EQ(w.conv_input, UNICODE_SAMPLE_TEXT);
   EXPECT_EQ(w.conv_output, to_akruti99(UNICODE_SAMPLE_TEXT));
