@@ -38,8 +38,6 @@ struct RepaintPort {
 };
 // Calls the port for every window that exists; BAR_CTX must not be held.
 void repaint_windows(const WindowHandles& handles, const RepaintPort& port);
-// The platform's repaint, on the bar thread (nothing off Windows).
-RepaintPort native_repaint_port();
 
 // Starts the bar's thread and returns once the bar window exists, has failed, or a
 // few seconds have passed (the caller then lets go of its InstanceClaim); a thread

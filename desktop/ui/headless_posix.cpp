@@ -6,8 +6,6 @@
 
 namespace quillmark {
 
-RepaintPort native_repaint_port() { return {}; }
-
 void post_to_bar(WindowHandle, std::uint32_t) {}
 
 void spawn_floating_bar(HookController, std::uint16_t) {}

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "desktop/ui/bar_context.hpp"
+#include "desktop/ui/floating_bar.hpp"
 #include "desktop/ui/win32/window_base_win32.hpp"
 
 namespace quillmark {
@@ -35,6 +36,9 @@ struct BarWindowState {
 HWND create_floating_bar(BarWindowState& state);
 // The bar thread's message loop, for every native window; counts its wake-ups.
 void run_bar_message_loop();
+
+// The windows' repaint, on the bar thread.
+RepaintPort native_repaint_port();
 
 LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 

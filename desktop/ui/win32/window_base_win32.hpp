@@ -58,17 +58,6 @@ void apply_suggested_rect(HWND hwnd, LPARAM lparam);
 // False when registration failed (for example, the class exists already).
 bool register_window_class(const wchar_t* class_name, WNDPROC proc);
 
-// A procedure over a free function: handler(hwnd, msg, wparam, lparam). An exception
-// thrown by the handler ends in DefWindowProcW instead of unwinding through the system.
-template <LRESULT (*Handler)(HWND, UINT, WPARAM, LPARAM)>
-LRESULT CALLBACK guarded_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
-  try {
-    return Handler(hwnd, msg, wparam, lparam);
-  } catch (...) {
-    return DefWindowProcW(hwnd, msg, wparam, lparam);
-  }
-}
-
 // The context stored in a window created with context_wnd_proc; null before WM_NCCREATE.
 template <class T>
 T* window_context(HWND hwnd) {

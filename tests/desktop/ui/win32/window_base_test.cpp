@@ -88,15 +88,6 @@ TEST(WindowBase, ContextIsStoredAtCreationAndExceptionsStayInside) {
   DestroyWindow(mw);
 }
 
-LRESULT throwing_free_handler(HWND, UINT msg, WPARAM, LPARAM) {
-  if (msg == WM_APP_OPEN_BAR) throw 7;
-  return 5;
-}
-
-TEST(WindowBase, GuardedFreeProcedure) {
-  EXPECT_EQ((guarded_wnd_proc<throwing_free_handler>(nullptr, WM_APP_TRAY_CALLBACK, 0, 0)), 5);
-  EXPECT_EQ((guarded_wnd_proc<throwing_free_handler>(nullptr, WM_APP_OPEN_BAR, 0, 0)), 0);
-}
 #endif
 
 }  // namespace
