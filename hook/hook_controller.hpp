@@ -65,10 +65,11 @@ class HookController {
   // succeed at once; after a failure the next call tries again.
   std::expected<void, std::string> start();
   // Each of these holds the session lock only for its own call.
-  std::expected<TypingConfig, std::string> get_config() const;
-  std::expected<void, std::string> update_config(const TypingConfig& config) const;
-  std::expected<bool, std::string> toggle_enabled() const;
-  std::expected<LiveCandidates, std::string> get_live_candidates() const;
+  TypingConfig get_config() const;
+  void update_config(const TypingConfig& config) const;
+  // The new state.
+  bool toggle_enabled() const;
+  LiveCandidates get_live_candidates() const;
 };
 
 // start's work with the thread body given: body runs on a new thread named

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
 
   // The windows follow every appearance change, wherever it was made.
   set_appearance_listener([](const UiAppearanceConfig&) { notify_appearance_changed(); });
-  if (!headless) spawn_floating_bar(hook, port);
+  if (!headless) spawn_floating_bar(hook);
   if (claim) claim->release();
 
   std::thread([] { (void)ensure_versioned_setup_package(); }).detach();

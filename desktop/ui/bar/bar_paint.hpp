@@ -107,9 +107,9 @@ StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const Me
 
 BarScene build_bar_scene(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure);
 
-// Steps 4 and 5 of the paint: the canvas fill, then every shape in order.
+// The canvas fill, then every shape in order.
 void paint_bar_shapes(Canvas canvas, const BarScene& scene);
-// Step 8: the final alpha from the panel outline and the scene's opacity.
+// The final alpha from the panel outline and the scene's opacity.
 void finalize_bar(Canvas canvas, const BarScene& scene);
 
 }  // namespace quillmark

@@ -182,33 +182,30 @@ FrameTickResult step_animation(BarContext& ctx, bool pointer_inside, float targe
 FrameTickResult mirror_session(BarContext& ctx, const FrameSources& sources) {
   FrameTickResult out;
   if (sources.get_config) {
-    if (auto config = sources.get_config()) {
-      const bool shown_on_bar =
-          config->enabled != ctx.enabled || config->layout != ctx.layout || config->encoding != ctx.encoding;
-      if (shown_on_bar || config->odia_numerals != ctx.odia_numerals) {
-        const bool layout_changed = config->layout != ctx.layout;
-        ctx.enabled = config->enabled;
-        ctx.layout = config->layout;
-        ctx.encoding = config->encoding;
-        ctx.odia_numerals = config->odia_numerals;
-        out.repaint_bar = shown_on_bar;
-        if (layout_changed && ctx.kbd_hwnd != 0) out.repaint_kbd = ctx.kbd_hwnd;
-        // The settings window shows all four, whoever changed them.
-        out.repaint_settings = ctx.settings_hwnd;
-        out.config_changed = true;
-      }
+    const TypingConfig config = sources.get_config();
+    const bool shown_on_bar =
+        config.enabled != ctx.enabled || config.layout != ctx.layout || config.encoding != ctx.encoding;
+    if (shown_on_bar || config.odia_numerals != ctx.odia_numerals) {
+      const bool layout_changed = config.layout != ctx.layout;
+      ctx.enabled = config.enabled;
+      ctx.layout = config.layout;
+      ctx.encoding = config.encoding;
+      ctx.odia_numerals = config.odia_numerals;
+      out.repaint_bar = shown_on_bar;
+      if (layout_changed && ctx.kbd_hwnd != 0) out.repaint_kbd = ctx.kbd_hwnd;
+      // The settings window shows all four, whoever changed them.
+      out.repaint_settings = ctx.settings_hwnd;
+      out.config_changed = true;
     }
   }
 
   if (sources.get_live_candidates) {
-    if (auto live = sources.get_live_candidates()) {
-      auto& [raw, candidates, selected] = *live;
-      if (raw != ctx.raw_word || candidates != ctx.candidates || selected != ctx.selected_idx) {
-        ctx.raw_word = std::move(raw);
-        ctx.candidates = std::move(candidates);
-        ctx.selected_idx = selected;
-        out.repaint_bar = true;
-      }
+    LiveCandidates live = sources.get_live_candidates();
+    if (live.raw_word != ctx.raw_word || live.candidates != ctx.candidates || live.selected != ctx.selected_idx) {
+      ctx.raw_word = std::move(live.raw_word);
+      ctx.candidates = std::move(live.candidates);
+      ctx.selected_idx = live.selected;
+      out.repaint_bar = true;
     }
   }
   return out;
@@ -276,15 +273,15 @@ void toggle_typing(const BarContextCell& cell) {
   LockedBarContext* shared = cell.get();
   if (!shared) return;
   BarLock lock(*shared);
-  (void)lock->hook.toggle_enabled();
+  lock->hook.toggle_enabled();
 }
 
 void apply_layout_choice(const BarContextCell& cell, InputLayout layout) {
-  (void)change_config(cell.get(), [layout](TypingConfig& config) { config.layout = layout; });
+  change_config(cell.get(), [layout](TypingConfig& config) { config.layout = layout; });
 }
 
 void apply_encoding_choice(const BarContextCell& cell, FontEncoding encoding) {
-  (void)change_config(cell.get(), [encoding](TypingConfig& config) { config.encoding = encoding; });
+  change_config(cell.get(), [encoding](TypingConfig& config) { config.encoding = encoding; });
 }
 
 InputLayout current_layout(const BarContextCell& cell) {

@@ -4,7 +4,6 @@
 // open/minimise animation, the confirmation fade), the two mirrors of the session and
 // the opening geometry. The Win32 shell feeds these and carries out their answers.
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <optional>
 #include <span>
@@ -86,8 +85,8 @@ HitZone bar_button_up(BarContext& ctx, int x, int y);
 // Where the mirrors read the hook session. Called with BAR_CTX held (lock order:
 // BAR_CTX before the session mutex).
 struct FrameSources {
-  std::function<std::expected<TypingConfig, std::string>()> get_config;
-  std::function<std::expected<LiveCandidates, std::string>()> get_live_candidates;
+  std::function<TypingConfig()> get_config;
+  std::function<LiveCandidates()> get_live_candidates;
 };
 FrameSources hook_frame_sources(const HookController& hook);
 

@@ -1,7 +1,7 @@
 #pragma once
-// The floating bar module: the entry points the rest of the program calls. The
-// windows themselves live on the bar's thread (floating_bar_win32); off Windows
-// there is no bar, and every entry point does what a missing bar means.
+// The entry points the rest of the program calls to reach the native windows. The
+// windows live on the bar thread, owned by the window set (kit/window_set_win32); off
+// Windows there is no bar, and every entry point does what a missing bar means.
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -42,7 +42,7 @@ void repaint_windows(const WindowHandles& handles, const RepaintPort& port);
 // Starts the bar's thread and returns once the bar window exists, has failed, or a
 // few seconds have passed (the caller then lets go of its InstanceClaim); a thread
 // that cannot be started is ignored.
-void spawn_floating_bar(HookController hook, std::uint16_t ui_port);
+void spawn_floating_bar(HookController hook);
 
 // Finds another process's bar by its class and asks it to come forward (and to open
 // its settings window when the command line asks for that). True when one was found:

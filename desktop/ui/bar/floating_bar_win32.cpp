@@ -363,7 +363,7 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
 
 }  // namespace
 
-LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK bar_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return context_wnd_proc<BarWindowState, &handle_bar_message>(hwnd, message, wparam, lparam);
 }
 

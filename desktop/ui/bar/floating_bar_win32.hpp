@@ -40,7 +40,7 @@ void run_bar_message_loop();
 // The windows' repaint, on the bar thread.
 RepaintPort native_repaint_port();
 
-LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK bar_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Paints the whole bar from BAR_CTX and the current appearance. Bar thread.
 void render_layered_bar(HWND hwnd);

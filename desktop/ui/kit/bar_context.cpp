@@ -6,11 +6,10 @@ namespace quillmark {
 
 constinit BarContextCell BAR_CTX;
 
-BarContext make_bar_context(HookController hook, std::uint16_t ui_port, const TypingConfig& config,
+BarContext make_bar_context(HookController hook, const TypingConfig& config,
                             float idle_opacity) {
   BarContext ctx;
   ctx.hook = std::move(hook);
-  ctx.ui_port = ui_port;
   ctx.current_opacity = idle_opacity;
   ctx.enabled = config.enabled;
   ctx.layout = config.layout;
@@ -54,17 +53,16 @@ BarLock::~BarLock() {
   shared_.mutex.unlock();
 }
 
-bool change_typing_config(const HookController& hook, const std::function<void(TypingConfig&)>& change) {
-  auto config = hook.get_config();
-  if (!config) return false;
-  change(*config);
-  return hook.update_config(*config).has_value();
+void change_typing_config(const HookController& hook, const std::function<void(TypingConfig&)>& change) {
+  TypingConfig config = hook.get_config();
+  change(config);
+  hook.update_config(config);
 }
 
-bool change_config(LockedBarContext* shared, const std::function<void(TypingConfig&)>& change) {
-  if (!shared) return false;
+void change_config(LockedBarContext* shared, const std::function<void(TypingConfig&)>& change) {
+  if (!shared) return;
   BarLock lock(*shared);
-  return change_typing_config(lock->hook, change);
+  change_typing_config(lock->hook, change);
 }
 
 ZoneRect hit_zone_rect(HitZone zone) {

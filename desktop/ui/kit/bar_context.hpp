@@ -60,7 +60,6 @@ struct BarContext {
   WindowHandle kbd_hwnd = 0;
   WindowHandle settings_hwnd = 0;
   HookController hook;
-  std::uint16_t ui_port = 0;
   HitZone hovered_zone = HitZone::None;
   HitZone pressed_zone = HitZone::None;
   bool mouse_inside = false;
@@ -78,7 +77,7 @@ struct BarContext {
 
 // The record as the bar thread first builds it: mirrors seeded from config and the
 // idle opacity.
-BarContext make_bar_context(HookController hook, std::uint16_t ui_port, const TypingConfig& config,
+BarContext make_bar_context(HookController hook, const TypingConfig& config,
                             float idle_opacity);
 
 struct LockedBarContext {
@@ -145,11 +144,11 @@ HitZone hit_test_zone(int x, int y);
 
 // The one way the windows change the typing configuration: read fresh from the
 // controller, changed, written back. The windows' mirrors follow on the next frame
-// tick, which repaints whatever shows the change. False when the controller refused.
-bool change_typing_config(const HookController& hook, const std::function<void(TypingConfig&)>& change);
+// tick, which repaints whatever shows the change.
+void change_typing_config(const HookController& hook, const std::function<void(TypingConfig&)>& change);
 // The same through the context's controller, under its lock (the order BAR_CTX, then the
-// session). False without a context or when the controller refused.
-bool change_config(LockedBarContext* shared, const std::function<void(TypingConfig&)>& change);
+// session). Nothing without a context.
+void change_config(LockedBarContext* shared, const std::function<void(TypingConfig&)>& change);
 
 // Unicode -> Akruti99 -> Akruti98 -> Akruti06 -> Srilipi -> Unicode.
 FontEncoding cycle_encoding(FontEncoding encoding);

@@ -8,7 +8,7 @@ namespace quillmark {
 
 void post_to_bar(WindowHandle, std::uint32_t) {}
 
-void spawn_floating_bar(HookController, std::uint16_t) {}
+void spawn_floating_bar(HookController) {}
 
 bool focus_existing_bar_window() { return false; }
 

@@ -82,17 +82,6 @@ LRESULT CALLBACK context_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
   }
 }
 
-// The same for a class with LRESULT on_message(HWND, UINT, WPARAM, LPARAM): pass `this`
-// to CreateWindowExW and register instance_wnd_proc<YourWindow>.
-template <class T>
-LRESULT dispatch_to_member(T& self, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  return self.on_message(hwnd, msg, wparam, lparam);
-}
-template <class T>
-LRESULT CALLBACK instance_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
-  return context_wnd_proc<T, &dispatch_to_member<T>>(hwnd, msg, wparam, lparam);
-}
-
 // --- The keyboard stays with the program the user types in. Bar thread only.
 
 // Whether the window belongs to this process.

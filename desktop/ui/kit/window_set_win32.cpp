@@ -44,7 +44,7 @@ std::vector<std::string> command_line_args() {
 }
 
 void register_window_classes() {
-  register_window_class(BAR_CLASS_NAME, wnd_proc);
+  register_window_class(BAR_CLASS_NAME, bar_wnd_proc);
   register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);
   register_window_class(KBD_VIEWER_CLASS_NAME, kbd_wnd_proc);
   register_window_class(SETTINGS_WINDOW_CLASS_NAME, settings_wnd_proc);
@@ -93,12 +93,12 @@ WindowRequests requests_of_windows() {
 
 }  // namespace
 
-void run_window_set(HookController hook, std::uint16_t ui_port, const std::function<void()>& window_ready) {
+void run_window_set(HookController hook, const std::function<void()>& window_ready) {
   attach_thread_to_interactive_desktop();
   register_embedded_inter_font();
-  const TypingConfig config = hook.get_config().value_or(TypingConfig{});
+  const TypingConfig config = hook.get_config();
   const float idle_opacity = compute_target_opacity(false);
-  BAR_CTX.fill(make_bar_context(std::move(hook), ui_port, config, idle_opacity));
+  BAR_CTX.fill(make_bar_context(std::move(hook), config, idle_opacity));
 
   register_window_classes();
   set_window_requests(requests_of_windows());
@@ -110,7 +110,7 @@ void run_window_set(HookController hook, std::uint16_t ui_port, const std::funct
   run_bar_message_loop();
 }
 
-void spawn_floating_bar(HookController hook, std::uint16_t ui_port) {
+void spawn_floating_bar(HookController hook) {
   struct Signal {
     std::promise<void> promise;
     std::atomic<bool> sent{false};
@@ -121,11 +121,11 @@ void spawn_floating_bar(HookController hook, std::uint16_t ui_port) {
   auto signal = std::make_shared<Signal>();
   std::future<void> ready = signal->promise.get_future();
   try {
-    std::thread([hook = std::move(hook), ui_port, signal]() mutable {
+    std::thread([hook = std::move(hook), signal]() mutable {
       set_current_thread_name(BAR_THREAD_NAME);
       std::error_code ec;
       std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-      run_guarded([&] { run_window_set(std::move(hook), ui_port, [&] { signal->send(); }); }, temp);
+      run_guarded([&] { run_window_set(std::move(hook), [&] { signal->send(); }); }, temp);
       signal->send();
     }).detach();
   } catch (const std::system_error&) {

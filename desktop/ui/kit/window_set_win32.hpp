@@ -14,6 +14,6 @@ namespace quillmark {
 
 // The bar thread's body. window_ready is called once the bar is shown; when it cannot
 // be created the function returns at once without calling it.
-void run_window_set(HookController hook, std::uint16_t ui_port, const std::function<void()>& window_ready = {});
+void run_window_set(HookController hook, const std::function<void()>& window_ready = {});
 
 }  // namespace quillmark

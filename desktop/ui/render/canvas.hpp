@@ -47,7 +47,7 @@ using CoverageSampler = float (*)(float u, float v);
 // The canvas's part of r (possibly empty).
 Rect clip_to_canvas(const Canvas& canvas, const Rect& r);
 
-// Every pixel becomes pack_bgra(colour): step 4 of every paint.
+// Every pixel becomes pack_bgra(colour): where every paint begins.
 void fill_canvas(Canvas canvas, Rgb colour);
 // A solid, unblended rectangle, clipped to the canvas.
 void fill_rect(Canvas canvas, const Rect& r, Rgb colour);

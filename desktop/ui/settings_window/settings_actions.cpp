@@ -177,13 +177,11 @@ bool choose_config_value(LockedBarContext& shared, const std::function<std::opti
   T current;
   {
     BarLock lock(shared);
-    const auto config = lock->hook.get_config();
-    if (!config) return false;
-    current = (*config).*field;
+    current = lock->hook.get_config().*field;
   }
   const std::optional<T> chosen = popup(current, settings_zone_rect(row));
   if (!chosen) return false;
-  (void)change_config(&shared, [&](TypingConfig& c) { c.*field = *chosen; });
+  change_config(&shared, [&](TypingConfig& c) { c.*field = *chosen; });
   return true;
 }
 
@@ -232,7 +230,7 @@ bool perform_settings_action(SettingsWindowState& state, LockedBarContext* share
     case Kind::BtnToggleHook:
       if (shared) {
         BarLock lock(*shared);
-        (void)lock->hook.toggle_enabled();
+        lock->hook.toggle_enabled();
       }
       repaint_bar(platform, bar);
       return true;
@@ -256,7 +254,7 @@ bool perform_settings_action(SettingsWindowState& state, LockedBarContext* share
     case Kind::BtnRescanFonts: (void)get_font_catalog(true); return true;
     case Kind::ChkAutoApplyFont: set_auto_apply_to_apps(!get_font_catalog(false).auto_apply_to_apps); return true;
     case Kind::ChkOdiaNumerals:
-      (void)change_config(shared, [](TypingConfig& c) { c.odia_numerals = !c.odia_numerals; });
+      change_config(shared, [](TypingConfig& c) { c.odia_numerals = !c.odia_numerals; });
       return true;
     case Kind::BtnOpenKbdViewer:
       if (bar != 0 && platform.toggle_keyboard_viewer) platform.toggle_keyboard_viewer(bar);

@@ -115,18 +115,12 @@ SettingsView gather_settings_view(const SettingsWindowState& state, LockedBarCon
   view.conv_feedback = state.converter.feedback;
   if (shared) {
     BarLock lock(*shared);
-    const BarContext& ctx = lock.ctx();
-    view.enabled = ctx.enabled;
-    view.layout = ctx.layout;
-    view.encoding = ctx.encoding;
-    view.odia_numerals = ctx.odia_numerals;
-    // Fresh from the controller: a change made here shows at once, before the tick's mirror.
-    if (auto config = ctx.hook.get_config()) {
-      view.enabled = config->enabled;
-      view.layout = config->layout;
-      view.encoding = config->encoding;
-      view.odia_numerals = config->odia_numerals;
-    }
+    // Fresh from the controller: a change made here shows at once, before the bar hears of it.
+    const TypingConfig config = lock->hook.get_config();
+    view.enabled = config.enabled;
+    view.layout = config.layout;
+    view.encoding = config.encoding;
+    view.odia_numerals = config.odia_numerals;
   }
   QuickBarFonts fonts = get_quick_bar_fonts();
   view.active_font = std::move(fonts.active_font);

@@ -129,7 +129,7 @@ ViewportInsets measure_chrome_viewport_insets(HWND window, float scale) {
   return viewport_insets_from(*outer, search.found, scale);
 }
 
-bool apply_settings_window_region(std::int32_t width, std::int32_t height, std::int32_t radius, bool center,
+bool apply_settings_window_frame(std::int32_t width, std::int32_t height, std::int32_t radius, bool center,
                                   float dpr) {
   HWND window = find_settings_hwnd(true);
   if (window == nullptr) return false;
@@ -137,7 +137,7 @@ bool apply_settings_window_region(std::int32_t width, std::int32_t height, std::
   return apply_settings_frame(ops, width, height, radius, center, dpr);
 }
 
-bool offset_settings_window(std::int32_t dx, std::int32_t dy) {
+bool move_settings_window_by(std::int32_t dx, std::int32_t dy) {
   HWND window = find_settings_hwnd();
   if (window == nullptr) return false;
   const std::optional<Rect> current = window_rect_of(window);
@@ -148,7 +148,7 @@ bool offset_settings_window(std::int32_t dx, std::int32_t dy) {
   return true;
 }
 
-bool start_drag_settings_window() {
+bool drag_settings_window() {
   HWND window = find_settings_hwnd();
   if (window == nullptr) return false;
   if (!claim_settings_drag()) return true;
@@ -166,27 +166,19 @@ bool start_drag_settings_window() {
   return true;
 }
 
-bool cls_settings_window() {
+bool close_settings_window() {
   HWND window = find_settings_hwnd();
   if (window == nullptr) return false;
   ShowWindow(window, SW_HIDE);
   return true;
 }
 
-bool min_settings_window() {
+bool minimize_settings_window() {
   HWND window = find_settings_hwnd();
   if (window == nullptr) return false;
   ShowWindow(window, SW_MINIMIZE);
   return true;
 }
 
-bool drag_settings_window() { return start_drag_settings_window(); }
-bool close_settings_window() { return cls_settings_window(); }
-bool move_settings_window_by(std::int32_t dx, std::int32_t dy) { return offset_settings_window(dx, dy); }
-bool minimize_settings_window() { return min_settings_window(); }
-bool apply_settings_window_frame(std::int32_t width, std::int32_t height, std::int32_t radius, bool center,
-                                 float dpr) {
-  return apply_settings_window_region(width, height, radius, center, dpr);
-}
 
 }  // namespace quillmark

@@ -200,8 +200,8 @@ BarContext idle_context() {
 }
 
 struct FakeSession {
-  std::expected<TypingConfig, std::string> config = TypingConfig{};
-  std::expected<LiveCandidates, std::string> live = LiveCandidates{};
+  TypingConfig config{};
+  LiveCandidates live{};
   int config_reads = 0;
   int live_reads = 0;
   FrameSources sources() {
@@ -349,7 +349,7 @@ TEST(BarState, ConfigurationMirrorCopiesChangesAndRepaintsTheWindowsThatShowThem
   }
 }
 
-TEST(BarState, CompositionMirrorFollowsTheSessionAndErrorsLeaveBothMirrors) {
+TEST(BarState, CompositionMirrorFollowsTheSession) {
   BarContext ctx = idle_context();
   FakeSession session;
   session.live = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 0};
@@ -359,12 +359,6 @@ TEST(BarState, CompositionMirrorFollowsTheSessionAndErrorsLeaveBothMirrors) {
   EXPECT_FALSE(mirror_session(ctx, session.sources()).repaint_bar);
   session.live = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 1};  // Tab
   EXPECT_TRUE(mirror_session(ctx, session.sources()).repaint_bar);
-  EXPECT_EQ(ctx.selected_idx, 1u);
-
-  session.live = std::unexpected("session unavailable");
-  session.config = std::unexpected("session unavailable");
-  EXPECT_FALSE(mirror_session(ctx, session.sources()).repaint_bar);
-  EXPECT_EQ(ctx.raw_word, "mun");
   EXPECT_EQ(ctx.selected_idx, 1u);
 }
 
@@ -560,15 +554,15 @@ TEST(BarState, WithoutAContextNothingIsReadOrDrawn) {
 
 TEST(BarState, ClickHandlersChangeTheSessionThroughTheController) {
   HookController hook;
-  const TypingConfig before = *hook.get_config();
+  const TypingConfig before = hook.get_config();
   BarContextCell cell;
-  cell.fill(make_bar_context(hook, 0, before, 1.0f));
+  cell.fill(make_bar_context(hook, before, 1.0f));
 
   toggle_typing(cell);
-  EXPECT_EQ(hook.get_config()->enabled, !before.enabled);
+  EXPECT_EQ(hook.get_config().enabled, !before.enabled);
   apply_layout_choice(cell, InputLayout::Remington);
   apply_encoding_choice(cell, FontEncoding::Akruti98);
-  const TypingConfig after = *hook.get_config();
+  const TypingConfig after = hook.get_config();
   EXPECT_EQ(after.layout, InputLayout::Remington);
   EXPECT_EQ(after.encoding, FontEncoding::Akruti98);
   EXPECT_EQ(after.enabled, !before.enabled);
@@ -581,7 +575,7 @@ TEST(BarState, ClickHandlersChangeTheSessionThroughTheController) {
   EXPECT_EQ(current_encoding(cell), FontEncoding::Akruti98);
   EXPECT_GE(fake.renders, 1);
 
-  (void)hook.update_config(before);
+  hook.update_config(before);
 }
 
 }  // namespace

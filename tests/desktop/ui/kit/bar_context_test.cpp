@@ -10,13 +10,12 @@ namespace {
 
 TEST(BarContext, InitialValuesSeedMirrorsFromTheConfiguration) {
   const TypingConfig config{true, InputLayout::Remington, FontEncoding::Akruti06, false};
-  const BarContext ctx = make_bar_context(HookController{}, 41995, config, 0.5f);
+  const BarContext ctx = make_bar_context(HookController{}, config, 0.5f);
   EXPECT_EQ(ctx.hwnd, 0u);
   EXPECT_EQ(ctx.confirm_hwnd, 0u);
   EXPECT_FLOAT_EQ(ctx.confirm_anim, 1.0f);
   EXPECT_EQ(ctx.kbd_hwnd, 0u);
   EXPECT_EQ(ctx.settings_hwnd, 0u);
-  EXPECT_EQ(ctx.ui_port, 41995);
   EXPECT_EQ(ctx.hovered_zone, HitZone::None);
   EXPECT_EQ(ctx.pressed_zone, HitZone::None);
   EXPECT_FALSE(ctx.mouse_inside);

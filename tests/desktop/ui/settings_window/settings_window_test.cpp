@@ -538,8 +538,8 @@ struct Recorder {
 // leaves it so.
 class SettingsActions : public ::testing::Test {
  protected:
-  void SetUp() override { (void)HookController{}.update_config(TypingConfig{}); }
-  void TearDown() override { (void)HookController{}.update_config(TypingConfig{}); }
+  void SetUp() override { HookController{}.update_config(TypingConfig{}); }
+  void TearDown() override { HookController{}.update_config(TypingConfig{}); }
 
   SettingsWindowState state = make_settings_window_state();
   LockedBarContext shared{};
@@ -612,34 +612,34 @@ TEST_F(SettingsActions, TypingToggleLayoutEncodingNumerals) {
   // this window alike.
   HookController hook;
   EXPECT_TRUE(act(Z::BtnToggleHook));
-  EXPECT_TRUE(hook.get_config()->enabled);
+  EXPECT_TRUE(hook.get_config().enabled);
   EXPECT_FALSE(shared.ctx.enabled);
   EXPECT_TRUE(act(Z::BtnToggleHook));
-  EXPECT_FALSE(hook.get_config()->enabled);
+  EXPECT_FALSE(hook.get_config().enabled);
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"repaint bar 4242", "repaint bar 4242"}));
   rec.calls.clear();
 
   // Layout: dismissed changes nothing; chosen goes to the controller.
   rec.layout_choice = std::nullopt;
   EXPECT_TRUE(act(Z::CmbLayout));
-  EXPECT_EQ(hook.get_config()->layout, InputLayout::Phonetic);
+  EXPECT_EQ(hook.get_config().layout, InputLayout::Phonetic);
   rec.layout_choice = InputLayout::Remington;
   // A change made elsewhere in the meantime survives: the configuration is read fresh.
-  (void)hook.update_config(TypingConfig{true, InputLayout::Phonetic, FontEncoding::Akruti06, false});
+  hook.update_config(TypingConfig{true, InputLayout::Phonetic, FontEncoding::Akruti06, false});
   EXPECT_TRUE(act(Z::CmbLayout));
-  EXPECT_EQ(*hook.get_config(), (TypingConfig{true, InputLayout::Remington, FontEncoding::Akruti06, false}));
+  EXPECT_EQ(hook.get_config(), (TypingConfig{true, InputLayout::Remington, FontEncoding::Akruti06, false}));
   EXPECT_EQ(shared.ctx.layout, InputLayout::Phonetic);  // the bar's copy is the tick's
 
   // Encoding, from either row; the popup is shown the controller's encoding.
   rec.encoding_choice = FontEncoding::Srilipi;
   EXPECT_TRUE(act(Z::CmbEncoding));
-  EXPECT_EQ(hook.get_config()->encoding, FontEncoding::Srilipi);
+  EXPECT_EQ(hook.get_config().encoding, FontEncoding::Srilipi);
   rec.encoding_choice = FontEncoding::Akruti98;
   EXPECT_TRUE(act(Z::CmbSystemFont));
-  EXPECT_EQ(hook.get_config()->encoding, FontEncoding::Akruti98);
+  EXPECT_EQ(hook.get_config().encoding, FontEncoding::Akruti98);
   rec.encoding_choice = std::nullopt;
   EXPECT_TRUE(act(Z::CmbEncoding));
-  EXPECT_EQ(hook.get_config()->encoding, FontEncoding::Akruti98);
+  EXPECT_EQ(hook.get_config().encoding, FontEncoding::Akruti98);
   // Each menu opens under the row that was clicked (layout 106, encoding 144, font 182).
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"layout popup phonetic under 106", "layout popup phonetic under 106",
                                                   "repaint bar 4242", "encoding popup akruti06 under 144",
@@ -647,9 +647,9 @@ TEST_F(SettingsActions, TypingToggleLayoutEncodingNumerals) {
                                                   "repaint bar 4242", "encoding popup akruti98 under 144"}));
 
   EXPECT_TRUE(act(Z::ChkOdiaNumerals));
-  EXPECT_TRUE(hook.get_config()->odia_numerals);
+  EXPECT_TRUE(hook.get_config().odia_numerals);
   EXPECT_TRUE(act(Z::ChkOdiaNumerals));
-  EXPECT_FALSE(hook.get_config()->odia_numerals);
+  EXPECT_FALSE(hook.get_config().odia_numerals);
   EXPECT_EQ(rec.lock_violations, 0) << "no popup or repaint under the context lock";
 }
 
@@ -789,7 +789,7 @@ TEST_F(SettingsActions, FontRowsReachTheFontManager) {
 }
 
 TEST(SettingsActionsWithoutContext, OnlyTheWindowsOwnStateChangesAndTheRepaintIsStillDecided) {
-  (void)HookController{}.update_config(TypingConfig{});
+  HookController{}.update_config(TypingConfig{});
   Recorder rec;
   SettingsWindowState state = make_settings_window_state();
   for (SettingsZone z : {Z::BtnToggleHook, Z::CmbLayout, Z::CmbEncoding, Z::ChkOdiaNumerals}) {
