@@ -115,4 +115,21 @@ LiveCandidates HookController::get_live_candidates() const {
   return shared.session.get_live_candidates();
 }
 
+SessionSnapshot HookController::snapshot() const {
+  SharedSession& shared = global_session();
+  std::lock_guard lock(shared.mutex);
+  return {shared.session.config, shared.session.get_live_candidates()};
+}
+
+void HookController::change_config(const std::function<void(TypingConfig&)>& change) const {
+  SharedSession& shared = global_session();
+  {
+    std::lock_guard lock(shared.mutex);
+    TypingConfig config = shared.session.config;
+    change(config);
+    shared.session.set_config(config);
+  }
+  notify_session_changed();
+}
+
 }  // namespace quillmark

@@ -46,6 +46,15 @@ TEST(HookController, SharedSessionThroughTheController) {
   EXPECT_EQ(controller.get_config(), remington);
   EXPECT_EQ(controller.get_live_candidates(), (LiveCandidates{"", {}, 0}));
 
+  // A change reads and writes the configuration at once, and also empties the word.
+  EXPECT_EQ(compose(), "k");
+  controller.change_config([](TypingConfig& c) { c.odia_numerals = true; });
+  EXPECT_EQ(controller.snapshot(),
+            (SessionSnapshot{{true, InputLayout::Remington, FontEncoding::Akruti06, true}, LiveCandidates{}}));
+  EXPECT_EQ(compose(), "k");
+  EXPECT_EQ(controller.snapshot().word, controller.get_live_candidates());
+  EXPECT_EQ(controller.snapshot().config, controller.get_config());
+
   // A copy is the same handle.
   HookController copy = controller;
   EXPECT_EQ(copy.running, controller.running);
@@ -74,15 +83,18 @@ TEST(HookController, ChangesAreToldOnceEachWithTheSessionFree) {
   ToldOfChanges::told = 0;
   (void)controller.get_config();
   (void)controller.get_live_candidates();
+  (void)controller.snapshot();
   EXPECT_EQ(ToldOfChanges::told, 0) << "reading changes nothing";
   (void)controller.toggle_enabled();
   EXPECT_EQ(ToldOfChanges::told, 1);
   controller.update_config(before);
   EXPECT_EQ(ToldOfChanges::told, 2);
+  controller.change_config([](TypingConfig&) {});
+  EXPECT_EQ(ToldOfChanges::told, 3);
   set_session_listener(nullptr);
   (void)controller.toggle_enabled();
   controller.update_config(before);
-  EXPECT_EQ(ToldOfChanges::told, 2);
+  EXPECT_EQ(ToldOfChanges::told, 3);
   EXPECT_FALSE(ToldOfChanges::locked_when_told);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The floating bar's picture, decided without the platform: a snapshot of the
-// shared state, then a scene of shapes (drawn into the canvas in painter's order)
+// The floating bar's picture, decided without the platform: a snapshot of the bar's
+// state, then a scene of shapes (drawn into the canvas in painter's order)
 // and texts (drawn by the platform into the same canvas before the final alpha).
 #include <cstddef>
 #include <functional>
@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "desktop/ui/render/color.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
 #include "desktop/ui/bar/bar_state.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
 
-// What one paint needs of BarContext, copied under the lock and drawn without it.
-// The defaults are what a paint shows without a context.
+// What one paint shows. The defaults are what a bar without state shows.
 struct BarSnapshot {
   bool enabled = true;
   InputLayout layout = InputLayout::Phonetic;
@@ -34,9 +32,7 @@ struct BarSnapshot {
   bool viewer_shown = false;
 };
 
-// is_window_visible is asked about the keyboard viewer after the lock is released.
-BarSnapshot take_bar_snapshot(const BarContextCell& cell,
-                              const std::function<bool(WindowHandle)>& is_window_visible);
+BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown);
 
 enum class BarIcon : std::uint8_t { Keyboard, Settings };
 

@@ -7,9 +7,8 @@
 namespace quillmark {
 
 void notify_appearance_changed() {
-  // Never creates the context: a headless run has none and repaints nothing.
-  if (!BAR_CTX.get()) return;
-  post_to_bar(copy_window_handles(BAR_CTX).bar, WM_APP_APPEARANCE_CHANGED);
+  // A headless run has no bar and repaints nothing.
+  post_to_bar(OPEN_WINDOWS.bar.load(std::memory_order_acquire), WM_APP_APPEARANCE_CHANGED);
 }
 
 void repaint_windows(const WindowHandles& h, const RepaintPort& port) {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "desktop/settings/appearance.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "hook/hook_controller.hpp"
 
 namespace quillmark {
@@ -21,8 +21,8 @@ inline constexpr const char* BAR_PANIC_FILE = "quillmark_bar_panic.log";
 inline constexpr std::string_view BAR_WINDOW_TITLE = "Quillmark Odia — Desktop IME";
 
 // Tells the bar thread that the appearance changed; every open native window repaints
-// there. Any thread; does nothing while no bar context exists (headless run, or before
-// the bar thread has started). The program's start-up makes it the appearance listener.
+// there. Any thread; does nothing while there is no bar (headless run, or before the bar
+// thread has made it). The program's start-up makes it the appearance listener.
 void notify_appearance_changed();
 // Posts one of the private messages to the bar window (nothing off Windows or without one).
 void post_to_bar(WindowHandle bar, std::uint32_t message);
@@ -36,7 +36,7 @@ struct RepaintPort {
   std::function<void(WindowHandle)> render_kbd;
   std::function<void(WindowHandle)> render_settings;
 };
-// Calls the port for every window that exists; BAR_CTX must not be held.
+// Calls the port for every window that exists.
 void repaint_windows(const WindowHandles& handles, const RepaintPort& port);
 
 // Starts the bar's thread and returns once the bar window exists, has failed, or a

@@ -29,8 +29,6 @@ namespace {
 
 BarWindowState* own_state(HWND bar) { return bar != nullptr ? window_context<BarWindowState>(bar) : nullptr; }
 
-// The bar window, for the threads that tell it of changes.
-std::atomic<HWND> bar_window{nullptr};
 // A session change already posted and not yet handled: a burst of keys wakes the bar once.
 std::atomic<bool> session_news_pending{false};
 // Every time the bar thread woke: messages its loop took and events it was told.
@@ -39,7 +37,7 @@ std::atomic<std::uint64_t> bar_wakeups{0};
 // The session listener: runs on the thread that changed the session, the hook
 // thread among them, so it only posts.
 void post_session_news() {
-  HWND bar = bar_window.load(std::memory_order_acquire);
+  HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire));
   if (bar == nullptr || session_news_pending.exchange(true)) return;
   if (!PostMessageW(bar, WM_APP_SESSION_CHANGED, 0, 0)) session_news_pending.store(false);
 }
@@ -93,7 +91,7 @@ void track_foreground(HWND bar) {
 void CALLBACK title_changed(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG, DWORD, DWORD) {
   bar_wakeups.fetch_add(1, std::memory_order_relaxed);
   if (object != OBJID_WINDOW || hwnd == nullptr || hwnd != GetForegroundWindow()) return;
-  if (HWND bar = bar_window.load(std::memory_order_acquire)) track_foreground(bar);
+  if (HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire))) track_foreground(bar);
 }
 
 // Watches the title of the process in front (out of context: nothing is loaded into it).
@@ -112,7 +110,7 @@ void watch_titles_of(BarWindowState& state, HWND fg) {
 
 void CALLBACK foreground_changed(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
   bar_wakeups.fetch_add(1, std::memory_order_relaxed);
-  HWND bar = bar_window.load(std::memory_order_acquire);
+  HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire));
   BarWindowState* state = own_state(bar);
   if (state == nullptr) return;
   track_foreground(bar);
@@ -127,41 +125,47 @@ void watch_foreground(BarWindowState& state, HWND bar) {
                                           foreground_changed, 0, 0, WINEVENT_OUTOFCONTEXT);
 }
 
-// The mirrors follow the session: run when told, and at once after the bar's own change.
-void on_session_changed(HWND hwnd) {
-  session_news_pending.store(false);
-  // Keys land in the window in front: it is the font's target even where the system
-  // did not tell of its coming to the front.
-  track_foreground(hwnd);
+// What a frame or a session change draws, on the bar thread.
+FrameTickPort frame_port(HWND hwnd) {
   FrameTickPort port;
+  port.hide_bar = [hwnd] { ShowWindow(hwnd, SW_HIDE); };
   port.render_bar = [hwnd] { render_layered_bar(hwnd); };
+  port.render_confirm = window_requests().repaint_confirm;
   port.render_kbd = window_requests().repaint_viewer;
   port.render_settings = [](WindowHandle w) {
     if (IsWindowVisible(to_hwnd(w))) ask(window_requests().repaint_settings, w);
   };
-  const FrameTickResult result =
-      run_session_mirror(BAR_CTX, port, [](const BarContext& ctx) { return hook_frame_sources(ctx.hook); });
+  return port;
+}
+
+// The bar takes the session when told of a change, and at once after its own change.
+void on_session_changed(BarWindowState& state, HWND hwnd) {
+  session_news_pending.store(false);
+  // Keys land in the window in front: it is the font's target even where the system
+  // did not tell of its coming to the front.
+  track_foreground(hwnd);
+  const FrameTickResult result = take_session(state.bar, state.hook.snapshot(), OPEN_WINDOWS.copy());
+  carry_out(result, frame_port(hwnd));
   if (result.config_changed) update_tray_tip(from_hwnd(hwnd));
 }
 
 void act_on_click(BarWindowState& state, HWND hwnd, HitZone zone) {
   switch (zone) {
     case HitZone::ToggleOdia:
-      toggle_typing(BAR_CTX);
-      on_session_changed(hwnd);
+      state.hook.toggle_enabled();
+      on_session_changed(state, hwnd);
       break;
     case HitZone::LayoutDropdown:
-      // The menu runs its own modal loop: no lock is held while it is open.
-      if (auto chosen = show_layout_popup(from_hwnd(hwnd), current_layout(BAR_CTX))) {
-        apply_layout_choice(BAR_CTX, *chosen);
+      if (auto chosen = show_layout_popup(from_hwnd(hwnd), state.bar.shown.config.layout)) {
+        state.hook.change_config([&](TypingConfig& config) { config.layout = *chosen; });
       }
-      on_session_changed(hwnd);
+      on_session_changed(state, hwnd);
       break;
     case HitZone::EncodingDropdown:
-      if (auto chosen = show_encoding_popup(from_hwnd(hwnd), current_encoding(BAR_CTX))) {
-        apply_encoding_choice(BAR_CTX, *chosen);
+      if (auto chosen = show_encoding_popup(from_hwnd(hwnd), state.bar.shown.config.encoding)) {
+        state.hook.change_config([&](TypingConfig& config) { config.encoding = *chosen; });
       }
-      on_session_changed(hwnd);
+      on_session_changed(state, hwnd);
       break;
     case HitZone::ToggleKeyboardMap:
       ask(window_requests().toggle_viewer);
@@ -170,7 +174,7 @@ void act_on_click(BarWindowState& state, HWND hwnd, HitZone zone) {
       ask(window_requests().open_settings, from_hwnd(hwnd));
       break;
     case HitZone::MinimizeBar:
-      start_minimize(BAR_CTX);
+      start_minimize(state.bar);
       start_frames(state, hwnd);
       break;
     case HitZone::CloseBar:
@@ -211,7 +215,7 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       return 0;
     case WM_DESTROY:
       set_session_listener(nullptr);
-      bar_window.store(nullptr);
+      OPEN_WINDOWS.bar.store(0, std::memory_order_release);
       remove_tray_icon(from_hwnd(hwnd));
       ExitProcess(0);
     case WM_PAINT: {
@@ -250,13 +254,8 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
         start_frames(state, hwnd);
       }
       if (state.drag.move(hwnd)) return 0;
-      bool repaint = false;
-      if (LockedBarContext* shared = BAR_CTX.get()) {
-        const UnitPoint pt = mouse_units(hwnd, lparam);
-        BarLock lock(*shared);
-        repaint = bar_mouse_move(lock.ctx(), pt.x, pt.y);
-      }
-      if (repaint) render_layered_bar(hwnd);
+      const UnitPoint pt = mouse_units(hwnd, lparam);
+      if (bar_mouse_move(state.bar, pt.x, pt.y)) render_layered_bar(hwnd);
       return 0;
     }
     case WM_MOUSELEAVE:
@@ -265,13 +264,8 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       start_frames(state, hwnd);
       return 0;
     case WM_LBUTTONDOWN: {
-      ButtonDownEffect effect = ButtonDownEffect::DragWindow;
-      if (LockedBarContext* shared = BAR_CTX.get()) {
-        const UnitPoint pt = mouse_units(hwnd, lparam);
-        BarLock lock(*shared);
-        effect = bar_button_down(lock.ctx(), pt.x, pt.y);
-      }
-      if (effect == ButtonDownEffect::DragWindow) {
+      const UnitPoint pt = mouse_units(hwnd, lparam);
+      if (bar_button_down(state.bar, pt.x, pt.y) == ButtonDownEffect::DragWindow) {
         state.drag.begin(hwnd);
       } else {
         SetCapture(hwnd);
@@ -281,12 +275,8 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
     }
     case WM_LBUTTONUP: {
       if (state.drag.end(hwnd)) return 0;
-      HitZone clicked = HitZone::None;
-      if (LockedBarContext* shared = BAR_CTX.get()) {
-        const UnitPoint pt = mouse_units(hwnd, lparam);
-        BarLock lock(*shared);
-        clicked = bar_button_up(lock.ctx(), pt.x, pt.y);
-      }
+      const UnitPoint pt = mouse_units(hwnd, lparam);
+      const HitZone clicked = bar_button_up(state.bar, pt.x, pt.y);
       ReleaseCapture();
       render_layered_bar(hwnd);
       act_on_click(state, hwnd, clicked);
@@ -310,12 +300,12 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       trigger_open_animation(hwnd);
       return 0;
     case WM_APP_SESSION_CHANGED:
-      on_session_changed(hwnd);
+      on_session_changed(state, hwnd);
       return 0;
     case WM_APP_APPEARANCE_CHANGED:
       // Painted here, on the bar thread, whichever thread changed the appearance; the
       // opacity may have a new target.
-      repaint_windows(copy_window_handles(BAR_CTX), native_repaint_port());
+      repaint_windows(OPEN_WINDOWS.copy(), native_repaint_port());
       start_frames(state, hwnd);
       return 0;
     case WM_APP_ANIMATE:
@@ -371,8 +361,10 @@ void render_layered_bar(HWND hwnd) {
   if (hwnd == nullptr) return;
   const UiAppearanceConfig appearance = get_appearance();
   const ThemeColors t = resolve_theme_colors(appearance.mode, appearance.color_theme);
-  const BarSnapshot snap =
-      take_bar_snapshot(BAR_CTX, [](WindowHandle h) { return IsWindowVisible(to_hwnd(h)) != FALSE; });
+  const BarWindowState* state = own_state(hwnd);
+  const HWND viewer = to_hwnd(OPEN_WINDOWS.kbd.load(std::memory_order_acquire));
+  const BarSnapshot snap = state != nullptr ? take_bar_snapshot(state->bar, viewer != nullptr && IsWindowVisible(viewer))
+                                            : BarSnapshot{};
 
   const Scale scale = window_scale(hwnd);
   LayeredPaint paint(BAR_WIDTH, BAR_HEIGHT, scale);
@@ -403,24 +395,19 @@ void render_layered_bar(HWND hwnd) {
 }
 
 void on_frame_tick(HWND hwnd) {
-  FrameTickPort port;
-  port.pointer_inside = [hwnd] { return pointer_over(hwnd); };
-  port.target_opacity = [](bool hovered) { return compute_target_opacity(hovered); };
-  port.hide_bar = [hwnd] { ShowWindow(hwnd, SW_HIDE); };
-  port.render_bar = [hwnd] { render_layered_bar(hwnd); };
-  port.render_confirm = window_requests().repaint_confirm;
-  port.render_kbd = window_requests().repaint_viewer;
-  port.render_settings = [](WindowHandle w) {
-    if (IsWindowVisible(to_hwnd(w))) ask(window_requests().repaint_settings, w);
-  };
-  if (!run_animation_frame(BAR_CTX, port).animating) {
-    if (BarWindowState* state = own_state(hwnd)) stop_frames(*state, hwnd);
-  }
+  BarWindowState* state = own_state(hwnd);
+  if (state == nullptr) return;
+  const bool inside = pointer_over(hwnd);
+  const FrameTickResult result = step_animation(state->bar, inside, compute_target_opacity(inside), state->confirm);
+  carry_out(result, frame_port(hwnd));
+  if (!result.animating) stop_frames(*state, hwnd);
 }
 
 void trigger_open_animation(HWND hwnd) {
-  start_open_animation(BAR_CTX);
-  if (BarWindowState* state = own_state(hwnd)) start_frames(*state, hwnd);
+  if (BarWindowState* state = own_state(hwnd)) {
+    start_open_animation(state->bar);
+    start_frames(*state, hwnd);
+  }
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   place_bar_home(hwnd);
   render_layered_bar(hwnd);
@@ -439,14 +426,10 @@ HWND create_floating_bar(BarWindowState& state) {
                               GetModuleHandleW(nullptr), &state);
   if (hwnd == nullptr) return nullptr;
 
-  if (LockedBarContext* shared = BAR_CTX.get()) {
-    BarLock lock(*shared);
-    lock->hwnd = from_hwnd(hwnd);
-  }
-  bar_window.store(hwnd, std::memory_order_release);
+  OPEN_WINDOWS.bar.store(from_hwnd(hwnd), std::memory_order_release);
   set_session_listener(post_session_news);
   // What changed before the listener was there.
-  on_session_changed(hwnd);
+  on_session_changed(state, hwnd);
   watch_foreground(state, hwnd);
   render_layered_bar(hwnd);
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);

@@ -4,8 +4,9 @@
 // feeds them and carries out their answers. The window set starts it. Windows builds only.
 #include <windows.h>
 
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/bar/bar_state.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
 
 namespace quillmark {
@@ -17,11 +18,15 @@ inline constexpr UINT_PTR TRAY_RETRY_TIMER_ID = 202;
 inline constexpr UINT TRAY_RETRY_MS = 2000;
 inline constexpr int TRAY_RETRY_LIMIT = 30;
 
-// The bar window's own state: its drag, the tray icon's retries, whether the frame
-// timer runs and the pointer's leaving is asked for, and the event hooks that tell it
-// of the window in front. Owned by the window set and handed to the bar's procedure at
-// creation; bar thread only, so no lock.
+// The bar window's own state: its portable part (zones, animation, the session shown),
+// its drag, the tray icon's retries, whether the frame timer runs and the pointer's
+// leaving is asked for, and the event hooks that tell it of the window in front. Owned
+// by the window set and handed to the bar's procedure at creation; bar thread only, so
+// no lock.
 struct BarWindowState {
+  BarState bar;
+  HookController hook;
+  ConfirmWindowState* confirm = nullptr;  // the confirmation's state: the bar's frames carry its fade
   NoActivateDrag drag;
   int tray_retries = 0;
   bool frames_running = false;
@@ -42,7 +47,7 @@ RepaintPort native_repaint_port();
 
 LRESULT CALLBACK bar_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-// Paints the whole bar from BAR_CTX and the current appearance. Bar thread.
+// Paints the whole bar from its own state and the current appearance. Bar thread.
 void render_layered_bar(HWND hwnd);
 // One frame of the timer, which runs only while something animates.
 void on_frame_tick(HWND hwnd);

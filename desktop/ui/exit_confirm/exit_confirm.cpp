@@ -61,13 +61,8 @@ ConfirmAction confirm_key_down(unsigned virtual_key) {
   }
 }
 
-ConfirmSnapshot snapshot_confirm_state(const BarContextCell& cell, const ConfirmPointer& pointer) {
-  ConfirmSnapshot snap{pointer.hover, pointer.pressed, 1.0f};
-  if (LockedBarContext* shared = cell.get()) {
-    BarLock lock(*shared);
-    snap.anim = lock->confirm_anim;
-  }
-  return snap;
+ConfirmSnapshot snapshot_confirm_state(const ConfirmWindowState& state) {
+  return {state.pointer.hover, state.pointer.pressed, state.fade};
 }
 
 bool confirm_zone_pressed(const ConfirmSnapshot& s, ConfirmZone zone) {
@@ -123,11 +118,8 @@ void finalize_confirm_alpha(Canvas canvas, const ConfirmSnapshot& s) {
                                std::clamp(s.anim, 0.0f, 1.0f));
 }
 
-void exit_application(const BarContextCell& cell, const ExitSteps& steps) {
-  if (LockedBarContext* shared = cell.get()) {
-    BarLock lock(*shared);
-    if (lock->hwnd != 0 && steps.remove_tray_icon) steps.remove_tray_icon(lock->hwnd);
-  }
+void exit_application(WindowHandle bar, const ExitSteps& steps) {
+  if (bar != 0 && steps.remove_tray_icon) steps.remove_tray_icon(bar);
   // An appearance change made just before must still reach the file.
   wait_for_appearance_saves();
   if (steps.end_process) steps.end_process();

@@ -1,18 +1,21 @@
 #pragma once
 // The exit confirmation window: its geometry, hit zones, pointer state changes, fade
-// and paint, apart from the platform. The Win32 shell (exit_confirm_win32.cpp) keeps the
-// pointer as the window's own state, the fade in BAR_CTX, and only forwards messages here.
+// and paint, apart from the platform. The Win32 shell (exit_confirm_win32.cpp) forwards
+// messages here; the window's state is its own, kept by the window set.
 #include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
 
 #include "desktop/ui/render/color.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
+
+// The window's buttons.
+enum class ConfirmZone : std::uint8_t { None, CancelBtn, ConfirmExitBtn };
 
 inline constexpr int CONFIRM_WIDTH = 352;
 inline constexpr int CONFIRM_HEIGHT = 134;
@@ -47,6 +50,13 @@ struct ConfirmPointer {
   friend bool operator==(const ConfirmPointer&, const ConfirmPointer&) = default;
 };
 
+// The window's own state, touched on the bar thread only; the bar's frames carry the fade.
+struct ConfirmWindowState {
+  WindowHandle window = 0;  // 0 while closed
+  ConfirmPointer pointer;
+  float fade = 1.0f;
+};
+
 enum class ConfirmAction : std::uint8_t {
   Nothing,
   Repaint,      // state changed, nothing else
@@ -75,9 +85,7 @@ struct ConfirmSnapshot {
   ConfirmZone pressed = ConfirmZone::None;
   float anim = 1.0f;
 };
-// The window's pointer, and the fade from BAR_CTX (taken under the lock; fully faded in
-// when the context is missing).
-ConfirmSnapshot snapshot_confirm_state(const BarContextCell& cell, const ConfirmPointer& pointer);
+ConfirmSnapshot snapshot_confirm_state(const ConfirmWindowState& state);
 
 // A button is pressed while the pointer is still on it, and hovered while nothing else
 // is pressed.
@@ -104,12 +112,11 @@ void finalize_confirm_alpha(Canvas canvas, const ConfirmSnapshot& s);
 // --- exit
 
 // Removes the tray icon (when there is a bar) and ends the process with code 0.
-// BAR_CTX is held across the removal only: nothing in it re-enters a window procedure.
 struct ExitSteps {
   std::function<void(WindowHandle bar)> remove_tray_icon;
   std::function<void()> end_process;
 };
-void exit_application(const BarContextCell& cell, const ExitSteps& steps);
+void exit_application(WindowHandle bar, const ExitSteps& steps);
 
 // --- the platform side (stand-ins elsewhere do nothing)
 

@@ -12,7 +12,7 @@
 
 #include "core/encoding.hpp"
 #include "desktop/fonts/font_catalog.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/render/dpi.hpp"
 
 namespace quillmark {

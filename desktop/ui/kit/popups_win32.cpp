@@ -77,16 +77,9 @@ std::string tray_tip_shown;
 
 // The tip for the state the bar shows now.
 std::string current_tray_tip() {
-  bool enabled = false;
-  InputLayout layout = InputLayout::Phonetic;
-  FontEncoding encoding = FontEncoding::Unicode;
-  if (LockedBarContext* shared = BAR_CTX.get()) {
-    BarLock lock(*shared);
-    enabled = lock->enabled;
-    layout = lock->layout;
-    encoding = lock->encoding;
-  }
-  return tray_tip_text(enabled, layout, encoding);
+  const auto& shown = window_requests().shown_session;
+  const TypingConfig config = shown ? shown().config : TypingConfig{};
+  return tray_tip_text(config.enabled, config.layout, config.encoding);
 }
 
 // Version 4 hides the standard tip unless asked for it.

@@ -4,13 +4,12 @@
 #include <optional>
 
 #include "core/encoding.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/kit/popups.hpp"
 
 namespace quillmark {
 
-// On the bar's thread. Callers hold no BAR_CTX lock: the menus run modal loops that
-// dispatch the bar's own messages.
+// On the bar's thread. The menus run modal loops that dispatch the bar's own messages.
 
 // The layout menu below the bar's layout zone of owner; the chosen layout, or nothing.
 std::optional<InputLayout> show_layout_popup(WindowHandle owner, InputLayout current,

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/kit/messages.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/kit/window_drag.hpp"

@@ -6,7 +6,8 @@
 // headless process, native tests).
 #include <functional>
 
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
+#include "hook/hook_controller.hpp"
 
 namespace quillmark {
 
@@ -21,6 +22,7 @@ struct WindowRequests {
   std::function<void(WindowHandle)> repaint_confirm;
   std::function<void(WindowHandle)> repaint_viewer;
   std::function<void(WindowHandle)> repaint_settings;
+  std::function<SessionSnapshot()> shown_session;         // the session as the bar last took it
 };
 
 // Replaces the answers (the window set, at start). Bar thread only.

@@ -54,7 +54,7 @@ void register_window_classes() {
 // the window's procedure when the window is created.
 struct WindowStates {
   BarWindowState bar;
-  ConfirmPointer confirm;
+  ConfirmWindowState confirm;
   KbdWindowState viewer;
   SettingsWindowState settings = make_settings_window_state();
 };
@@ -67,7 +67,7 @@ WindowStates& window_states() {
 // Every window's requests of the others, answered by the window that can.
 WindowRequests requests_of_windows() {
   WindowRequests asks;
-  const auto bar = [] { return to_hwnd(copy_window_handles(BAR_CTX).bar); };
+  const auto bar = [] { return to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire)); };
   asks.open_bar = [bar] {
     if (HWND b = bar()) trigger_open_animation(b);
   };
@@ -82,12 +82,13 @@ WindowRequests requests_of_windows() {
   };
   asks.toggle_viewer = [bar] { toggle_keyboard_layout_window(bar(), window_states().viewer); };
   asks.confirm_exit = [] {
-    open_exit_confirmation_window(copy_window_handles(BAR_CTX).bar, window_states().confirm);
+    open_exit_confirmation_window(OPEN_WINDOWS.bar.load(std::memory_order_acquire), window_states().confirm);
   };
   asks.exit_now = [] { exit_application_now(); };
   asks.repaint_confirm = [](WindowHandle w) { render_confirm_layered(w); };
   asks.repaint_viewer = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
   asks.repaint_settings = [](WindowHandle w) { render_settings_layered(to_hwnd(w)); };
+  asks.shown_session = [] { return window_states().bar.bar.shown; };
   return asks;
 }
 
@@ -97,8 +98,11 @@ void run_window_set(HookController hook, const std::function<void()>& window_rea
   attach_thread_to_interactive_desktop();
   register_embedded_inter_font();
   const TypingConfig config = hook.get_config();
-  const float idle_opacity = compute_target_opacity(false);
-  BAR_CTX.fill(make_bar_context(std::move(hook), config, idle_opacity));
+  WindowStates& states = window_states();
+  states.bar.bar = make_bar_state(config, compute_target_opacity(false));
+  states.bar.confirm = &states.confirm;
+  states.bar.hook = hook;
+  states.settings.hook = std::move(hook);
 
   register_window_classes();
   set_window_requests(requests_of_windows());

@@ -1,5 +1,5 @@
 #pragma once
-// The owner of every native window, on the bar thread: it fills the shared window state,
+// The owner of every native window, on the bar thread: it keeps each window's own state,
 // registers the window classes, creates the bar, answers the windows' requests of each
 // other and runs the thread's message loop. The one file that knows every window's
 // shell; the shells know only the requests. Windows builds only.

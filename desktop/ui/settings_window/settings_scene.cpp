@@ -100,7 +100,7 @@ SettingsFont converter_text_font(std::string_view text) {
 
 // --- painting
 
-SettingsView gather_settings_view(const SettingsWindowState& state, LockedBarContext* shared) {
+SettingsView gather_settings_view(const SettingsWindowState& state, const HookController* hook) {
   SettingsView view;
   view.appearance = get_appearance();
   view.light = ascii_iequals(view.appearance.mode, "light");
@@ -113,10 +113,9 @@ SettingsView gather_settings_view(const SettingsWindowState& state, LockedBarCon
   view.conv_input = state.converter.input;
   view.conv_output = state.converter.output;
   view.conv_feedback = state.converter.feedback;
-  if (shared) {
-    BarLock lock(*shared);
+  if (hook) {
     // Fresh from the controller: a change made here shows at once, before the bar hears of it.
-    const TypingConfig config = lock->hook.get_config();
+    const TypingConfig config = hook->get_config();
     view.enabled = config.enabled;
     view.layout = config.layout;
     view.encoding = config.encoding;

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/text.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/kit/interactive_desktop.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
 
@@ -84,17 +84,10 @@ BOOL CALLBACK enum_render_child_proc(HWND window, LPARAM lparam) {
 
 namespace {
 
-// The native settings window, if the bar thread made one; the context is never
-// created here, and the lock is held only to read the handle.
+// The native settings window, if the bar thread made one.
 HWND native_settings_hwnd() {
-  if (LockedBarContext* shared = BAR_CTX.get()) {
-    WindowHandle native = 0;
-    {
-      BarLock lock(*shared);
-      native = lock->settings_hwnd;
-    }
-    if (native != 0) return to_hwnd(native);
-  }
+  if (const WindowHandle native = OPEN_WINDOWS.settings.load(std::memory_order_acquire); native != 0)
+    return to_hwnd(native);
   return FindWindowW(SETTINGS_WINDOW_CLASS_NAME, nullptr);
 }
 

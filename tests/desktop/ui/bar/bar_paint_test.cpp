@@ -368,9 +368,8 @@ TEST(BarPaint, ACollapsingBarNarrowsFromTheLeftAndFades) {
   EXPECT_EQ((std::tuple{runs[1].x, runs[1].length}), (std::tuple{266, 101}));
 }
 
-TEST(BarPaint, SnapshotCopiesTheContextAndAsksAboutTheViewerWithoutTheLock) {
-  BarContextCell empty;
-  const BarSnapshot fallback = take_bar_snapshot(empty, [](WindowHandle) { return true; });
+TEST(BarPaint, SnapshotCopiesTheBarsStateAndTheViewersPresence) {
+  const BarSnapshot fallback;
   EXPECT_TRUE(fallback.enabled);
   EXPECT_EQ(fallback.layout, InputLayout::Phonetic);
   EXPECT_EQ(fallback.encoding, FontEncoding::Unicode);
@@ -378,29 +377,16 @@ TEST(BarPaint, SnapshotCopiesTheContextAndAsksAboutTheViewerWithoutTheLock) {
   EXPECT_FLOAT_EQ(fallback.current_opacity, 1.0f);
   EXPECT_FALSE(fallback.viewer_shown);
 
-  BarContextCell cell;
-  BarContext ctx;
-  ctx.enabled = false;
-  ctx.layout = InputLayout::Remington;
-  ctx.encoding = FontEncoding::Srilipi;
-  ctx.raw_word = "mun";
-  ctx.candidates = {"ମୁଁ"};
-  ctx.selected_idx = 0;
-  ctx.hovered_zone = HitZone::CloseBar;
-  ctx.pressed_zone = HitZone::CloseBar;
-  ctx.expand_progress = 0.3f;
-  ctx.current_opacity = 0.6f;
-  ctx.kbd_hwnd = 42;
-  cell.fill(ctx);
-  bool asked_under_lock = true;
-  WindowHandle asked = 0;
-  const BarSnapshot s = take_bar_snapshot(cell, [&](WindowHandle h) {
-    asked_under_lock = bar_lock_held_by_this_thread();
-    asked = h;
-    return true;
-  });
-  EXPECT_FALSE(asked_under_lock);
-  EXPECT_EQ(asked, 42u);
+  BarState bar;
+  bar.shown.config.enabled = false;
+  bar.shown.config.layout = InputLayout::Remington;
+  bar.shown.config.encoding = FontEncoding::Srilipi;
+  bar.shown.word = LiveCandidates{"mun", {"ମୁଁ"}, 0};
+  bar.hovered_zone = HitZone::CloseBar;
+  bar.pressed_zone = HitZone::CloseBar;
+  bar.expand_progress = 0.3f;
+  bar.current_opacity = 0.6f;
+  const BarSnapshot s = take_bar_snapshot(bar, true);
   EXPECT_FALSE(s.enabled);
   EXPECT_EQ(s.layout, InputLayout::Remington);
   EXPECT_EQ(s.encoding, FontEncoding::Srilipi);
@@ -412,10 +398,7 @@ TEST(BarPaint, SnapshotCopiesTheContextAndAsksAboutTheViewerWithoutTheLock) {
   EXPECT_FLOAT_EQ(s.current_opacity, 0.6f);
   EXPECT_TRUE(s.viewer_shown);
 
-  cell.get()->ctx.kbd_hwnd = 0;
-  int asks = 0;
-  EXPECT_FALSE(take_bar_snapshot(cell, [&](WindowHandle) { return ++asks, true; }).viewer_shown);
-  EXPECT_EQ(asks, 0);
+  EXPECT_FALSE(take_bar_snapshot(bar, false).viewer_shown);
 }
 
 // Pixel probes of a painted bar at points where one element alone decides the colour.

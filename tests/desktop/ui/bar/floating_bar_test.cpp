@@ -25,25 +25,20 @@ TEST(FloatingBar, RepaintVisitsEachOpenWindowInOrder) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> calls;
-    bool locked = false;
     auto note = [&](const char* what) {
-      return [&calls, &locked, what](WindowHandle w) {
-        locked |= bar_lock_held_by_this_thread();
-        calls.push_back(std::string(what) + " " + std::to_string(w));
-      };
+      return [&calls, what](WindowHandle w) { calls.push_back(std::string(what) + " " + std::to_string(w)); };
     };
     repaint_windows(c.handles, {note("bar"), note("tray"), note("confirm"), note("kbd"), note("settings")});
     EXPECT_EQ(calls, c.calls);
-    EXPECT_FALSE(locked);
   }
   // A window without a painter yet is skipped.
   repaint_windows({1, 2, 3, 4}, RepaintPort{});
 }
 
 TEST(FloatingBar, AppearanceRepaintWithoutABarDoesNothing) {
-  ASSERT_EQ(BAR_CTX.get(), nullptr);  // no test of this program fills the process's context
+  ASSERT_EQ(OPEN_WINDOWS.copy(), WindowHandles{});  // no test of this program makes a bar
   notify_appearance_changed();
-  EXPECT_EQ(BAR_CTX.get(), nullptr);
+  EXPECT_EQ(OPEN_WINDOWS.copy(), WindowHandles{});
 }
 
 TEST(FloatingBar, OpenSettingsFlagIsMatchedWhole) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/text.hpp"
+#include "desktop/ui/bar/bar_state.hpp"
 #include "desktop/ui/kit/popups.hpp"
 
 namespace quillmark {
