@@ -1,4 +1,4 @@
-#include "desktop/ui/kit/window_set_win32.hpp"
+#include "desktop/ui/window_set_win32.hpp"
 
 #include <shellapi.h>
 
