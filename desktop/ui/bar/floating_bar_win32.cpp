@@ -12,7 +12,6 @@
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/bar/bar_paint.hpp"
 #include "desktop/ui/bar/bar_state.hpp"
-#include "desktop/ui/exit_confirm/exit_confirm.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
 #include "desktop/ui/kit/interactive_desktop.hpp"
 #include "desktop/ui/kit/messages.hpp"

@@ -6,7 +6,6 @@
 
 #include "desktop/fonts/font_apply.hpp"
 #include "desktop/settings/appearance.hpp"
-#include "desktop/ui/exit_confirm/exit_confirm.hpp"
 #include "desktop/ui/kit/messages.hpp"
 #include "desktop/ui/kit/popups.hpp"
 #include "desktop/ui/kit/popups_win32.hpp"
