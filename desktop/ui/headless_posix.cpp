@@ -6,7 +6,7 @@
 
 namespace quillmark {
 
-void post_to_bar(WindowHandle, std::uint32_t) {}
+void notify_appearance_changed(const UiAppearanceConfig&) {}
 
 void spawn_floating_bar(HookController) {}
 

@@ -89,6 +89,7 @@ WindowRequests requests_of_windows() {
   asks.repaint_viewer = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
   asks.repaint_settings = [](WindowHandle w) { render_settings_layered(to_hwnd(w)); };
   asks.shown_session = [] { return window_states().bar.bar.shown; };
+  asks.shown_appearance = [] { return window_states().bar.appearance; };
   return asks;
 }
 
@@ -99,7 +100,8 @@ void run_window_set(HookController hook, const std::function<void()>& window_rea
   register_embedded_inter_font();
   const TypingConfig config = hook.get_config();
   WindowStates& states = window_states();
-  states.bar.bar = make_bar_state(config, compute_target_opacity(false));
+  take_appearance(states.bar, get_appearance());
+  states.bar.bar = make_bar_state(config, target_opacity_for(states.bar.appearance, false));
   states.bar.confirm = &states.confirm;
   states.bar.hook = hook;
   states.settings.hook = std::move(hook);

@@ -200,9 +200,8 @@ void paint_bar_shapes(Canvas canvas, const BarScene& scene) {
   for (const BarShape& shape : scene.shapes) std::visit(painter, shape);
 }
 
-void finalize_bar(Canvas canvas, const BarScene& scene) {
-  if (canvas.empty()) return;
-  finalize_premultiplied_alpha(canvas, scene.panel, static_cast<float>(BAR_RADIUS), scene.opacity);
+LayerOutline bar_layer(const BarScene& scene) {
+  return {scene.panel, static_cast<float>(BAR_RADIUS), scene.opacity};
 }
 
 }  // namespace quillmark

@@ -105,7 +105,7 @@ BarScene build_bar_scene(const BarSnapshot& snap, const ThemeColors& t, const Me
 
 // The canvas fill, then every shape in order.
 void paint_bar_shapes(Canvas canvas, const BarScene& scene);
-// The final alpha from the panel outline and the scene's opacity.
-void finalize_bar(Canvas canvas, const BarScene& scene);
+// What the window keeps: the panel as far as it is open, at the scene's opacity.
+LayerOutline bar_layer(const BarScene& scene);
 
 }  // namespace quillmark

@@ -2,14 +2,8 @@
 
 #include <fstream>
 
-#include "desktop/ui/kit/messages.hpp"
 
 namespace quillmark {
-
-void notify_appearance_changed() {
-  // A headless run has no bar and repaints nothing.
-  post_to_bar(OPEN_WINDOWS.bar.load(std::memory_order_acquire), WM_APP_APPEARANCE_CHANGED);
-}
 
 void repaint_windows(const WindowHandles& h, const RepaintPort& port) {
   const auto call = [](const std::function<void(WindowHandle)>& f, WindowHandle w) {

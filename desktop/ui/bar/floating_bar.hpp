@@ -20,12 +20,11 @@ inline constexpr const char* BAR_THREAD_NAME = "quillmark-floating-bar";
 inline constexpr const char* BAR_PANIC_FILE = "quillmark_bar_panic.log";
 inline constexpr std::string_view BAR_WINDOW_TITLE = "Quillmark Odia — Desktop IME";
 
-// Tells the bar thread that the appearance changed; every open native window repaints
-// there. Any thread; does nothing while there is no bar (headless run, or before the bar
-// thread has made it). The program's start-up makes it the appearance listener.
-void notify_appearance_changed();
-// Posts one of the private messages to the bar window (nothing off Windows or without one).
-void post_to_bar(WindowHandle bar, std::uint32_t message);
+// Hands the windows a new appearance: the bar thread keeps it and every open native
+// window repaints with it there. Any thread (on the bar thread itself it is carried out
+// at once); does nothing while there is no bar (headless run, or before the bar thread
+// has made it). The program's start-up makes it the appearance listener.
+void notify_appearance_changed(const UiAppearanceConfig& config);
 
 // What the repaint does for each open window, in order: bar (then the tray icon's
 // colour), exit confirmation, keyboard viewer, settings window.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -301,12 +302,15 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
     case WM_APP_SESSION_CHANGED:
       on_session_changed(state, hwnd);
       return 0;
-    case WM_APP_APPEARANCE_CHANGED:
+    case WM_APP_APPEARANCE_CHANGED: {
       // Painted here, on the bar thread, whichever thread changed the appearance; the
       // opacity may have a new target.
+      const std::unique_ptr<UiAppearanceConfig> handed(reinterpret_cast<UiAppearanceConfig*>(lparam));
+      take_appearance(state, handed ? *handed : get_appearance());
       repaint_windows(OPEN_WINDOWS.copy(), native_repaint_port());
       start_frames(state, hwnd);
       return 0;
+    }
     case WM_APP_ANIMATE:
       start_frames(state, hwnd);
       return 0;
@@ -358,9 +362,8 @@ LRESULT CALLBACK bar_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 
 void render_layered_bar(HWND hwnd) {
   if (hwnd == nullptr) return;
-  const UiAppearanceConfig appearance = get_appearance();
-  const ThemeColors t = resolve_theme_colors(appearance.mode, appearance.color_theme);
   const BarWindowState* state = own_state(hwnd);
+  const ThemeColors t = state != nullptr ? state->theme : ThemeColors{};
   const HWND viewer = to_hwnd(OPEN_WINDOWS.kbd.load(std::memory_order_acquire));
   const BarSnapshot snap = state != nullptr ? take_bar_snapshot(state->bar, viewer != nullptr && IsWindowVisible(viewer))
                                             : BarSnapshot{};
@@ -390,14 +393,15 @@ void render_layered_bar(HWND hwnd) {
                         text_format(text.align));
     }
   });
-  paint.present(hwnd, scene.panel, static_cast<float>(BAR_RADIUS), scene.opacity);
+  paint.present(hwnd, bar_layer(scene));
 }
 
 void on_frame_tick(HWND hwnd) {
   BarWindowState* state = own_state(hwnd);
   if (state == nullptr) return;
   const bool inside = pointer_over(hwnd);
-  const FrameTickResult result = step_animation(state->bar, inside, compute_target_opacity(inside), state->confirm);
+  const FrameTickResult result =
+      step_animation(state->bar, inside, target_opacity_for(state->appearance, inside), state->confirm);
   carry_out(result, frame_port(hwnd));
   if (!result.animating) stop_frames(*state, hwnd);
 }
@@ -458,8 +462,23 @@ RepaintPort native_repaint_port() {
   return port;
 }
 
-void post_to_bar(WindowHandle bar, std::uint32_t message) {
-  if (bar != 0) PostMessageW(to_hwnd(bar), message, 0, 0);
+void take_appearance(BarWindowState& state, const UiAppearanceConfig& config) {
+  state.appearance = config;
+  state.theme = resolve_theme_colors(config.mode, config.color_theme);
+}
+
+void notify_appearance_changed(const UiAppearanceConfig& config) {
+  HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire));
+  if (bar == nullptr) return;
+  auto handed = std::make_unique<UiAppearanceConfig>(config);
+  const LPARAM record = reinterpret_cast<LPARAM>(handed.get());
+  // Its own change (the settings window's) the bar carries out before the click returns.
+  if (GetWindowThreadProcessId(bar, nullptr) == GetCurrentThreadId()) {
+    handed.release();
+    SendMessageW(bar, WM_APP_APPEARANCE_CHANGED, 0, record);
+  } else if (PostMessageW(bar, WM_APP_APPEARANCE_CHANGED, 0, record)) {
+    handed.release();
+  }
 }
 
 }  // namespace quillmark

@@ -4,7 +4,9 @@
 // feeds them and carries out their answers. The window set starts it. Windows builds only.
 #include <windows.h>
 
+#include "desktop/settings/appearance_config.hpp"
 #include "desktop/ui/bar/bar_state.hpp"
+#include "desktop/ui/render/color.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
@@ -25,6 +27,8 @@ inline constexpr int TRAY_RETRY_LIMIT = 30;
 // no lock.
 struct BarWindowState {
   BarState bar;
+  UiAppearanceConfig appearance;  // as last handed, with its colours
+  ThemeColors theme;
   HookController hook;
   ConfirmWindowState* confirm = nullptr;  // the confirmation's state: the bar's frames carry its fade
   NoActivateDrag drag;
@@ -35,6 +39,9 @@ struct BarWindowState {
   HWINEVENTHOOK title_hook = nullptr;
   DWORD title_pid = 0;
 };
+
+// The bar keeps the appearance it is handed, its colours resolved once.
+void take_appearance(BarWindowState& state, const UiAppearanceConfig& config);
 
 // Creates the bar (its class registered), shows it at its home and starts telling it
 // of session and foreground changes. Null when it cannot be created. Bar thread.

@@ -113,9 +113,8 @@ void paint_confirm_shapes(Canvas canvas, const ThemeColors& theme, const Confirm
   draw_aa_round_rect_buf(canvas, confirm_zone_rect(ConfirmZone::ConfirmExitBtn), radius, exit_fill);
 }
 
-void finalize_confirm_alpha(Canvas canvas, const ConfirmSnapshot& s) {
-  finalize_premultiplied_alpha(canvas, rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), CONFIRM_RADIUS,
-                               std::clamp(s.anim, 0.0f, 1.0f));
+LayerOutline confirm_layer(const ConfirmSnapshot& s) {
+  return {rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), CONFIRM_RADIUS, std::clamp(s.anim, 0.0f, 1.0f)};
 }
 
 void exit_application(WindowHandle bar, const ExitSteps& steps) {

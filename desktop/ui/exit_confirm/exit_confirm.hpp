@@ -106,8 +106,8 @@ std::vector<ConfirmText> confirm_texts(const ThemeColors& theme, const ConfirmSn
 // Fill, panel, logo, rule and buttons, in painter's order, into a canvas of the
 // window's size.
 void paint_confirm_shapes(Canvas canvas, const ThemeColors& theme, const ConfirmSnapshot& s);
-// The last pass: alpha from the window outline and the fade.
-void finalize_confirm_alpha(Canvas canvas, const ConfirmSnapshot& s);
+// What the window keeps: its whole outline, at the fade.
+LayerOutline confirm_layer(const ConfirmSnapshot& s);
 
 // --- exit
 

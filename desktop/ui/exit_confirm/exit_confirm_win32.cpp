@@ -131,7 +131,7 @@ void open_exit_confirmation_window(WindowHandle owner, ConfirmWindowState& state
 void render_confirm_layered(WindowHandle handle) {
   HWND hwnd = to_hwnd(handle);
   if (hwnd == nullptr) return;
-  const UiAppearanceConfig appearance = get_appearance();
+  const UiAppearanceConfig appearance = windows_appearance();
   const ThemeColors theme = resolve_theme_colors(appearance.mode, appearance.color_theme);
   const ConfirmWindowState* state = window_context<ConfirmWindowState>(hwnd);
   const ConfirmSnapshot snap = snapshot_confirm_state(state ? *state : ConfirmWindowState{});
@@ -148,7 +148,7 @@ void render_confirm_layered(WindowHandle handle) {
       draw_text_in_rect(dc, t.text, paint.px(t.rect), t.colour, text_format(t.align));
     }
   });
-  paint.present(hwnd, rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), CONFIRM_RADIUS, std::clamp(snap.anim, 0.0f, 1.0f));
+  paint.present(hwnd, confirm_layer(snap));
 }
 
 }  // namespace quillmark

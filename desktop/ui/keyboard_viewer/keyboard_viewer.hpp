@@ -24,6 +24,7 @@ inline constexpr std::int32_t KBD_GAP_BELOW_BAR = 8;
 inline constexpr std::int32_t KBD_SCREEN_MARGIN = 20;
 
 inline constexpr Rect KBD_OUTLINE = rect(0, 0, KBD_WIDTH, KBD_HEIGHT);
+inline constexpr LayerOutline KBD_LAYER{KBD_OUTLINE, KBD_RADIUS, KBD_OPACITY};
 inline constexpr Rect KBD_CLOSE_ZONE = rect(498, 8, 522, 30);
 inline constexpr Rect KBD_TITLE_BOX = rect(38, 8, 490, 29);
 inline constexpr Rect KBD_LOGO_BOX = rect(12, 7, 31, 28);

@@ -133,7 +133,7 @@ LRESULT CALLBACK kbd_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM l
 }
 
 void render_keyboard_layered(HWND window) {
-  const UiAppearanceConfig appearance = get_appearance();
+  const UiAppearanceConfig appearance = windows_appearance();
   const ThemeColors colours = resolve_theme_colors(appearance.mode, appearance.color_theme);
   const KbdView view = current_view(window);
 
@@ -187,7 +187,7 @@ void render_keyboard_layered(HWND window) {
                        }
                      }
                    });
-  paint.present(window, KBD_OUTLINE, KBD_RADIUS, KBD_OPACITY);
+  paint.present(window, KBD_LAYER);
 }
 
 }  // namespace quillmark

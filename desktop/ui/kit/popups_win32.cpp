@@ -57,7 +57,7 @@ POINT anchor_below(HWND owner, MenuAnchor anchor) {
 // Drawn at the small-icon size of the notification area's scale (the system's: the
 // taskbar's monitor at sign-in), not shrunk from 32 pixels.
 HICON tray_icon_for_current_theme() {
-  const UiAppearanceConfig appearance = get_appearance();
+  const UiAppearanceConfig appearance = windows_appearance();
   return create_quillmark_tray_hicon(resolve_theme_colors(appearance.mode, appearance.color_theme).accent,
                                      small_icon_size(scale_for_dpi(static_cast<int>(GetDpiForSystem()))));
 }

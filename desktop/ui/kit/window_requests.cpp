@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "desktop/settings/appearance.hpp"
+
 namespace quillmark {
 
 namespace {
@@ -15,5 +17,10 @@ WindowRequests& answers() {
 void set_window_requests(WindowRequests requests) { answers() = std::move(requests); }
 
 const WindowRequests& window_requests() { return answers(); }
+
+UiAppearanceConfig windows_appearance() {
+  const auto& shown = answers().shown_appearance;
+  return shown ? shown() : get_appearance();
+}
 
 }  // namespace quillmark

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "desktop/ui/kit/window_handles.hpp"
+#include "desktop/settings/appearance_config.hpp"
 #include "hook/hook_controller.hpp"
 
 namespace quillmark {
@@ -23,12 +24,17 @@ struct WindowRequests {
   std::function<void(WindowHandle)> repaint_viewer;
   std::function<void(WindowHandle)> repaint_settings;
   std::function<SessionSnapshot()> shown_session;         // the session as the bar last took it
+  std::function<UiAppearanceConfig()> shown_appearance;   // the appearance the bar was last handed
 };
 
 // Replaces the answers (the window set, at start). Bar thread only.
 void set_window_requests(WindowRequests requests);
 // The current answers; every member may be empty. Bar thread only.
 const WindowRequests& window_requests();
+
+// The appearance the windows show: the one the bar was handed, or (nobody answers) the
+// current record.
+UiAppearanceConfig windows_appearance();
 
 // Calls a request when it is answered.
 template <class... Args>

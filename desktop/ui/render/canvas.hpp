@@ -75,4 +75,15 @@ void draw_logo_icon_buf(Canvas canvas, const Rect& r, Rgb hexagon, Rgb pencil);
 // on it) times opacity, colour channels premultiplied; pixels with alpha 0 become 0.
 void finalize_premultiplied_alpha(Canvas canvas, const Rect& outline, float radius, float opacity);
 
+// What a layered window keeps of its pixels: its rounded outline in units and its opacity.
+// Every window's portable part names its own; the final alpha and the present take it.
+struct LayerOutline {
+  Rect outline;
+  float radius = 0.0f;
+  float opacity = 1.0f;
+};
+inline void finalize_premultiplied_alpha(Canvas canvas, const LayerOutline& layer) {
+  finalize_premultiplied_alpha(canvas, layer.outline, layer.radius, layer.opacity);
+}
+
 }  // namespace quillmark

@@ -9,6 +9,7 @@
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/product/product.hpp"
+#include "desktop/ui/kit/window_requests.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/render/logo_icon.hpp"
 
@@ -102,7 +103,7 @@ SettingsFont converter_text_font(std::string_view text) {
 
 SettingsView gather_settings_view(const SettingsWindowState& state, const HookController* hook) {
   SettingsView view;
-  view.appearance = get_appearance();
+  view.appearance = windows_appearance();
   view.light = ascii_iequals(view.appearance.mode, "light");
   view.colors = resolve_theme_colors(view.appearance.mode, view.appearance.color_theme);
   view.tab = state.tab;

@@ -156,7 +156,7 @@ void render_settings_layered(HWND window) {
                          run_end = r.left + measure_text_width(dc, t.text);
                      }
                    });
-  paint.present(window, rect(0, 0, SETTINGS_WIDTH, SETTINGS_HEIGHT), SETTINGS_RADIUS, 1.0f);
+  paint.present(window, SETTINGS_LAYER);
 }
 
 void open_native_settings_window(HWND owner, SettingsWindowState& state) {

@@ -438,7 +438,7 @@ TEST(BarPaint, FinalAlphaCutsAwayWhatLiesLeftOfACollapsedPanel) {
   const BarScene scene = build_bar_scene(s, t, fixed_width);
   PixelBuffer buffer(BAR_WIDTH, BAR_HEIGHT);
   paint_bar_shapes(buffer.canvas(), scene);
-  finalize_bar(buffer.canvas(), scene);
+  finalize_premultiplied_alpha(buffer.canvas(), bar_layer(scene));
   const Canvas c = buffer.canvas();
   EXPECT_EQ(c.at(100, 20), 0u);  // left of the panel: transparent
   EXPECT_EQ(c.at(263, 20), 0u);
@@ -448,7 +448,7 @@ TEST(BarPaint, FinalAlphaCutsAwayWhatLiesLeftOfACollapsedPanel) {
   s.expand_progress = 1.0f;
   const BarScene open = build_bar_scene(s, t, fixed_width);
   paint_bar_shapes(buffer.canvas(), open);
-  finalize_bar(buffer.canvas(), open);
+  finalize_premultiplied_alpha(buffer.canvas(), bar_layer(open));
   EXPECT_EQ(c.at(200, 3), pack_bgra(t.bg_window));  // fully opaque: unchanged colour, alpha 255
   EXPECT_EQ(c.at(0, 0), 0u);                         // the rounded corner is cut
 }
@@ -456,12 +456,12 @@ TEST(BarPaint, FinalAlphaCutsAwayWhatLiesLeftOfACollapsedPanel) {
 TEST(BarPaint, AnEmptyCanvasIsLeftAlone) {
   const BarScene scene = build_bar_scene(open_bar(true), dark(), fixed_width);
   paint_bar_shapes(Canvas{}, scene);
-  finalize_bar(Canvas{}, scene);
+  finalize_premultiplied_alpha(Canvas{}, bar_layer(scene));
   // Pixels but no width or no height: empty as well, and nothing of them is written.
   std::vector<std::uint32_t> pixels(368 * 52, 0x12345678u);
   for (const Canvas& canvas : {Canvas{pixels.data(), 0, 52}, Canvas{pixels.data(), 368, 0}}) {
     paint_bar_shapes(canvas, scene);
-    finalize_bar(canvas, scene);
+    finalize_premultiplied_alpha(canvas, bar_layer(scene));
   }
   EXPECT_TRUE(std::ranges::all_of(pixels, [](std::uint32_t p) { return p == 0x12345678u; }));
 }

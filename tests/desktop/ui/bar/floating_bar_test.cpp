@@ -37,7 +37,7 @@ TEST(FloatingBar, RepaintVisitsEachOpenWindowInOrder) {
 
 TEST(FloatingBar, AppearanceRepaintWithoutABarDoesNothing) {
   ASSERT_EQ(OPEN_WINDOWS.copy(), WindowHandles{});  // no test of this program makes a bar
-  notify_appearance_changed();
+  notify_appearance_changed(UiAppearanceConfig{});
   EXPECT_EQ(OPEN_WINDOWS.copy(), WindowHandles{});
 }
 

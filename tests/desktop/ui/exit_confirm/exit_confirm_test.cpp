@@ -259,7 +259,7 @@ TEST(ConfirmPaint, FinalAlphaFollowsTheFade) {
     Canvas canvas = buf.canvas();
     const ConfirmSnapshot s{None, None, c.anim};
     paint_confirm_shapes(canvas, t, s);
-    finalize_confirm_alpha(canvas, s);
+    finalize_premultiplied_alpha(canvas, confirm_layer(s));
     EXPECT_EQ(canvas.at(100, 50) >> 24, c.centre_alpha);
     EXPECT_EQ(canvas.at(0, 0), 0u);  // outside the rounded corner
     EXPECT_EQ(canvas.at(351, 133), 0u);
