@@ -43,8 +43,8 @@ BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown) {
   snap.raw_word = bar.shown.word.raw_word;
   snap.candidates = bar.shown.word.candidates;
   snap.selected_idx = bar.shown.word.selected;
-  snap.hovered_zone = bar.hovered_zone;
-  snap.pressed_zone = bar.pressed_zone;
+  snap.hovered_zone = bar.pointer.hover;
+  snap.pressed_zone = bar.pointer.pressed;
   snap.expand_progress = bar.expand_progress;
   snap.current_opacity = bar.current_opacity;
   snap.viewer_shown = viewer_shown;

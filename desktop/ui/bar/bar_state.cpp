@@ -68,11 +68,11 @@ BarState make_bar_state(const TypingConfig& config, float idle_opacity) {
 }
 
 bool zone_is_pressed(HitZone zone, HitZone hovered, HitZone pressed) {
-  return zone != HitZone::None && pressed == zone && hovered == zone;
+  return PressTracker<HitZone>{hovered, pressed}.is_pressed(zone);
 }
 
 bool zone_is_hovered(HitZone zone, HitZone hovered, HitZone pressed) {
-  return zone != HitZone::None && hovered == zone && (pressed == HitZone::None || pressed == zone);
+  return PressTracker<HitZone>{hovered, pressed}.is_hovered(zone);
 }
 
 HitZone highlighted_zone(HitZone hovered, HitZone pressed) {
@@ -130,38 +130,25 @@ TrayAction tray_action(std::uint32_t event, bool version4) {
 }
 
 bool bar_mouse_move(BarState& bar, int x, int y) {
-  const HitZone zone = hit_test_zone(x, y);
   bar.mouse_inside = 0 <= x && x <= BAR_WIDTH - 1 && 0 <= y && y < BAR_HEIGHT;
-  if (bar.hovered_zone == zone) return false;
-  bar.hovered_zone = zone;
-  return true;
+  return bar.pointer.move(hit_test_zone(x, y));
 }
 
 ButtonDownEffect bar_button_down(BarState& bar, int x, int y) {
+  // The logo is no button: pressed there, the bar is dragged.
   const HitZone zone = hit_test_zone(x, y);
-  if (zone == HitZone::None || zone == HitZone::BrandIcon) {
-    bar.pressed_zone = HitZone::None;
-    return ButtonDownEffect::DragWindow;
-  }
-  bar.pressed_zone = zone;
-  bar.hovered_zone = zone;
-  return ButtonDownEffect::Capture;
+  return bar.pointer.down(zone == HitZone::BrandIcon ? HitZone::None : zone) ? ButtonDownEffect::Capture
+                                                                             : ButtonDownEffect::DragWindow;
 }
 
-HitZone bar_button_up(BarState& bar, int x, int y) {
-  const HitZone zone = hit_test_zone(x, y);
-  const bool counts = bar.pressed_zone != HitZone::None && bar.pressed_zone == zone;
-  bar.pressed_zone = HitZone::None;
-  bar.hovered_zone = zone;
-  return counts ? zone : HitZone::None;
-}
+HitZone bar_button_up(BarState& bar, int x, int y) { return bar.pointer.up(hit_test_zone(x, y)); }
 
 FrameTickResult step_animation(BarState& bar, bool pointer_inside, float target_opacity, ConfirmWindowState* confirm) {
   FrameTickResult out;
   if (bar.mouse_inside != pointer_inside) {
     bar.mouse_inside = pointer_inside;
-    if (!pointer_inside && bar.hovered_zone != HitZone::None) {
-      bar.hovered_zone = HitZone::None;
+    if (!pointer_inside && bar.pointer.hover != HitZone::None) {
+      bar.pointer.hover = HitZone::None;
       out.repaint_bar = true;
     }
   }

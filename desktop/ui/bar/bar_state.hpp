@@ -10,6 +10,7 @@
 #include <string>
 
 #include "desktop/ui/exit_confirm/exit_confirm.hpp"
+#include "desktop/ui/kit/press_tracker.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/render/dpi.hpp"
 #include "desktop/ui/render/geometry.hpp"
@@ -44,8 +45,7 @@ HitZone hit_test_zone(int x, int y);
 
 // The bar's own state, kept by the window set and touched on the bar thread only.
 struct BarState {
-  HitZone hovered_zone = HitZone::None;
-  HitZone pressed_zone = HitZone::None;
+  PressTracker<HitZone> pointer;
   bool mouse_inside = false;
   AnimMode anim_mode = AnimMode::Opening;
   float expand_progress = 0.05f;

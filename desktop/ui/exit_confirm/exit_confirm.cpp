@@ -30,27 +30,20 @@ ScreenPoint confirm_window_position(const Rect& work, Scale scale) {
 float advance_confirm_anim(float anim) { return std::min(anim + CONFIRM_FADE_STEP, 1.0f); }
 
 ConfirmAction confirm_mouse_move(ConfirmPointer& pointer, ConfirmZone zone) {
-  if (pointer.hover == zone) return ConfirmAction::Nothing;
-  pointer.hover = zone;
-  return ConfirmAction::Repaint;
+  return pointer.move(zone) ? ConfirmAction::Repaint : ConfirmAction::Nothing;
 }
 
 ConfirmAction confirm_mouse_down(ConfirmPointer& pointer, ConfirmZone zone) {
-  if (zone == ConfirmZone::None) {
-    pointer.pressed = ConfirmZone::None;
-    return ConfirmAction::DragWindow;
-  }
-  pointer.pressed = zone;
-  pointer.hover = zone;
-  return ConfirmAction::CaptureAndRepaint;
+  return pointer.down(zone) ? ConfirmAction::CaptureAndRepaint : ConfirmAction::DragWindow;
 }
 
 ConfirmAction confirm_mouse_up(ConfirmPointer& pointer, ConfirmZone zone) {
-  const bool clicked = pointer.pressed != ConfirmZone::None && pointer.pressed == zone;
-  pointer.pressed = ConfirmZone::None;
-  pointer.hover = zone;
-  if (!clicked) return ConfirmAction::Repaint;
-  return zone == ConfirmZone::CancelBtn ? ConfirmAction::Close : ConfirmAction::Exit;
+  switch (pointer.up(zone)) {
+    case ConfirmZone::None: return ConfirmAction::Repaint;
+    case ConfirmZone::CancelBtn: return ConfirmAction::Close;
+    case ConfirmZone::ConfirmExitBtn: return ConfirmAction::Exit;
+  }
+  return ConfirmAction::Repaint;
 }
 
 ConfirmAction confirm_key_down(unsigned virtual_key) {
@@ -66,11 +59,11 @@ ConfirmSnapshot snapshot_confirm_state(const ConfirmWindowState& state) {
 }
 
 bool confirm_zone_pressed(const ConfirmSnapshot& s, ConfirmZone zone) {
-  return zone != ConfirmZone::None && s.pressed == zone && s.hover == zone;
+  return ConfirmPointer{s.hover, s.pressed}.is_pressed(zone);
 }
 
 bool confirm_zone_hovered(const ConfirmSnapshot& s, ConfirmZone zone) {
-  return zone != ConfirmZone::None && s.hover == zone && (s.pressed == ConfirmZone::None || s.pressed == zone);
+  return ConfirmPointer{s.hover, s.pressed}.is_hovered(zone);
 }
 
 std::vector<ConfirmText> confirm_texts(const ThemeColors& theme, const ConfirmSnapshot& s) {

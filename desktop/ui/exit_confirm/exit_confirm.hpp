@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/ui/render/color.hpp"
+#include "desktop/ui/kit/press_tracker.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
@@ -44,11 +45,7 @@ float advance_confirm_anim(float anim);
 // --- pointer and keys
 
 // The window's own pointer state (its hovered and pressed buttons).
-struct ConfirmPointer {
-  ConfirmZone hover = ConfirmZone::None;
-  ConfirmZone pressed = ConfirmZone::None;
-  friend bool operator==(const ConfirmPointer&, const ConfirmPointer&) = default;
-};
+using ConfirmPointer = PressTracker<ConfirmZone>;
 
 // The window's own state, touched on the bar thread only; the bar's frames carry the fade.
 struct ConfirmWindowState {

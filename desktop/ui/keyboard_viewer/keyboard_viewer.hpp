@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/encoding.hpp"
+#include "desktop/ui/kit/press_tracker.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/keyboard_viewer/keyboard_chart.hpp"
 #include "desktop/ui/render/canvas.hpp"
@@ -96,11 +97,8 @@ KbdOrigin kbd_viewer_origin(const Rect& bar_window, const Rect& work, Scale scal
 
 // ---------------------------------------------------------------- close button
 
-struct KbdCloseState {
-  bool hover = false;
-  bool pressed = false;
-  friend constexpr bool operator==(const KbdCloseState&, const KbdCloseState&) = default;
-};
+// The one zone is the close button: true.
+using KbdCloseState = PressTracker<bool>;
 
 // Pointer moved: true when the hover changed (repaint).
 bool kbd_close_on_mouse_move(KbdCloseState& state, std::int32_t x, std::int32_t y);

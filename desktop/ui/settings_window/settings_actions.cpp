@@ -138,28 +138,15 @@ SettingsZone settings_zone_under(const SettingsWindowState& state, int x, int y)
 }
 
 bool settings_button_down(SettingsWindowState& state, int x, int y) {
-  const SettingsZone zone = hit_test_settings_zone(state.tab, x, y);
-  state.pressed = zone;
-  if (zone == SettingsZone::None) return false;
-  state.hover = zone;
-  return true;
+  return state.pointer.down(hit_test_settings_zone(state.tab, x, y));
 }
 
 bool settings_pointer_moved(SettingsWindowState& state, int x, int y) {
-  const SettingsZone zone = hit_test_settings_zone(state.tab, x, y);
-  if (zone == state.hover) return false;
-  state.hover = zone;
-  return true;
+  return state.pointer.move(hit_test_settings_zone(state.tab, x, y));
 }
 
 SettingsRelease settings_button_up(SettingsWindowState& state, WindowHandle bar, int x, int y) {
-  const SettingsZone zone = hit_test_settings_zone(state.tab, x, y);
-  SettingsRelease release;
-  release.zone = (state.pressed != SettingsZone::None && state.pressed == zone) ? zone : SettingsZone::None;
-  release.bar = bar;
-  state.pressed = SettingsZone::None;
-  state.hover = zone;
-  return release;
+  return {state.pointer.up(hit_test_settings_zone(state.tab, x, y)), bar};
 }
 
 namespace {

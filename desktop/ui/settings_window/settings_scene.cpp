@@ -107,8 +107,8 @@ SettingsView gather_settings_view(const SettingsWindowState& state, const HookCo
   view.light = ascii_iequals(view.appearance.mode, "light");
   view.colors = resolve_theme_colors(view.appearance.mode, view.appearance.color_theme);
   view.tab = state.tab;
-  view.hover = state.hover;
-  view.pressed = state.pressed;
+  view.hover = state.pointer.hover;
+  view.pressed = state.pointer.pressed;
   view.conv_source = state.converter.source;
   view.conv_target = state.converter.target;
   view.conv_input = state.converter.input;

@@ -9,6 +9,7 @@
 
 #include "core/converter.hpp"
 #include "core/encoding.hpp"
+#include "desktop/ui/kit/press_tracker.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/settings_window/settings_zone.hpp"
 #include "hook/hook_controller.hpp"
@@ -30,8 +31,7 @@ struct SettingsWindowState {
   WindowHandle window = 0;  // created once, then hidden and shown
   HookController hook;      // where the typing changes go
   std::size_t tab = 0;
-  SettingsZone hover{};
-  SettingsZone pressed{};
+  PressTracker<SettingsZone> pointer;
   ConverterState converter;
 };
 

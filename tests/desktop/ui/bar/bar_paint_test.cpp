@@ -382,8 +382,8 @@ TEST(BarPaint, SnapshotCopiesTheBarsStateAndTheViewersPresence) {
   bar.shown.config.layout = InputLayout::Remington;
   bar.shown.config.encoding = FontEncoding::Srilipi;
   bar.shown.word = LiveCandidates{"mun", {"ମୁଁ"}, 0};
-  bar.hovered_zone = HitZone::CloseBar;
-  bar.pressed_zone = HitZone::CloseBar;
+  bar.pointer.hover = HitZone::CloseBar;
+  bar.pointer.pressed = HitZone::CloseBar;
   bar.expand_progress = 0.3f;
   bar.current_opacity = 0.6f;
   const BarSnapshot s = take_bar_snapshot(bar, true);

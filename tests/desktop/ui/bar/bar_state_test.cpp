@@ -148,10 +148,10 @@ TEST(BarState, CursorAndTrayNotifications) {
 TEST(BarState, MouseMoveRepaintsOnlyWhenTheZoneChanges) {
   BarState ctx;
   EXPECT_TRUE(bar_mouse_move(ctx, 50, 10));  // onto the toggle
-  EXPECT_EQ(ctx.hovered_zone, HitZone::ToggleOdia);
+  EXPECT_EQ(ctx.pointer.hover, HitZone::ToggleOdia);
   EXPECT_FALSE(bar_mouse_move(ctx, 60, 12));  // still the toggle
   EXPECT_TRUE(bar_mouse_move(ctx, 100, 40));  // empty strip
-  EXPECT_EQ(ctx.hovered_zone, N);
+  EXPECT_EQ(ctx.pointer.hover, N);
 
   struct Inside {
     int x, y;
@@ -167,27 +167,27 @@ TEST(BarState, MouseMoveRepaintsOnlyWhenTheZoneChanges) {
 TEST(BarState, AClickCountsOnlyWhereTheButtonWentDown) {
   BarState ctx;
   EXPECT_EQ(bar_button_down(ctx, 50, 10), ButtonDownEffect::Capture);
-  EXPECT_EQ(ctx.pressed_zone, HitZone::ToggleOdia);
-  EXPECT_EQ(ctx.hovered_zone, HitZone::ToggleOdia);
+  EXPECT_EQ(ctx.pointer.pressed, HitZone::ToggleOdia);
+  EXPECT_EQ(ctx.pointer.hover, HitZone::ToggleOdia);
   EXPECT_EQ(bar_button_up(ctx, 60, 20), HitZone::ToggleOdia);
-  EXPECT_EQ(ctx.pressed_zone, N);
+  EXPECT_EQ(ctx.pointer.pressed, N);
 
   // Down on close, up on minimise: nothing, but minimise becomes hovered.
   bar_button_down(ctx, 350, 40);
   EXPECT_EQ(bar_button_up(ctx, 330, 40), N);
-  EXPECT_EQ(ctx.pressed_zone, N);
-  EXPECT_EQ(ctx.hovered_zone, HitZone::MinimizeBar);
+  EXPECT_EQ(ctx.pointer.pressed, N);
+  EXPECT_EQ(ctx.pointer.hover, HitZone::MinimizeBar);
 
   // The logo and empty space drag the window; releasing there does nothing.
   for (auto [x, y] : {std::pair{15, 10}, std::pair{200, 40}}) {
-    ctx.pressed_zone = HitZone::CloseBar;  // whatever was left behind
+    ctx.pointer.pressed = HitZone::CloseBar;  // whatever was left behind
     EXPECT_EQ(bar_button_down(ctx, x, y), ButtonDownEffect::DragWindow);
-    EXPECT_EQ(ctx.pressed_zone, N);
+    EXPECT_EQ(ctx.pointer.pressed, N);
     EXPECT_EQ(bar_button_up(ctx, x, y), N);
   }
   // A release with nothing pressed does nothing either.
   EXPECT_EQ(bar_button_up(ctx, 350, 40), N);
-  EXPECT_EQ(ctx.hovered_zone, HitZone::CloseBar);
+  EXPECT_EQ(ctx.pointer.hover, HitZone::CloseBar);
 }
 
 // A bar at rest: open, idle, showing the session as it starts.
@@ -335,10 +335,10 @@ TEST(BarState, TheWordShownFollowsTheSession) {
 TEST(BarState, LeavingTheBarClearsTheHoveredZone) {
   BarState ctx = idle_context();
   ctx.mouse_inside = true;
-  ctx.hovered_zone = HitZone::CloseBar;
+  ctx.pointer.hover = HitZone::CloseBar;
   EXPECT_FALSE(step_animation(ctx, true, 1.0f).repaint_bar);  // still inside
   EXPECT_TRUE(step_animation(ctx, false, 1.0f).repaint_bar);
-  EXPECT_EQ(ctx.hovered_zone, N);
+  EXPECT_EQ(ctx.pointer.hover, N);
   EXPECT_FALSE(ctx.mouse_inside);
   // Entering by itself changes nothing visible.
   EXPECT_FALSE(step_animation(ctx, true, 1.0f).repaint_bar);

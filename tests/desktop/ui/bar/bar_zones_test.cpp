@@ -8,8 +8,8 @@ namespace {
 TEST(BarState, InitialValuesSeedTheShownSessionFromTheConfiguration) {
   const TypingConfig config{true, InputLayout::Remington, FontEncoding::Akruti06, false};
   const BarState bar = make_bar_state(config, 0.5f);
-  EXPECT_EQ(bar.hovered_zone, HitZone::None);
-  EXPECT_EQ(bar.pressed_zone, HitZone::None);
+  EXPECT_EQ(bar.pointer.hover, HitZone::None);
+  EXPECT_EQ(bar.pointer.pressed, HitZone::None);
   EXPECT_FALSE(bar.mouse_inside);
   EXPECT_EQ(bar.anim_mode, AnimMode::Opening);
   EXPECT_FLOAT_EQ(bar.expand_progress, 0.05f);

@@ -288,8 +288,8 @@ std::string to_akruti99(std::string_view s) {
 TEST(SettingsConverter, TheWindowStartsOnTheFirstTabWithTheSampleConverted) {
   const SettingsWindowState state = make_settings_window_state();
   EXPECT_EQ(state.tab, 0u);
-  EXPECT_EQ(state.hover, SettingsZone{});
-  EXPECT_EQ(state.pressed, SettingsZone{});
+  EXPECT_EQ(state.pointer.hover, SettingsZone{});
+  EXPECT_EQ(state.pointer.pressed, SettingsZone{});
   const ConverterState& c = state.converter;
   EXPECT_EQ(c.source, FontEncoding::Unicode);
   EXPECT_EQ(c.target, FontEncoding::Akruti99);
@@ -553,19 +553,19 @@ TEST_F(SettingsActions, PressMoveReleaseOnlyActsOnTheZonePressed) {
   state.tab = 0;
   // Empty area: nothing pressed, the caller drags.
   EXPECT_FALSE(settings_button_down(state, 5, 60));
-  EXPECT_EQ(state.pressed, Z::None);
+  EXPECT_EQ(state.pointer.pressed, Z::None);
   EXPECT_EQ(settings_button_up(state, BAR, 5, 60).zone, Z::None);
 
   // Down on Layout, up on Encoding: no action, the zone under the pointer hovers.
   EXPECT_TRUE(settings_button_down(state, 30, 80));
-  EXPECT_EQ(state.pressed, Z::CmbLayout);
-  EXPECT_EQ(state.hover, Z::CmbLayout);
+  EXPECT_EQ(state.pointer.pressed, Z::CmbLayout);
+  EXPECT_EQ(state.pointer.hover, Z::CmbLayout);
   EXPECT_TRUE(settings_pointer_moved(state, 30, 120));
   EXPECT_FALSE(settings_pointer_moved(state, 31, 121)) << "same zone: no repaint";
   SettingsRelease r = settings_button_up(state, BAR, 30, 120);
   EXPECT_EQ(r.zone, Z::None);
-  EXPECT_EQ(state.pressed, Z::None);
-  EXPECT_EQ(state.hover, Z::CmbEncoding);
+  EXPECT_EQ(state.pointer.pressed, Z::None);
+  EXPECT_EQ(state.pointer.hover, Z::CmbEncoding);
 
   // Down and up on one zone: that zone, with the bar to repaint.
   EXPECT_TRUE(settings_button_down(state, 600, 10));
@@ -1081,8 +1081,8 @@ TEST(SettingsScene, GatherWithoutSessionDrawsDefaults) {
 
   SettingsWindowState state = make_settings_window_state();
   state.tab = 2;
-  state.hover = Z::BtnConvSwap;
-  state.pressed = Z::BtnConvCopy;
+  state.pointer.hover = Z::BtnConvSwap;
+  state.pointer.pressed = Z::BtnConvCopy;
   state.converter.feedback = "fb";
   const HookController hook;
   hook.update_config(TypingConfig{false, InputLayout::Phonetic, FontEncoding::Unicode, true});
