@@ -431,7 +431,8 @@ HWND create_floating_bar(BarWindowState& state) {
 
   OPEN_WINDOWS.bar.store(from_hwnd(hwnd), std::memory_order_release);
   set_session_listener(post_session_news);
-  // What changed before the listener was there.
+  // What changed before the bar could be told: the appearance and the session.
+  take_appearance(state, get_appearance());
   on_session_changed(state, hwnd);
   watch_foreground(state, hwnd);
   render_layered_bar(hwnd);

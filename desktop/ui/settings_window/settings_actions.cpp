@@ -247,7 +247,7 @@ bool perform_settings_action(SettingsWindowState& state, const HookController* h
     case Kind::BtnOpacityBar:
     case Kind::BtnOpacityUp:
     case Kind::ChkOpaqueHover:
-      // Every open window repaints on being told, this one included: no lock here.
+      // Every open window repaints with the new appearance, this one included.
       if (auto changed = appearance_after_settings_click(zone, x, get_appearance()))
         (void)save_and_set_appearance(std::move(*changed), AppearanceSave::Soon);
       return true;
