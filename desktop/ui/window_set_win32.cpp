@@ -20,6 +20,7 @@
 #include "desktop/ui/bar/floating_bar.hpp"
 #include "desktop/ui/bar/floating_bar_win32.hpp"
 #include "desktop/ui/kit/interactive_desktop.hpp"
+#include "desktop/ui/kit/popups_win32.hpp"
 #include "desktop/ui/keyboard_viewer/keyboard_viewer_win32.hpp"
 #include "desktop/ui/settings_window/settings_window_win32.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
@@ -71,9 +72,6 @@ WindowRequests requests_of_windows() {
   asks.open_bar = [bar] {
     if (HWND b = bar()) trigger_open_animation(b);
   };
-  asks.repaint_bar = [bar] {
-    if (HWND b = bar()) render_layered_bar(b);
-  };
   asks.frames = [bar] {
     if (HWND b = bar()) PostMessageW(b, WM_APP_ANIMATE, 0, 0);
   };
@@ -85,9 +83,13 @@ WindowRequests requests_of_windows() {
     open_exit_confirmation_window(OPEN_WINDOWS.bar.load(std::memory_order_acquire), window_states().confirm);
   };
   asks.exit_now = [] { exit_application_now(); };
-  asks.repaint_confirm = [](WindowHandle w) { render_confirm_layered(w); };
-  asks.repaint_viewer = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
-  asks.repaint_settings = [](WindowHandle w) { render_settings_layered(to_hwnd(w)); };
+  asks.repaint.render_bar = [](WindowHandle w) { render_layered_bar(to_hwnd(w)); };
+  asks.repaint.update_tray_icon = [](WindowHandle w) { update_tray_icon_theme(w); };
+  asks.repaint.render_confirm = [](WindowHandle w) { render_confirm_layered(w); };
+  asks.repaint.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
+  asks.repaint.render_settings = [](WindowHandle w) {
+    if (IsWindowVisible(to_hwnd(w))) render_settings_layered(to_hwnd(w));
+  };
   asks.shown_session = [] { return window_states().bar.bar.shown; };
   asks.shown_appearance = [] { return window_states().bar.appearance; };
   return asks;

@@ -217,15 +217,19 @@ bool should_report_foreground(WindowHandle foreground, WindowHandle bar, std::ui
   return foreground != 0 && foreground != bar && pid != 0 && pid != own_pid;
 }
 
-void carry_out(const FrameTickResult& result, const FrameTickPort& port) {
+void carry_out(const FrameTickResult& result, WindowHandle bar, const RepaintPort& repaint,
+               const std::function<void()>& hide_bar) {
+  const auto paint = [](const std::function<void(WindowHandle)>& render, WindowHandle window) {
+    if (window != 0 && render) render(window);
+  };
   if (result.hide_bar) {
-    if (port.hide_bar) port.hide_bar();
+    if (hide_bar) hide_bar();
   } else if (result.repaint_bar) {
-    if (port.render_bar) port.render_bar();
+    paint(repaint.render_bar, bar);
   }
-  if (result.repaint_confirm != 0 && port.render_confirm) port.render_confirm(result.repaint_confirm);
-  if (result.repaint_kbd != 0 && port.render_kbd) port.render_kbd(result.repaint_kbd);
-  if (result.repaint_settings != 0 && port.render_settings) port.render_settings(result.repaint_settings);
+  paint(repaint.render_confirm, result.repaint_confirm);
+  paint(repaint.render_kbd, result.repaint_kbd);
+  paint(repaint.render_settings, result.repaint_settings);
 }
 
 void start_minimize(BarState& bar) { bar.anim_mode = AnimMode::Minimizing; }

@@ -12,6 +12,7 @@
 #include "desktop/ui/exit_confirm/exit_confirm.hpp"
 #include "desktop/ui/kit/press_tracker.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
+#include "desktop/ui/kit/window_requests.hpp"
 #include "desktop/ui/render/dpi.hpp"
 #include "desktop/ui/render/geometry.hpp"
 #include "hook/hook_controller.hpp"
@@ -151,16 +152,10 @@ bool needs_frames(const BarState& bar, float target_opacity, const ConfirmWindow
 bool should_report_foreground(WindowHandle foreground, WindowHandle bar, std::uint32_t pid,
                               std::uint32_t own_pid);
 
-// The platform side of a frame and of a session change.
-struct FrameTickPort {
-  std::function<void()> hide_bar;
-  std::function<void()> render_bar;
-  std::function<void(WindowHandle)> render_confirm;
-  std::function<void(WindowHandle)> render_kbd;
-  std::function<void(WindowHandle)> render_settings;
-};
-// Draws or hides what a step asked for.
-void carry_out(const FrameTickResult& result, const FrameTickPort& port);
+// Draws what a step asked for through the windows' repaint (bar is the bar's own
+// handle), or hides the bar.
+void carry_out(const FrameTickResult& result, WindowHandle bar, const RepaintPort& repaint,
+               const std::function<void()>& hide_bar);
 
 // The minimise button: the frames do the rest.
 void start_minimize(BarState& bar);

@@ -2,19 +2,7 @@
 
 #include <fstream>
 
-
 namespace quillmark {
-
-void repaint_windows(const WindowHandles& h, const RepaintPort& port) {
-  const auto call = [](const std::function<void(WindowHandle)>& f, WindowHandle w) {
-    if (w != 0 && f) f(w);
-  };
-  call(port.render_bar, h.bar);
-  call(port.update_tray_icon, h.bar);
-  call(port.render_confirm, h.confirm);
-  call(port.render_kbd, h.kbd);
-  call(port.render_settings, h.settings);
-}
 
 bool wants_open_settings(std::span<const std::string> args) {
   for (const std::string& arg : args)

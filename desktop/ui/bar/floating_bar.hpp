@@ -26,18 +26,6 @@ inline constexpr std::string_view BAR_WINDOW_TITLE = "Quillmark Odia — Desktop
 // has made it). The program's start-up makes it the appearance listener.
 void notify_appearance_changed(const UiAppearanceConfig& config);
 
-// What the repaint does for each open window, in order: bar (then the tray icon's
-// colour), exit confirmation, keyboard viewer, settings window.
-struct RepaintPort {
-  std::function<void(WindowHandle)> render_bar;
-  std::function<void(WindowHandle)> update_tray_icon;
-  std::function<void(WindowHandle)> render_confirm;
-  std::function<void(WindowHandle)> render_kbd;
-  std::function<void(WindowHandle)> render_settings;
-};
-// Calls the port for every window that exists.
-void repaint_windows(const WindowHandles& handles, const RepaintPort& port);
-
 // Starts the bar's thread and returns once the bar window exists, has failed, or a
 // few seconds have passed (the caller then lets go of its InstanceClaim); a thread
 // that cannot be started is ignored.

@@ -126,16 +126,8 @@ void watch_foreground(BarWindowState& state, HWND bar) {
 }
 
 // What a frame or a session change draws, on the bar thread.
-FrameTickPort frame_port(HWND hwnd) {
-  FrameTickPort port;
-  port.hide_bar = [hwnd] { ShowWindow(hwnd, SW_HIDE); };
-  port.render_bar = [hwnd] { render_layered_bar(hwnd); };
-  port.render_confirm = window_requests().repaint_confirm;
-  port.render_kbd = window_requests().repaint_viewer;
-  port.render_settings = [](WindowHandle w) {
-    if (IsWindowVisible(to_hwnd(w))) ask(window_requests().repaint_settings, w);
-  };
-  return port;
+void carry_out_on(HWND hwnd, const FrameTickResult& result) {
+  carry_out(result, from_hwnd(hwnd), window_requests().repaint, [hwnd] { ShowWindow(hwnd, SW_HIDE); });
 }
 
 // The bar takes the session when told of a change, and at once after its own change.
@@ -145,7 +137,7 @@ void on_session_changed(BarWindowState& state, HWND hwnd) {
   // did not tell of its coming to the front.
   track_foreground(hwnd);
   const FrameTickResult result = take_session(state.bar, state.hook.snapshot(), OPEN_WINDOWS.copy());
-  carry_out(result, frame_port(hwnd));
+  carry_out_on(hwnd, result);
   if (result.config_changed) update_tray_tip(from_hwnd(hwnd));
 }
 
@@ -307,7 +299,7 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       // opacity may have a new target.
       const std::unique_ptr<UiAppearanceConfig> handed(reinterpret_cast<UiAppearanceConfig*>(lparam));
       take_appearance(state, handed ? *handed : get_appearance());
-      repaint_windows(OPEN_WINDOWS.copy(), native_repaint_port());
+      repaint_windows(OPEN_WINDOWS.copy(), window_requests().repaint);
       start_frames(state, hwnd);
       return 0;
     }
@@ -402,7 +394,7 @@ void on_frame_tick(HWND hwnd) {
   const bool inside = pointer_over(hwnd);
   const FrameTickResult result =
       step_animation(state->bar, inside, target_opacity_for(state->appearance, inside), state->confirm);
-  carry_out(result, frame_port(hwnd));
+  carry_out_on(hwnd, result);
   if (!result.animating) stop_frames(*state, hwnd);
 }
 
@@ -450,17 +442,6 @@ void run_bar_message_loop() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-}
-
-RepaintPort native_repaint_port() {
-  const WindowRequests& asks = window_requests();
-  RepaintPort port;
-  port.render_bar = [](WindowHandle w) { render_layered_bar(to_hwnd(w)); };
-  port.update_tray_icon = [](WindowHandle w) { update_tray_icon_theme(w); };
-  port.render_confirm = asks.repaint_confirm;
-  port.render_kbd = asks.repaint_viewer;
-  port.render_settings = asks.repaint_settings;
-  return port;
 }
 
 void take_appearance(BarWindowState& state, const UiAppearanceConfig& config) {

@@ -49,9 +49,6 @@ HWND create_floating_bar(BarWindowState& state);
 // The bar thread's message loop, for every native window; counts its wake-ups.
 void run_bar_message_loop();
 
-// The windows' repaint, on the bar thread.
-RepaintPort native_repaint_port();
-
 LRESULT CALLBACK bar_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Paints the whole bar from its own state and the current appearance. Bar thread.

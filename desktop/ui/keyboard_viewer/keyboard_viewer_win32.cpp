@@ -12,8 +12,6 @@
 namespace quillmark {
 namespace {
 
-void repaint_bar() { ask(window_requests().repaint_bar); }
-
 // The layout the bar shows, the close button from the window's own state.
 KbdView current_view(HWND window) {
   KbdView view;

@@ -70,7 +70,7 @@ SettingsPlatform win32_platform(HWND window) {
   };
   p.hide = [window] { hide_settings_window(window); };
   p.toggle_keyboard_viewer = [](WindowHandle) { ask(window_requests().toggle_viewer); };
-  p.repaint_bar = [](WindowHandle) { ask(window_requests().repaint_bar); };
+  p.repaint_bar = [](WindowHandle bar) { ask(window_requests().repaint.render_bar, bar); };
   p.choose_document_to_open = [window] { return document_dialog(window, false, {}); };
   p.choose_document_to_save = [window](const std::string& name) { return document_dialog(window, true, name); };
   p.repaint = [window] { render_settings_layered(window); };

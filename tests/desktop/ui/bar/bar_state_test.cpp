@@ -361,10 +361,11 @@ TEST(BarState, ForegroundIsReportedOnlyForOtherProcessesWindows) {
 // The platform's side of a frame or a session change: counts what it was asked to do.
 struct FakePort {
   int renders = 0, hides = 0, confirm_renders = 0, kbd_renders = 0, settings_renders = 0;
-  FrameTickPort port() {
-    return {[this] { ++hides; }, [this] { ++renders; }, [this](WindowHandle) { ++confirm_renders; },
+  RepaintPort port() {
+    return {[this](WindowHandle) { ++renders; }, {}, [this](WindowHandle) { ++confirm_renders; },
             [this](WindowHandle) { ++kbd_renders; }, [this](WindowHandle) { ++settings_renders; }};
   }
+  void take(const FrameTickResult& result) { carry_out(result, 1, port(), [this] { ++hides; }); }
 };
 
 TEST(BarState, AnIdleBarDrawsNothingOnAFrameOrWhenToldNothingNew) {
@@ -374,8 +375,8 @@ TEST(BarState, AnIdleBarDrawsNothingOnAFrameOrWhenToldNothingNew) {
   for (int i = 0; i < 5; ++i) {
     const FrameTickResult frame = step_animation(bar, false, 1.0f);
     EXPECT_FALSE(frame.animating);
-    carry_out(frame, fake.port());
-    carry_out(take_session(bar, session, {}), fake.port());
+    fake.take(frame);
+    fake.take(take_session(bar, session, {}));
   }
   EXPECT_EQ(fake.renders, 0);
   EXPECT_EQ(fake.hides, 0);
@@ -437,7 +438,7 @@ TEST(BarState, FramesAndTheSessionKeepToTheirOwnWork) {
   FakePort fake;
   // Told of the session: the snapshot is taken, the animation stays where it was.
   const FrameTickResult told = take_session(bar, session, {});
-  carry_out(told, fake.port());
+  fake.take(told);
   EXPECT_TRUE(told.repaint_bar);
   EXPECT_TRUE(told.config_changed);
   EXPECT_EQ(fake.renders, 1);
@@ -447,7 +448,7 @@ TEST(BarState, FramesAndTheSessionKeepToTheirOwnWork) {
   EXPECT_FALSE(take_session(bar, session, {}).repaint_bar);
   // A frame moves the animation and leaves the session shown alone.
   const FrameTickResult frame = step_animation(bar, false, 1.0f);
-  carry_out(frame, fake.port());
+  fake.take(frame);
   EXPECT_TRUE(frame.repaint_bar);
   EXPECT_TRUE(frame.animating);
   EXPECT_EQ(bar.shown, session);
@@ -463,18 +464,18 @@ TEST(BarState, FramesAndSessionChangesDrawAndHideWhatTheyAskFor) {
   SessionSnapshot session;
   session.config = TypingConfig{false, InputLayout::Remington, FontEncoding::Unicode, true};
   FakePort fake;
-  carry_out(take_session(bar, session, WindowHandles{0, 3, 4, 0}), fake.port());
+  fake.take(take_session(bar, session, WindowHandles{0, 3, 4, 0}));
   EXPECT_EQ(fake.renders, 1);  // the layout shows on the bar ...
   EXPECT_EQ(fake.kbd_renders, 1);  // ... and in the open viewer
-  carry_out(step_animation(bar, false, 1.0f, &confirm), fake.port());
+  fake.take(step_animation(bar, false, 1.0f, &confirm));
   EXPECT_EQ(fake.renders, 2);
   EXPECT_EQ(fake.confirm_renders, 1);
-  for (int i = 0; i < 7; ++i) carry_out(step_animation(bar, false, 1.0f, &confirm), fake.port());
+  for (int i = 0; i < 7; ++i) fake.take(step_animation(bar, false, 1.0f, &confirm));
   EXPECT_EQ(fake.hides, 1);       // the eighth frame hides ...
   EXPECT_EQ(fake.renders, 8);     // ... instead of painting
   // An empty answer, or a port that cannot draw, does nothing.
-  carry_out(FrameTickResult{}, fake.port());
-  carry_out(FrameTickResult{true, false, 1, 2, 3, true, true}, FrameTickPort{});
+  fake.take(FrameTickResult{});
+  carry_out(FrameTickResult{true, false, 1, 2, 3, true, true}, 1, RepaintPort{}, {});
   EXPECT_EQ(fake.renders, 8);
   EXPECT_EQ(fake.confirm_renders, 5);
 }
@@ -496,7 +497,7 @@ TEST(BarState, TheBarsChangesGoToTheControllerAndComeBackAsTheSessionShown) {
 
   // Told of the change, the bar shows what the controller holds.
   FakePort fake;
-  carry_out(take_session(bar, hook.snapshot(), {}), fake.port());
+  fake.take(take_session(bar, hook.snapshot(), {}));
   EXPECT_EQ(bar.shown.config.layout, InputLayout::Remington);
   EXPECT_EQ(bar.shown.config.encoding, FontEncoding::Akruti98);
   EXPECT_GE(fake.renders, 1);

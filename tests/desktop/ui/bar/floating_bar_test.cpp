@@ -12,29 +12,6 @@ namespace {
 
 using testing_support::read_file;
 
-TEST(FloatingBar, RepaintVisitsEachOpenWindowInOrder) {
-  struct Case {
-    WindowHandles handles;
-    std::vector<std::string> calls;
-  };
-  const Case cases[] = {
-      {{1, 2, 3, 4}, {"bar 1", "tray 1", "confirm 2", "kbd 3", "settings 4"}},
-      {{1, 0, 0, 0}, {"bar 1", "tray 1"}},
-      {{0, 2, 0, 4}, {"confirm 2", "settings 4"}},
-      {{0, 0, 0, 0}, {}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> calls;
-    auto note = [&](const char* what) {
-      return [&calls, what](WindowHandle w) { calls.push_back(std::string(what) + " " + std::to_string(w)); };
-    };
-    repaint_windows(c.handles, {note("bar"), note("tray"), note("confirm"), note("kbd"), note("settings")});
-    EXPECT_EQ(calls, c.calls);
-  }
-  // A window without a painter yet is skipped.
-  repaint_windows({1, 2, 3, 4}, RepaintPort{});
-}
-
 TEST(FloatingBar, AppearanceRepaintWithoutABarDoesNothing) {
   ASSERT_EQ(OPEN_WINDOWS.copy(), WindowHandles{});  // no test of this program makes a bar
   notify_appearance_changed(UiAppearanceConfig{});
