@@ -20,7 +20,7 @@
 #include "desktop/ui/bar/floating_bar.hpp"
 #include "desktop/ui/bar/floating_bar_win32.hpp"
 #include "desktop/ui/kit/interactive_desktop.hpp"
-#include "desktop/ui/kit/popups_win32.hpp"
+#include "desktop/ui/tray/tray_icon_win32.hpp"
 #include "desktop/ui/keyboard_viewer/keyboard_viewer_win32.hpp"
 #include "desktop/ui/settings_window/settings_window_win32.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
@@ -82,9 +82,12 @@ WindowRequests requests_of_windows() {
   asks.confirm_exit = [] {
     open_exit_confirmation_window(OPEN_WINDOWS.bar.load(std::memory_order_acquire), window_states().confirm);
   };
-  asks.exit_now = [] { exit_application_now(); };
+  asks.exit_now = [] {
+    exit_application(OPEN_WINDOWS.bar.load(std::memory_order_acquire),
+                     ExitSteps{[](WindowHandle bar) { TrayIcon::remove(to_hwnd(bar)); }, [] { ExitProcess(0); }});
+  };
   asks.repaint.render_bar = [](WindowHandle w) { render_layered_bar(to_hwnd(w)); };
-  asks.repaint.update_tray_icon = [](WindowHandle w) { update_tray_icon_theme(w); };
+  asks.repaint.update_tray_icon = [](WindowHandle w) { TrayIcon::update_icon(to_hwnd(w)); };
   asks.repaint.render_confirm = [](WindowHandle w) { render_confirm_layered(w); };
   asks.repaint.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
   asks.repaint.render_settings = [](WindowHandle w) {

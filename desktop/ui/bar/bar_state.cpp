@@ -112,23 +112,6 @@ Rect bar_rect_after_display_change(const Rect& bar, std::span<const Rect> work_a
 
 bool zone_shows_hand_cursor(HitZone zone) { return zone != HitZone::None && zone != HitZone::BrandIcon; }
 
-TrayAction tray_action(std::uint32_t event, bool version4) {
-  switch (event) {
-    case TRAY_NIN_SELECT:
-    case TRAY_NIN_KEYSELECT:
-      return TrayAction::OpenBar;
-    case TRAY_CONTEXTMENU:
-      return TrayAction::ShowMenu;
-    case MOUSE_LBUTTONUP:
-    case MOUSE_LBUTTONDBLCLK:
-      return version4 ? TrayAction::None : TrayAction::OpenBar;
-    case MOUSE_RBUTTONUP:
-      return version4 ? TrayAction::None : TrayAction::ShowMenu;
-    default:
-      return TrayAction::None;
-  }
-}
-
 bool bar_mouse_move(BarState& bar, int x, int y) {
   bar.mouse_inside = 0 <= x && x <= BAR_WIDTH - 1 && 0 <= y && y < BAR_HEIGHT;
   return bar.pointer.move(hit_test_zone(x, y));

@@ -96,21 +96,6 @@ Rect bar_rect_after_display_change(const Rect& bar, std::span<const Rect> work_a
 // The hand cursor over the interactive zones, the arrow over the logo and elsewhere.
 bool zone_shows_hand_cursor(HitZone zone);
 
-// What a notification of the tray icon asks for, by its mouse message (the low word
-// of lparam): a left-button release or double-click opens the bar, a right-button
-// release shows the tray menu.
-enum class TrayAction : std::uint8_t { None, OpenBar, ShowMenu };
-inline constexpr std::uint32_t MOUSE_LBUTTONUP = 0x0202;
-inline constexpr std::uint32_t MOUSE_LBUTTONDBLCLK = 0x0203;
-inline constexpr std::uint32_t MOUSE_RBUTTONUP = 0x0205;
-// The shell's version-4 notifications: a click or Enter on the icon selects it, a right
-// click or the menu key asks for its menu.
-inline constexpr std::uint32_t TRAY_NIN_SELECT = 0x0400;  // WM_USER
-inline constexpr std::uint32_t TRAY_NIN_KEYSELECT = 0x0401;
-inline constexpr std::uint32_t TRAY_CONTEXTMENU = 0x007B;  // WM_CONTEXTMENU
-// What an icon event does. Once the shell speaks version 4 the mouse messages that come
-// along with its notifications are left alone, or the menu would open twice.
-TrayAction tray_action(std::uint32_t event, bool version4);
 
 // WM_MOUSEMOVE: true when the bar has to be repainted.
 bool bar_mouse_move(BarState& bar, int x, int y);

@@ -18,6 +18,7 @@
 #include "desktop/ui/kit/messages.hpp"
 #include "desktop/ui/kit/popups.hpp"
 #include "desktop/ui/kit/popups_win32.hpp"
+#include "desktop/ui/tray/tray_icon_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
 #include "desktop/ui/kit/window_requests.hpp"
@@ -59,11 +60,6 @@ void stop_frames(BarWindowState& state, HWND hwnd) {
   if (!state.frames_running) return;
   KillTimer(hwnd, FRAME_TIMER_ID);
   state.frames_running = false;
-}
-
-UINT taskbar_created_message() {
-  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
-  return message;
 }
 
 bool pointer_over(HWND hwnd) {
@@ -138,7 +134,7 @@ void on_session_changed(BarWindowState& state, HWND hwnd) {
   track_foreground(hwnd);
   const FrameTickResult result = take_session(state.bar, state.hook.snapshot(), OPEN_WINDOWS.copy());
   carry_out_on(hwnd, result);
-  if (result.config_changed) update_tray_tip(from_hwnd(hwnd));
+  if (result.config_changed) state.tray.update_tip(hwnd);
 }
 
 void act_on_click(BarWindowState& state, HWND hwnd, HitZone zone) {
@@ -200,15 +196,16 @@ void place_bar_home(HWND hwnd) {
 }
 
 LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (state.tray.on_message(hwnd, msg, wparam, lparam)) return 0;
   switch (msg) {
     case WM_CREATE:
-      if (!add_tray_icon(from_hwnd(hwnd))) SetTimer(hwnd, TRAY_RETRY_TIMER_ID, TRAY_RETRY_MS, nullptr);
+      state.tray.add(hwnd);
       start_frames(state, hwnd);  // the bar opens
       return 0;
     case WM_DESTROY:
       set_session_listener(nullptr);
       OPEN_WINDOWS.bar.store(0, std::memory_order_release);
-      remove_tray_icon(from_hwnd(hwnd));
+      TrayIcon::remove(hwnd);
       ExitProcess(0);
     case WM_PAINT: {
       render_layered_bar(hwnd);
@@ -236,8 +233,6 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
     }
     case WM_TIMER:
       if (wparam == FRAME_TIMER_ID) on_frame_tick(hwnd);
-      if (wparam == TRAY_RETRY_TIMER_ID && (add_tray_icon(from_hwnd(hwnd)) || ++state.tray_retries >= TRAY_RETRY_LIMIT))
-        KillTimer(hwnd, TRAY_RETRY_TIMER_ID);
       return 0;
     case WM_MOUSEMOVE: {
       if (!state.tracking_leave) {
@@ -276,18 +271,6 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       start_frames(state, hwnd);
       return 0;
     }
-    case WM_APP_TRAY_CALLBACK:
-      switch (tray_action(LOWORD(static_cast<DWORD_PTR>(lparam)), tray_speaks_version4())) {
-        case TrayAction::OpenBar:
-          trigger_open_animation(hwnd);
-          break;
-        case TrayAction::ShowMenu:
-          show_tray_context_menu(from_hwnd(hwnd));
-          break;
-        case TrayAction::None:
-          break;
-      }
-      return 0;
     case WM_APP_OPEN_BAR:
       trigger_open_animation(hwnd);
       return 0;
@@ -337,11 +320,6 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       }
       return 0;
     default:
-      // Explorer restarted: its new notification area knows no icons.
-      if (msg == taskbar_created_message()) {
-        add_tray_icon(from_hwnd(hwnd));
-        return 0;
-      }
       return DefWindowProcW(hwnd, msg, wparam, lparam);
   }
 }

@@ -9,19 +9,16 @@
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
+#include "desktop/ui/tray/tray_icon_win32.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
 
 namespace quillmark {
 
 inline constexpr UINT_PTR FRAME_TIMER_ID = 201;
 inline constexpr UINT FRAME_PERIOD_MS = 16;
-// Adding the tray icon again after the shell refused it, every 2 s for a minute.
-inline constexpr UINT_PTR TRAY_RETRY_TIMER_ID = 202;
-inline constexpr UINT TRAY_RETRY_MS = 2000;
-inline constexpr int TRAY_RETRY_LIMIT = 30;
 
 // The bar window's own state: its portable part (zones, animation, the session shown),
-// its drag, the tray icon's retries, whether the frame timer runs and the pointer's
+// its drag, its tray icon, whether the frame timer runs and the pointer's
 // leaving is asked for, and the event hooks that tell it of the window in front. Owned
 // by the window set and handed to the bar's procedure at creation; bar thread only, so
 // no lock.
@@ -32,7 +29,7 @@ struct BarWindowState {
   HookController hook;
   ConfirmWindowState* confirm = nullptr;  // the confirmation's state: the bar's frames carry its fade
   NoActivateDrag drag;
-  int tray_retries = 0;
+  TrayIcon tray;
   bool frames_running = false;
   bool tracking_leave = false;
   HWINEVENTHOOK foreground_hook = nullptr;

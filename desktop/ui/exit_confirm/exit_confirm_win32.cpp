@@ -6,8 +6,6 @@
 
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/exit_confirm/exit_confirm.hpp"
-#include "desktop/ui/kit/popups.hpp"
-#include "desktop/ui/kit/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
 #include "desktop/ui/kit/window_requests.hpp"
@@ -32,7 +30,9 @@ void act(HWND hwnd, ConfirmAction action) {
       DestroyWindow(hwnd);
       return_foreground();
       break;
-    case ConfirmAction::Exit: exit_application_now();
+    case ConfirmAction::Exit:
+      ask(window_requests().exit_now);
+      ExitProcess(0);
   }
 }
 
@@ -88,12 +88,6 @@ LRESULT confirm_message(ConfirmWindowState& state, HWND hwnd, UINT msg, WPARAM w
 }
 
 }  // namespace
-
-void exit_application_now() {
-  exit_application(OPEN_WINDOWS.bar.load(std::memory_order_acquire), ExitSteps{[](WindowHandle bar) { remove_tray_icon(bar); },
-                                      [] { ExitProcess(0); }});
-  ExitProcess(0);
-}
 
 LRESULT CALLBACK confirm_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
   return context_wnd_proc<ConfirmWindowState, &confirm_message>(hwnd, msg, wparam, lparam);

@@ -16,10 +16,6 @@ void open_exit_confirmation_window(WindowHandle owner, ConfirmWindowState& state
 // advance_confirm_anim) and the appearance repaint.
 void render_confirm_layered(WindowHandle hwnd);
 
-// The exit path: the tray icon removed, the whole process ended with code 0. Also what
-// the bar does when `quillmark.exe --exit` asks it to end.
-[[noreturn]] void exit_application_now();
-
 // Never lets an exception reach the system.
 LRESULT CALLBACK confirm_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept;
 

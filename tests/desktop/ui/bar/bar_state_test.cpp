@@ -122,27 +122,13 @@ TEST(BarState, AfterADisplayChangeAnOffScreenBarGoesHomeAndAPartlyVisibleOneIsPu
   }
 }
 
-TEST(BarState, CursorAndTrayNotifications) {
+TEST(BarState, TheHandCursorIsOverEveryButton) {
   const HitZone hand[] = {HitZone::ToggleOdia,   HitZone::LayoutDropdown, HitZone::EncodingDropdown,
                           HitZone::ToggleKeyboardMap, HitZone::OpenSettings, HitZone::MinimizeBar,
                           HitZone::CloseBar};
   for (HitZone zone : hand) EXPECT_TRUE(zone_shows_hand_cursor(zone));
   EXPECT_FALSE(zone_shows_hand_cursor(HitZone::BrandIcon));
   EXPECT_FALSE(zone_shows_hand_cursor(N));
-
-  struct Case {
-    std::uint32_t message;
-    TrayAction action;
-  };
-  const Case cases[] = {{0x0202, TrayAction::OpenBar},  {0x0203, TrayAction::OpenBar}, {0x0205, TrayAction::ShowMenu},
-                        {0x0201, TrayAction::None},     {0x0204, TrayAction::None},    {0x0200, TrayAction::None},
-                        {0x0206, TrayAction::None},     {0x0400, TrayAction::OpenBar}, {0x0401, TrayAction::OpenBar},
-                        {0x007B, TrayAction::ShowMenu}};
-  for (const Case& c : cases) EXPECT_EQ(tray_action(c.message, false), c.action) << c.message;
-  // Version 4: its notifications only, so a right click opens one menu, not two.
-  const Case v4[] = {{0x0202, TrayAction::None},    {0x0203, TrayAction::None},    {0x0205, TrayAction::None},
-                     {0x0400, TrayAction::OpenBar}, {0x0401, TrayAction::OpenBar}, {0x007B, TrayAction::ShowMenu}};
-  for (const Case& c : v4) EXPECT_EQ(tray_action(c.message, true), c.action) << c.message;
 }
 
 TEST(BarState, MouseMoveRepaintsOnlyWhenTheZoneChanges) {
