@@ -177,7 +177,7 @@ TEST(BarState, AClickCountsOnlyWhereTheButtonWentDown) {
 }
 
 // A bar at rest: open, idle, showing the session as it starts.
-BarState idle_context() {
+BarState idle_bar() {
   BarState ctx;
   ctx.anim_mode = AnimMode::Idle;
   ctx.expand_progress = 1.0f;
@@ -186,7 +186,7 @@ BarState idle_context() {
 }
 
 TEST(BarState, AnIdleFrameAndAQuietSessionChangeNothing) {
-  BarState ctx = idle_context();
+  BarState ctx = idle_bar();
   const SessionSnapshot session;
   EXPECT_EQ(step_animation(ctx, false, 1.0f), FrameTickResult{});
   EXPECT_EQ(take_session(ctx, session, {}), FrameTickResult{});
@@ -194,7 +194,7 @@ TEST(BarState, AnIdleFrameAndAQuietSessionChangeNothing) {
 
 TEST(BarState, OpacitySettlesInStepsOfPointOneFour) {
   // transparent, 50 %, opaque on hover: 1.0 -> 0.5 in four ticks, back in four.
-  BarState ctx = idle_context();
+  BarState ctx = idle_bar();
   const std::vector<float> down = {0.86f, 0.72f, 0.58f, 0.5f};
   for (float expected : down) {
     EXPECT_TRUE(step_animation(ctx, false, 0.5f).repaint_bar);
@@ -214,7 +214,7 @@ TEST(BarState, OpacitySettlesInStepsOfPointOneFour) {
 
 TEST(BarState, OpeningTakesNineTicksAndMinimisingEightThenHides) {
   for (float start : {0.05f, 0.08f}) {
-    BarState ctx = idle_context();
+    BarState ctx = idle_bar();
     ctx.anim_mode = AnimMode::Opening;
     ctx.expand_progress = start;
     int ticks = 0;
@@ -226,7 +226,7 @@ TEST(BarState, OpeningTakesNineTicksAndMinimisingEightThenHides) {
     EXPECT_FLOAT_EQ(ctx.expand_progress, 1.0f);
   }
 
-  BarState ctx = idle_context();
+  BarState ctx = idle_bar();
   ctx.anim_mode = AnimMode::Minimizing;
   for (int tick = 1; tick <= 7; ++tick) {
     const FrameTickResult r = step_animation(ctx, false, 1.0f);
@@ -240,7 +240,7 @@ TEST(BarState, OpeningTakesNineTicksAndMinimisingEightThenHides) {
 }
 
 TEST(BarState, OpenAnimationStartsFromPointZeroEightAndMinimiseFromWhereItIs) {
-  BarState bar = idle_context();
+  BarState bar = idle_bar();
   start_open_animation(bar);
   EXPECT_EQ(bar.anim_mode, AnimMode::Opening);
   EXPECT_FLOAT_EQ(bar.expand_progress, 0.08f);
@@ -250,7 +250,7 @@ TEST(BarState, OpenAnimationStartsFromPointZeroEightAndMinimiseFromWhereItIs) {
 }
 
 TEST(BarState, ConfirmationFadesInFiveStepsWhileItsWindowExists) {
-  BarState ctx = idle_context();
+  BarState ctx = idle_bar();
   ConfirmWindowState confirm;
   confirm.fade = 0.25f;
   EXPECT_EQ(step_animation(ctx, false, 1.0f, &confirm).repaint_confirm, 0u);  // no window
@@ -268,8 +268,8 @@ TEST(BarState, ConfirmationFadesInFiveStepsWhileItsWindowExists) {
 
 TEST(BarState, TakingTheSessionRepaintsTheWindowsThatShowAChange) {
   // Whoever changed the configuration (a key, the bar, the settings window, the API),
-  // the mirror repaints the bar for what it shows, an open viewer for a layout, and the
-  // settings window for any of the four.
+  // the bar, taking the session, repaints itself for what it shows, an open viewer for
+  // a layout, and the settings window for any of the four.
   struct Case {
     TypingConfig config;
     WindowHandle kbd;
@@ -288,7 +288,7 @@ TEST(BarState, TakingTheSessionRepaintsTheWindowsThatShowAChange) {
       {{false, InputLayout::Remington, FontEncoding::Unicode, true}, 0, 0, true, 0, 0},
   };
   for (const Case& c : cases) {
-    BarState ctx = idle_context();
+    BarState ctx = idle_bar();
     const WindowHandles open{0, 0, c.kbd, c.settings};
     SessionSnapshot session;
     session.config = c.config;
@@ -306,7 +306,7 @@ TEST(BarState, TakingTheSessionRepaintsTheWindowsThatShowAChange) {
 }
 
 TEST(BarState, TheWordShownFollowsTheSession) {
-  BarState ctx = idle_context();
+  BarState ctx = idle_bar();
   SessionSnapshot session;
   session.word = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 0};
   EXPECT_TRUE(take_session(ctx, session, {}).repaint_bar);
@@ -319,7 +319,7 @@ TEST(BarState, TheWordShownFollowsTheSession) {
 }
 
 TEST(BarState, LeavingTheBarClearsTheHoveredZone) {
-  BarState ctx = idle_context();
+  BarState ctx = idle_bar();
   ctx.mouse_inside = true;
   ctx.pointer.hover = HitZone::CloseBar;
   EXPECT_FALSE(step_animation(ctx, true, 1.0f).repaint_bar);  // still inside
@@ -355,7 +355,7 @@ struct FakePort {
 };
 
 TEST(BarState, AnIdleBarDrawsNothingOnAFrameOrWhenToldNothingNew) {
-  BarState bar = idle_context();
+  BarState bar = idle_bar();
   const SessionSnapshot session;
   FakePort fake;
   for (int i = 0; i < 5; ++i) {
@@ -394,16 +394,16 @@ TEST(BarState, FramesAreNeededOnlyWhileSomethingMoves) {
       {"a fade left over without its window", [](BarState&, ConfirmWindowState& c) { c.fade = 0.4f; }, 1.0f, false},
   };
   for (const Case& c : cases) {
-    BarState bar = idle_context();
+    BarState bar = idle_bar();
     ConfirmWindowState confirm;
     c.set(bar, confirm);
     EXPECT_EQ(needs_frames(bar, c.target, &confirm), c.needed) << c.what;
   }
-  EXPECT_FALSE(needs_frames(idle_context(), 1.0f)) << "no confirmation at all";
+  EXPECT_FALSE(needs_frames(idle_bar(), 1.0f)) << "no confirmation at all";
 }
 
 TEST(BarState, TheFrameThatSettlesSaysSo) {
-  BarState ctx = idle_context();
+  BarState ctx = idle_bar();
   ctx.anim_mode = AnimMode::Opening;
   ctx.expand_progress = 0.08f;
   ctx.current_opacity = 0.4f;
@@ -416,7 +416,7 @@ TEST(BarState, TheFrameThatSettlesSaysSo) {
 }
 
 TEST(BarState, FramesAndTheSessionKeepToTheirOwnWork) {
-  BarState bar = idle_context();
+  BarState bar = idle_bar();
   bar.anim_mode = AnimMode::Opening;
   bar.expand_progress = 0.5f;
   SessionSnapshot session;
@@ -442,7 +442,7 @@ TEST(BarState, FramesAndTheSessionKeepToTheirOwnWork) {
 }
 
 TEST(BarState, FramesAndSessionChangesDrawAndHideWhatTheyAskFor) {
-  BarState bar = idle_context();
+  BarState bar = idle_bar();
   bar.anim_mode = AnimMode::Minimizing;
   ConfirmWindowState confirm;
   confirm.window = 3;

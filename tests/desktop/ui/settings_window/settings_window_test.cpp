@@ -788,7 +788,7 @@ TEST(SettingsActionsWithoutSession, OnlyTheWindowsOwnStateChangesAndTheRepaintIs
   }
   EXPECT_TRUE(rec.calls.empty());
   EXPECT_EQ(HookController{}.get_config(), TypingConfig{}) << "without a controller the session is untouched";
-  // The tab and the converter are the window's own: they need no context.
+  // The tab and the converter are the window's own: they need no session.
   EXPECT_TRUE(perform_settings_action(state, nullptr, Z::TabInfo, 0, 0, rec.platform()));
   EXPECT_EQ(state.tab, 3u);
   EXPECT_TRUE(perform_settings_action(state, nullptr, Z::BtnConvSwap, 0, 0, rec.platform()));
