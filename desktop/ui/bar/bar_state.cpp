@@ -200,19 +200,19 @@ bool should_report_foreground(WindowHandle foreground, WindowHandle bar, std::ui
   return foreground != 0 && foreground != bar && pid != 0 && pid != own_pid;
 }
 
-void carry_out(const FrameTickResult& result, WindowHandle bar, const RepaintPort& repaint,
-               const std::function<void()>& hide_bar) {
-  const auto paint = [](const std::function<void(WindowHandle)>& render, WindowHandle window) {
-    if (window != 0 && render) render(window);
-  };
+void carry_out(const FrameTickResult& result, const std::function<void()>& render_bar,
+               const std::function<void()>& hide_bar, const RepaintPort& others) {
   if (result.hide_bar) {
     if (hide_bar) hide_bar();
   } else if (result.repaint_bar) {
-    paint(repaint.render_bar, bar);
+    if (render_bar) render_bar();
   }
-  paint(repaint.render_confirm, result.repaint_confirm);
-  paint(repaint.render_kbd, result.repaint_kbd);
-  paint(repaint.render_settings, result.repaint_settings);
+  const auto paint = [](const std::function<void(WindowHandle)>& render, WindowHandle window) {
+    if (window != 0 && render) render(window);
+  };
+  paint(others.render_confirm, result.repaint_confirm);
+  paint(others.render_kbd, result.repaint_kbd);
+  paint(others.render_settings, result.repaint_settings);
 }
 
 void start_minimize(BarState& bar) { bar.anim_mode = AnimMode::Minimizing; }

@@ -137,10 +137,10 @@ bool needs_frames(const BarState& bar, float target_opacity, const ConfirmWindow
 bool should_report_foreground(WindowHandle foreground, WindowHandle bar, std::uint32_t pid,
                               std::uint32_t own_pid);
 
-// Draws what a step asked for through the windows' repaint (bar is the bar's own
-// handle), or hides the bar.
-void carry_out(const FrameTickResult& result, WindowHandle bar, const RepaintPort& repaint,
-               const std::function<void()>& hide_bar);
+// Carries out what a step asked for: the bar paints or hides itself, the other windows
+// are painted through the windows' repaint request.
+void carry_out(const FrameTickResult& result, const std::function<void()>& render_bar,
+               const std::function<void()>& hide_bar, const RepaintPort& others);
 
 // The minimise button: the frames do the rest.
 void start_minimize(BarState& bar);

@@ -123,7 +123,8 @@ void watch_foreground(BarWindowState& state, HWND bar) {
 
 // What a frame or a session change draws, on the bar thread.
 void carry_out_on(HWND hwnd, const FrameTickResult& result) {
-  carry_out(result, from_hwnd(hwnd), window_requests().repaint, [hwnd] { ShowWindow(hwnd, SW_HIDE); });
+  carry_out(result, [hwnd] { render_layered_bar(hwnd); }, [hwnd] { ShowWindow(hwnd, SW_HIDE); },
+            window_requests().repaint);
 }
 
 // The bar takes the session when told of a change, and at once after its own change.

@@ -347,11 +347,13 @@ TEST(BarState, ForegroundIsReportedOnlyForOtherProcessesWindows) {
 // The platform's side of a frame or a session change: counts what it was asked to do.
 struct FakePort {
   int renders = 0, hides = 0, confirm_renders = 0, kbd_renders = 0, settings_renders = 0;
-  RepaintPort port() {
-    return {[this](WindowHandle) { ++renders; }, {}, [this](WindowHandle) { ++confirm_renders; },
-            [this](WindowHandle) { ++kbd_renders; }, [this](WindowHandle) { ++settings_renders; }};
+  RepaintPort others() {
+    return {{}, {}, [this](WindowHandle) { ++confirm_renders; }, [this](WindowHandle) { ++kbd_renders; },
+            [this](WindowHandle) { ++settings_renders; }};
   }
-  void take(const FrameTickResult& result) { carry_out(result, 1, port(), [this] { ++hides; }); }
+  void take(const FrameTickResult& result) {
+    carry_out(result, [this] { ++renders; }, [this] { ++hides; }, others());
+  }
 };
 
 TEST(BarState, AnIdleBarDrawsNothingOnAFrameOrWhenToldNothingNew) {
@@ -461,7 +463,7 @@ TEST(BarState, FramesAndSessionChangesDrawAndHideWhatTheyAskFor) {
   EXPECT_EQ(fake.renders, 8);     // ... instead of painting
   // An empty answer, or a port that cannot draw, does nothing.
   fake.take(FrameTickResult{});
-  carry_out(FrameTickResult{true, false, 1, 2, 3, true, true}, 1, RepaintPort{}, {});
+  carry_out(FrameTickResult{true, false, 1, 2, 3, true, true}, {}, {}, RepaintPort{});
   EXPECT_EQ(fake.renders, 8);
   EXPECT_EQ(fake.confirm_renders, 5);
 }
