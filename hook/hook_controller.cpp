@@ -28,6 +28,18 @@ void notify_session_changed() noexcept {
   if (SessionListener listener = session_listener.load(std::memory_order_acquire)) listener();
 }
 
+namespace {
+std::atomic<HookHealthListener> hook_health_listener{nullptr};
+}
+
+void set_hook_health_listener(HookHealthListener listener) noexcept {
+  hook_health_listener.store(listener, std::memory_order_release);
+}
+
+void notify_hook_health(bool running) noexcept {
+  if (HookHealthListener listener = hook_health_listener.load(std::memory_order_acquire)) listener(running);
+}
+
 void HookStartSignal::report(std::expected<void, std::string> result) {
   {
     std::lock_guard lock(mutex_);

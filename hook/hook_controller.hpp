@@ -31,6 +31,12 @@ void set_session_listener(SessionListener listener) noexcept;
 // Calls the listener, if one is set.
 void notify_session_changed() noexcept;
 
+// Told on the hook thread after each attempt to put back a hook the system removed:
+// false when it could not be put back (nothing is typed until a later attempt works).
+using HookHealthListener = void (*)(bool running);
+void set_hook_health_listener(HookHealthListener listener) noexcept;
+void notify_hook_health(bool running) noexcept;
+
 // The hook thread's first answer: its hook is installed, or why not. Only the
 // first report counts.
 class HookStartSignal {

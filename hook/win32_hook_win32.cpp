@@ -195,7 +195,12 @@ std::uint32_t last_input_tick() {
 
 WatchdogPort& watchdog_port() {
   static WatchdogPort port{[] { return static_cast<std::uint32_t>(GetTickCount()); }, last_input_tick,
-                           [] { return last_seen_tick; }, reinstall_hooks,
+                           [] { return last_seen_tick; },
+                           [] {
+                             const bool back = reinstall_hooks();
+                             notify_hook_health(back);
+                             return back;
+                           },
                            [](std::uint32_t tick) { last_seen_tick = later_tick(tick, last_seen_tick); }};
   return port;
 }

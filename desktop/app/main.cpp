@@ -14,6 +14,7 @@
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/service/http_server.hpp"
 #include "desktop/settings/persistence.hpp"
+#include "desktop/settings/program_status.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/app/startup.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
@@ -48,25 +49,34 @@ int main(int argc, char** argv) {
   const char* env_port = std::getenv("QUILLMARK_UI_PORT");
   std::uint16_t base = base_port_from(env_port ? std::optional<std::string_view>(env_port) : std::nullopt);
 
-  std::optional<HttpServer> server;
-  for (std::uint16_t q : candidate_ports(base)) {
-    if (auto bound = HttpServer::bind(q)) {
-      server.emplace(std::move(*bound));
-      break;
+  struct ServiceBind {
+    std::uint16_t base;
+    std::optional<HttpServer> bind_any() const {
+      for (std::uint16_t q : candidate_ports(base))
+        if (auto bound = HttpServer::bind(q)) return std::move(*bound);
+      return std::nullopt;
     }
-  }
+    static void wait_retry() { std::this_thread::sleep_for(std::chrono::seconds(SERVICE_RETRY_SECONDS)); }
+    // Until a port frees: the program ends only by its own exit, which ends this thread too.
+    static bool keep_trying() { return true; }
+  } binder{base};
+
+  std::optional<HttpServer> server = binder.bind_any();
   if (!server) {
     if (!claim) claim = InstanceClaim::take();
-    (void)focus_existing_bar_window();
-    return 0;
+    if (focus_existing_bar_window() || no_port_start(headless) == NoPortStart::EndQuietly) return 0;
   }
-  const std::uint16_t port = server->port();
 
   init_appearance(load_saved_appearance());
   init_font_catalog_async();
 
+  set_hook_health_listener(
+      [](bool running) { set_hook_health(running ? HookHealth::Running : HookHealth::Failed); });
   HookController hook;
-  if (auto started = hook.start(); !started) write_out(stderr, hook_warning_line(started.error()));
+  if (auto started = hook.start(); !started) {
+    write_out(stderr, hook_warning_line(started.error()));
+    set_hook_health(HookHealth::Failed);
+  }
 
   // The windows follow every appearance change, wherever it was made.
   set_appearance_listener(notify_appearance_changed);
@@ -74,6 +84,11 @@ int main(int argc, char** argv) {
   if (claim) claim->release();
 
   std::thread([] { (void)ensure_versioned_setup_package(); }).detach();
+
+  // Typing runs meanwhile; the windows say the page is unavailable until a port binds.
+  if (!server) server = bind_service_retrying(binder);
+  const std::uint16_t port = server->port();
+  set_service_port(port);
 
   AppState state{hook, default_setup_file_path(), port};
 

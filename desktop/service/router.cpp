@@ -14,6 +14,7 @@
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/json_reader.hpp"
 #include "desktop/settings/persistence.hpp"
+#include "desktop/settings/program_status.hpp"
 #include "desktop/product/product.hpp"
 #include "desktop/ui/settings_window/settings_window_control.hpp"
 
@@ -169,7 +170,9 @@ HttpResponse state_reply(const AppState& state) {
     body += appearance;
     body += ",\"fonts\":";
     append_font_catalog_json(body);
-    body += '}';
+    body += ",\"hook\":\"";
+    body += hook_health_name(hook_health());
+    body += "\"}";
   } catch (...) {
     return json_text_response("{}", 200);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/settings/program_status.hpp"
 #include "desktop/ui/render/logo_icon.hpp"
 
 namespace quillmark {
@@ -35,7 +36,7 @@ Rgb label_colour(HitZone zone, const BarSnapshot& s, Rgb hovered, Rgb rest) {
 
 }  // namespace
 
-BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown) {
+BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown, bool hook_failed) {
   BarSnapshot snap;
   snap.enabled = bar.shown.config.enabled;
   snap.layout = bar.shown.config.layout;
@@ -48,6 +49,7 @@ BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown) {
   snap.expand_progress = bar.expand_progress;
   snap.current_opacity = bar.current_opacity;
   snap.viewer_shown = viewer_shown;
+  snap.hook_failed = hook_failed;
   return snap;
 }
 
@@ -57,6 +59,10 @@ std::string_view layout_label(InputLayout layout) {
 
 StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure) {
   StripLayout out;
+  if (snap.hook_failed) {
+    out.texts.push_back({std::string(HOOK_FAILED_TEXT), BarFont::Odia, HINT_RECT, TextAlign::Left, t.text_primary});
+    return out;
+  }
   if (snap.raw_word.empty() || snap.candidates.empty()) {
     out.texts.push_back({std::string(snap.enabled ? HINT_ENABLED : HINT_DISABLED), BarFont::Odia, HINT_RECT,
                          TextAlign::Left, t.text_muted});

@@ -30,9 +30,10 @@ struct BarSnapshot {
   float expand_progress = 1.0f;
   float current_opacity = 1.0f;
   bool viewer_shown = false;
+  bool hook_failed = false;  // nothing is typed: the strip says so instead of its hint
 };
 
-BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown);
+BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown, bool hook_failed = false);
 
 enum class BarIcon : std::uint8_t { Keyboard, Settings };
 
@@ -93,7 +94,7 @@ inline constexpr int STRIP_RIGHT = 320;
 
 std::string_view layout_label(InputLayout layout);
 
-// The lower strip: the hint, or the raw word's label and the candidate chips that
+// The lower strip: a failed hook's notice, the hint, or the raw word's label and the candidate chips that
 // fit. Shapes are the selected chip's backing, drawn under its text.
 struct StripLayout {
   std::vector<RoundRectShape> shapes;

@@ -11,6 +11,7 @@
 #include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
+#include "desktop/settings/program_status.hpp"
 #include "desktop/ui/bar/bar_paint.hpp"
 #include "desktop/ui/bar/bar_state.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
@@ -41,6 +42,11 @@ void post_session_news() {
   HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire));
   if (bar == nullptr || session_news_pending.exchange(true)) return;
   if (!PostMessageW(bar, WM_APP_SESSION_CHANGED, 0, 0)) session_news_pending.store(false);
+}
+
+// The program status listener (a port bound at last, the hook lost): any thread, so it posts.
+void post_status_news() {
+  if (HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire))) PostMessageW(bar, WM_APP_STATUS_CHANGED, 0, 0);
 }
 
 // The frame timer runs only while something animates; the frame that settles stops it.
@@ -205,6 +211,7 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       return 0;
     case WM_DESTROY:
       set_session_listener(nullptr);
+      set_program_status_listener(nullptr);
       OPEN_WINDOWS.bar.store(0, std::memory_order_release);
       TrayIcon::remove(hwnd);
       ExitProcess(0);
@@ -290,6 +297,10 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
     case WM_APP_ANIMATE:
       start_frames(state, hwnd);
       return 0;
+    case WM_APP_STATUS_CHANGED:
+      repaint_windows(OPEN_WINDOWS.copy(), window_requests().repaint);
+      state.tray.update_tip(hwnd);
+      return 0;
     case WM_APP_BAR_WAKEUPS:
       return static_cast<LRESULT>(bar_wakeups.load(std::memory_order_relaxed));
     case WM_DPICHANGED:
@@ -336,7 +347,8 @@ void render_layered_bar(HWND hwnd) {
   const BarWindowState* state = own_state(hwnd);
   const ThemeColors t = state != nullptr ? state->theme : ThemeColors{};
   const HWND viewer = to_hwnd(OPEN_WINDOWS.kbd.load(std::memory_order_acquire));
-  const BarSnapshot snap = state != nullptr ? take_bar_snapshot(state->bar, viewer != nullptr && IsWindowVisible(viewer))
+  const BarSnapshot snap = state != nullptr ? take_bar_snapshot(state->bar, viewer != nullptr && IsWindowVisible(viewer),
+                                                                hook_health() == HookHealth::Failed)
                                             : BarSnapshot{};
 
   const Scale scale = window_scale(hwnd);
@@ -402,9 +414,11 @@ HWND create_floating_bar(BarWindowState& state) {
 
   OPEN_WINDOWS.bar.store(from_hwnd(hwnd), std::memory_order_release);
   set_session_listener(post_session_news);
-  // What changed before the bar could be told: the appearance and the session.
+  set_program_status_listener(post_status_news);
+  // What changed before the bar could be told: the appearance, the session, the status.
   take_appearance(state, get_appearance());
   on_session_changed(state, hwnd);
+  state.tray.update_tip(hwnd);
   watch_foreground(state, hwnd);
   render_layered_bar(hwnd);
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);

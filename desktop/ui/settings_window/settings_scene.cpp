@@ -8,6 +8,7 @@
 #include "core/text.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
+#include "desktop/settings/program_status.hpp"
 #include "desktop/product/product.hpp"
 #include "desktop/ui/kit/window_requests.hpp"
 #include "desktop/ui/render/color.hpp"
@@ -114,6 +115,7 @@ SettingsView gather_settings_view(const SettingsWindowState& state, const HookCo
   view.conv_input = state.converter.input;
   view.conv_output = state.converter.output;
   view.conv_feedback = state.converter.feedback;
+  view.service_port = service_port();
   if (hook) {
     // Fresh from the controller: a change made here shows at once, before the bar hears of it.
     const TypingConfig config = hook->get_config();
@@ -499,6 +501,7 @@ class SceneBuilder {
         "Setup File:  " + std::string(SETUP_FILENAME),
         "Output Path:  " + default_setup_file_path(),
         "Phonetic Dictionary:  v" + std::string(DICTIONARY_VERSION),
+        settings_page_line(v_.service_port),
     };
     int top = 80;
     for (const std::string& line : lines) {

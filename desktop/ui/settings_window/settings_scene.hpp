@@ -47,6 +47,7 @@ struct SettingsView {
   std::size_t legacy_font_count = 0;
   bool auto_apply_to_apps = false;
   std::string last_target_app;
+  std::optional<std::uint16_t> service_port;  // none while no port could be bound
 };
 
 // The appearance, the window's own state, then the typing configuration fresh from the

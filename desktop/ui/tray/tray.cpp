@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text.hpp"
+#include "desktop/settings/program_status.hpp"
 
 namespace quillmark {
 
@@ -40,12 +41,21 @@ TrayAction tray_action(std::uint32_t event, bool version4) {
   }
 }
 
-std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding) {
+std::string tray_tip_text(const TrayTipState& state) {
   std::string tip(TRAY_TIP_TEXT);
-  tip += enabled ? "\nOdia on" : "\nOdia off";
-  tip += layout == InputLayout::Remington ? " · Remington" : " · Phonetic";
-  tip += " · ";
-  tip += encoding_short_name(encoding);
+  tip += '\n';
+  if (state.hook_failed) {
+    tip += HOOK_FAILED_TEXT;
+  } else {
+    tip += state.enabled ? "Odia on" : "Odia off";
+    tip += state.layout == InputLayout::Remington ? " · Remington" : " · Phonetic";
+    tip += " · ";
+    tip += encoding_short_name(state.encoding);
+  }
+  if (!state.page_available) {
+    tip += '\n';
+    tip += SETTINGS_PAGE_UNAVAILABLE;
+  }
   return tip;
 }
 

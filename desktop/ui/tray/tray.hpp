@@ -46,7 +46,15 @@ inline constexpr std::string_view TRAY_TIP_TEXT = "Quillmark Odia \u2014 Desktop
 inline constexpr std::size_t TRAY_TIP_UNITS = 128;
 std::array<char16_t, TRAY_TIP_UNITS> tray_tip_field(std::string_view text);
 // The tip with the state on a second line, for those who cannot see the bar (screen
-// readers read it): "Odia on · Phonetic · Odia Unicode".
-std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding);
+// readers read it): "Odia on · Phonetic · Odia Unicode". A failed hook takes the state's
+// place (nothing is typed whatever it says); a page that cannot be served adds a line.
+struct TrayTipState {
+  bool enabled = false;
+  InputLayout layout = InputLayout::Phonetic;
+  FontEncoding encoding = FontEncoding::Unicode;
+  bool hook_failed = false;
+  bool page_available = true;
+};
+std::string tray_tip_text(const TrayTipState& state);
 
 }  // namespace quillmark

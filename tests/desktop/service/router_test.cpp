@@ -21,6 +21,7 @@
 #include "desktop/settings/persistence.hpp"
 #include "desktop/product/product.hpp"
 #include "desktop/service/router.hpp"
+#include "desktop/settings/program_status.hpp"
 #include "desktop/document/docx_convert.hpp"
 #include "tests/desktop/document/zip_fixture.hpp"
 #include "tests/desktop/service/state_built_whole.hpp"
@@ -192,6 +193,16 @@ TEST_F(RouterTest, UnknownRoutesAndMethodsAre404) {
   }
 }
 
+TEST_F(RouterTest, StateEndsWithTheHooksHealth) {
+  for (auto [health, name] : {std::pair{HookHealth::Failed, "failed"}, std::pair{HookHealth::Running, "running"}}) {
+    set_hook_health(health);
+    const std::string body = call("GET", "/api/state").body;
+    const std::string tail = std::string(",\"hook\":\"") + name + "\"}";
+    ASSERT_GE(body.size(), tail.size());
+    EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
+  }
+}
+
 TEST_F(RouterTest, StateCarriesConstantsConfigAppearanceAndFontsInOrder) {
   auto r = call("GET", "/api/state");
   ASSERT_EQ(r.status, 200u);
@@ -199,7 +210,7 @@ TEST_F(RouterTest, StateCarriesConstantsConfigAppearanceAndFontsInOrder) {
   auto j = body_json(r);
   EXPECT_EQ(keys_of(j), (std::vector<std::string>{"version", "build_number", "build_tag", "exe_filename",
                                                   "setup_filename", "setup_file_path", "dictionary_version", "config",
-                                                  "appearance", "fonts"}));
+                                                  "appearance", "fonts", "hook"}));
   EXPECT_EQ(j["version"], "1.0.15");
   EXPECT_EQ(j["build_number"], "15");
   EXPECT_EQ(j["build_tag"], "v1.0.15 (Build #15 \xC2\xB7 Release)");
@@ -210,6 +221,7 @@ TEST_F(RouterTest, StateCarriesConstantsConfigAppearanceAndFontsInOrder) {
   EXPECT_EQ(j["config"].dump(), R"({"enabled":false,"layout":"phonetic","encoding":"unicode","odia_numerals":true})");
   EXPECT_EQ(j["appearance"].dump(), appearance_to_json(get_appearance()).dump());
   EXPECT_EQ(j["fonts"].dump(), font_catalog_to_json(get_font_catalog(false)).dump());
+  EXPECT_EQ(j["hook"], "running");
   EXPECT_EQ(call("GET", "/api/fonts").body, font_catalog_to_json(get_font_catalog(false)).dump());
   const std::string rescanned = call("POST", "/api/fonts/rescan").body;
   EXPECT_EQ(rescanned, font_catalog_to_json(get_font_catalog(false)).dump());

@@ -1,4 +1,5 @@
 #include "desktop/ui/bar/bar_paint.hpp"
+#include "desktop/settings/program_status.hpp"
 
 #include <gtest/gtest.h>
 
@@ -275,17 +276,23 @@ TEST(BarPaint, TheStripShowsTheHintWithoutAWordWithCandidates) {
     std::string raw;
     std::vector<std::string> candidates;
     std::string_view hint;
+    bool hook_failed = false;
   };
   const Case cases[] = {
       {true, "", {}, HINT_ENABLED},
       {false, "", {}, HINT_DISABLED},
       {true, "mun", {}, HINT_ENABLED},
       {true, "", {"ମୁଁ"}, HINT_ENABLED},
+      // Nothing is typed once the hook failed: the notice, whatever the word or the state.
+      {true, "", {}, HOOK_FAILED_TEXT, true},
+      {false, "", {}, HOOK_FAILED_TEXT, true},
+      {true, "mun", {"ମୁଁ"}, HOOK_FAILED_TEXT, true},
   };
   for (const Case& c : cases) {
     BarSnapshot s = open_bar(c.enabled);
     s.raw_word = c.raw;
     s.candidates = c.candidates;
+    s.hook_failed = c.hook_failed;
     const StripLayout strip = layout_strip(s, t, fixed_width);
     ASSERT_EQ(strip.texts.size(), 1u);
     EXPECT_EQ(strip.texts[0].text, c.hint);

@@ -833,6 +833,15 @@ const SettingsShape* shape_at(const SettingsScene& s, ZoneRect r) {
   return found;
 }
 
+TEST(SettingsScene, TheInfoTabSaysWhereTheSettingsPageIsOrThatItIsUnavailable) {
+  for (auto [port, line] : {std::pair<std::optional<std::uint16_t>, std::string_view>{std::nullopt, "Settings page unavailable"},
+                            {8765, "Settings Page:  http://127.0.0.1:8765"}}) {
+    SettingsView v = view_for(3, false);
+    v.service_port = port;
+    EXPECT_NE(find_text(build_settings_scene(v), std::string(line)), nullptr) << line;
+  }
+}
+
 TEST(SettingsScene, EveryTabShowsItsTextsInBothModes) {
   const std::vector<std::vector<std::string>> expected = {
       {"Keyboard Layout & Font Encoding", "Layout:  Phonetic (Roman \u2192 Odia)", "Encoding:  Odia Unicode",
@@ -851,7 +860,8 @@ TEST(SettingsScene, EveryTabShowsItsTextsInBothModes) {
        "Sample Unicode"},
       {"Version Control & Build Artifacts", "Build Version:  v1.0.15 (Build #15 \u00B7 Release)",
        "App Binary:  quillmark-odia-v1.0.15.exe", "Setup File:  Quillmark_Odia_Setup_v1.0.15.exe",
-       "Output Path:  dist\\Quillmark_Odia_Setup_v1.0.15.exe", "Phonetic Dictionary:  v2026.10.1"},
+       "Output Path:  dist\\Quillmark_Odia_Setup_v1.0.15.exe", "Phonetic Dictionary:  v2026.10.1",
+       "Settings page unavailable"},
   };
   const std::vector<std::string> every_tab = {
       "Typing & Fonts", "Appearance", "Converter", "Info", "EN",

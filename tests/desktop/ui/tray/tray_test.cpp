@@ -57,16 +57,32 @@ TEST(TrayIcon, TipField) {
   EXPECT_EQ(TRAY_ICON_UID, 1u);
 }
 
-TEST(TrayIcon, TheTipSaysTheStateOnASecondLine) {
-  EXPECT_EQ(tray_tip_text(true, InputLayout::Phonetic, FontEncoding::Unicode),
-            "Quillmark Odia — Desktop IME\nOdia on · Phonetic · Odia Unicode");
-  EXPECT_EQ(tray_tip_text(false, InputLayout::Remington, FontEncoding::Srilipi),
-            "Quillmark Odia — Desktop IME\nOdia off · Remington · ShreeLipi (Ori)");
-  // The longest state still fits the shell's field whole.
-  for (FontEncoding e : {FontEncoding::Unicode, FontEncoding::Akruti99, FontEncoding::Akruti98, FontEncoding::Akruti06,
-                         FontEncoding::Srilipi}) {
-    const std::string tip = tray_tip_text(false, InputLayout::Remington, e);
-    EXPECT_EQ(std::u16string(tray_tip_field(tip).data()), to_utf16(tip));
+TEST(TrayIcon, TheTipSaysTheStateOnASecondLineAndWhatDoesNotWorkBelow) {
+  using L = InputLayout;
+  using E = FontEncoding;
+  struct Case {
+    TrayTipState state;
+    std::string_view tip;
+  };
+  const Case cases[] = {
+      {{true, L::Phonetic, E::Unicode, false, true}, "Quillmark Odia — Desktop IME\nOdia on · Phonetic · Odia Unicode"},
+      {{false, L::Remington, E::Srilipi, false, true},
+       "Quillmark Odia — Desktop IME\nOdia off · Remington · ShreeLipi (Ori)"},
+      {{true, L::Phonetic, E::Unicode, false, false},
+       "Quillmark Odia — Desktop IME\nOdia on · Phonetic · Odia Unicode\nSettings page unavailable"},
+      // Nothing is typed: the state would mislead.
+      {{true, L::Phonetic, E::Unicode, true, true},
+       "Quillmark Odia — Desktop IME\nTyping stopped: the keyboard hook is blocked"},
+      {{true, L::Phonetic, E::Unicode, true, false},
+       "Quillmark Odia — Desktop IME\nTyping stopped: the keyboard hook is blocked\nSettings page unavailable"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tray_tip_text(c.state), c.tip);
+  // The longest tips still fit the shell's field whole.
+  for (FontEncoding e : {E::Unicode, E::Akruti99, E::Akruti98, E::Akruti06, E::Srilipi}) {
+    for (bool failed : {false, true}) {
+      const std::string tip = tray_tip_text({false, L::Remington, e, failed, false});
+      EXPECT_EQ(std::u16string(tray_tip_field(tip).data()), to_utf16(tip));
+    }
   }
 }
 
