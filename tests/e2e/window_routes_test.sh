@@ -188,6 +188,17 @@ if [ -n "${bx:-}" ]; then
   second_framed() { [ "$(second_origin)" != "$second_before" ]; }
   check "but frames the browser window" second_framed
   second_before=$(second_origin)
+  style() { timeout 20 "$QM_WINE" "$probe_exe" $native style 2>/dev/null | tr -d '\r'; }
+  expect_eq "the native window has a taskbar button, is not topmost and not owned by the bar" \
+    "$(style)" "appwindow=1 topmost=0 toolwindow=0 owned=0 iconic=0"
+  expect_eq "POST /api/window/minimize" "$(api POST /api/window/minimize)" '{"ok":true}'
+  iconic_native() { [ "$(style | sed 's/.*iconic=//')" = 1 ]; }
+  check "minimises the native window" iconic_native
+  timeout 10 xdotool mousemove --sync $((bx + 200)) $((by + 40)) sleep 0.2 mousemove --sync $((bx + 352)) $((by + 15)) \
+    sleep 0.2 mousedown 1 sleep 0.1 mouseup 1
+  restored() { ! iconic_native && native_shown; }
+  check "and the bar's settings button brings it back" restored
+  second_before=$(second_origin)
   expect_eq "POST /api/window/close" "$(api POST /api/window/close)" '{"ok":true}'
   check "hides the native window" native_hidden
   expect_eq "once hidden, POST /api/window/move" "$(api POST /api/window/move '{"dx":10,"dy":-5}')" '{"ok":true}'

@@ -170,7 +170,7 @@ void open_native_settings_window(HWND owner, SettingsWindowState& state) {
   if (window != nullptr) {
     render_settings_layered(window);
     if (!IsWindowVisible(window))
-      SetWindowPos(window, HWND_TOPMOST, at.x, at.y, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT),
+      SetWindowPos(window, HWND_TOP, at.x, at.y, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT),
                    SWP_SHOWWINDOW);
     ShowWindow(window, SW_RESTORE);
     ShowWindow(window, SW_SHOW);
@@ -179,9 +179,13 @@ void open_native_settings_window(HWND owner, SettingsWindowState& state) {
   }
 
   const std::wstring title = to_wide(SETTINGS_WINDOW_TITLE);
-  window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST, SETTINGS_WINDOW_CLASS_NAME, title.c_str(),
-                           WS_POPUP | WS_VISIBLE, at.x, at.y, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT), owner, nullptr,
-                           GetModuleHandleW(nullptr), &state);
+  // A window of its own, as an application's: a taskbar button and an Alt+Tab entry, so
+  // a minimised settings window is always found again; neither topmost nor owned by the
+  // bar (a window owned by a tool window has no button). The minimise box lets the
+  // taskbar button minimise and restore it.
+  window = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW, SETTINGS_WINDOW_CLASS_NAME, title.c_str(),
+                           WS_POPUP | WS_VISIBLE | WS_MINIMIZEBOX | WS_SYSMENU, at.x, at.y, scale.px(SETTINGS_WIDTH),
+                           scale.px(SETTINGS_HEIGHT), nullptr, nullptr, GetModuleHandleW(nullptr), &state);
   if (window == nullptr) return;
   state.window = from_hwnd(window);
   OPEN_WINDOWS.settings.store(state.window, std::memory_order_release);
