@@ -27,6 +27,10 @@ void act(HWND hwnd, ConfirmAction action) {
       SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
       break;
     case ConfirmAction::Close:
+      // Off the screen at once: hiding an activated window can hold this thread for a
+      // while (Wine waits up to two seconds for a window manager to let it go), and a
+      // Cancel that seems to do nothing is clicked again, or given up on.
+      vanish_now(hwnd);
       DestroyWindow(hwnd);
       return_foreground();
       break;

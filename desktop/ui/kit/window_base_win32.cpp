@@ -80,6 +80,11 @@ void note_foreground() {
   user_window = to_hwnd(remember_user_window(from_hwnd(user_window), from_hwnd(fg), is_own_window(fg)));
 }
 
+void vanish_now(HWND hwnd) {
+  // The system owns the region once it is set.
+  if (HRGN none = CreateRectRgn(0, 0, 0, 0); none != nullptr && !SetWindowRgn(hwnd, none, TRUE)) DeleteObject(none);
+}
+
 void take_foreground(HWND ours) {
   note_foreground();
   SetForegroundWindow(ours);

@@ -50,6 +50,11 @@ Rect monitor_work_area(HWND hwnd);
 Rect primary_work_area();
 std::vector<Rect> all_work_areas();
 
+// Takes a window off the screen at once, ahead of the hide or destruction that follows
+// (an empty window region): that hide may keep the thread a while, under Wine up to two
+// seconds with no window manager to let an activated window go.
+void vanish_now(HWND hwnd);
+
 // WM_DPICHANGED: the window takes the rectangle the system suggests for the new scale.
 void apply_suggested_rect(HWND hwnd, LPARAM lparam);
 
