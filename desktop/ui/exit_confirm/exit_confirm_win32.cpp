@@ -68,7 +68,7 @@ LRESULT confirm_message(ConfirmWindowState& state, HWND hwnd, UINT msg, WPARAM w
       SetCursor(LoadCursorW(nullptr, on_button ? IDC_HAND : IDC_ARROW));
       return 1;
     }
-    case WM_KEYDOWN: act(hwnd, confirm_key_down(static_cast<unsigned>(wparam))); return 0;
+    case WM_KEYDOWN: act(hwnd, confirm_key_down(state.focus, static_cast<unsigned>(wparam))); return 0;
     case WM_MOUSEMOVE: {
       const ConfirmZone zone = zone_at(hwnd, lparam);
       act(hwnd, confirm_mouse_move(state.pointer, zone));
@@ -110,6 +110,7 @@ void open_exit_confirmation_window(WindowHandle owner, ConfirmWindowState& state
       owner != 0 ? monitor_work_area(to_hwnd(owner)) : primary_work_area(), scale);
   state.fade = CONFIRM_FADE_START;
   state.pointer = ConfirmPointer{};
+  state.focus = ConfirmZone::ConfirmExitBtn;
   // The bar thread registers the class at start; registering again is harmless and lets
   // the window open even where it did not.
   register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);

@@ -116,6 +116,7 @@ SettingsView gather_settings_view(const SettingsWindowState& state, const HookCo
   view.conv_output = state.converter.output;
   view.conv_feedback = state.converter.feedback;
   view.service_port = service_port();
+  view.focus = state.focus;
   if (hook) {
     // Fresh from the controller: a change made here shows at once, before the bar hears of it.
     const TypingConfig config = hook->get_config();
@@ -170,6 +171,7 @@ class SceneBuilder {
       case 3: info_tab(); break;
       default: break;
     }
+    focus_ring();
     return std::move(scene_);
   }
 
@@ -492,6 +494,17 @@ class SceneBuilder {
       text(content, body, c_.text_primary, converter_text_font(content), TextAlign::Wrapped);
   }
 
+  // The keyboard's focus, around its zone and over everything else.
+  void focus_ring() {
+    if (v_.focus == SettingsZone::None) return;
+    const ZoneRect z = settings_zone_rect(v_.focus);
+    SettingsShape ring;
+    ring.kind = SettingsShape::Kind::FocusRing;
+    ring.rect = {z.left - 2, z.top - 2, z.right + 2, z.bottom + 2};
+    ring.fill = c_.accent;
+    scene_.shapes.push_back(ring);
+  }
+
   void info_tab() {
     two_cards();
     card_title(LEFT_CARD, "Version Control & Build Artifacts");
@@ -530,6 +543,15 @@ void paint_settings_scene(Canvas canvas, const SettingsScene& scene) {
       case SettingsShape::Kind::Wordmark: draw_mono_svg_icon_buf(canvas, r, s.fill, &logo_icon::sample_logo_wordmark); break;
       case SettingsShape::Kind::Glyph:
         if (s.glyph) draw_mono_svg_icon_buf(canvas, r, s.fill, s.glyph);
+        break;
+      case SettingsShape::Kind::FocusRing:
+        // Two pixels wide, inside the rectangle.
+        for (std::int32_t i = 0; i < 2; ++i) {
+          draw_hline(canvas, r.left, r.right, r.top + i, s.fill);
+          draw_hline(canvas, r.left, r.right, r.bottom - 1 - i, s.fill);
+          draw_vline(canvas, r.left + i, r.top, r.bottom, s.fill);
+          draw_vline(canvas, r.right - 1 - i, r.top, r.bottom, s.fill);
+        }
         break;
     }
   }

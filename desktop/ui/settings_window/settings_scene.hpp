@@ -48,6 +48,7 @@ struct SettingsView {
   bool auto_apply_to_apps = false;
   std::string last_target_app;
   std::optional<std::uint16_t> service_port;  // none while no port could be bound
+  SettingsZone focus;                         // the keyboard's, ringed; None before Tab is used
 };
 
 // The appearance, the window's own state, then the typing configuration fresh from the
@@ -83,10 +84,10 @@ float close_cross_coverage(float u, float v);
 float swap_arrows_coverage(float u, float v);
 
 struct SettingsShape {
-  enum class Kind : std::uint8_t { RoundRect, Dot, Logo, Wordmark, Glyph };
+  enum class Kind : std::uint8_t { RoundRect, Dot, Logo, Wordmark, Glyph, FocusRing };
   Kind kind = Kind::RoundRect;
   CoverageSampler glyph = nullptr;  // Glyph
-  ZoneRect rect;               // RoundRect, Logo, Wordmark, Glyph
+  ZoneRect rect;               // RoundRect, Logo, Wordmark, Glyph, FocusRing
   float radius = 0.0f;         // RoundRect corner, Dot radius
   Rgb fill;                    // also the colour of a dot, a glyph, the wordmark, the logo's hexagon
   std::optional<Rgb> border;   // RoundRect outline; the logo's pencil colour

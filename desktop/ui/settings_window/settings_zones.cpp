@@ -44,8 +44,7 @@ constexpr SettingsZone CONVERTER_ZONES[] = {
 
 bool inside(const ZoneRect& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }
 
-template <std::size_t N>
-SettingsZone first_zone_at(const SettingsZone (&zones)[N], int x, int y) {
+SettingsZone first_zone_at(std::span<const SettingsZone> zones, int x, int y) {
   for (SettingsZone z : zones) {
     if (inside(settings_zone_rect(z), x, y)) return z;
   }
@@ -132,14 +131,20 @@ std::optional<std::size_t> settings_zone_tab(SettingsZone zone) {
   }
 }
 
-SettingsZone hit_test_settings_zone(std::size_t tab, int x, int y) {
-  if (SettingsZone z = first_zone_at(HEADER_ZONES, x, y); z != SettingsZone::None) return z;
+std::span<const SettingsZone> settings_header_zones() { return HEADER_ZONES; }
+
+std::span<const SettingsZone> settings_tab_zones(std::size_t tab) {
   switch (tab) {
-    case 0: return first_zone_at(TYPING_ZONES, x, y);
-    case 1: return first_zone_at(APPEARANCE_ZONES, x, y);
-    case 2: return first_zone_at(CONVERTER_ZONES, x, y);
-    default: return SettingsZone::None;
+    case 0: return TYPING_ZONES;
+    case 1: return APPEARANCE_ZONES;
+    case 2: return CONVERTER_ZONES;
+    default: return {};
   }
+}
+
+SettingsZone hit_test_settings_zone(std::size_t tab, int x, int y) {
+  if (SettingsZone z = first_zone_at(settings_header_zones(), x, y); z != SettingsZone::None) return z;
+  return first_zone_at(settings_tab_zones(tab), x, y);
 }
 
 ZoneLook settings_zone_look(SettingsZone zone, SettingsZone hover, SettingsZone pressed) {
@@ -179,6 +184,16 @@ std::uint8_t opacity_at_slider_x(int x) {
 int opacity_fill_width(std::uint8_t percent) {
   const int p = clamp_opacity(percent);
   return static_cast<int>(std::lround(190.0f * static_cast<float>(p - OPACITY_MIN) / 61.0f));
+}
+
+}  // namespace quillmark
+
+namespace quillmark {
+
+std::uint8_t swatch_index_of(std::string_view color_theme) {
+  for (std::size_t i = 0; i < THEME_SWATCHES.size(); ++i)
+    if (THEME_SWATCHES[i].key == color_theme) return static_cast<std::uint8_t>(i);
+  return 0;
 }
 
 }  // namespace quillmark
