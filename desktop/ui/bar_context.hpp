@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -74,7 +75,14 @@ struct BarContext {
   std::string raw_word;
   std::vector<std::string> candidates;
   std::size_t selected_idx = 0;
+  TypingPause typing_pause = TypingPause::None;
 };
+
+inline constexpr std::string_view PAUSE_PASSWORD_TEXT = "Odia paused in password fields";
+inline constexpr std::string_view PAUSE_UNREACHABLE_TEXT = "Odia not available in this window (administrator)";
+// What the bar and the tray tip say instead of the typing state while Odia is on but
+// keys are not composed where they go; none otherwise.
+std::optional<std::string_view> typing_pause_text(bool enabled, TypingPause pause);
 
 // The record as the bar thread first builds it: mirrors seeded from config and the
 // idle opacity.

@@ -50,6 +50,7 @@ BarSnapshot take_bar_snapshot(const BarContextCell& cell,
     snap.raw_word = c.raw_word;
     snap.candidates = c.candidates;
     snap.selected_idx = c.selected_idx;
+    snap.typing_pause = c.typing_pause;
     snap.hovered_zone = c.hovered_zone;
     snap.pressed_zone = c.pressed_zone;
     snap.expand_progress = c.expand_progress;
@@ -66,6 +67,11 @@ std::string_view layout_label(InputLayout layout) {
 
 StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure) {
   StripLayout out;
+  // Nothing of the keys, only why they are not composed.
+  if (const auto pause = typing_pause_text(snap.enabled, snap.typing_pause)) {
+    out.texts.push_back({std::string(*pause), BarFont::Odia, HINT_RECT, TextAlign::Left, t.accent});
+    return out;
+  }
   if (snap.raw_word.empty() || snap.candidates.empty()) {
     out.texts.push_back({std::string(snap.enabled ? HINT_ENABLED : HINT_DISABLED), BarFont::Odia, HINT_RECT,
                          TextAlign::Left, t.text_muted});

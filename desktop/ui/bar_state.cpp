@@ -128,7 +128,8 @@ HitZone bar_button_up(BarContext& ctx, int x, int y) {
 FrameSources hook_frame_sources(const HookController& hook) {
   // By reference: the sources live only for one step, under the lock that keeps
   // the context (and its controller) in place.
-  return {[&hook] { return hook.get_config(); }, [&hook] { return hook.get_live_candidates(); }};
+  return {[&hook] { return hook.get_config(); }, [&hook] { return hook.get_live_candidates(); },
+          [&hook] { return hook.get_typing_pause(); }};
 }
 
 FrameTickResult step_animation(BarContext& ctx, bool pointer_inside, float target_opacity) {
@@ -209,6 +210,14 @@ FrameTickResult mirror_session(BarContext& ctx, const FrameSources& sources) {
         ctx.selected_idx = selected;
         out.repaint_bar = true;
       }
+    }
+  }
+
+  if (sources.get_typing_pause) {
+    if (const TypingPause pause = sources.get_typing_pause(); pause != ctx.typing_pause) {
+      ctx.typing_pause = pause;
+      out.repaint_bar = true;
+      out.config_changed = true;  // the tray's tip says it too
     }
   }
   return out;

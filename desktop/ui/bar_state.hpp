@@ -88,6 +88,7 @@ HitZone bar_button_up(BarContext& ctx, int x, int y);
 struct FrameSources {
   std::function<std::expected<TypingConfig, std::string>()> get_config;
   std::function<std::expected<LiveCandidates, std::string>()> get_live_candidates;
+  std::function<TypingPause()> get_typing_pause;
 };
 FrameSources hook_frame_sources(const HookController& hook);
 

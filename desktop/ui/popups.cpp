@@ -140,8 +140,13 @@ TrayMenuAction tray_menu_choice(unsigned id) {
   }
 }
 
-std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding) {
+std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding, TypingPause pause) {
   std::string tip(TRAY_TIP_TEXT);
+  if (const auto paused = typing_pause_text(enabled, pause)) {
+    tip += "\n";
+    tip += *paused;
+    return tip;
+  }
   tip += enabled ? "\nOdia on" : "\nOdia off";
   tip += layout == InputLayout::Remington ? " · Remington" : " · Phonetic";
   tip += " · ";

@@ -434,7 +434,7 @@ HWND create_floating_bar(BarWindowState& state) {
   const Rect size = bar_window_size(system_scale);
   const std::wstring title = to_wide(BAR_WINDOW_TITLE);
   HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, BAR_CLASS_NAME,
-                              title.c_str(), WS_POPUP | WS_VISIBLE, home.x, home.y, size.width(), size.height(),
+                              title.c_str(), WS_POPUP, home.x, home.y, size.width(), size.height(),
                               nullptr, nullptr,
                               GetModuleHandleW(nullptr), &state);
   if (hwnd == nullptr) return nullptr;
@@ -449,6 +449,8 @@ HWND create_floating_bar(BarWindowState& state) {
   on_session_changed(hwnd);
   watch_foreground(state, hwnd);
   render_layered_bar(hwnd);
+  // Created hidden: a window created visible is activated as it is shown, whatever
+  // WS_EX_NOACTIVATE says, and would take the keyboard from the program in front.
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   place_bar_home(hwnd);
   return hwnd;

@@ -80,13 +80,15 @@ std::string current_tray_tip() {
   bool enabled = false;
   InputLayout layout = InputLayout::Phonetic;
   FontEncoding encoding = FontEncoding::Unicode;
+  TypingPause pause = TypingPause::None;
   if (LockedBarContext* shared = BAR_CTX.get()) {
     BarLock lock(*shared);
     enabled = lock->enabled;
     layout = lock->layout;
     encoding = lock->encoding;
+    pause = lock->typing_pause;
   }
-  return tray_tip_text(enabled, layout, encoding);
+  return tray_tip_text(enabled, layout, encoding, pause);
 }
 
 // Version 4 hides the standard tip unless asked for it.

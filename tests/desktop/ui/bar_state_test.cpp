@@ -202,6 +202,7 @@ BarContext idle_context() {
 struct FakeSession {
   std::expected<TypingConfig, std::string> config = TypingConfig{};
   std::expected<LiveCandidates, std::string> live = LiveCandidates{};
+  TypingPause pause = TypingPause::None;
   int config_reads = 0;
   int live_reads = 0;
   FrameSources sources() {
@@ -212,7 +213,8 @@ struct FakeSession {
             [this] {
               ++live_reads;
               return live;
-            }};
+            },
+            [this] { return pause; }};
   }
 };
 
@@ -366,6 +368,19 @@ TEST(BarState, CompositionMirrorFollowsTheSessionAndErrorsLeaveBothMirrors) {
   EXPECT_FALSE(mirror_session(ctx, session.sources()).repaint_bar);
   EXPECT_EQ(ctx.raw_word, "mun");
   EXPECT_EQ(ctx.selected_idx, 1u);
+}
+
+TEST(BarState, ThePauseIsMirroredAndTheTrayTipFollows) {
+  BarContext ctx = idle_context();
+  FakeSession session;
+  for (TypingPause pause : {TypingPause::PasswordField, TypingPause::None, TypingPause::Unreachable}) {
+    session.pause = pause;
+    const FrameTickResult r = mirror_session(ctx, session.sources());
+    EXPECT_TRUE(r.repaint_bar);
+    EXPECT_TRUE(r.config_changed);
+    EXPECT_EQ(ctx.typing_pause, pause);
+    EXPECT_EQ(mirror_session(ctx, session.sources()), FrameTickResult{});
+  }
 }
 
 TEST(BarState, LeavingTheBarClearsTheHoveredZone) {
