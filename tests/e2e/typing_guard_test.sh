@@ -89,6 +89,7 @@ strip() {  # strip <name>: the bar's lower strip, saved and summed
   import -window root -crop "${bar_w}x$((bar_h - 30))+$bar_x+$((bar_y + 30))" +repage "$shots/guard-$1.png" 2>/dev/null
   qm_region_sum "$bar_x" $((bar_y + 30)) "$bar_w" $((bar_h - 30))
 }
+set_config true  # a fresh word: the strip shows its hint
 send_cmd clear
 hint=$(strip hint)
 send_cmd password
@@ -108,9 +109,9 @@ send_cmd text
 sleep 0.5
 [ "$(strip focus-left)" = "$hint" ] && pass "the strip comes back once the focus leaves the field" ||
   fail "the strip comes back once the focus leaves the field"
-timeout 10 xdotool type --delay 60 -- 'ka'
-timed_wait 10 text_is 'କା' && pass "composing again after the password field" ||
-  fail "composing again after the password field: '$(text)'"
+timeout 10 xdotool type --delay 60 -- 'mun'
+timed_wait 10 text_is 'ମୁଁ' && pass "composing again after the password field" ||
+  fail "composing again after the password field: '$(text)', the password field has '$(secret)'"
 
 # --- Ctrl+Space held for two seconds: the system repeats the press about thirty
 # times a second; typing switches once.
