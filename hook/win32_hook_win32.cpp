@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/text.hpp"
+#include "hook/focus_password_win32.hpp"
 #include "hook/hook_controller.hpp"
 #include "hook/key_handler.hpp"
 #include "hook/win32_hook.hpp"
@@ -38,6 +39,8 @@ static_assert(sizeof(std::uintptr_t) == sizeof(ULONG_PTR) && sizeof(std::uintptr
 namespace {
 
 constexpr UINT WM_QM_DROP_KEYBOARD_HOOK = WM_APP + 0x51;
+// The accessibility answer about the focus changed: look at where keys go again.
+constexpr UINT WM_QM_FOCUS_ANSWERED = WM_APP + 0x52;
 
 // Touched only on the hook thread, except the thread id.
 HHOOK keyboard_hook = nullptr;
@@ -127,7 +130,8 @@ TypingPause current_pause() {
   HWND fg = GetForegroundWindow();
   if (facts.input_desktop_ours && fg) {
     facts.injection_reaches = foreground_accepts();
-    facts.password_field = facts.injection_reaches && focused_control_is_password(fg);
+    facts.password_field =
+        facts.injection_reaches && (focused_control_is_password(fg) || focus_reported_password(fg));
   }
   const TypingPause pause = typing_pause_for(facts);
   set_typing_pause(pause);
@@ -135,7 +139,14 @@ TypingPause current_pause() {
 }
 
 // The foreground or the focus moved: the bar follows at once, not at the next key.
-void CALLBACK focus_event_proc(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) { (void)current_pause(); }
+void CALLBACK focus_event_proc(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object_id, LONG child_id, DWORD, DWORD) {
+  if (event == EVENT_OBJECT_FOCUS && hwnd) ask_whether_focus_is_password(hwnd, object_id, child_id);
+  (void)current_pause();
+}
+
+void post_focus_answered() {
+  if (const DWORD id = hook_thread_id.load()) PostThreadMessageW(id, WM_QM_FOCUS_ANSWERED, 0, 0);
+}
 
 // The timeout the system holds one low-level hook call to; none when unset.
 std::optional<std::uint32_t> configured_hook_timeout() {
@@ -316,6 +327,7 @@ void run_message_loop(HookStartSignal& started) {
   SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, focus_event_proc, 0, 0,
                   WINEVENT_OUTOFCONTEXT);
   SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, focus_event_proc, 0, 0, WINEVENT_OUTOFCONTEXT);
+  start_focus_password_watch(post_focus_answered);
   (void)current_pause();
 
   MSG msg;
@@ -330,6 +342,10 @@ void run_message_loop(HookStartSignal& started) {
       // The secure desktop tells no events: the bar learns of it here.
       (void)current_pause();
       hook_watchdog.tick(watchdog_port(), hook_memory.word);
+      continue;
+    }
+    if (msg.hwnd == nullptr && msg.message == WM_QM_FOCUS_ANSWERED) {
+      (void)current_pause();
       continue;
     }
     if (msg.hwnd == nullptr && msg.message == WM_QM_DROP_KEYBOARD_HOOK) {

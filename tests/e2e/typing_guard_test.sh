@@ -113,25 +113,33 @@ timeout 10 xdotool type --delay 60 -- 'mun'
 timed_wait 10 text_is 'ମୁଁ' && pass "composing again after the password field" ||
   fail "composing again after the password field: '$(text)', the password field has '$(secret)'"
 
-# --- Ctrl+Space held for two seconds: the system repeats the press about thirty
-# times a second; typing switches once.
-hold() {  # hold <seconds> <keys...>
-  local s=$1; shift
-  timeout 10 xdotool keydown "$@"
-  sleep "$s"
-  local keys=("$@") i
-  for ((i = ${#keys[@]} - 1; i >= 0; i--)); do timeout 10 xdotool keyup "${keys[$i]}"; done
-}
+# --- Ctrl+Space held for two seconds: the system repeats the press several times a
+# second; typing switches once, and stays switched while the keys are held.
 set_config false
 send_cmd clear
-hold 1 x
+timeout 10 xdotool keydown x
+sleep 1
+timeout 10 xdotool keyup x
 repeats=$(text | tr -cd x | wc -c)
 echo "# x held for a second arrived $repeats times"
-[ "$repeats" -gt 5 ] || echo "# the X server repeats no held key here: the next case shows little"
-hold 2 ctrl space
-check "Ctrl+Space held for two seconds switches typing once" enabled_is true
-hold 2 ctrl space
-check "held again, it switches back once" enabled_is false
+[ "$repeats" -gt 3 ] || echo "# the X server repeats no held key here: the next cases show little"
+send_cmd clear
+hold_ctrl_space() {  # hold_ctrl_space <the state expected while held>: samples it 10 times in 2 s
+  local samples="" i
+  timeout 10 xdotool keydown ctrl keydown space
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    sleep 0.2
+    samples="$samples $(config_enabled)"
+  done
+  timeout 10 xdotool keyup space keyup ctrl
+  echo "# while held: $samples"
+  [ -z "$(echo "$samples" | tr ' ' '\n' | grep -v "^$1\$" | grep .)" ]
+}
+hold_ctrl_space true && pass "Ctrl+Space held for two seconds switches typing once" ||
+  fail "Ctrl+Space held for two seconds switches typing once"
+check "and it stays switched on once released" enabled_is true
+hold_ctrl_space false && pass "held again, it switches back once" || fail "held again, it switches back once"
+text_is '' && pass "no held space reached the application" || fail "no held space reached the application: '$(text)'"
 
 if [ "${failures:-0}" -gt 0 ]; then
   echo "typing guard end-to-end: $failures case(s) failed"
