@@ -433,8 +433,12 @@ HWND create_floating_bar(BarWindowState& state) {
   const HomePosition home = home_position(primary_work_area(), system_scale);
   const Rect size = bar_window_size(system_scale);
   const std::wstring title = to_wide(BAR_WINDOW_TITLE);
+  // Created hidden, shown below without activation. WS_SYSMENU shows nothing without a
+  // caption; an X11 host (Wine) takes a popup with a system menu for a window of its
+  // window manager, which gives the keyboard back to the program in front after one of
+  // our menus took it.
   HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, BAR_CLASS_NAME,
-                              title.c_str(), WS_POPUP, home.x, home.y, size.width(), size.height(),
+                              title.c_str(), WS_POPUP | WS_SYSMENU, home.x, home.y, size.width(), size.height(),
                               nullptr, nullptr,
                               GetModuleHandleW(nullptr), &state);
   if (hwnd == nullptr) return nullptr;
