@@ -233,14 +233,16 @@ press F6
 type_keys 'a'
 compare_text "F6 ends the word" 'କହଅ'
 
-# A dead key (Shift+6 gives a dead circumflex here): composed like any key in the
-# phonetic layout, ^ being the explicit virama, and nothing pending in the application.
+# Shift+6 is a dead circumflex in the X keymap. Wine 8 does not hold it as a dead key (its
+# translation is a plain ^, and the application writes ^a for ^ then a), so these cases
+# only show that the key reaches the phonetic scheme (^ is the explicit virama) and the
+# application alike; the dead-key answer of Windows (-1 and the spacing ^) is tested natively.
 begin true phonetic unicode
 type_keys 'k'
 press shift+6
 type_keys 'a'
 compare_text "a dead key is composed in the phonetic layout" 'କ୍ଅ'
-# Off, the application keeps its dead key (Wine writes the accent, then the letter).
+# Off, the application gets the key as it is.
 begin false phonetic unicode
 press shift+6
 type_keys 'a'
