@@ -212,6 +212,11 @@ fast_passage "a passage at 10 ms a key (1)" 'mun aaji kaNa khaibi? aame sabu gha
 fast_passage "a passage at 10 ms a key (2)" 'odisha ra rajadhani bhubaneswara atey.' 'ଓଡ଼ିଶା ର ରଜଧନି ଭୁବନେସ୍ବର ଅତେଯ.'
 fast_passage "a passage at 10 ms a key (3)" 'pilamane school ku jaanti o padhanti.' 'ପିଲମନେ ସ୍ଚୂଲ କୁ ଜାନ୍ତି ଓ ପଧନ୍ତି.'
 fast_passage "a passage at 10 ms a key (4)" 'mo naa ramesh, mun kataka re rahe.' 'ମୋ ନା ରମେଶ, ମୁଁ କତକ ରେ ରହେ.'
+# A busy program reads its keys late: they reach the hook long after they were typed.
+send_cmd target "slow 40"
+fast_passage "a passage at 10 ms a key into a busy program" 'mun aaji kaNa khaibi? aame sabu ghara ku jiba.' \
+  'ମୁଁ ଆଜି କଣ ଖାଇବି? ଆମେ ସବୁ ଘର କୁ ଜିବ.'
+send_cmd target "slow 0"
 
 # A paste mid-word ends the word: the next key's correction would erase the pasted text.
 begin true phonetic unicode

@@ -8,6 +8,8 @@
 //   password     moves the focus to a password field (ES_PASSWORD) below the control
 //   text         moves the focus back to the control
 //   clip <s>     puts the UTF-8 text s on the clipboard
+//   slow <ms>    from now on takes ms milliseconds over every character, as a busy
+//                program does: the keys typed meanwhile wait in the queue
 // The command file is deleted once carried out. The password field's text goes to
 // <dir>\password.txt the same way. At start it writes the screen
 // rectangle of the control to <dir>\target.rect as "left top right bottom".
@@ -32,6 +34,7 @@ HWND password = nullptr;
 std::string last_written;
 std::string last_password;
 bool written_once = false;
+DWORD slow_ms = 0;
 
 std::wstring path(const wchar_t* name) { return dir + L"\\" + name; }
 
@@ -111,6 +114,8 @@ void tick() {
       SetFocus(password);
     } else if (cmd == "text") {
       SetFocus(edit);
+    } else if (cmd.rfind("slow ", 0) == 0) {
+      slow_ms = static_cast<DWORD>(std::strtoul(cmd.c_str() + 5, nullptr, 10));
     } else if (cmd.rfind("clip ", 0) == 0) {
       set_clipboard(cmd.substr(5));
     } else if (cmd.rfind("inject ", 0) == 0) {
@@ -183,6 +188,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdline, int) {
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+    if (msg.message == WM_CHAR && slow_ms != 0) Sleep(slow_ms);
   }
   return 0;
 }
