@@ -36,9 +36,20 @@ bool ends_word(InputLayout layout, char32_t ch) {
 
 }  // namespace
 
+void TypingSession::commit_word() {
+  if (suggest_settings.learn && !raw_buffer.empty() && selected_candidate > 0 &&
+      selected_candidate < candidates_unicode.size())
+    user_words.learn(raw_buffer, candidates_unicode[selected_candidate]);
+  reset();
+}
+
 KeyDelta TypingSession::process_char(char32_t ch) {
-  if (!config.enabled || ends_word(config.layout, ch)) {
+  if (!config.enabled) {
     reset();
+    return KeyDelta::pass_through();
+  }
+  if (ends_word(config.layout, ch)) {
+    commit_word();
     return KeyDelta::pass_through();
   }
   append_utf8(raw_buffer, ch);
@@ -90,7 +101,14 @@ std::string TypingSession::refresh_candidates_and_render() {
     candidates_unicode.assign(1, unicode);
     selected_candidate = 0;
   } else {
-    candidates_unicode = generate_phonetic_candidates(raw_buffer, config.odia_numerals);
+    if (suggest_settings.suggest || suggest_settings.learn) {
+      static const Lexicon NO_WORDS;
+      const Lexicon& words = !suggest_settings.suggest ? NO_WORDS : lexicon ? *lexicon : shipped_lexicon();
+      candidates_unicode =
+          suggested_candidates(raw_buffer, config.odia_numerals, suggest_settings, words, user_words);
+    } else {
+      candidates_unicode = generate_phonetic_candidates(raw_buffer, config.odia_numerals);
+    }
     if (candidates_unicode.empty()) {
       unicode = phonetic_to_unicode(raw_buffer, config.odia_numerals);
     } else {

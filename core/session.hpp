@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "core/encoding.hpp"
+#include "core/lexicon.hpp"
+#include "core/suggest.hpp"
+#include "core/user_words.hpp"
 
 namespace quillmark {
 
@@ -40,10 +43,18 @@ class TypingSession {
   std::string rendered_buffer;
   std::vector<std::string> candidates_unicode;
   std::size_t selected_candidate = 0;
+  // Word suggestions and learning. All off (the default), every candidate list and
+  // every key's result is the phonetic layout's own.
+  SuggestSettings suggest_settings;
+  UserWords user_words;
+  const Lexicon* lexicon = nullptr;  // null: the shipped lexicon
 
   explicit TypingSession(TypingConfig cfg = {});
 
   void reset();
+  // Ends the word as the user left it: a candidate reached with Tab is learned for
+  // this Roman word (when learning is on), then the session forgets the word.
+  void commit_word();
   void set_config(TypingConfig cfg);
   KeyDelta process_char(char32_t ch);
   KeyDelta process_backspace();

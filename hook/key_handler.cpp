@@ -37,9 +37,10 @@ FocusSnapshot settle_word(KeyPort& port, TypingSession& session, WordGuard& guar
   return here;
 }
 
-// A key that is not to be composed after all: the word ends and the key goes on.
+// A key that is not to be composed after all: the word ends as it stands (a choice
+// made with Tab is learned) and the key goes on.
 KeyVerdict end_word_and_pass(TypingSession& session, WordGuard& guard) {
-  session.reset();
+  session.commit_word();
   guard.word_ended();
   return KeyVerdict::PassOn;
 }
