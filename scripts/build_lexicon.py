@@ -14,7 +14,8 @@ Sources, both openly licensed Debian packages (the build never needs them, only 
 Words of the catalogues that the word list lacks are added with their counts.
 
 Every word is put in NFC and in the forms the engine writes: no joiners, ୱ for ଵ, ୟ for
-ଯ with nukta, the nukta letters as consonant + nukta. An entry with punctuation or Latin
+ଯ with nukta and for ଯ after a halant (the ya-phala), the nukta letters as consonant +
+nukta. An entry with punctuation or Latin
 letters gives its runs of Odia characters; a run that is not a well-formed sequence of
 Odia letters and signs is dropped (signs that stand where no consonant carries them,
 Odia digits, runs longer than 30 characters).
@@ -50,7 +51,9 @@ RUN = re.compile(r"[\u0B00-\u0B7F\u200C\u200D]+")
 
 def normalize(word):
     w = unicodedata.normalize("NFC", word).replace("\u200C", "").replace("\u200D", "")
-    return w.replace("\u0B35", "\u0B71").replace("\u0B2F\u0B3C", "\u0B5F")
+    w = w.replace("\u0B35", "\u0B71").replace("\u0B2F\u0B3C", "\u0B5F")
+    # The ya-phala: the engine writes ya after a consonant as ୟ (both show the same sign).
+    return w.replace("\u0B4D\u0B2F", "\u0B4D\u0B5F")
 
 
 def well_formed(word):

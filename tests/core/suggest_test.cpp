@@ -103,10 +103,11 @@ TEST(Lexicon, TheShippedOneIsWholeAndNormalised) {
     SCOPED_TRACE(w);
     EXPECT_TRUE(lex.contains(w));
   }
-  // The engine's forms: no ଵ, no ଯ with nukta, no precomposed ଡ଼ ଢ଼, no joiners.
+  // The engine's forms: no ଵ, no ଯ with nukta or after a halant, no precomposed ଡ଼ ଢ଼,
+  // no joiners.
   for (std::size_t i = 0; i < lex.size(); ++i) {
     const std::string& w = lex.word(i).odia;
-    for (const std::string_view bad : {"\u0B35", "\u0B2F\u0B3C", "\u0B5C", "\u0B5D", "\u200C", "\u200D"})
+    for (const std::string_view bad : {"\u0B35", "\u0B2F\u0B3C", "\u0B4D\u0B2F", "\u0B5C", "\u0B5D", "\u200C", "\u200D"})
       ASSERT_EQ(w.find(bad), std::string::npos) << w;
   }
 }
