@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <cstdint>
 #include <tuple>
 
@@ -11,7 +12,30 @@ namespace quillmark {
 
 namespace {
 
-enum Group : std::uint8_t { ExactRoman, SameLength, Completion };
+enum Group : std::uint8_t { ExactRoman, SameLength, Inflected, Completion };
+
+// Case and number endings that Odia writes joined to the word: a lexicon word with one
+// of them is a word too, though the list may not hold that form.
+constexpr std::string_view ENDINGS[] = {
+    "କୁ", "ରେ", "ର", "ରୁ", "ଟି", "ଟା", "ଟିଏ", "ଟିକୁ", "ଟିରେ", "ଟିର", "ଙ୍କ", "ଙ୍କୁ", "ଙ୍କର", "ଠାରୁ",
+    "ମାନେ", "ମାନଙ୍କ", "ମାନଙ୍କୁ", "ମାନଙ୍କର", "ଗୁଡ଼ିକ", "ଗୁଡ଼ିକୁ", "ଗୁଡ଼ିକର", "ଗୁଡ଼ିକରେ"};
+
+struct Ending {
+  std::string_view odia;
+  std::string units;
+};
+
+const std::vector<Ending>& endings() {
+  static const std::vector<Ending> all = [] {
+    std::vector<Ending> out;
+    for (const std::string_view e : ENDINGS) out.push_back({e, loose_key_of_odia(e).units});
+    return out;
+  }();
+  return all;
+}
+
+// The shortest stem an ending is looked for on, in units.
+constexpr std::size_t MIN_STEM_UNITS = 3;
 
 struct Found {
   std::string_view odia;
@@ -72,6 +96,12 @@ class Collector {
       if (!nasal || has_candrabindu(odia)) add(odia, group, 0, distance(typed, loose_key_of_odia(odia)) + nasal);
   }
 
+  // A word made here (a stem and its ending): kept alive as long as the collector.
+  void add_made(std::string odia, Group group, std::uint32_t count, std::uint32_t dist) {
+    made_.push_back(std::move(odia));
+    add(made_.back(), group, count, dist);
+  }
+
   std::vector<std::string> best(std::size_t limit) {
     // A word is found at most three times (the user's, same length, completion).
     const std::size_t n = std::min(limit * 3, found_.size());
@@ -88,6 +118,7 @@ class Collector {
   const Lexicon& lexicon_;
   const UserWords& user_;
   std::vector<Found> found_;
+  std::deque<std::string> made_;
 };
 
 bool has_unit_no_word_has(const LooseKey& key) { return key.units.find('#') != std::string::npos; }
@@ -107,6 +138,19 @@ std::vector<std::string> suggest_words(std::string_view roman, const Lexicon& le
     const LooseKey nasal = loose_key_of_roman(shorter);
     found.lexicon_words(lexicon.exact(nasal.units), typed, SameLength, true);
     found.personal_words(nasal.units, typed, SameLength, true);
+  }
+
+  // A lexicon word with an ending joined to it.
+  for (const Ending& e : endings()) {
+    if (typed.units.size() < e.units.size() + MIN_STEM_UNITS || !typed.units.ends_with(e.units)) continue;
+    const std::string_view stem_units = std::string_view(typed.units).substr(0, typed.units.size() - e.units.size());
+    for (const std::uint32_t i : lexicon.exact(stem_units)) {
+      const LexiconWord& w = lexicon.word(i);
+      std::string made = w.odia + std::string(e.odia);
+      const LooseKey key = loose_key_of_odia(made);
+      if (key.units != typed.units) continue;  // the ending did not join as typed
+      found.add_made(std::move(made), Inflected, w.count, distance(typed, key));
+    }
   }
 
   // A final consonant's inherent a may be the start of any vowel of a longer word.

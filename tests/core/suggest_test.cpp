@@ -159,6 +159,16 @@ TEST(Suggest, RanksByPicksThenFrequencyThenCloseness) {
   EXPECT_NE(std::find(got.begin(), got.end(), "ବସାଟି"), got.end());
 }
 
+TEST(Suggest, AWordWithAnEndingTheListLacks) {
+  const UserWords none;
+  // ଭାଷାରେ is in the list; ଭାଷାକୁ too; ଭାଷାମାନେ is not, but ଭାଷା and the ending are.
+  // Same-length words of the list come before made ones, made ones before completions.
+  EXPECT_EQ(suggest_words("bhasamane", fixture(), none), (List{"ଭାଷାମାନେ", "ବସାମାନେ", "ଭାସମାନେ", "ବାସମାନେ"}));
+  EXPECT_EQ(suggest_words("bhasaku", fixture(), none)[0], "ଭାଷାକୁ");
+  // Only on a stem of three units or more: kaku is no କ + କୁ.
+  EXPECT_TRUE(suggest_words("kaku", fixture(), none).empty());
+}
+
 TEST(Suggest, Placement) {
   const List phonetic = {"ଭସ", "ଭସ୍", "ବସ"};
   const List suggestions = {"ଭାଷା", "ବସା", "ଭସ"};
