@@ -37,9 +37,12 @@ bool ends_word(InputLayout layout, char32_t ch) {
 }  // namespace
 
 void TypingSession::commit_word() {
-  if (suggest_settings.learn && !raw_buffer.empty() && selected_candidate > 0 &&
-      selected_candidate < candidates_unicode.size())
-    user_words.learn(raw_buffer, candidates_unicode[selected_candidate]);
+  if (suggest_settings.learn && !raw_buffer.empty() && selected_candidate < candidates_unicode.size()) {
+    const std::string& chosen = candidates_unicode[selected_candidate];
+    const std::string* learned = user_words.learned_for(raw_buffer);
+    // A learned choice used again is kept as recently used, so the cap keeps it.
+    if (selected_candidate > 0 || (learned != nullptr && *learned == chosen)) user_words.learn(raw_buffer, chosen);
+  }
   reset();
 }
 

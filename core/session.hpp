@@ -53,7 +53,8 @@ class TypingSession {
 
   void reset();
   // Ends the word as the user left it: a candidate reached with Tab is learned for
-  // this Roman word (when learning is on), then the session forgets the word.
+  // this Roman word (when learning is on; a learned choice used again counts as
+  // recently used), then the session forgets the word.
   void commit_word();
   void set_config(TypingConfig cfg);
   KeyDelta process_char(char32_t ch);

@@ -249,6 +249,15 @@ ImportReport UserWords::import_dictionary(std::string_view text) {
   return report;
 }
 
+std::optional<UserWordsTexts> UserWords::texts_since(std::uint64_t learned_revision,
+                                                     std::uint64_t dictionary_revision) const {
+  UserWordsTexts t{learned_revision_, dictionary_revision_, {}, {}};
+  if (learned_revision != learned_revision_) t.learned = learned_text();
+  if (dictionary_revision != dictionary_revision_) t.dictionary = dictionary_text();
+  if (!t.learned && !t.dictionary) return std::nullopt;
+  return t;
+}
+
 void UserWords::changed_dictionary() {
   ++revision_;
   ++dictionary_revision_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -50,6 +51,14 @@ bool is_valid_roman_word(std::string_view roman);
 // MAX_USER_WORD_BYTES.
 bool is_valid_odia_word(std::string_view odia);
 
+// The texts of the parts that changed since the revisions given (what a saver writes).
+struct UserWordsTexts {
+  std::uint64_t learned_revision = 0;
+  std::uint64_t dictionary_revision = 0;
+  std::optional<std::string> learned;
+  std::optional<std::string> dictionary;
+};
+
 class UserWords {
  public:
   // Learning. learn makes odia the first candidate for roman next time.
@@ -76,6 +85,9 @@ class UserWords {
   std::uint64_t revision() const { return revision_; }
   std::uint64_t learned_revision() const { return learned_revision_; }
   std::uint64_t dictionary_revision() const { return dictionary_revision_; }
+
+  // None when neither part changed since the revisions given.
+  std::optional<UserWordsTexts> texts_since(std::uint64_t learned_revision, std::uint64_t dictionary_revision) const;
 
   // Text forms. The dictionary's is the exchange format: "roman<TAB>odia" lines.
   std::string learned_text() const;

@@ -18,6 +18,7 @@ SharedSession& global_session() {
 
 namespace {
 std::atomic<SessionListener> session_listener{nullptr};
+std::atomic<SessionListener> words_listener{nullptr};
 }
 
 void set_session_listener(SessionListener listener) noexcept {
@@ -26,6 +27,14 @@ void set_session_listener(SessionListener listener) noexcept {
 
 void notify_session_changed() noexcept {
   if (SessionListener listener = session_listener.load(std::memory_order_acquire)) listener();
+}
+
+void set_words_listener(SessionListener listener) noexcept {
+  words_listener.store(listener, std::memory_order_release);
+}
+
+void notify_words_changed() noexcept {
+  if (SessionListener listener = words_listener.load(std::memory_order_acquire)) listener();
 }
 
 void HookStartSignal::report(std::expected<void, std::string> result) {
@@ -114,6 +123,29 @@ std::expected<LiveCandidates, std::string> HookController::get_live_candidates()
   SharedSession& shared = global_session();
   std::lock_guard lock(shared.mutex);
   return shared.session.get_live_candidates();
+}
+
+SuggestSettings HookController::get_suggest_settings() const {
+  SharedSession& shared = global_session();
+  std::lock_guard lock(shared.mutex);
+  return shared.session.suggest_settings;
+}
+
+void HookController::update_suggest_settings(const SuggestSettings& settings) const {
+  SharedSession& shared = global_session();
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.session.suggest_settings = settings;
+    shared.session.reset();
+  }
+  notify_session_changed();
+}
+
+std::optional<UserWordsTexts> HookController::user_words_texts(std::uint64_t learned_revision,
+                                                               std::uint64_t dictionary_revision) const {
+  SharedSession& shared = global_session();
+  std::lock_guard lock(shared.mutex);
+  return shared.session.user_words.texts_since(learned_revision, dictionary_revision);
 }
 
 }  // namespace quillmark

@@ -57,6 +57,14 @@ KeyVerdict handle_routed_key(const KeyEvent& event, KeyRoute route, KeyPort& por
 
   const std::uint64_t before_lock = port.now_ms();
   std::lock_guard lock(shared.mutex);
+  // Destroyed before the lock is released: marks a key that changed the user's words.
+  struct WordsWatch {
+    SharedSession& shared;
+    std::uint64_t before;
+    ~WordsWatch() {
+      if (shared.session.user_words.revision() != before) shared.words_changed.store(true, std::memory_order_release);
+    }
+  } words_watch{shared, shared.session.user_words.revision()};
   const std::uint64_t after_lock = port.now_ms();
   const std::uint64_t lock_wait_ms = after_lock > before_lock ? after_lock - before_lock : 0;
   TypingSession& session = shared.session;
@@ -114,6 +122,7 @@ KeyVerdict run_keyboard_procedure(const KeyEvent& event, KeyPort& port, SharedSe
     // A key that reached the session may have changed the word or the configuration:
     // told once its lock is released.
     if (route != KeyRoute::PassOn) notify_session_changed();
+    if (shared.words_changed.exchange(false, std::memory_order_acq_rel)) notify_words_changed();
     // The system gives up on a hook that keeps it waiting and passes the key
     // on itself; the application may then hold the Latin letter too.
     if (call_was_slow(started, port.now_ms())) guard.end_word();

@@ -52,13 +52,6 @@ LoadedSuggestions load_suggestions(const std::filesystem::path& folder);
 std::expected<void, std::string> save_suggest_settings(const std::filesystem::path& folder,
                                                        const SuggestSettings& settings);
 
-// The texts of the parts that changed since the revisions given; none when neither did.
-struct UserWordsTexts {
-  std::uint64_t learned_revision = 0;
-  std::uint64_t dictionary_revision = 0;
-  std::optional<std::string> learned;
-  std::optional<std::string> dictionary;
-};
 using UserWordsSnapshot =
     std::function<std::optional<UserWordsTexts>(std::uint64_t learned_revision, std::uint64_t dictionary_revision)>;
 

@@ -113,11 +113,7 @@ TEST(SuggestionFiles, TheSaverWritesOnlyWhatChangedAndRetriesAfterAFailure) {
   const auto snapshot = [&](std::uint64_t learned, std::uint64_t dictionary) -> std::optional<UserWordsTexts> {
     std::lock_guard lock(m);
     ++snapshots;
-    UserWordsTexts t{words.learned_revision(), words.dictionary_revision(), {}, {}};
-    if (learned != t.learned_revision) t.learned = words.learned_text();
-    if (dictionary != t.dictionary_revision) t.dictionary = words.dictionary_text();
-    if (!t.learned && !t.dictionary) return std::nullopt;
-    return t;
+    return words.texts_since(learned, dictionary);
   };
   UserWordsSaver saver(dir.path(), snapshot, words.learned_revision(), words.dictionary_revision());
   saver.request();
