@@ -76,12 +76,18 @@ KeyDelta TypingSession::process_backspace() {
   return KeyDelta{true, backspaces, std::move(insert_text), std::move(new_rendered)};
 }
 
-KeyDelta TypingSession::process_tab_cycle() {
+KeyDelta TypingSession::process_tab_cycle() { return step_candidate(1); }
+
+KeyDelta TypingSession::process_tab_back() {
+  return step_candidate(candidates_unicode.empty() ? 0 : candidates_unicode.size() - 1);
+}
+
+KeyDelta TypingSession::step_candidate(std::size_t forward) {
   if (!config.enabled || raw_buffer.empty() || candidates_unicode.size() < 2) {
     reset();
     return KeyDelta::pass_through();
   }
-  selected_candidate = (selected_candidate + 1) % candidates_unicode.size();
+  selected_candidate = (selected_candidate + forward) % candidates_unicode.size();
   std::string new_rendered = unicode_to_akruti(candidates_unicode[selected_candidate], config.encoding);
   auto [backspaces, insert_text] = compute_diff(rendered_buffer, new_rendered);
   rendered_buffer = new_rendered;

@@ -60,9 +60,15 @@ class TypingSession {
   KeyDelta process_char(char32_t ch);
   KeyDelta process_backspace();
   KeyDelta process_tab_cycle();
+  // Shift+Tab with suggestions on: the previous candidate, wrapping to the last.
+  KeyDelta process_tab_back();
   LiveCandidates get_live_candidates() const;
   std::string refresh_candidates_and_render();
   static std::pair<std::size_t, std::string> compute_diff(std::string_view old_text, std::string_view new_text);
+
+ private:
+  // Moves the selection `forward` places round the list (Tab: 1; Shift+Tab: count - 1).
+  KeyDelta step_candidate(std::size_t forward);
 };
 
 }  // namespace quillmark

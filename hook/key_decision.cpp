@@ -24,7 +24,7 @@ KeyRoute route_key(const KeyEvent& event, const ModifierState& mods) {
   if (mods.ctrl && !mods.alt && !mods.win && vk == VKEY_SPACE) return KeyRoute::Toggle;
   if (mods.ctrl || mods.alt || mods.win) return KeyRoute::ResetAndPassOn;
   if (is_navigation_or_commit_vk(vk)) return KeyRoute::ResetAndPassOn;
-  if (vk == VKEY_TAB) return KeyRoute::TabCycle;
+  if (vk == VKEY_TAB) return mods.shift ? KeyRoute::TabBack : KeyRoute::TabCycle;
   if (vk == VKEY_BACK) return KeyRoute::Backspace;
   if (vk == VKEY_SHIFT || vk == VKEY_CAPITAL || vk == VKEY_LSHIFT || vk == VKEY_RSHIFT) return KeyRoute::PassOn;
   return KeyRoute::Translate;

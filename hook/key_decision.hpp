@@ -68,6 +68,7 @@ struct ModifierState {
   bool ctrl = false;
   bool alt = false;
   bool win = false;
+  bool shift = false;  // only Tab asks: Shift+Tab walks back when suggestions are on
 };
 
 bool is_navigation_or_commit_vk(std::uint16_t vk);
@@ -80,6 +81,7 @@ enum class KeyRoute {
   Toggle,          // Ctrl+Space: swallowed, typing switched
   ResetAndPassOn,  // ends the word, reaches the application
   TabCycle,        // process_tab_cycle
+  TabBack,         // Shift+Tab: process_tab_back with suggestions on, else as TabCycle
   Backspace,       // process_backspace
   Translate,       // needs the key's character
 };

@@ -79,6 +79,7 @@ KeyVerdict handle_routed_key(const KeyEvent& event, KeyRoute route, KeyPort& por
     case KeyRoute::ResetAndPassOn:
       return end_word_and_pass(session, guard);
     case KeyRoute::TabCycle:
+    case KeyRoute::TabBack:
     case KeyRoute::Backspace: {
       // Typing off: the session would answer pass-through anyway.
       if (!session.config.enabled) return KeyVerdict::PassOn;
@@ -87,8 +88,13 @@ KeyVerdict handle_routed_key(const KeyEvent& event, KeyRoute route, KeyPort& por
       // A window that refuses synthetic input gets the key itself, and the word
       // is left alone: a swallowed key would simply be lost there.
       if (!port.foreground_accepts_injection()) return KeyVerdict::PassOn;
-      const KeyDelta delta =
-          route == KeyRoute::TabCycle ? session.process_tab_cycle() : session.process_backspace();
+      // Shift+Tab walks back only where suggestions made the list long; otherwise it
+      // is the Tab of the phonetic layout.
+      const bool back = route == KeyRoute::TabBack &&
+                        (session.suggest_settings.suggest || session.suggest_settings.learn);
+      const KeyDelta delta = route == KeyRoute::Backspace ? session.process_backspace()
+                             : back                       ? session.process_tab_back()
+                                                          : session.process_tab_cycle();
       return inject_or_pass(delta, here, port, session, guard);
     }
     case KeyRoute::Translate: {

@@ -53,6 +53,7 @@ ModifierState read_modifiers() {
   mods.ctrl = is_key_down(VKEY_CONTROL);
   mods.alt = is_key_down(VKEY_MENU) || is_key_down(VKEY_LMENU) || is_key_down(VKEY_RMENU);
   mods.win = is_key_down(VKEY_LWIN) || is_key_down(VKEY_RWIN);
+  mods.shift = is_key_down(VKEY_SHIFT) || is_key_down(VKEY_LSHIFT) || is_key_down(VKEY_RSHIFT);
   return mods;
 }
 

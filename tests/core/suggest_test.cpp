@@ -366,6 +366,24 @@ TEST(SuggestSession, SuggestionsComeSecondAndTabReachesThem) {
   EXPECT_EQ(type(best, "bhasa").deltas.back().composed_preview, "ଭାଷା");
 }
 
+TEST(SuggestSession, TabBackWalksTheOtherWay) {
+  TypingSession s(phonetic());
+  s.lexicon = &fixture();
+  s.suggest_settings = DEFAULT_SUGGEST_SETTINGS;
+  type(s, "bhasa");
+  const List list = s.candidates_unicode;
+  ASSERT_GE(list.size(), 3u);
+  EXPECT_EQ(s.process_tab_back().composed_preview, list.back());
+  EXPECT_EQ(s.process_tab_back().composed_preview, list[list.size() - 2]);
+  EXPECT_EQ(s.process_tab_cycle().composed_preview, list.back());
+  EXPECT_EQ(s.process_tab_cycle().composed_preview, list.front());
+  // One candidate: passed through and the word committed, as Tab does.
+  type(s, " ");
+  type(s, "^");
+  EXPECT_EQ(s.process_tab_back(), KeyDelta::pass_through());
+  EXPECT_TRUE(s.raw_buffer.empty());
+}
+
 TEST(SuggestSession, ACommittedChoiceComesFirstNextTime) {
   TypingSession s(phonetic());
   s.lexicon = &fixture();

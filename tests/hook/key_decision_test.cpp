@@ -67,7 +67,7 @@ TEST(RouteKey, StepsInOrder) {
   const Case cases[] = {
       {"Ctrl+Space toggles", VKEY_SPACE, {.ctrl = true}, KeyRoute::Toggle},
       // Shift is not a modifier here: Ctrl+Shift+Space toggles too.
-      {"Ctrl+Shift+Space toggles", VKEY_SPACE, {.ctrl = true}, KeyRoute::Toggle},
+      {"Ctrl+Shift+Space toggles", VKEY_SPACE, {.ctrl = true, .shift = true}, KeyRoute::Toggle},
       {"Ctrl+Alt+Space ends the word", VKEY_SPACE, {.ctrl = true, .alt = true}, KeyRoute::ResetAndPassOn},
       {"Ctrl+Win+Space ends the word", VKEY_SPACE, {.ctrl = true, .win = true}, KeyRoute::ResetAndPassOn},
       {"Ctrl+C ends the word", 'C', {.ctrl = true}, KeyRoute::ResetAndPassOn},
@@ -81,6 +81,10 @@ TEST(RouteKey, StepsInOrder) {
       {"Left", 0x25, {}, KeyRoute::ResetAndPassOn},
       {"Down", 0x28, {}, KeyRoute::ResetAndPassOn},
       {"Tab", VKEY_TAB, {}, KeyRoute::TabCycle},
+      {"Shift+Tab", VKEY_TAB, {.shift = true}, KeyRoute::TabBack},
+      {"Ctrl+Shift+Tab ends the word", VKEY_TAB, {.ctrl = true, .shift = true}, KeyRoute::ResetAndPassOn},
+      {"Shift+a letter", 'A', {.shift = true}, KeyRoute::Translate},
+      {"Shift+Backspace", VKEY_BACK, {.shift = true}, KeyRoute::Backspace},
       {"Backspace", VKEY_BACK, {}, KeyRoute::Backspace},
       {"Shift", VKEY_SHIFT, {}, KeyRoute::PassOn},
       {"Left Shift", VKEY_LSHIFT, {}, KeyRoute::PassOn},

@@ -272,6 +272,27 @@ struct ToldOfKeys {
   }
 };
 
+TEST_F(HandleKeyTest, ShiftTabWalksBackOnlyWithSuggestionsOn) {
+  enable();
+  type("mun");  // ମୁଁ ମୁନ ମୂନ ମୁଣ ମୁନ୍
+  kb.mods.shift = true;
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(last().composed_preview, "ମୁନ");  // off: the phonetic layout's Tab, forward
+  kb.mods.shift = false;
+  EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::PassOn);
+
+  shared.session.suggest_settings.learn = true;
+  type("mun");
+  kb.mods.shift = true;
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(last().composed_preview, "ମୁନ୍");  // on: back from the first wraps to the last
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(last().composed_preview, "ମୁଣ");
+  kb.mods.shift = false;
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(last().composed_preview, "ମୁନ୍");
+}
+
 TEST_F(HandleKeyTest, AChoiceLearnedWhenTheWordEndsIsToldToTheWordsListenerOnce) {
   ToldOfKeys::watched = &shared;
   ToldOfKeys::told = 0;
