@@ -52,11 +52,11 @@ type_keys
 report "bar idle" 1
 # The same keys with word suggestions and learning on (the lexicon was read at start).
 before=$(($(samples | wc -l) + 1))
-[ "$(api POST /api/suggestions -d '{"suggest":true,"learn":true,"best_first":false}')" = \
+[ "$(api POST /api/suggestions '{"suggest":true,"learn":true,"best_first":false}')" = \
   '{"suggest":true,"learn":true,"best_first":false}' ] || qm_fail "suggestions did not switch on"
 type_keys
 report "suggestions on" "$before"
-api POST /api/suggestions -d '{"suggest":false,"learn":false,"best_first":false}' >/dev/null
+api POST /api/suggestions '{"suggest":false,"learn":false,"best_first":false}' >/dev/null
 before=$(($(samples | wc -l) + 1))
 # The bar kept animating: its opening is asked for again and again while the keys go in.
 ( while true; do "$QM_WINE" "$bin/qm_bar_probe.exe" tray 0x0202 >/dev/null 2>&1; done ) &

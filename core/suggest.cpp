@@ -103,7 +103,7 @@ class Collector {
   }
 
   std::vector<std::string> best(std::size_t limit) {
-    // A word is found at most three times (the user's, same length, completion).
+    // A word is found a few times at most (the user's, the list's, made with an ending).
     const std::size_t n = std::min(limit * 3, found_.size());
     std::partial_sort(found_.begin(), found_.begin() + static_cast<std::ptrdiff_t>(n), found_.end(),
                       [](const Found& a, const Found& b) { return a.rank() < b.rank(); });
