@@ -77,7 +77,7 @@ LooseKey loose_key_of_odia(std::string_view odia) {
   key.exact.reserve(text.size() + 4);
   const auto unit = [&](char c, char32_t from) {
     key.units += c;
-    key.exact += from;
+    key.exact += from <= 0xFFFF ? static_cast<char16_t>(from) : u'\uFFFD';
     key.ends_in_inherent_a = false;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -85,7 +85,8 @@ LooseKey loose_key_of_odia(std::string_view odia) {
     if (const char cls = consonant_class(ch)) {
       char32_t exact = ch;
       if (i + 1 < text.size() && text[i + 1] == NUKTA) {
-        exact = ch == 0x0B21 ? 0x0B5C : ch == 0x0B22 ? 0x0B5D : ch + 0x10000;
+        // ଡ଼ and ଢ଼ as their precomposed letters; other nukta letters in private use.
+        exact = ch == 0x0B21 ? 0x0B5C : ch == 0x0B22 ? 0x0B5D : 0xE000 + (ch - 0x0B00);
         ++i;
       }
       unit(cls, exact);
@@ -110,7 +111,11 @@ LooseKey loose_key_of_roman(std::string_view roman) {
 }
 
 Lexicon Lexicon::parse(std::string_view text) {
-  Lexicon lex;
+  struct Line {
+    std::string_view word;
+    std::uint32_t count;
+  };
+  std::vector<Line> lines;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
@@ -127,53 +132,71 @@ Lexicon Lexicon::parse(std::string_view text) {
       const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
       if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.empty()) continue;
     }
-    if (word.empty()) continue;
-    lex.words_.push_back({std::string(word), count, loose_key_of_odia(word)});
+    if (word.empty() || word.size() > MAX_LEXICON_WORD_BYTES) continue;
+    lines.push_back({word, count});
   }
   // Stable, so that of two equal words the first line's is the one kept.
-  std::vector<std::uint32_t> order(lex.words_.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return lex.words_[a].odia < lex.words_[b].odia; });
-  order.erase(std::unique(order.begin(), order.end(),
-                          [&](std::uint32_t a, std::uint32_t b) { return lex.words_[a].odia == lex.words_[b].odia; }),
-              order.end());
-  std::vector<LexiconWord> kept;
-  kept.reserve(order.size());
-  for (const std::uint32_t i : order) kept.push_back(std::move(lex.words_[i]));
-  lex.words_ = std::move(kept);
-  lex.by_odia_.resize(lex.words_.size());
-  for (std::uint32_t i = 0; i < lex.by_odia_.size(); ++i) lex.by_odia_[i] = i;
-  lex.by_key_ = lex.by_odia_;
-  std::stable_sort(lex.by_key_.begin(), lex.by_key_.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return lex.words_[a].key.units < lex.words_[b].key.units;
-  });
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.word < b.word; });
+  lines.erase(std::unique(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.word == b.word; }),
+              lines.end());
+
+  Lexicon lex;
+  lex.slots_.reserve(lines.size());
+  for (const Line& l : lines) {
+    const LooseKey key = loose_key_of_odia(l.word);
+    if (key.units.size() > 255) continue;
+    Slot slot;
+    slot.odia_at = static_cast<std::uint32_t>(lex.odia_.size());
+    slot.odia_len = static_cast<std::uint16_t>(l.word.size());
+    slot.key_at = static_cast<std::uint32_t>(lex.units_.size());
+    slot.key_len = static_cast<std::uint8_t>(key.units.size());
+    slot.count = l.count;
+    lex.odia_ += l.word;
+    lex.units_ += key.units;
+    lex.exact_ += key.exact;
+    lex.slots_.push_back(slot);
+  }
+  lex.by_key_.resize(lex.slots_.size());
+  for (std::uint32_t i = 0; i < lex.by_key_.size(); ++i) lex.by_key_[i] = i;
+  std::stable_sort(lex.by_key_.begin(), lex.by_key_.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return lex.units_of(a) < lex.units_of(b); });
   return lex;
 }
 
+LexiconWord Lexicon::word(std::size_t index) const {
+  const Slot& s = slots_[index];
+  return {odia_of(static_cast<std::uint32_t>(index)), s.count, units_of(static_cast<std::uint32_t>(index)),
+          std::u16string_view(exact_.data() + s.key_at, s.key_len)};
+}
+
 bool Lexicon::contains(std::string_view odia) const {
-  const auto it = std::lower_bound(by_odia_.begin(), by_odia_.end(), odia,
-                                   [&](std::uint32_t i, std::string_view w) { return words_[i].odia < w; });
-  return it != by_odia_.end() && words_[*it].odia == odia;
+  std::uint32_t lo = 0;
+  std::uint32_t hi = static_cast<std::uint32_t>(slots_.size());
+  while (lo < hi) {
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    if (odia_of(mid) < odia) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo < slots_.size() && odia_of(lo) == odia;
 }
 
 std::span<const std::uint32_t> Lexicon::exact(std::string_view units) const {
   const auto first = std::partition_point(by_key_.begin(), by_key_.end(), [&](std::uint32_t i) {
-    return std::string_view(words_[i].key.units) < units;
+    return units_of(i) < units;
   });
-  const auto last = std::partition_point(first, by_key_.end(), [&](std::uint32_t i) {
-    return std::string_view(words_[i].key.units) == units;
-  });
+  const auto last = std::partition_point(first, by_key_.end(), [&](std::uint32_t i) { return units_of(i) == units; });
   return {first, last};
 }
 
 std::span<const std::uint32_t> Lexicon::starting_with(std::string_view units) const {
   const auto first = std::partition_point(by_key_.begin(), by_key_.end(), [&](std::uint32_t i) {
-    return std::string_view(words_[i].key.units) < units;
+    return units_of(i) < units;
   });
-  const auto last = std::partition_point(first, by_key_.end(), [&](std::uint32_t i) {
-    return std::string_view(words_[i].key.units).starts_with(units);
-  });
+  const auto last =
+      std::partition_point(first, by_key_.end(), [&](std::uint32_t i) { return units_of(i).starts_with(units); });
   return {first, last};
 }
 

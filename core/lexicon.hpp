@@ -20,7 +20,9 @@ namespace quillmark {
 
 struct LooseKey {
   std::string units;     // one class letter per unit; '#' for a character no word has
-  std::u32string exact;  // the character each unit came from (0 for an inherent a)
+  // The character each unit came from: 0 for an inherent a, a nukta letter as its
+  // precomposed form (or a private-use code), U+FFFD beyond the 16-bit range.
+  std::u16string exact;
   // The last unit is the inherent a of a final consonant: a longer word may go on
   // from the consonant with another vowel, so completions match without it.
   bool ends_in_inherent_a = false;
@@ -35,11 +37,16 @@ LooseKey loose_key_of_odia(std::string_view odia);
 // normalisation or dictionary, the break key splitting it into parts rendered alone).
 LooseKey loose_key_of_roman(std::string_view roman);
 
+// One word of a lexicon, viewed where the lexicon keeps it.
 struct LexiconWord {
-  std::string odia;
+  std::string_view odia;
   std::uint32_t count = 0;  // uses in the counted text; 0 when never seen there
-  LooseKey key;
+  std::string_view units;   // its loose key
+  std::u16string_view exact;
 };
+
+// Longer lines of a lexicon file are no words.
+inline constexpr std::size_t MAX_LEXICON_WORD_BYTES = 1024;
 
 class Lexicon {
  public:
@@ -49,8 +56,8 @@ class Lexicon {
   // a word given twice keeps its first line.
   static Lexicon parse(std::string_view text);
 
-  std::size_t size() const { return words_.size(); }
-  const LexiconWord& word(std::size_t index) const { return words_[index]; }
+  std::size_t size() const { return slots_.size(); }
+  LexiconWord word(std::size_t index) const;
   bool contains(std::string_view odia) const;
 
   // Indices of the words whose key units equal `units`.
@@ -59,8 +66,22 @@ class Lexicon {
   std::span<const std::uint32_t> starting_with(std::string_view units) const;
 
  private:
-  std::vector<LexiconWord> words_;
-  std::vector<std::uint32_t> by_odia_;  // sorted by odia
+  // Every word's texts sit end to end in three buffers (some 50,000 words take a few
+  // MB this way, where a string apiece took four times as much).
+  struct Slot {
+    std::uint32_t odia_at = 0;
+    std::uint32_t key_at = 0;
+    std::uint32_t count = 0;
+    std::uint16_t odia_len = 0;
+    std::uint8_t key_len = 0;
+  };
+  std::string_view units_of(std::uint32_t i) const { return {units_.data() + slots_[i].key_at, slots_[i].key_len}; }
+  std::string_view odia_of(std::uint32_t i) const { return {odia_.data() + slots_[i].odia_at, slots_[i].odia_len}; }
+
+  std::string odia_;
+  std::string units_;
+  std::u16string exact_;
+  std::vector<Slot> slots_;             // sorted by odia
   std::vector<std::uint32_t> by_key_;   // sorted by key units, then by odia
 };
 

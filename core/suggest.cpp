@@ -52,10 +52,10 @@ struct Found {
 };
 
 // Units whose exact character differs from what was typed, over the shorter key.
-std::uint32_t distance(const LooseKey& typed, const LooseKey& word) {
-  const std::size_t n = std::min(typed.exact.size(), word.exact.size());
+std::uint32_t distance(const LooseKey& typed, std::u16string_view word) {
+  const std::size_t n = std::min(typed.exact.size(), word.size());
   std::uint32_t d = 0;
-  for (std::size_t i = 0; i < n; ++i) d += typed.exact[i] != word.exact[i];
+  for (std::size_t i = 0; i < n; ++i) d += typed.exact[i] != word[i];
   return d;
 }
 
@@ -85,15 +85,16 @@ class Collector {
   // With `nasal`, only the words that hold a candrabindu (what the dropped n stood for).
   void lexicon_words(std::span<const std::uint32_t> indices, const LooseKey& typed, Group group, bool nasal) {
     for (const std::uint32_t i : indices) {
-      const LexiconWord& w = lexicon_.word(i);
+      const LexiconWord w = lexicon_.word(i);
       if (nasal && !has_candrabindu(w.odia)) continue;
-      add(w.odia, group, w.count, distance(typed, w.key) + nasal);
+      add(w.odia, group, w.count, distance(typed, w.exact) + nasal);
     }
   }
 
   void personal_words(std::string_view units, const LooseKey& typed, Group group, bool nasal) {
     for (const std::string_view odia : user_.personal_matching(units, group == Completion))
-      if (!nasal || has_candrabindu(odia)) add(odia, group, 0, distance(typed, loose_key_of_odia(odia)) + nasal);
+      if (!nasal || has_candrabindu(odia))
+        add(odia, group, 0, distance(typed, loose_key_of_odia(odia).exact) + nasal);
   }
 
   // A word made here (a stem and its ending): kept alive as long as the collector.
@@ -145,11 +146,11 @@ std::vector<std::string> suggest_words(std::string_view roman, const Lexicon& le
     if (typed.units.size() < e.units.size() + MIN_STEM_UNITS || !typed.units.ends_with(e.units)) continue;
     const std::string_view stem_units = std::string_view(typed.units).substr(0, typed.units.size() - e.units.size());
     for (const std::uint32_t i : lexicon.exact(stem_units)) {
-      const LexiconWord& w = lexicon.word(i);
-      std::string made = w.odia + std::string(e.odia);
+      const LexiconWord w = lexicon.word(i);
+      std::string made = std::string(w.odia) + std::string(e.odia);
       const LooseKey key = loose_key_of_odia(made);
       if (key.units != typed.units) continue;  // the ending did not join as typed
-      found.add_made(std::move(made), Inflected, w.count, distance(typed, key));
+      found.add_made(std::move(made), Inflected, w.count, distance(typed, key.exact));
     }
   }
 
@@ -157,9 +158,9 @@ std::vector<std::string> suggest_words(std::string_view roman, const Lexicon& le
   const std::string_view stem = std::string_view(typed.units).substr(0, typed.units.size() - typed.ends_in_inherent_a);
   if (stem.size() >= MIN_COMPLETION_UNITS) {
     for (const std::uint32_t i : lexicon.starting_with(stem)) {
-      const LexiconWord& w = lexicon.word(i);
-      if (w.key.units == typed.units) continue;  // a same-length word, held already
-      found.add(w.odia, Completion, w.count, distance(typed, w.key));
+      const LexiconWord w = lexicon.word(i);
+      if (w.units == typed.units) continue;  // a same-length word, held already
+      found.add(w.odia, Completion, w.count, distance(typed, w.exact));
     }
     found.personal_words(stem, typed, Completion, false);
   }

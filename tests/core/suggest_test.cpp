@@ -55,16 +55,17 @@ TEST(LooseKey, LooseRomanSpellingsMeetTheRealWord) {
 TEST(LooseKey, UnitsAndTheirOrigins) {
   const LooseKey k = loose_key_of_odia("ଭାଷା");
   EXPECT_EQ(k.units, "basa");
-  EXPECT_EQ(k.exact, (std::u32string{0x0B2D, 0x0B3E, 0x0B37, 0x0B3E}));
+  EXPECT_EQ(k.exact, (std::u16string{0x0B2D, 0x0B3E, 0x0B37, 0x0B3E}));
   EXPECT_FALSE(k.ends_in_inherent_a);
   const LooseKey kar = loose_key_of_odia("କର");
   EXPECT_EQ(kar.units, "kara");
-  EXPECT_EQ(kar.exact[3], U'\0');  // the inherent a
+  EXPECT_EQ(kar.exact[3], u'\0');  // the inherent a
   EXPECT_TRUE(kar.ends_in_inherent_a);
   EXPECT_EQ(loose_key_of_odia("ମୁଁ").units, "mu");        // candrabindu: no unit
   EXPECT_EQ(loose_key_of_odia("ଦୁଃଖ").units, "duka");     // visarga: no unit
   EXPECT_EQ(loose_key_of_odia("କାରନ୍\u200C").units, "karan");  // halant and joiner
-  EXPECT_EQ(loose_key_of_odia("ଡ଼").exact, (std::u32string{0x0B5C, 0}));  // nukta letter as one
+  EXPECT_EQ(loose_key_of_odia("ଡ଼").exact, (std::u16string{0x0B5C, 0}));  // nukta letter as one
+  EXPECT_EQ(loose_key_of_odia("ଫ଼").exact, (std::u16string{0xE02B, 0}));
   EXPECT_EQ(loose_key_of_odia("କa").units, "ka#");       // no word has a Latin letter
   EXPECT_EQ(loose_key_of_odia("").units, "");
 }
@@ -106,7 +107,7 @@ TEST(Lexicon, TheShippedOneIsWholeAndNormalised) {
   // The engine's forms: no ଵ, no ଯ with nukta or after a halant, no precomposed ଡ଼ ଢ଼,
   // no joiners.
   for (std::size_t i = 0; i < lex.size(); ++i) {
-    const std::string& w = lex.word(i).odia;
+    const std::string_view w = lex.word(i).odia;
     for (const std::string_view bad : {"\u0B35", "\u0B2F\u0B3C", "\u0B4D\u0B2F", "\u0B5C", "\u0B5D", "\u200C", "\u200D"})
       ASSERT_EQ(w.find(bad), std::string::npos) << w;
   }
