@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "core/session.hpp"
@@ -39,6 +40,17 @@ void BM_SuggestLookupPerKey(benchmark::State& state) {
   per_key(state);
 }
 
+// The longest range of completions the lexicon has for a short word (kar: some 900
+// words), for a new user and for one who has learned the cap of choices.
+void BM_SuggestLookupLongestRange(benchmark::State& state) {
+  const Lexicon& lexicon = shipped_lexicon();
+  UserWords user;
+  if (state.range(0) != 0)
+    for (std::size_t i = 0; i < MAX_LEARNED_CHOICES; ++i)
+      user.learn("w" + std::to_string(i), std::string(lexicon.word(i * 9 % lexicon.size()).odia));
+  for (auto _ : state) benchmark::DoNotOptimize(suggest_words("kar", lexicon, user));
+}
+
 void type_words(benchmark::State& state, SuggestSettings settings) {
   shipped_lexicon();
   TypingSession s(TypingConfig{true, InputLayout::Phonetic, FontEncoding::Unicode, true});
@@ -62,6 +74,7 @@ void BM_LoadShippedLexicon(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SuggestLookupPerKey);
+BENCHMARK(BM_SuggestLookupLongestRange)->Arg(0)->Arg(1);
 BENCHMARK(BM_SessionKeySuggestOff);
 BENCHMARK(BM_SessionKeySuggestOn);
 BENCHMARK(BM_LoadShippedLexicon)->Unit(benchmark::kMillisecond);

@@ -169,7 +169,12 @@ LexiconWord Lexicon::word(std::size_t index) const {
           std::u16string_view(exact_.data() + s.key_at, s.key_len)};
 }
 
-bool Lexicon::contains(std::string_view odia) const {
+std::uint32_t Lexicon::count_of(std::string_view odia) const {
+  const std::size_t i = find(odia);
+  return i < size() ? slots_[i].count : 0;
+}
+
+std::size_t Lexicon::find(std::string_view odia) const {
   std::uint32_t lo = 0;
   std::uint32_t hi = static_cast<std::uint32_t>(slots_.size());
   while (lo < hi) {
@@ -180,7 +185,7 @@ bool Lexicon::contains(std::string_view odia) const {
       hi = mid;
     }
   }
-  return lo < slots_.size() && odia_of(lo) == odia;
+  return lo < slots_.size() && odia_of(lo) == odia ? lo : slots_.size();
 }
 
 std::span<const std::uint32_t> Lexicon::exact(std::string_view units) const {

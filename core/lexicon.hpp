@@ -58,7 +58,9 @@ class Lexicon {
 
   std::size_t size() const { return slots_.size(); }
   LexiconWord word(std::size_t index) const;
-  bool contains(std::string_view odia) const;
+  bool contains(std::string_view odia) const { return find(odia) < size(); }
+  // The word's count; 0 for a word the lexicon lacks.
+  std::uint32_t count_of(std::string_view odia) const;
 
   // Indices of the words whose key units equal `units`.
   std::span<const std::uint32_t> exact(std::string_view units) const;
@@ -75,6 +77,7 @@ class Lexicon {
     std::uint16_t odia_len = 0;
     std::uint8_t key_len = 0;
   };
+  std::size_t find(std::string_view odia) const;  // size() when absent
   std::string_view units_of(std::uint32_t i) const { return {units_.data() + slots_[i].key_at, slots_[i].key_len}; }
   std::string_view odia_of(std::uint32_t i) const { return {odia_.data() + slots_[i].odia_at, slots_[i].odia_len}; }
 

@@ -82,6 +82,12 @@ class Collector {
     found_.push_back({odia, group, picks, static_cast<std::uint32_t>(std::bit_width(count)), dist, count});
   }
 
+  // For the long ranges of completions: no look-up of the user's words, which the
+  // caller adds again on their own (picked_matching, personal_words).
+  void add_unpicked(std::string_view odia, Group group, std::uint32_t count, std::uint32_t dist) {
+    found_.push_back({odia, group, 0, static_cast<std::uint32_t>(std::bit_width(count)), dist, count});
+  }
+
   // With `nasal`, only the words that hold a candrabindu (what the dropped n stood for).
   void lexicon_words(std::span<const std::uint32_t> indices, const LooseKey& typed, Group group, bool nasal) {
     for (const std::uint32_t i : indices) {
@@ -157,11 +163,29 @@ std::vector<std::string> suggest_words(std::string_view roman, const Lexicon& le
   // A final consonant's inherent a may be the start of any vowel of a longer word.
   const std::string_view stem = std::string_view(typed.units).substr(0, typed.units.size() - typed.ends_in_inherent_a);
   if (stem.size() >= MIN_COMPLETION_UNITS) {
+    // The range can hold a thousand words: only those the user picked are looked up
+    // among the user's words, found by walking both lists in their common order
+    // (key units, then odia).
+    const auto picked = user.picked_matching(stem);
+    std::vector<bool> met(picked.size());
+    std::size_t p = 0;
     for (const std::uint32_t i : lexicon.starting_with(stem)) {
       const LexiconWord w = lexicon.word(i);
+      const std::pair here(w.units, w.odia);
+      while (p < picked.size() && picked[p] < here) ++p;
+      const bool is_picked = p < picked.size() && picked[p] == here;
+      if (is_picked) met[p] = true;
       if (w.units == typed.units) continue;  // a same-length word, held already
-      found.add(w.odia, Completion, w.count, distance(typed, w.exact));
+      if (is_picked) {
+        found.add(w.odia, Completion, w.count, distance(typed, w.exact));
+      } else {
+        found.add_unpicked(w.odia, Completion, w.count, distance(typed, w.exact));
+      }
     }
+    // Picks the lexicon lacks.
+    for (std::size_t k = 0; k < picked.size(); ++k)
+      if (!met[k] && picked[k].first != typed.units)
+        found.add(picked[k].second, Completion, 0, distance(typed, loose_key_of_odia(picked[k].second).exact));
     found.personal_words(stem, typed, Completion, false);
   }
   return found.best(limit);

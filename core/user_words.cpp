@@ -67,7 +67,7 @@ void UserWords::learn(std::string_view roman, std::string_view odia) {
       changed_learned();
       return;
     }
-    if (--picks_[it->second.odia] == 0) picks_.erase(it->second.odia);
+    unpick(it->second.odia);
     it->second.odia = odia;
     it->second.last_used = ++clock_;
   } else {
@@ -75,18 +75,35 @@ void UserWords::learn(std::string_view roman, std::string_view odia) {
       const auto oldest = std::min_element(learned_.begin(), learned_.end(), [](const auto& a, const auto& b) {
         return a.second.last_used < b.second.last_used;
       });
-      if (--picks_[oldest->second.odia] == 0) picks_.erase(oldest->second.odia);
+      unpick(oldest->second.odia);
       learned_.erase(oldest);
     }
     learned_.emplace(std::string(roman), LearnedChoice{std::string(roman), std::string(odia), ++clock_});
   }
-  ++picks_[std::string(odia)];
+  if (++picks_[std::string(odia)] == 1) picked_index_.emplace(loose_key_of_odia(odia).units, std::string(odia));
   changed_learned();
 }
 
 const std::string* UserWords::learned_for(std::string_view roman) const {
   const auto it = learned_.find(roman);
   return it == learned_.end() ? nullptr : &it->second.odia;
+}
+
+void UserWords::unpick(const std::string& odia) {
+  const auto it = picks_.find(odia);
+  if (it == picks_.end() || --it->second > 0) return;
+  picks_.erase(it);
+  picked_index_.erase(std::pair(loose_key_of_odia(odia).units, odia));
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> UserWords::picked_matching(std::string_view units) const {
+  std::vector<std::pair<std::string_view, std::string_view>> out;
+  for (auto it = picked_index_.lower_bound(std::pair(std::string(units), std::string())); it != picked_index_.end();
+       ++it) {
+    if (!std::string_view(it->first).starts_with(units)) break;
+    out.emplace_back(it->first, it->second);
+  }
+  return out;
 }
 
 std::uint32_t UserWords::picks_of(std::string_view odia) const {
@@ -105,6 +122,7 @@ std::vector<LearnedChoice> UserWords::learned_choices() const {
 void UserWords::forget_learned() {
   learned_.clear();
   picks_.clear();
+  picked_index_.clear();
   changed_learned();
 }
 
@@ -145,6 +163,7 @@ std::expected<void, std::string> UserWords::load_learned_text(std::string_view t
   std::sort(choices.begin(), choices.end(), [](const auto& a, const auto& b) { return a.last_used < b.last_used; });
   learned_.clear();
   picks_.clear();
+  picked_index_.clear();
   clock_ = 0;
   for (const LearnedChoice& c : choices) learn(c.roman, c.odia);
   return {};

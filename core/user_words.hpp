@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,9 @@ class UserWords {
   const std::string* learned_for(std::string_view roman) const;
   // How many Roman words have this Odia word as their learned choice.
   std::uint32_t picks_of(std::string_view odia) const;
+  // The Odia words learned for some Roman word whose loose key starts with units, as
+  // (key units, odia) in that order.
+  std::vector<std::pair<std::string_view, std::string_view>> picked_matching(std::string_view units) const;
   std::vector<LearnedChoice> learned_choices() const;  // most recent first
   void forget_learned();
 
@@ -101,16 +106,23 @@ class UserWords {
 
  private:
   void changed_learned();
+  void unpick(const std::string& odia);
   void changed_dictionary();
   void rebuild_loose_index();
   AddWordResult insert_word(std::string_view roman, std::string_view odia);  // no index rebuild
 
   std::map<std::string, LearnedChoice, std::less<>> learned_;  // by roman
-  std::map<std::string, std::uint32_t, std::less<>> picks_;     // by odia
+  // Looked up for every word a suggestion considers: hashed.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> picks_;  // by odia
+  std::set<std::pair<std::string, std::string>, std::less<>> picked_index_;  // (loose units, picked odia)
   std::uint64_t clock_ = 0;
   std::vector<PersonalWord> personal_;
   std::multimap<std::string, std::size_t, std::less<>> loose_index_;  // units -> index into personal_
-  std::set<std::string, std::less<>> personal_odia_;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> personal_odia_;
   std::uint64_t revision_ = 0;
   std::uint64_t learned_revision_ = 0;
   std::uint64_t dictionary_revision_ = 0;

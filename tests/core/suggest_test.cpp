@@ -151,6 +151,16 @@ TEST(Suggest, RanksByPicksThenFrequencyThenCloseness) {
   UserWords picked;
   picked.learn("basa", "ବାସ");
   EXPECT_EQ(suggest_words("bhasa", fixture(), picked)[0], "ବାସ");
+  // ... among completions too, where the user's picks are looked up on their own.
+  picked.learn("kariba", "କରିବା");
+  EXPECT_EQ(suggest_words("kar", fixture(), picked), (List{"କର", "କରିବା"}));
+  picked.learn("x", "କରିବାଟି");  // not in the lexicon, picked for two other Roman words
+  picked.learn("y", "କରିବାଟି");
+  EXPECT_EQ(suggest_words("kar", fixture(), picked), (List{"କର", "କରିବାଟି", "କରିବା"}));
+  picked.learn("x", "ବସା");  // one pick moves away: one each, frequency decides
+  EXPECT_EQ(suggest_words("kar", fixture(), picked), (List{"କର", "କରିବା", "କରିବାଟି"}));
+  picked.learn("y", "ବସା");  // no pick left: no longer offered
+  EXPECT_EQ(suggest_words("kar", fixture(), picked), (List{"କର", "କରିବା"}));
   UserWords personal;
   ASSERT_EQ(personal.add_word("bhasa", "ଭାଷାଟି"), AddWordResult::Added);  // not in the lexicon
   ASSERT_EQ(personal.add_word("basaa", "ବସାଟି"), AddWordResult::Added);
