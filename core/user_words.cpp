@@ -177,20 +177,15 @@ void UserWords::changed_learned() {
 // ---------------------------------------------------------------------------
 // The personal dictionary
 
-AddWordResult UserWords::insert_word(std::string_view roman, std::string_view odia) {
+AddWordResult UserWords::add_word(std::string_view roman, std::string_view odia) {
   if (!is_valid_roman_word(roman) || !is_valid_odia_word(odia)) return AddWordResult::Invalid;
   const PersonalWord word{std::string(roman), std::string(odia)};
   const auto it = std::lower_bound(personal_.begin(), personal_.end(), word);
   if (it != personal_.end() && *it == word) return AddWordResult::AlreadyThere;
   if (personal_.size() >= MAX_PERSONAL_WORDS) return AddWordResult::Full;
   personal_.insert(it, word);
+  changed_dictionary();
   return AddWordResult::Added;
-}
-
-AddWordResult UserWords::add_word(std::string_view roman, std::string_view odia) {
-  const AddWordResult result = insert_word(roman, odia);
-  if (result == AddWordResult::Added) changed_dictionary();
-  return result;
 }
 
 bool UserWords::remove_word(std::string_view roman, std::string_view odia) {
@@ -244,12 +239,33 @@ std::string UserWords::dictionary_text() const {
 ImportReport UserWords::import_dictionary(std::string_view text) {
   ImportReport report;
   if (text.starts_with(BYTE_ORDER_MARK)) text.remove_prefix(BYTE_ORDER_MARK.size());
+  // New words are appended and the list sorted once at the end, and the index rebuilt
+  // once: a file of thousands of words in any order takes milliseconds, not the
+  // quadratic time of inserting each in its place.
+  const auto key = [](std::string_view roman, std::string_view odia) {
+    std::string k(roman);
+    k += '\t';
+    k += odia;
+    return k;
+  };
+  std::unordered_set<std::string> held;
+  held.reserve(personal_.size() * 2);
+  for (const PersonalWord& w : personal_) held.insert(key(w.roman, w.odia));
   for_each_line(text, [&](std::string_view line, std::size_t number) {
     if (line.empty() || line.front() == '#') return;
     const auto fields = split_tabs(line);
-    // One index rebuild for the whole file, not one a line.
-    const AddWordResult result =
-        fields.size() == 2 ? insert_word(fields[0], fields[1]) : AddWordResult::Invalid;
+    AddWordResult result = AddWordResult::Invalid;
+    if (fields.size() == 2 && is_valid_roman_word(fields[0]) && is_valid_odia_word(fields[1])) {
+      if (held.contains(key(fields[0], fields[1]))) {
+        result = AddWordResult::AlreadyThere;
+      } else if (personal_.size() >= MAX_PERSONAL_WORDS) {
+        result = AddWordResult::Full;
+      } else {
+        held.insert(key(fields[0], fields[1]));
+        personal_.push_back({std::string(fields[0]), std::string(fields[1])});
+        result = AddWordResult::Added;
+      }
+    }
     switch (result) {
       case AddWordResult::Added:
         ++report.added;
@@ -264,7 +280,10 @@ ImportReport UserWords::import_dictionary(std::string_view text) {
         break;
     }
   });
-  if (report.added > 0) changed_dictionary();
+  if (report.added > 0) {
+    std::sort(personal_.begin(), personal_.end());
+    changed_dictionary();
+  }
   return report;
 }
 

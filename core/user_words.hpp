@@ -109,7 +109,6 @@ class UserWords {
   void unpick(const std::string& odia);
   void changed_dictionary();
   void rebuild_loose_index();
-  AddWordResult insert_word(std::string_view roman, std::string_view odia);  // no index rebuild
 
   std::map<std::string, LearnedChoice, std::less<>> learned_;  // by roman
   // Looked up for every word a suggestion considers: hashed.

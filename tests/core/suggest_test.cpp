@@ -2,6 +2,7 @@
 // words and their text forms, and the session with the switches on and off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -312,10 +313,14 @@ TEST(UserWords, ImportAndExport) {
 
   UserWords full;
   std::string lines;
-  for (std::size_t i = 0; i <= MAX_PERSONAL_WORDS; ++i) lines += "w" + std::to_string(i) + "\tଭ\n";
+  // Backwards, so that every line would go to the front of a list kept sorted line by line.
+  for (std::size_t i = MAX_PERSONAL_WORDS + 1; i-- > 0;) lines += "w" + std::to_string(i) + "\tଭ\n";
   const ImportReport capped = full.import_dictionary(lines);
   EXPECT_EQ(capped.added, MAX_PERSONAL_WORDS);
   EXPECT_EQ(capped.skipped, 1u);
+  EXPECT_TRUE(std::is_sorted(full.personal_words().begin(), full.personal_words().end()));
+  EXPECT_EQ(full.personal_words().front().roman, "w1");  // w0 came last, past the cap
+  EXPECT_EQ(full.add_word("more", "ଭ"), AddWordResult::Full);
 }
 
 // ---------------------------------------------------------------------------
