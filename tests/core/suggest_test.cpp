@@ -328,6 +328,14 @@ TEST(UserWords, ImportAndExport) {
 
 TypingConfig phonetic() { return TypingConfig{true, InputLayout::Phonetic, FontEncoding::Unicode, true}; }
 
+// A phonetic session over the fixture lexicon with the switches given.
+TypingSession suggesting(SuggestSettings settings = DEFAULT_SUGGEST_SETTINGS) {
+  TypingSession s(phonetic());
+  s.lexicon = &fixture();
+  s.suggest_settings = settings;
+  return s;
+}
+
 struct Step {
   std::vector<KeyDelta> deltas;
   std::vector<List> lists;
@@ -364,9 +372,7 @@ TEST(SuggestSession, SwitchedOffEveryListAndDeltaIsThePhoneticLayouts) {
 }
 
 TEST(SuggestSession, SuggestionsComeSecondAndTabReachesThem) {
-  TypingSession s(phonetic());
-  s.lexicon = &fixture();
-  s.suggest_settings = DEFAULT_SUGGEST_SETTINGS;
+  TypingSession s = suggesting();
   const Step t = type(s, "bhasa");
   EXPECT_EQ(t.deltas.back().composed_preview, "ଭସ");  // no Tab: what typing alone gives
   ASSERT_GE(s.candidates_unicode.size(), 2u);
@@ -376,16 +382,12 @@ TEST(SuggestSession, SuggestionsComeSecondAndTabReachesThem) {
   EXPECT_EQ(tab.backspaces, 1u);
   EXPECT_EQ(tab.insert_text, "ାଷା");
 
-  TypingSession best(phonetic());
-  best.lexicon = &fixture();
-  best.suggest_settings = {true, true, true};
+  TypingSession best = suggesting({true, true, true});
   EXPECT_EQ(type(best, "bhasa").deltas.back().composed_preview, "ଭାଷା");
 }
 
 TEST(SuggestSession, TabBackWalksTheOtherWay) {
-  TypingSession s(phonetic());
-  s.lexicon = &fixture();
-  s.suggest_settings = DEFAULT_SUGGEST_SETTINGS;
+  TypingSession s = suggesting();
   type(s, "bhasa");
   const List list = s.candidates_unicode;
   ASSERT_GE(list.size(), 3u);
@@ -401,9 +403,7 @@ TEST(SuggestSession, TabBackWalksTheOtherWay) {
 }
 
 TEST(SuggestSession, ACommittedChoiceComesFirstNextTime) {
-  TypingSession s(phonetic());
-  s.lexicon = &fixture();
-  s.suggest_settings = DEFAULT_SUGGEST_SETTINGS;
+  TypingSession s = suggesting();
   type(s, "bhasa\t\t");  // the third candidate
   const std::string chosen = s.candidates_unicode[2];
   type(s, " ");  // a word-ending key commits it
@@ -430,9 +430,7 @@ TEST(SuggestSession, ACommittedChoiceComesFirstNextTime) {
 
 TEST(SuggestSession, TheCliAndTheHookShareOneList) {
   // suggested_candidates is the list the session holds.
-  TypingSession s(phonetic());
-  s.lexicon = &fixture();
-  s.suggest_settings = DEFAULT_SUGGEST_SETTINGS;
+  TypingSession s = suggesting();
   type(s, "bhasa");
   EXPECT_EQ(s.candidates_unicode,
             suggested_candidates("bhasa", true, DEFAULT_SUGGEST_SETTINGS, fixture(), UserWords{}));

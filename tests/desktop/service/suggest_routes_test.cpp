@@ -10,6 +10,7 @@
 #include "desktop/settings/persistence.hpp"
 #include "desktop/settings/user_words_store.hpp"
 #include "tests/desktop/scoped_env.hpp"
+#include "tests/desktop/service/service_call.hpp"
 
 namespace quillmark {
 namespace {
@@ -34,13 +35,8 @@ struct SuggestRoutesTest : ::testing::Test {
   }
 
   HttpResponse call(std::string method, std::string target, std::string body = "", HttpHeaders extra = {}) {
-    HttpRequest r;
-    r.method = std::move(method);
-    r.target = std::move(target);
-    r.headers = {{"Host", "127.0.0.1:" + std::to_string(PORT)}};
-    for (auto& h : extra) r.headers.push_back(std::move(h));
-    r.body = std::move(body);
-    return handle_request(r, state);
+    return testing_support::call_service(state, PORT, std::move(method), std::move(target), std::move(body),
+                                         std::move(extra));
   }
   static ordered_json json(const HttpResponse& r) { return ordered_json::parse(r.body); }
 };
