@@ -82,7 +82,7 @@ struct ModifierState {
   bool ctrl = false;
   bool alt = false;
   bool win = false;
-  bool shift = false;
+  bool shift = false;  // Ctrl+Shift+Space is no toggle; Shift+Tab walks back when suggestions are on
 };
 
 bool is_navigation_or_commit_vk(std::uint16_t vk);
@@ -106,6 +106,7 @@ enum class KeyRoute {
   Toggle,          // Ctrl+Space with Shift up: swallowed, typing switched once per press
   ResetAndPassOn,  // ends the word, reaches the application
   TabCycle,        // process_tab_cycle
+  TabBack,         // Shift+Tab: process_tab_back with suggestions on, else as TabCycle
   Backspace,       // process_backspace
   Translate,       // needs the key's character
 };

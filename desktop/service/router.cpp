@@ -1,4 +1,5 @@
 #include "desktop/service/router.hpp"
+#include "desktop/service/suggest_routes.hpp"
 #include "core/text.hpp"
 
 #include <array>
@@ -243,6 +244,8 @@ HttpResponse convert(std::string_view body) {
                             200);
 }
 
+}  // namespace
+
 // The decoded value of one query parameter (percent escapes and '+' for a space), none
 // when the target has no such parameter, an error text for a bad escape in it.
 std::expected<std::optional<std::string>, std::string> query_parameter(std::string_view target,
@@ -282,6 +285,8 @@ std::expected<std::optional<std::string>, std::string> query_parameter(std::stri
   }
   return std::nullopt;
 }
+
+namespace {
 
 // The body is the document itself; the encodings and fonts come in the query. The
 // reply is the converted document with its report in a header, or {"error": text}.
@@ -388,6 +393,7 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
   std::string_view body = body_as_utf8(request.body);
 
   if (method == "OPTIONS") return ok_reply(true);
+  if (auto reply = route_suggestions(request, state)) return std::move(*reply);
   if (method == "GET") {
     if (target == "/" || target == "/index.html") return page_reply();
     if (target == "/api/state") return state_reply(state);
