@@ -20,6 +20,8 @@ constexpr std::string_view STYLES =
     "<w:style w:type=\"paragraph\" w:styleId=\"Base\"><w:rPr><w:rFonts w:ascii=\"AkrutiOriSarala-99\"/></w:rPr>"
     "</w:style>"
     "<w:style w:type=\"paragraph\" w:styleId=\"Ak\"><w:basedOn w:val=\"Base\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Big\"><w:basedOn w:val=\"Ak\"/><w:rPr><w:sz w:val=\"32\"/></w:rPr>"
+    "</w:style>"
     "<w:style w:type=\"character\" w:styleId=\"Latin\"><w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr></w:style>"
     "</w:styles>";
 constexpr std::string_view THEME =
@@ -47,6 +49,7 @@ std::string body_of(const std::string& docx) {
 
 #define AK "<w:rPr><w:rFonts w:ascii=\"AkrutiOri99\"/></w:rPr>"
 #define NI "<w:rFonts w:ascii=\"Nirmala UI\" w:hAnsi=\"Nirmala UI\" w:eastAsia=\"Nirmala UI\" w:cs=\"Nirmala UI\"/>"
+#define OR "<w:lang w:bidi=\"or-IN\"/>"
 #define LF "<w:rFonts w:ascii=\"LegacyA\" w:hAnsi=\"LegacyA\" w:eastAsia=\"LegacyA\" w:cs=\"LegacyA\"/>"
 
 struct Case {
@@ -61,46 +64,69 @@ TEST(DocxConvert, RunsOfTheSourceFontConvertAndKeepTheirFormatting) {
   const DocumentOptions to_legacy{FontEncoding::Unicode, FontEncoding::Akruti99, "LegacyA", ""};
   const DocumentOptions named{FontEncoding::Akruti99, FontEncoding::Unicode, "", "My Old Font"};
   const std::vector<Case> cases = {
-      {"a syllable cut between runs joins into the first",
+      {"a syllable cut between runs goes whole to the run it starts in",
        "<w:p><w:r>" AK "<w:t>\xC3\xB9</w:t></w:r><w:r><w:rPr><w:rFonts w:ascii=\"AkrutiOri99\"/><w:b/></w:rPr>"
        "<w:t>K</w:t></w:r></w:p>",
-       "<w:p><w:r><w:rPr>" NI "</w:rPr><w:t>କେ</w:t></w:r><w:r><w:rPr>" NI "<w:b/></w:rPr><w:t/></w:r></w:p>",
+       "<w:p><w:r><w:rPr>" NI OR "</w:rPr><w:t>କେ</w:t></w:r><w:r><w:rPr>" NI "<w:b/><w:bCs/>" OR
+       "</w:rPr><w:t/></w:r></w:p>",
        {}, 2},
+      {"a red pre-base sign takes only its own syllable, the words after stay black",
+       "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"AkrutiOri99\"/><w:color w:val=\"FF0000\"/></w:rPr><w:t>\xC3\xB9</w:t>"
+       "</w:r><w:r>" AK "<w:t xml:space=\"preserve\">K Ne _\xC3\xBBY\xC3\xB2</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr>" NI "<w:color w:val=\"FF0000\"/>" OR "</w:rPr><w:t>କେ</w:t></w:r><w:r><w:rPr>" NI OR
+       "</w:rPr><w:t xml:space=\"preserve\"> ଘର ପାଣି</w:t></w:r></w:p>",
+       {}, 2},
+      {"a bold letter inside a word stays bold, and so does every run's own text",
+       "<w:p><w:r>" AK "<w:t>N</w:t></w:r><w:r><w:rPr><w:rFonts w:ascii=\"AkrutiOri99\"/><w:b/></w:rPr><w:t>e</w:t>"
+       "</w:r><w:r>" AK "<w:t>K\xC3\xAA</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr>" NI OR "</w:rPr><w:t>ଘ</w:t></w:r><w:r><w:rPr>" NI "<w:b/><w:bCs/>" OR
+       "</w:rPr><w:t>ର</w:t></w:r><w:r><w:rPr>" NI OR "</w:rPr><w:t>କୁ</w:t></w:r></w:p>",
+       {}, 3},
       {"a cut at a space is safe: each run keeps its text",
        "<w:p><w:r>" AK "<w:t xml:space=\"preserve\">KY </w:t></w:r><w:r><w:rPr><w:rFonts w:ascii=\"AkrutiOri99\"/>"
        "<w:i/></w:rPr><w:t>K</w:t></w:r></w:p>",
-       "<w:p><w:r><w:rPr>" NI "</w:rPr><w:t xml:space=\"preserve\">କଣ </w:t></w:r><w:r><w:rPr>" NI
-       "<w:i/></w:rPr><w:t>କ</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr>" NI OR "</w:rPr><w:t xml:space=\"preserve\">କଣ </w:t></w:r><w:r><w:rPr>" NI
+       "<w:i/><w:iCs/>" OR "</w:rPr><w:t>କ</w:t></w:r></w:p>",
        {}, 2},
-      {"the paragraph style's chain gives the font; properties are added where missing",
-       "<w:p><w:pPr><w:pStyle w:val=\"Ak\"/></w:pPr><w:r><w:t>K</w:t></w:r><w:r><w:rPr/><w:t>Y</w:t></w:r>"
-       "<w:r><w:rPr><w:rStyle w:val=\"Strong\"/><w:b/></w:rPr><w:t>K</w:t></w:r></w:p>",
-       "<w:p><w:pPr><w:pStyle w:val=\"Ak\"/></w:pPr><w:r><w:rPr>" NI "</w:rPr><w:t>କଣକ</w:t></w:r><w:r><w:rPr>" NI
-       "</w:rPr><w:t/></w:r><w:r><w:rPr><w:rStyle w:val=\"Strong\"/>" NI "<w:b/></w:rPr><w:t/></w:r></w:p>",
+      {"the paragraph style's chain gives the font and the size; properties go where Word reads them",
+       "<w:p><w:pPr><w:pStyle w:val=\"Big\"/></w:pPr><w:r><w:t>K</w:t></w:r><w:r><w:rPr/><w:t>Y</w:t></w:r>"
+       "<w:r><w:rPr><w:rStyle w:val=\"Strong\"/><w:i/><w:color w:val=\"00FF00\"/><w:sz w:val=\"40\"/>"
+       "<w:u w:val=\"single\"/></w:rPr><w:t>K</w:t></w:r></w:p>",
+       "<w:p><w:pPr><w:pStyle w:val=\"Big\"/></w:pPr><w:r><w:rPr>" NI "<w:szCs w:val=\"32\"/>" OR
+       "</w:rPr><w:t>କ</w:t></w:r><w:r><w:rPr>" NI "<w:szCs w:val=\"32\"/>" OR
+       "</w:rPr><w:t>ଣ</w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"Strong\"/>" NI
+       "<w:i/><w:iCs/><w:color w:val=\"00FF00\"/><w:sz w:val=\"40\"/><w:szCs w:val=\"40\"/><w:u w:val=\"single\"/>" OR
+       "</w:rPr><w:t>କ</w:t></w:r></w:p>",
        {}, 3},
-      {"theme, Latin and character-style fonts stay",
+      {"theme, Latin, character-style and other scripts' legacy fonts stay",
        "<w:p><w:r><w:t>KY</w:t></w:r><w:r><w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr><w:t>KY</w:t></w:r></w:p>"
        "<w:p><w:pPr><w:pStyle w:val=\"Ak\"/></w:pPr><w:r><w:rPr><w:rStyle w:val=\"Latin\"/></w:rPr><w:t>KY</w:t>"
-       "</w:r></w:p>",
+       "</w:r><w:r><w:rPr><w:rFonts w:ascii=\"AkrutiDevPriya-99\"/></w:rPr><w:t>KY</w:t></w:r></w:p>",
        "", {}, 0},
       {"the named source font converts too",
        "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"My Old Font\" w:hint=\"cs\"/></w:rPr><w:t>K</w:t></w:r></w:p>",
        "<w:p><w:r><w:rPr><w:rFonts w:hint=\"cs\" w:ascii=\"Nirmala UI\" w:hAnsi=\"Nirmala UI\" w:eastAsia=\"Nirmala "
-       "UI\" w:cs=\"Nirmala UI\"/></w:rPr><w:t>କ</w:t></w:r></w:p>",
+       "UI\" w:cs=\"Nirmala UI\"/>" OR "</w:rPr><w:t>କ</w:t></w:r></w:p>",
        named, 1},
       {"symbols and private-use text of the font are glyph codes",
        "<w:p><w:r>" AK "<w:sym w:font=\"AkrutiOri99\" w:char=\"F04B\"/><w:t>\xEF\x81\x99</w:t></w:r></w:p>",
-       "<w:p><w:r><w:rPr>" NI "</w:rPr><w:t>କଣ</w:t><w:t/></w:r></w:p>", {}, 1},
+       "<w:p><w:r><w:rPr>" NI OR "</w:rPr><w:t>କ</w:t><w:t>ଣ</w:t></w:r></w:p>", {}, 1},
       {"field codes stay and end the text on either side",
        "<w:p><w:r>" AK "<w:t>\xC3\xB9</w:t></w:r><w:r>" AK "<w:instrText>PAGE K</w:instrText></w:r><w:r>" AK
        "<w:t>K</w:t></w:r></w:p>",
-       "<w:p><w:r><w:rPr>" NI "</w:rPr><w:t>େ</w:t></w:r><w:r>" AK "<w:instrText>PAGE K</w:instrText></w:r><w:r><w:rPr>" NI
-       "</w:rPr><w:t>କ</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr>" NI OR "</w:rPr><w:t>େ</w:t></w:r><w:r>" AK
+       "<w:instrText>PAGE K</w:instrText></w:r><w:r><w:rPr>" NI OR "</w:rPr><w:t>କ</w:t></w:r></w:p>",
+       {}, 2},
+      {"tracked deletions and insertions convert like the rest",
+       "<w:p><w:del w:id=\"1\"><w:r>" AK "<w:delText>KY</w:delText></w:r></w:del><w:ins w:id=\"2\"><w:r>" AK
+       "<w:t>K</w:t></w:r></w:ins></w:p>",
+       "<w:p><w:del w:id=\"1\"><w:r><w:rPr>" NI OR "</w:rPr><w:delText>କଣ</w:delText></w:r></w:del>"
+       "<w:ins w:id=\"2\"><w:r><w:rPr>" NI OR "</w:rPr><w:t>କ</w:t></w:r></w:ins></w:p>",
        {}, 2},
       {"a text box's paragraph inside a run converts on its own",
        "<w:p><w:r><w:drawing><w:txbxContent><w:p><w:r>" AK "<w:t>K</w:t></w:r></w:p></w:txbxContent></w:drawing>"
        "</w:r></w:p>",
-       "<w:p><w:r><w:drawing><w:txbxContent><w:p><w:r><w:rPr>" NI "</w:rPr><w:t>କ</w:t></w:r></w:p></w:txbxContent>"
+       "<w:p><w:r><w:drawing><w:txbxContent><w:p><w:r><w:rPr>" NI OR "</w:rPr><w:t>କ</w:t></w:r></w:p></w:txbxContent>"
        "</w:drawing></w:r></w:p>",
        {}, 1},
       {"from Unicode only the runs holding Odia change",
@@ -109,6 +135,21 @@ TEST(DocxConvert, RunsOfTheSourceFontConvertAndKeepTheirFormatting) {
        "<w:p><w:r><w:rPr>" LF "</w:rPr><w:t>\xC3\xB9K</w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
        "<w:t xml:space=\"preserve\"> and </w:t></w:r><w:r><w:rPr>" LF "</w:rPr><w:t>K&amp;</w:t></w:r></w:p>",
        to_legacy, 2},
+      {"from Unicode the complex-script properties become the Latin ones",
+       "<w:p><w:r><w:rPr><w:b/><w:iCs/><w:szCs w:val=\"36\"/><w:lang w:val=\"en-US\" w:bidi=\"or-IN\"/></w:rPr>"
+       "<w:t>କ</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr>" LF "<w:b w:val=\"0\"/><w:i/><w:iCs/><w:sz w:val=\"36\"/><w:szCs w:val=\"36\"/>"
+       "<w:lang w:bidi=\"or-IN\" w:val=\"or-IN\"/></w:rPr><w:t>K</w:t></w:r></w:p>",
+       to_legacy, 1},
+      {"from Unicode a run mixing scripts is split: English and digits keep their font",
+       "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:cs=\"Nirmala UI\"/><w:szCs w:val=\"28\"/></w:rPr>"
+       "<w:t>କେ (Odia) କ 2024</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr>" LF "<w:sz w:val=\"28\"/><w:szCs w:val=\"28\"/></w:rPr><w:t>\xC3\xB9K</w:t>"
+       "</w:r><w:r><w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:cs=\"Nirmala UI\"/><w:szCs w:val=\"28\"/></w:rPr>"
+       "<w:t xml:space=\"preserve\"> (Odia) </w:t></w:r><w:r><w:rPr>" LF "<w:sz w:val=\"28\"/><w:szCs w:val=\"28\"/>"
+       "</w:rPr><w:t>K</w:t></w:r><w:r><w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:cs=\"Nirmala UI\"/>"
+       "<w:szCs w:val=\"28\"/></w:rPr><w:t xml:space=\"preserve\"> 2024</w:t></w:r></w:p>",
+       to_legacy, 1},
   };
   for (const Case& c : cases) {
     const std::string in = package(c.body);
