@@ -208,6 +208,10 @@ std::expected<std::string, Outcome> read_input(const Invocation& inv) {
     source = "standard input";
   }
   if (inv.command == Command::Convert && sniff_input(text) != InputKind::Text) return text;
+  // -o and the font options are for documents: text is told so before its bytes are looked at.
+  if (inv.command == Command::Convert && (inv.output || inv.font || inv.source_font))
+    return std::unexpected(failure(source + " is not a Word document (.docx); -o, --font and --source-font are for "
+                                            "documents, and text is converted to standard output"));
   const bool legacy_input = inv.command == Command::Convert && inv.from != FontEncoding::Unicode;
   if (legacy_input && inv.bytes) return legacy_text_from_bytes(text);
   if (const auto bad = first_invalid_utf8(text)) {
@@ -350,7 +354,8 @@ Outcome run_document(const Invocation& inv, const std::string& input) {
     return failure("cannot write '" + *inv.output + "': " + written.error().message);
   if (!written) return failure(written.error().message);
   const DocumentReport& r = *written;
-  std::string err = "quillmark-cli: " + document_report_summary(r) + "\n";
+  // --json: the report goes to standard output alone.
+  std::string err = inv.json ? std::string() : "quillmark-cli: " + document_report_summary(r) + "\n";
   if (r.unrepresentable_count > 0)
     err += "quillmark-cli: warning: the target font cannot show " + std::to_string(r.unrepresentable_count) +
            " characters of the document\n";
@@ -411,8 +416,6 @@ Outcome run(const std::vector<std::string>& argv) {
     }
     case Command::Convert:
       if (sniff_input(*input) != InputKind::Text) return run_document(*inv, *input);
-      if (inv->font || inv->source_font || inv->output)
-        return failure("-o, --font and --source-font are for Word documents; text goes to standard output");
       return run_convert(*inv, *input);
     case Command::Keys: return run_keys(*inv, *input);
   }

@@ -179,7 +179,12 @@ cases = [
     ("an encrypted document", encrypted_ole, [], "encrypted"),
     ("no word/document.xml", zip_of([("[Content_Types].xml", b"<Types/>")]), [], "no word/document.xml"),
     ("an encrypted entry", central_patch(good, b"word/document.xml", 8, "<H", 1), [], "encrypted"),
-    ("zip64", zip_of([("word/document.xml", b"<w:document/>")], force_zip64=True), [], "zip64"),
+    ("an entry name climbing out of the package", zip_of([("word/document.xml", b"<w:document/>"),
+                                                          ("../../evil.xml", b"<a/>")]), [], "points outside"),
+    ("an absolute entry name", zip_of([("word/document.xml", b"<w:document/>"), ("/etc/evil", b"x")]), [],
+     "points outside"),
+    ("a text file", "ଓଡ଼ିଆ".encode(), [], "is not a Word document"),
+    ("an 8-bit text file", b"\xf9K", [], "is not a Word document"),
     ("an entry over the size cap", central_patch(good, b"word/styles.xml", 24, "<I", 0x30000000), [], "larger than"),
     ("a truncated package", good[: len(good) // 2], [], "damaged zip"),
     ("malformed XML", zip_of([("word/document.xml", b"<w:document><w:body></w:document>")]), [], "malformed XML"),
@@ -205,6 +210,16 @@ check(r.returncode == 1 and "is the input" in r.stderr.decode(), f"-o over the i
 check(open("pydocx_akruti.docx", "rb").read() == good, "the input was changed")
 r = run("convert", "--from", "akruti99", "--to", "unicode", "--json", "pydocx_akruti.docx", "-o", "j.docx")
 check(r.returncode == 0 and r.stdout.startswith(b'{"runs_converted":'), f"--json: {r.stdout!r}")
+check(r.stderr == b"", f"--json: the report goes to standard output only: {r.stderr!r}")
+
+# A zip64 package (Python's zipfile with force_zip64) converts like any other.
+with zipfile.ZipFile("pydocx_akruti.docx") as z, zipfile.ZipFile("z64.docx", "w", zipfile.ZIP_DEFLATED) as out:
+    for i in z.infolist():
+        with out.open(i.filename, "w", force_zip64=True) as f:
+            f.write(z.read(i))
+convert("z64.docx", "z64.u.docx")
+check(open("z64.u.docx", "rb").read() != b"" and docx.Document("z64.u.docx").paragraphs[0].text ==
+      docx.Document("pydocx_akruti.u.docx").paragraphs[0].text, "zip64: converted as the plain package")
 
 print(f"document checks: {len(failures)} failed")
 sys.exit(1 if failures else 0)
