@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Word documents end to end: fixtures written by python-docx and LibreOffice, converted
-# by quillmark-cli, read back by python-docx and LibreOffice (docx/check.py); then the
+# by quillmark-cli, read back by python-docx and LibreOffice (docx/check.py), every span's
+# look compared before and after in LibreOffice's reading (docx/fidelity.py); then the
 # Windows binary under Wine must write the same bytes as the native one.
 # Usage: docx_test.sh [repo root]
 set -uo pipefail
@@ -28,6 +29,8 @@ mkdir -p "$work/lohome"
 (cd "$work" && HOME=$work/lohome timeout 180 soffice --headless --convert-to docx lo_akruti.fodt >/dev/null 2>&1)
 [ -f "$work/lo_akruti.docx" ] || qm_fail "LibreOffice did not save lo_akruti.docx"
 "$py" "$root/tests/e2e/docx/check.py" "$native" "$work" || qm_fail "document checks failed"
+mkdir -p "$work/fidelity"
+"$py" "$root/tests/e2e/docx/fidelity.py" "$native" "$work/fidelity" || qm_fail "formatting checks failed"
 
 qm_use_or_make_wineprefix
 cd "$work" || exit 1

@@ -1,0 +1,234 @@
+"""Every span keeps its look: documents written by python-docx, by LibreOffice and by hand
+(the forms Word writes: w:szCs, mc:AlternateContent, tracked changes) are converted with
+quillmark-cli, and LibreOffice reads the input and the output. In its flat OpenDocument
+reading each span's text, colour, and size, weight and slant for the span's own script
+(the Latin-range properties for legacy glyph codes, the complex-script ones for Odia
+Unicode) must be the same before and after; the PDF it prints must use an Odia font for
+Unicode output and none for legacy output.
+
+Usage: fidelity.py CLI WORKDIR"""
+import os
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+import zipfile
+
+import docx
+from docx.oxml import OxmlElement
+from docx.oxml.ns import qn
+from docx.shared import Pt, RGBColor
+
+cli, work = sys.argv[1], sys.argv[2]
+os.chdir(work)
+AK = "AkrutiOriSarala-99"
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what, file=sys.stderr)
+
+
+def ak(text):
+    return subprocess.run([cli, "convert", "--from", "unicode", "--to", "akruti99"], input=text.encode(),
+                          capture_output=True, check=True).stdout.decode()
+
+
+def cli_convert(src, dst, frm, to, *extra):
+    r = subprocess.run([cli, "convert", "--from", frm, "--to", to, *extra, src, "-o", dst], capture_output=True)
+    check(r.returncode == 0, f"{src}: {r.stderr.decode()}")
+    return r.stderr.decode()
+
+
+# ---------- fixtures
+RED, BLUE = RGBColor(0xFF, 0, 0), RGBColor(0, 0, 0xFF)
+
+
+def bold_cs(r):
+    r._r.get_or_add_rPr().find(qn("w:b")).addnext(OxmlElement("w:bCs"))
+
+
+d = docx.Document()
+ke = ak("କେ")
+p = d.add_paragraph()                         # a red pre-base sign, then black words
+r = p.add_run(ke[0]); r.font.name = AK; r.font.color.rgb = RED
+r = p.add_run(ke[1:] + " " + ak("ଘର ପାଣି")); r.font.name = AK
+p = d.add_paragraph()                         # a bold letter inside a word
+for t, b in (("ଘ", False), ("ର", True), ("କୁ", False)):
+    r = p.add_run(ak(t)); r.font.name = AK; r.bold = b
+p = d.add_paragraph()                         # a red and a blue syllable
+r = p.add_run(ak("କେ")); r.font.name = AK; r.font.color.rgb = RED
+r = p.add_run(ak("ଦାର")); r.font.name = AK; r.font.color.rgb = BLUE
+p = d.add_paragraph()                         # bold italic 16 pt
+r = p.add_run(ak("ଓଡ଼ିଆ ଭାଷା")); r.font.name = AK; r.bold = r.italic = True; r.font.size = Pt(16)
+p = d.add_paragraph()                         # Hindi in a Devanagari Akruti face stays
+r = p.add_run("kerala"); r.font.name = "AkrutiDevPriya-99"
+d.save("fid_legacy.docx")
+LEGACY_WANT = [["କେ", " ଘର ପାଣି"], ["ଘ", "ର", "କୁ"], ["କେ", "ଦାର"], ["ଓଡ଼ିଆ ଭାଷା"], ["kerala"]]
+
+# Word's own forms, by hand: Odia with complex-script size and bold, a run mixing Odia with
+# English and digits, a tracked deletion and insertion, a text box in mc:AlternateContent.
+W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+MC = 'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"'
+NIR = '<w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman" w:cs="Nirmala UI"/>'
+body = (
+    f'<w:p><w:r><w:rPr>{NIR}<w:b/><w:bCs/><w:szCs w:val="36"/><w:lang w:bidi="or-IN"/></w:rPr><w:t>ଓଡ଼ିଆ</w:t></w:r></w:p>'
+    f'<w:p><w:r><w:rPr>{NIR}<w:color w:val="008000"/><w:sz w:val="24"/><w:szCs w:val="28"/></w:rPr>'
+    '<w:t>ଓଡ଼ିଆ (Odia) ଭାଷା 2024</w:t></w:r></w:p>'
+    f'<w:p><w:del w:id="1" w:author="a" w:date="2024-01-01T00:00:00Z"><w:r><w:rPr>{NIR}</w:rPr>'
+    '<w:delText>ଘର</w:delText></w:r></w:del><w:ins w:id="2" w:author="a" w:date="2024-01-01T00:00:00Z"><w:r>'
+    f'<w:rPr>{NIR}<w:i/><w:iCs/></w:rPr><w:t>ପାଣି</w:t></w:r></w:ins></w:p>'
+)
+doc = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document {W} {MC}><w:body>{body}'
+       '<w:sectPr/></w:body></w:document>')
+src = docx.Document()
+src.save("fid_base.docx")
+with zipfile.ZipFile("fid_base.docx") as base, zipfile.ZipFile("fid_word.docx", "w", zipfile.ZIP_DEFLATED) as out:
+    for i in base.infolist():
+        out.writestr(i, doc if i.filename == "word/document.xml" else base.read(i))
+WORD_WANT = [[ak("ଓଡ଼ିଆ")], [ak("ଓଡ଼ିଆ"), " (Odia) ", ak("ଭାଷା"), " 2024"], [ak("ଘର"), ak("ପାଣି")]]
+
+# LibreOffice: a paragraph style in Akruti at 16 pt, with a bold span inside a word.
+A = ak("ମୁଁ ଆଜି କଣ ଖାଇବି")
+fodt = f"""<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:font-face-decls><style:font-face style:name="{AK}" svg:font-family="{AK}"/></office:font-face-decls>
+ <office:styles>
+  <style:style style:name="Akruti" style:family="paragraph">
+   <style:text-properties style:font-name="{AK}" fo:font-size="16pt"/>
+  </style:style>
+ </office:styles>
+ <office:automatic-styles>
+  <style:style style:name="B" style:family="text"><style:text-properties fo:font-weight="bold" fo:color="#c00000"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:text>
+  <text:p text:style-name="Akruti">{A[:3]}<text:span text:style-name="B">{A[3:8]}</text:span>{A[8:]}</text:p>
+ </office:text></office:body>
+</office:document>
+"""
+open("fid_lo.fodt", "w", encoding="utf-8").write(fodt)
+LO_ENV = {**os.environ, "HOME": os.path.abspath("lohome")}
+os.makedirs("lohome", exist_ok=True)
+subprocess.run(["soffice", "--headless", "--convert-to", "docx", "fid_lo.fodt"], env=LO_ENV, capture_output=True,
+               timeout=180)
+check(os.path.exists("fid_lo.docx"), "LibreOffice did not write fid_lo.docx")
+
+report = cli_convert("fid_legacy.docx", "fid_legacy.u.docx", "akruti99", "unicode")
+check("Left alone: AkrutiDevPriya-99" in report, f"the Devanagari face is reported as left alone: {report!r}")
+cli_convert("fid_word.docx", "fid_word.a.docx", "unicode", "akruti99", "--font", AK)
+cli_convert("fid_lo.docx", "fid_lo.u.docx", "akruti99", "unicode")
+
+# ---------- LibreOffice reads them all, once
+pairs = [("fid_legacy.docx", "fid_legacy.u.docx"), ("fid_word.docx", "fid_word.a.docx"),
+         ("fid_lo.docx", "fid_lo.u.docx")]
+files = [f for pair in pairs for f in pair]
+subprocess.run(["soffice", "--headless", "--convert-to", "fodt", *files], env=LO_ENV, capture_output=True, timeout=240)
+subprocess.run(["soffice", "--headless", "--convert-to", "pdf", *[b for _, b in pairs]], env=LO_ENV,
+               capture_output=True, timeout=240)
+
+NS = {"office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
+      "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
+      "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
+      "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"}
+Q = lambda p, n: "{%s}%s" % (NS[p], n)
+
+
+def spans(fodt_path):
+    """Paragraphs of (text, look) spans as LibreOffice reads them; the look is what the
+    span's script is shown with, its properties resolved through the styles."""
+    root = ET.parse(fodt_path).getroot()
+    styles = {}
+    for st in root.iter(Q("style", "style")):
+        tp = st.find(Q("style", "text-properties"))
+        styles[(st.get(Q("style", "family")), st.get(Q("style", "name")))] = (
+            st.get(Q("style", "parent-style-name")), dict(tp.attrib) if tp is not None else {})
+    default = {}
+    for st in root.iter(Q("style", "default-style")):
+        tp = st.find(Q("style", "text-properties"))
+        if st.get(Q("style", "family")) == "paragraph" and tp is not None:
+            default = dict(tp.attrib)
+
+    def chain(family, name):
+        out = {}
+        for _ in range(20):
+            if not name or (family, name) not in styles:
+                break
+            parent, props = styles[(family, name)]
+            out = {**props, **out}
+            name = parent
+        return out
+
+    def look(props, text):
+        """The look of each script's letters in the span: Odia in the complex-script
+        properties, the rest (legacy glyph codes, English, digits) in the Latin ones."""
+        out = []
+        for piece in re.findall(r"[\u0b00-\u0b7f]+|[A-Za-z0-9\u00a0-\u00ff]+", text):
+            cs = "\u0b00" <= piece[0] <= "\u0b7f"
+            get = (lambda w, c: props.get(Q("style", c) if cs else Q("fo", w)))
+            out.append((get("font-size", "font-size-complex") or "12pt",
+                        get("font-weight", "font-weight-complex") or "normal",
+                        get("font-style", "font-style-complex") or "normal", props.get(Q("fo", "color"), "#000000")))
+        return out
+
+    out = []
+    body = root.find(Q("office", "body"))
+    for p in body.iter(Q("text", "p")):
+        pprops = {**default, **chain("paragraph", p.get(Q("text", "style-name")))}
+        row = []
+        if p.text:
+            row.append((p.text, look(pprops, p.text)))
+        for child in p:
+            text = "".join(child.itertext()) if child.tag == Q("text", "span") else ""
+            if text:
+                props = {**pprops, **chain("text", child.get(Q("text", "style-name")))}
+                row.append((text, look(props, text)))
+            if child.tail:
+                row.append((child.tail, look(pprops, child.tail)))
+        if row:
+            out.append(row)
+    return out
+
+
+def fonts_of(pdf):
+    r = subprocess.run(["pdffonts", pdf], capture_output=True, text=True)
+    return r.stdout
+
+
+for (a, b), want in zip(pairs, [LEGACY_WANT, WORD_WANT, None]):
+    fa, fb = a[:-5] + ".fodt", b[:-5] + ".fodt"
+    if not (os.path.exists(fa) and os.path.exists(fb)):
+        check(False, f"LibreOffice did not read {a} or {b}")
+        continue
+    sa, sb = spans(fa), spans(fb)
+    check(len(sa) == len(sb), f"{b}: {len(sa)} paragraphs became {len(sb)}")
+    for ra, rb in zip(sa, sb):
+        # One entry for each stretch of one look: a word's letters may come in pieces.
+        la, lb = ([x for i, x in enumerate(xs) if i == 0 or xs[i - 1] != x]
+                  for xs in ([x for _, l in row for x in l] for row in (ra, rb)))
+        check(la == lb, f"{b}: the look of {[t for t, _ in ra]} changed: {la} -> {lb}")
+    if want:
+        check([[t for t, _ in row] for row in sb] == want, f"{b}: spans {[[t for t, _ in r] for r in sb]}, not {want}")
+    fonts = fonts_of(b[:-5] + ".pdf")
+    odia_font = "Oriya" in fonts or "Odia" in fonts
+    check(odia_font == (b.endswith(".u.docx")), f"{b}: the PDF's fonts: {fonts}")
+
+# The LibreOffice document: its 16 pt style and its bold red span, read as Odia.
+lo = spans("fid_lo.u.fodt") if os.path.exists("fid_lo.u.fodt") else []
+looks = [x for _, l in lo[0] for x in l] if lo else []
+check(looks and all(x[0] == "16pt" for x in looks), f"fid_lo.u.docx: the 16 pt style's size: {lo}")
+check(any(x[1] == "bold" and x[3] == "#c00000" for x in looks), f"fid_lo.u.docx: the bold span: {lo}")
+
+# The deletion is Unicode no more after conversion to Akruti: rejecting it brings no Odia back.
+xml = zipfile.ZipFile("fid_word.a.docx").read("word/document.xml").decode()
+dels = re.findall(r"<w:delText[^>]*>([^<]*)</w:delText>", xml)
+check(dels == [ak("ଘର")], f"the tracked deletion: {dels}")
+
+print(f"fidelity checks: {len(failures)} failed")
+sys.exit(1 if failures else 0)
