@@ -129,6 +129,16 @@ TEST(DocxConvert, RunsOfTheSourceFontConvertAndKeepTheirFormatting) {
        "<w:p><w:r><w:drawing><w:txbxContent><w:p><w:r><w:rPr>" NI OR "</w:rPr><w:t>କ</w:t></w:r></w:p></w:txbxContent>"
        "</w:drawing></w:r></w:p>",
        {}, 1},
+      {"both forms of a text box in mc:AlternateContent convert",
+       "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:txbx><w:txbxContent><w:p><w:r>" AK
+       "<w:t>K</w:t></w:r></w:p></w:txbxContent></wps:txbx></w:drawing></mc:Choice><mc:Fallback><w:pict><v:textbox>"
+       "<w:txbxContent><w:p><w:r>" AK "<w:t>K</w:t></w:r></w:p></w:txbxContent></v:textbox></w:pict></mc:Fallback>"
+       "</mc:AlternateContent></w:r></w:p>",
+       "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:txbx><w:txbxContent><w:p><w:r>"
+       "<w:rPr>" NI OR "</w:rPr><w:t>କ</w:t></w:r></w:p></w:txbxContent></wps:txbx></w:drawing></mc:Choice><mc:Fallback>"
+       "<w:pict><v:textbox><w:txbxContent><w:p><w:r><w:rPr>" NI OR "</w:rPr><w:t>କ</w:t></w:r></w:p></w:txbxContent>"
+       "</v:textbox></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>",
+       {}, 2},
       {"from Unicode only the runs holding Odia change",
        "<w:p><w:r><w:t>କେ</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> and </w:t></w:r>"
        "<w:r><w:t>କ&amp;</w:t></w:r></w:p>",
