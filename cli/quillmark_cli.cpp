@@ -4,6 +4,8 @@
 // on, is written piece by piece as its pieces are done, so that it is never held whole.
 #include <nlohmann/json.hpp>
 
+#include <mutex>
+
 #include <cstddef>
 #include <cstdio>
 #include <expected>
@@ -21,6 +23,7 @@
 #include "core/text.hpp"
 #include "desktop/document/docx_convert.hpp"
 #include "desktop/document/file_io.hpp"
+#include "desktop/document/folder_convert.hpp"
 
 namespace quillmark::cli {
 namespace {
@@ -37,6 +40,9 @@ constexpr std::string_view USAGE =
     "  convert --from ENC --to ENC [--font NAME] [--source-font NAME] [--json] IN.docx -o OUT.docx\n"
     "                                     convert a Word document's text, keeping its formatting;\n"
     "                                     the report goes to standard error (--json: standard output)\n"
+    "  convert --from ENC --to ENC [--font NAME] [--source-font NAME] [--bytes] [--json] DIR -o OUTDIR\n"
+    "                                     convert every document and text file under DIR into the\n"
+    "                                     same tree under OUTDIR, on all cores; a summary follows\n"
     "  keys [--layout phonetic|remington] [--encoding ENC] [--no-digits]\n"
     "                                     type a JSON array of key events read from standard\n"
     "                                     input; prints one JSON result per event and line\n"
@@ -336,6 +342,27 @@ Outcome run_keys(const Invocation& inv, const std::string& input) {
   return {0, std::move(out), {}};
 }
 
+// A folder: every document and text file under it into the same tree under -o, on all
+// cores, with a progress line on a terminal and a summary; exit 1 when any file failed.
+Outcome run_folder(const Invocation& inv) {
+  if (!inv.output) return failure("a folder needs -o OUTDIR: the converted copies are written there");
+  if (*inv.to != FontEncoding::Unicode && !inv.font)
+    return failure("converting documents to " + std::string(font_encoding_json_name(*inv.to)) +
+                   " needs --font NAME (the legacy font to use)");
+  FolderOptions options{{*inv.from, *inv.to, inv.font.value_or(""), inv.source_font.value_or("")}, inv.bytes, 0};
+  const bool show = stderr_is_terminal();
+  std::mutex m;
+  auto report = convert_folder(inv.args[0], *inv.output, options, [&](std::size_t done, std::size_t all) {
+    if (!show) return;
+    std::lock_guard lock(m);
+    write_stderr("\rquillmark-cli: " + std::to_string(done) + " of " + std::to_string(all) + " files");
+  });
+  if (show) write_stderr("\r\033[K");
+  if (!report) return failure(report.error());
+  return {report->failed ? 1 : 0, inv.json ? folder_report_json(*report) + "\n" : std::string(),
+          "quillmark-cli: " + folder_report_summary(*report)};
+}
+
 // A Word document: converted whole, written atomically to -o, never over the input.
 Outcome run_document(const Invocation& inv, const std::string& input) {
   if (!inv.output) return failure("a Word document needs -o OUT.docx: the converted copy is written there");
@@ -400,6 +427,8 @@ Outcome run_convert(const Invocation& inv, const std::string& input) {
 Outcome run(const std::vector<std::string>& argv) {
   auto inv = parse(argv);
   if (!inv) return inv.error();
+  if (inv->command == Command::Convert && !inv->args.empty() && inv->args[0] != "-" && is_folder(inv->args[0]))
+    return run_folder(*inv);
   auto input = read_input(*inv);
   if (!input) return input.error();
   const bool from_argument = inv->command != Command::Convert && !inv->args.empty();

@@ -252,6 +252,13 @@ InputKind sniff_input(std::string_view b) {
   return InputKind::Text;
 }
 
+bool may_be_word_document(std::string_view bytes) {
+  if (sniff_input(bytes) != InputKind::Zip) return true;
+  auto archive = read_zip(bytes);
+  return !archive || std::any_of(archive->entries.begin(), archive->entries.end(),
+                                 [](const ZipEntry& e) { return e.name == "word/document.xml"; });
+}
+
 std::expected<DocumentReport, std::string> convert_document_to(std::string_view bytes,
                                                                const DocumentOptions& options,
                                                                const ByteSink& sink) {

@@ -50,6 +50,10 @@ enum class InputKind { Text, Zip, CompoundFile };
 // Word 97-2003 document or an encrypted one) or anything else, taken as text.
 InputKind sniff_input(std::string_view bytes);
 
+// Whether converting the bytes as a document is for it to say: false only for a zip
+// package that reads well and holds no Word document.
+bool may_be_word_document(std::string_view bytes);
+
 std::expected<DocumentConversion, std::string> convert_document(std::string_view bytes,
                                                                 const DocumentOptions& options);
 

@@ -43,4 +43,11 @@ LC_ALL=C.UTF-8 timeout 120 "$QM_WINE" "$windows" convert --from akruti99 --to un
 rc=$?
 [ "$rc" = 1 ] && [ ! -e win2.docx ] && grep -q 'damaged zip' win.err ||
   qm_fail "the Windows binary on a broken package: exit $rc, $(cat win.err)"
+# A folder: the Windows binary walks it and writes the tree as the native one did.
+LC_ALL=C.UTF-8 timeout 120 "$QM_WINE" "$windows" convert --from akruti99 --to unicode tree/in -o tree/win \
+  >/dev/null 2>win.err
+for f in a.docx sub/note.txt sub/deeper/b.docx; do
+  cmp -s "tree/win/$f" "tree/out/$f" || qm_fail "the Windows binary wrote another tree/$f: $(cat win.err)"
+done
+grep -q "Converted 3 files, left 0 alone, 1 failed" win.err || qm_fail "the Windows folder summary: $(cat win.err)"
 echo "PASS: docx_test"

@@ -221,5 +221,24 @@ convert("z64.docx", "z64.u.docx")
 check(open("z64.u.docx", "rb").read() != b"" and docx.Document("z64.u.docx").paragraphs[0].text ==
       docx.Document("pydocx_akruti.u.docx").paragraphs[0].text, "zip64: converted as the plain package")
 
+# ---- a folder at once: documents and text into the same tree, a broken file reported
+import shutil
+shutil.rmtree("tree", ignore_errors=True)
+os.makedirs("tree/in/sub/deeper")
+shutil.copy("pydocx_akruti.docx", "tree/in/a.docx")
+shutil.copy("lo_akruti.docx", "tree/in/sub/deeper/b.docx")
+open("tree/in/sub/note.txt", "w", encoding="utf-8").write(plain("ଓଡ଼ିଆ", "unicode", "akruti99"))
+open("tree/in/broken.docx", "wb").write(b"PK\x05\x06")
+r = run("convert", "--from", "akruti99", "--to", "unicode", "--json", "tree/in", "-o", "tree/out")
+check(r.returncode == 1, f"a folder with a broken file exits 1: {r.returncode}")
+summary = r.stdout.decode()
+check('"converted":3,"left_alone":0,"failed":1' in summary, f"the folder's report: {summary}")
+check(open("tree/out/sub/note.txt", encoding="utf-8").read() == "ଓଡ଼ିଆ", "the text file in the folder")
+check(docx.Document("tree/out/sub/deeper/b.docx").paragraphs[0].text ==
+      docx.Document("lo_akruti.u.docx").paragraphs[0].text, "the document deep in the folder")
+check(not os.path.exists("tree/out/broken.docx"), "no copy of the broken file")
+r = run("convert", "--from", "akruti99", "--to", "unicode", "tree/in", "-o", "tree/in")
+check(r.returncode == 1 and "is the input folder" in r.stderr.decode(), f"a folder onto itself: {r.stderr!r}")
+
 print(f"document checks: {len(failures)} failed")
 sys.exit(1 if failures else 0)
