@@ -91,19 +91,25 @@ struct Doc {
   }
 };
 
+// Each iteration one run of the program, timed; false (the benchmark skipped) on a failure.
+bool time_runs(benchmark::State& state, const std::vector<std::string>& args) {
+  for (auto _ : state) {
+    double seconds = 0;
+    if (!quillmark::bench::run(args, "/dev/null", seconds)) {
+      state.SkipWithError("quillmark-cli failed");
+      return false;
+    }
+    state.SetIterationTime(seconds);
+  }
+  return true;
+}
+
 void BM_DocxConvert(benchmark::State& state) {
   static const Doc doc;
   const fs::path out = doc.dir / "out.docx";
   const std::vector<std::string> args = {QM_CLI_PATH, "convert", "--from", "akruti99", "--to", "unicode",
                                          doc.input.string(), "-o", out.string()};
-  for (auto _ : state) {
-    double seconds = 0;
-    if (!quillmark::bench::run(args, "/dev/null", seconds)) {
-      state.SkipWithError("quillmark-cli failed");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
+  if (!time_runs(state, args)) return;
   const long peak = quillmark::bench::peak_resident_bytes(args, "/dev/null", doc.dir / "peak");
   state.counters["docx_MB"] = static_cast<double>(doc.size) / 1e6;
   state.counters["peak_rss_x_input"] = static_cast<double>(peak) / static_cast<double>(doc.size);
@@ -166,14 +172,7 @@ void BM_DocxFolder(benchmark::State& state) {
   const fs::path out = folder.dir / "out";
   const std::vector<std::string> args = {QM_CLI_PATH, "convert", "--from", "akruti99", "--to", "unicode",
                                          folder.input.string(), "-o", out.string()};
-  for (auto _ : state) {
-    double seconds = 0;
-    if (!quillmark::bench::run(args, "/dev/null", seconds)) {
-      state.SkipWithError("quillmark-cli failed");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
+  if (!time_runs(state, args)) return;
   state.counters["documents"] = 1000;
 }
 
