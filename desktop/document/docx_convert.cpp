@@ -16,6 +16,7 @@
 #include "core/text.hpp"
 #include "desktop/document/file_io.hpp"
 #include "desktop/document/docx_runs.hpp"
+#include "desktop/document/text_runs.hpp"
 #include "desktop/document/docx_styles.hpp"
 #include "desktop/document/xml_scan.hpp"
 #include "desktop/document/zip_archive.hpp"
@@ -50,7 +51,7 @@ std::vector<std::string> owned(const std::vector<std::string_view>& names) {
 // Each piece goes to on_piece as soon as it is found, with the part's WordprocessingML
 // prefix; only the piece being cut and the bytes read past it are held. A damaged entry
 // is reported before invalid UTF-8, and that before malformed XML, wherever they are.
-std::expected<void, std::string> cut_part(ZipEntryReader& reader, std::size_t piece_bytes,
+std::expected<void, std::string> cut_part(ZipEntryReader& reader, std::size_t piece_bytes, const RunDialect& dialect,
                                           const std::function<void(Piece&&, const std::string& w)>& on_piece) {
   constexpr std::size_t CHUNK_BYTES = std::size_t{256} << 10;
   std::string buf;               // the part from byte base on
@@ -58,7 +59,8 @@ std::expected<void, std::string> cut_part(ZipEntryReader& reader, std::size_t pi
   std::size_t utf8_end = 0;      // buf is valid UTF-8 up to here: the end of a whole character
   std::optional<std::string> bad_utf8;
   bool last = false;
-  std::string w = "w:", p_tag = "w:p";
+  std::string w(dialect.usual_prefix());
+  std::string p_tag = w + "p";
   std::vector<std::string> piece_open;   // open at buf[0], where the piece being cut starts
   std::size_t resume = 0;                // where a scan starts again: after a paragraph inside no other
   std::vector<std::string> resume_open;  // open there
@@ -100,7 +102,7 @@ std::expected<void, std::string> cut_part(ZipEntryReader& reader, std::size_t pi
       if (t->kind == XmlTokenKind::End) break;
       if (t->kind == XmlTokenKind::StartTag) {
         if (sc.depth() == 1) {
-          w = w_prefix_of(*t);
+          w = prefix_of(*t, dialect.ns(), dialect.usual_prefix());
           p_tag = w + "p";
         }
         if (t->name == p_tag) ++paragraphs_open;
@@ -145,7 +147,7 @@ struct PartResult {
 // each piece while the rest is still being read and checked. The reading waits while
 // pieces are queued for every thread, so that the unpacked part is never held whole.
 std::expected<PartResult, std::string> convert_part(const ZipEntry& entry, const DocumentOptions& options,
-                                                   const std::string& font, const StyleSheet& sheet) {
+                                                   const std::string& font, const RunDialect& dialect) {
   ZipEntryReader reader(entry);
   std::mutex m;
   std::condition_variable ready, taken;
@@ -166,7 +168,7 @@ std::expected<PartResult, std::string> convert_part(const ZipEntry& entry, const
       const std::string& w = pieces[i].second;
       std::optional<PartConverter>& worker = workers[i];
       auto& out = outs[i];
-      worker.emplace(options, font, sheet, w);
+      worker.emplace(options, font, dialect, w);
       lock.unlock();
       taken.notify_one();
       auto text = worker->run(piece);
@@ -185,7 +187,7 @@ std::expected<PartResult, std::string> convert_part(const ZipEntry& entry, const
     // Small parts are one piece: no thread is started for them.
     if (entry.uncompressed_size > PART_PIECE_BYTES)
       for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-    checked = cut_part(reader, PART_PIECE_BYTES, [&](Piece&& piece, const std::string& w) {
+    checked = cut_part(reader, PART_PIECE_BYTES, dialect, [&](Piece&& piece, const std::string& w) {
       std::unique_lock lock(m);
       if (!pool.empty()) taken.wait(lock, [&] { return pieces.size() - next < pool.size(); });
       pieces.emplace_back(std::move(piece), w);
@@ -308,6 +310,7 @@ std::expected<DocumentReport, std::string> convert_document_to(std::string_view 
     if (auto ok = read_styles(*text, sheet); !ok) return Fail("word/styles.xml: " + ok.error());
   }
 
+  const DocxDialect dialect(sheet);
   DocumentConversion result;
   result.report.target_font = font;
   std::set<std::string> converted, left;
@@ -315,7 +318,7 @@ std::expected<DocumentReport, std::string> convert_document_to(std::string_view 
   for (std::size_t i = 0; i < archive->entries.size(); ++i) {
     const ZipEntry& e = archive->entries[i];
     if (!is_text_part(e.name)) continue;
-    auto part = convert_part(e, options, font, sheet);
+    auto part = convert_part(e, options, font, dialect);
     if (!part) return Fail(std::string(e.name) + ": " + part.error());
     replacements[i] = std::move(part->deflated);
     add_report(result.report, part->report);

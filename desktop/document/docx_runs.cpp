@@ -1,117 +1,11 @@
 #include "desktop/document/docx_runs.hpp"
 
-#include <algorithm>
 #include <array>
-#include <optional>
-#include <string_view>
-#include <utility>
 
-#include "core/converter.hpp"
 #include "core/text.hpp"
-#include "desktop/document/run_text.hpp"
-#include "desktop/document/xml_scan.hpp"
-#include "desktop/fonts/font_names.hpp"
 
 namespace quillmark {
 namespace {
-
-using Fail = std::unexpected<std::string>;
-using Attrs = std::vector<std::pair<std::string, std::string>>;  // raw name and value
-
-struct Edit {
-  std::size_t begin, end;
-  std::string text;
-};
-
-// A stretch of an item's text: converted, or (Unicode to legacy) kept in the run's own
-// font and properties.
-struct Segment {
-  std::size_t begin = 0, end = 0;
-  bool convert = false;
-  std::string out;
-};
-
-struct Item {
-  bool slot = false;  // text that may convert; otherwise a barrier that ends a group
-  std::size_t begin = 0, end = 0;
-  std::string text;
-  std::string_view tag;  // "t" or "delText"
-  bool sym = false;
-  std::string sym_font;
-  std::vector<Segment> segments;  // once taken
-};
-
-struct RprChild {
-  std::string_view local;  // the qualified name where the prefix is not the part's own
-  std::size_t begin = 0, end = 0;
-};
-
-struct RunRecord {
-  std::size_t open_end = 0;
-  std::optional<std::size_t> rpr_begin, rpr_open_end, rpr_end;
-  bool rpr_self_closing = false;
-  std::vector<RprChild> children;
-  Attrs rfonts_other, lang_attrs;
-  FontAttrs direct;
-  ScriptProps props;
-  std::string style;
-  std::vector<Item> items;
-  bool converted = false;
-};
-
-struct SlotRef {
-  std::size_t run, item, segment;
-};
-
-struct ParaCtx {
-  std::size_t depth = 0;
-  std::string style;
-  std::vector<RunRecord> runs;
-  std::optional<std::size_t> open_run;  // index into runs while a run is open
-  std::size_t run_depth = 0;
-  std::vector<SlotRef> group;
-  // The w:t or w:delText being read.
-  bool in_t = false, t_bad = false;
-  std::size_t t_begin = 0;
-  std::string_view t_tag;
-  std::string t_raw;
-  bool in_rpr = false;
-};
-
-// Symbol-charset fonts keep their glyph codes as U+F020-U+F0FF; a glyph code is its low byte.
-std::string pua_to_glyph_codes(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const char32_t c = next_scalar(s, i);
-    append_utf8(out, c >= 0xF020 && c <= 0xF0FF ? cp1252_char_for_byte(static_cast<unsigned char>(c & 0xFF)) : c);
-  }
-  return out;
-}
-
-std::optional<char32_t> sym_glyph(std::string_view hex) {
-  if (hex.empty() || hex.size() > 4) return std::nullopt;
-  unsigned v = 0;
-  for (char d : hex) {
-    int n = -1;
-    if (d >= '0' && d <= '9') n = d - '0';
-    else if (d >= 'a' && d <= 'f') n = d - 'a' + 10;
-    else if (d >= 'A' && d <= 'F') n = d - 'A' + 10;
-    if (n < 0) return std::nullopt;
-    v = v * 16 + static_cast<unsigned>(n);
-  }
-  if (v >= 0xF000 && v <= 0xF0FF) v &= 0xFF;
-  if (v < 0x20 || v > 0xFF) return std::nullopt;
-  return cp1252_char_for_byte(static_cast<unsigned char>(v));
-}
-
-void add_unrepresentable(DocumentReport& into, std::size_t count, const std::vector<char32_t>& chars) {
-  into.unrepresentable_count += count;
-  for (char32_t c : chars)
-    if (std::find(into.unrepresentable.begin(), into.unrepresentable.end(), c) == into.unrepresentable.end())
-      into.unrepresentable.push_back(c);
-}
 
 // Where a run property goes among its siblings: Word reads an rPr's children only in
 // this order.
@@ -127,7 +21,7 @@ int rpr_rank(std::string_view local) {
   return 38;  // extensions of other namespaces: after the standard ones, before a change record
 }
 
-std::string attrs_text(const Attrs& attrs) {
+std::string attrs_text(const RawAttrs& attrs) {
   std::string s;
   for (const auto& [n, v] : attrs) s += " " + n + "=\"" + v + "\"";
   return s;
@@ -135,217 +29,38 @@ std::string attrs_text(const Attrs& attrs) {
 
 }  // namespace
 
-bool is_document_source_font(const std::string& name, const DocumentOptions& o) {
-  if (!o.source_font.empty() && ascii_iequals(name, o.source_font)) return true;
-  const SystemFontCategory c = classify_font_by_name(name);
-  return c != SystemFontCategory::OdiaUnicode && corresponding_encoding(c) == o.source &&
-         !names_other_script_face(name);
+void DocxDialect::read_para(const XmlToken& t, std::string_view local, const std::string& w, ParaStyle& para) const {
+  if (local == "pStyle") para.style = xml_attribute(t, w + "val").value_or("");
 }
 
-struct PartConverter::State {
-  PartConverter& owner;
-  const DocumentOptions& o_;
-  const std::string& font_;
-  const StyleSheet& sheet_;
-  std::string w_;
-  std::string_view part_;
-  std::vector<ParaCtx> paras_;
-  std::vector<Edit> edits_;
-
-  bool is_w(std::string_view qname, std::string_view local) const {
-    return qname.size() == w_.size() + local.size() && qname.starts_with(w_) && qname.ends_with(local);
-  }
-  std::string_view w_local(std::string_view qname) const {
-    return qname.starts_with(w_) ? qname.substr(w_.size()) : qname;
-  }
-  bool legacy_source() const { return o_.source != FontEncoding::Unicode; }
-
-  void start_tag(const XmlToken& t, std::size_t depth);
-  void end_tag(const XmlToken& t, std::size_t depth);
-  void end_run(ParaCtx& p);
-  void flush(ParaCtx& p);
-  void end_para(ParaCtx& p);
-  std::string converted_rpr(const RunRecord& r, const std::string& para_style) const;
-  std::string t_element(std::string_view tag, std::string_view text) const;
-};
-
-void PartConverter::State::start_tag(const XmlToken& t, std::size_t depth) {
-  if (depth == 1) w_ = w_prefix_of(t);
-  if (is_w(t.name, "p") && !t.self_closing) {
-    paras_.push_back(ParaCtx{});
-    paras_.back().depth = depth;
-    return;
-  }
-  if (paras_.empty()) return;
-  ParaCtx& p = paras_.back();
-  if (!p.open_run) {
-    if (is_w(t.name, "r") && !t.self_closing) {
-      p.runs.push_back(RunRecord{});
-      p.runs.back().open_end = t.end;
-      p.open_run = p.runs.size() - 1;
-      p.run_depth = depth;
-    } else if (is_w(t.name, "pStyle") && depth == p.depth + 2) {
-      p.style = xml_attribute(t, w_ + "val").value_or("");
-    }
-    return;
-  }
-  RunRecord& r = p.runs[*p.open_run];
-  if (p.in_t) {
-    p.t_bad = true;
-    return;
-  }
-  if (depth == p.run_depth + 1) {
-    if (is_w(t.name, "rPr")) {
-      r.rpr_begin = t.begin;
-      r.rpr_open_end = t.end;
-      r.rpr_self_closing = t.self_closing;
-      p.in_rpr = true;
-    } else if (is_w(t.name, "t") || is_w(t.name, "delText")) {
-      p.in_t = true;
-      p.t_bad = false;
-      p.t_begin = t.begin;
-      p.t_tag = w_local(t.name);
-      p.t_raw.clear();
-    } else if (is_w(t.name, "sym")) {
-      Item it;
-      it.sym = true;
-      it.begin = t.begin;
-      it.end = t.end;
-      it.tag = "t";
-      it.sym_font = xml_attribute(t, w_ + "font").value_or("");
-      const auto glyph = sym_glyph(xml_attribute(t, w_ + "char").value_or(""));
-      it.slot = glyph.has_value();
-      if (glyph) append_utf8(it.text, *glyph);
-      r.items.push_back(std::move(it));
-    } else if (!is_w(t.name, "lastRenderedPageBreak")) {
-      r.items.push_back(Item{});
-    }
-  } else if (p.in_rpr && depth == p.run_depth + 2) {
-    const std::string_view local = w_local(t.name);
-    r.children.push_back({local, t.begin, t.end});
-    if (local == "rStyle") {
-      r.style = xml_attribute(t, w_ + "val").value_or("");
-    } else if (local == "rFonts" || local == "lang") {
-      if (local == "rFonts") r.direct = font_attrs(t, w_);
-      read_script_prop(t, local, w_, r.props);
-      Attrs& kept = local == "rFonts" ? r.rfonts_other : r.lang_attrs;
-      for (const XmlAttribute& a : t.attributes) {
-        const std::string_view n = a.name;
-        if (local == "rFonts" && n.starts_with(w_)) {
-          const std::string_view k = n.substr(w_.size());
-          if (k == "ascii" || k == "hAnsi" || k == "eastAsia" || k == "cs" || k == "asciiTheme" ||
-              k == "hAnsiTheme" || k == "eastAsiaTheme" || k == "cstheme")
-            continue;
-        }
-        kept.emplace_back(std::string(a.name), std::string(a.raw_value));
+void DocxDialect::read_rpr_child(const XmlToken& t, std::string_view local, const std::string& w, RunRecord& r) const {
+  if (local == "rStyle") {
+    r.style = xml_attribute(t, w + "val").value_or("");
+  } else if (local == "rFonts" || local == "lang") {
+    if (local == "rFonts") r.direct = font_attrs(t, w);
+    read_script_prop(t, local, w, r.props);
+    RawAttrs& kept = local == "rFonts" ? r.rfonts_other : r.lang_attrs;
+    for (const XmlAttribute& a : t.attributes) {
+      const std::string_view n = a.name;
+      if (local == "rFonts" && n.starts_with(w)) {
+        const std::string_view k = n.substr(w.size());
+        if (k == "ascii" || k == "hAnsi" || k == "eastAsia" || k == "cs" || k == "asciiTheme" || k == "hAnsiTheme" ||
+            k == "eastAsiaTheme" || k == "cstheme")
+          continue;
       }
-    } else {
-      read_script_prop(t, local, w_, r.props);
+      kept.emplace_back(std::string(a.name), std::string(a.raw_value));
     }
-  }
-}
-
-void PartConverter::State::end_tag(const XmlToken& t, std::size_t depth) {
-  // depth: of the element being closed
-  if (paras_.empty()) return;
-  ParaCtx& p = paras_.back();
-  if (is_w(t.name, "p") && depth == p.depth && !p.open_run) {
-    end_para(p);
-    paras_.pop_back();
-    return;
-  }
-  if (!p.open_run) return;
-  RunRecord& r = p.runs[*p.open_run];
-  if (depth == p.run_depth) {
-    end_run(p);
-    return;
-  }
-  if (depth == p.run_depth + 1) {
-    if (p.in_t) {
-      p.in_t = false;
-      Item it;
-      it.begin = p.t_begin;
-      it.end = t.end;
-      it.slot = !p.t_bad;
-      it.tag = p.t_tag;
-      it.text = std::move(p.t_raw);
-      r.items.push_back(std::move(it));
-    }
-    if (p.in_rpr) {
-      p.in_rpr = false;
-      r.rpr_end = t.end;
-    }
-  } else if (p.in_rpr && depth == p.run_depth + 2 && !r.children.empty()) {
-    r.children.back().end = t.end;
-  }
-}
-
-void PartConverter::State::end_run(ParaCtx& p) {
-  RunRecord& r = p.runs[*p.open_run];
-  const std::size_t index = *p.open_run;
-  p.open_run.reset();
-  const std::string name = effective_font(r.direct, r.style, p.style, sheet_);
-  bool has_text = false, candidate = false;
-  for (const Item& it : r.items) has_text = has_text || (!it.sym && !it.text.empty());
-  if (legacy_source()) {
-    candidate = is_document_source_font(name, o_);
   } else {
-    for (const Item& it : r.items) candidate = candidate || (!it.sym && it.slot && holds_odia(it.text));
+    read_script_prop(t, local, w, r.props);
   }
-  if (has_text && !candidate && !name.empty()) owner.fonts_left_.insert(name);
-  for (std::size_t i = 0; i < r.items.size(); ++i) {
-    Item& it = r.items[i];
-    const bool take = it.slot && (it.sym ? legacy_source() && is_document_source_font(it.sym_font, o_) : candidate);
-    if (!take) {
-      flush(p);
-      continue;
-    }
-    if (it.sym) owner.fonts_converted_.insert(it.sym_font);
-    if (legacy_source()) {
-      if (!it.sym) it.text = pua_to_glyph_codes(it.text);
-      it.segments.push_back({0, it.text.size(), true, {}});
-    } else {
-      // Latin words, digits and other scripts in an Odia run keep their own font.
-      for (const ScriptPiece& s : script_pieces(it.text)) it.segments.push_back({s.begin, s.end, s.odia, {}});
-    }
-    for (std::size_t k = 0; k < it.segments.size(); ++k) {
-      if (it.segments[k].convert)
-        p.group.push_back({index, i, k});
-      else
-        flush(p);
-    }
-  }
-  if (candidate && has_text) owner.fonts_converted_.insert(name.empty() ? "(default)" : name);
 }
 
-// Converts the group's text as one and hands each run back the output of its own text.
-void PartConverter::State::flush(ParaCtx& p) {
-  if (p.group.empty()) return;
-  std::string all;
-  std::vector<std::size_t> cuts;
-  const auto segment = [&](const SlotRef& s) -> Segment& { return p.runs[s.run].items[s.item].segments[s.segment]; };
-  for (const SlotRef& s : p.group) {
-    if (!all.empty() || !cuts.empty()) cuts.push_back(all.size());
-    const Item& it = p.runs[s.run].items[s.item];
-    const Segment& seg = segment(s);
-    all.append(it.text, seg.begin, seg.end - seg.begin);
-  }
-  PiecesConverted c = convert_pieces(all, cuts, o_.source, o_.target);
-  owner.report_.chars_converted += c.input_chars;
-  add_unrepresentable(owner.report_, c.unrepresentable_count, c.unrepresentable);
-  for (std::size_t i = 0; i < p.group.size(); ++i) {
-    segment(p.group[i]).out = std::move(c.outputs[i]);
-    RunRecord& r = p.runs[p.group[i].run];
-    if (!r.converted) {
-      r.converted = true;
-      ++owner.report_.runs_converted;
-    }
-  }
-  p.group.clear();
+std::string DocxDialect::run_font(const RunRecord& r, const ParaStyle& para) const {
+  return effective_font(r.direct, r.style, para.style, sheet_);
 }
 
-std::string PartConverter::State::t_element(std::string_view tag_local, std::string_view text) const {
-  const std::string tag = w_ + std::string(tag_local);
+std::string DocxDialect::text_element(const std::string& w, std::string_view tag_local, std::string_view text) const {
+  const std::string tag = w + std::string(tag_local);
   if (text.empty()) return "<" + tag + "/>";
   const bool edge_space =
       is_white_space(*first_scalar(text)) || text.back() == ' ' || text.back() == '\t' || text.back() == '\n';
@@ -354,140 +69,44 @@ std::string PartConverter::State::t_element(std::string_view tag_local, std::str
 
 // The run's properties for its converted text: the target font, and the properties
 // Word applies to the new text's script taken from those it applied to the old.
-std::string PartConverter::State::converted_rpr(const RunRecord& r, const std::string& para_style) const {
-  struct Child {
-    std::string_view local;
-    int rank;
-    std::string text;
-  };
-  std::vector<Child> children;
-  for (const RprChild& c : r.children)
-    children.push_back({c.local, rpr_rank(c.local), std::string(part_.substr(c.begin, c.end - c.begin))});
-  // Replaces the child of that name, or puts it where Word's order has it.
-  const auto set = [&](std::string_view local, std::string text) {
-    const auto same = std::find_if(children.begin(), children.end(), [&](const Child& c) { return c.local == local; });
-    if (same != children.end()) {
-      same->text = std::move(text);
-      return;
-    }
-    const int rank = rpr_rank(local);
-    const auto at = std::find_if(children.begin(), children.end(), [&](const Child& c) { return c.rank > rank; });
-    children.insert(at, Child{local, rank, std::move(text)});
-  };
-  const std::string f = escape_xml(font_);
+std::string DocxDialect::converted_rpr(const RprEdit& edit) const {
+  const RunRecord& r = edit.run;
+  const std::string& w_ = edit.prefix;
+  OrderedChildren children(r, edit.part, rpr_rank);
+  const std::string f = escape_xml(edit.font);
   std::string fonts = "<" + w_ + "rFonts" + attrs_text(r.rfonts_other);
   for (std::string_view a : {"ascii", "hAnsi", "eastAsia", "cs"}) fonts += " " + w_ + std::string(a) + "=\"" + f + "\"";
-  set("rFonts", fonts + "/>");
+  children.set("rFonts", fonts + "/>");
 
-  const ScriptProps e = effective_props(r.props, r.style, para_style, sheet_);
-  const bool to_cs = o_.target == FontEncoding::Unicode;  // the new text is Odia, shown with the cs forms
+  const ScriptProps e = effective_props(r.props, r.style, edit.para.style, sheet_);
+  const bool to_cs = edit.target == FontEncoding::Unicode;  // the new text is Odia, shown with the cs forms
   const auto toggle = [&](const std::optional<bool>& latin, const std::optional<bool>& cs, std::string_view latin_name,
                           std::string_view cs_name) {
     const bool from = (to_cs ? latin : cs).value_or(false);
     if (from == (to_cs ? cs : latin).value_or(false)) return;
     const std::string_view name = to_cs ? cs_name : latin_name;
-    set(name, "<" + w_ + std::string(name) + (from ? "/>" : " " + w_ + "val=\"0\"/>"));
+    children.set(name, "<" + w_ + std::string(name) + (from ? "/>" : " " + w_ + "val=\"0\"/>"));
   };
   toggle(e.b, e.b_cs, "b", "bCs");
   toggle(e.i, e.i_cs, "i", "iCs");
   const auto& size_from = to_cs ? e.sz : e.sz_cs;
   if (size_from && size_from != (to_cs ? e.sz_cs : e.sz)) {
-    const std::string name = to_cs ? "szCs" : "sz";
-    set(name, "<" + w_ + name + " " + w_ + "val=\"" + escape_xml(*size_from) + "\"/>");
+    const std::string_view name = to_cs ? "szCs" : "sz";
+    children.set(name, "<" + w_ + std::string(name) + " " + w_ + "val=\"" + escape_xml(*size_from) + "\"/>");
   }
   const std::optional<std::string> lang = to_cs ? std::optional<std::string>("or-IN") : e.lang_cs;
   if (lang && lang != (to_cs ? e.lang_cs : e.lang)) {
-    Attrs attrs;
+    RawAttrs attrs;
     const std::string key = w_ + (to_cs ? "bidi" : "val");
     for (const auto& a : r.lang_attrs)
       if (a.first != key) attrs.push_back(a);
     attrs.emplace_back(key, escape_xml(*lang));
-    set("lang", "<" + w_ + "lang" + attrs_text(attrs) + "/>");
+    children.set("lang", "<" + w_ + "lang" + attrs_text(attrs) + "/>");
   }
 
   const std::string rpr = w_ + "rPr";
-  std::string out = r.rpr_begin && !r.rpr_self_closing
-                        ? std::string(part_.substr(*r.rpr_begin, *r.rpr_open_end - *r.rpr_begin))
-                        : "<" + rpr + ">";
-  for (const Child& c : children) out += c.text;
-  return out + "</" + rpr + ">";
-}
-
-void PartConverter::State::end_para(ParaCtx& p) {
-  flush(p);
-  for (const RunRecord& r : p.runs) {
-    if (!r.converted) continue;
-    const std::string rpr = converted_rpr(r, p.style);
-    const std::string kept_rpr =
-        r.rpr_begin ? std::string(part_.substr(*r.rpr_begin, *r.rpr_end - *r.rpr_begin)) : std::string();
-    if (r.rpr_begin)
-      edits_.push_back({*r.rpr_begin, *r.rpr_end, rpr});
-    else
-      edits_.push_back({r.open_end, r.open_end, rpr});
-    // Text kept in the run's own properties goes into a run of its own.
-    const std::string next_run = "</" + w_ + "r><" + w_ + "r>";
-    bool converted_props = true;
-    for (const Item& it : r.items) {
-      if (it.segments.empty()) continue;
-      const Segment& first = it.segments[0];
-      if (!it.sym && converted_props && it.segments.size() == 1 && first.convert && first.out == it.text) continue;
-      std::string e;
-      for (const Segment& s : it.segments) {
-        if (s.convert != converted_props) {
-          e += next_run + (s.convert ? rpr : kept_rpr);
-          converted_props = s.convert;
-        }
-        e += t_element(it.tag, s.convert ? std::string_view(s.out)
-                                         : std::string_view(it.text).substr(s.begin, s.end - s.begin));
-      }
-      edits_.push_back({it.begin, it.end, std::move(e)});
-    }
-  }
-}
-
-PartConverter::PartConverter(const DocumentOptions& o, const std::string& font, const StyleSheet& sheet,
-                             std::string w)
-    : s_(std::make_unique<State>(State{*this, o, font, sheet, std::move(w), {}, {}, {}})) {}
-PartConverter::~PartConverter() = default;
-
-std::expected<std::string, std::string> PartConverter::run(const Piece& piece) {
-  State& s = *s_;
-  const std::string_view part = piece.text;
-  s.part_ = part;
-  XmlScanner sc(part, piece.base, 0, std::vector<std::string_view>(piece.open.begin(), piece.open.end()), false);
-  for (;;) {
-    auto t = sc.next();
-    if (!t) return Fail(t.error());
-    if (t->kind == XmlTokenKind::End) break;
-    if (t->kind == XmlTokenKind::StartTag) {
-      s.start_tag(*t, sc.depth());
-    } else if (t->kind == XmlTokenKind::EndTag) {
-      s.end_tag(*t, sc.depth() + 1);
-    } else if (!s.paras_.empty() && s.paras_.back().in_t) {
-      ParaCtx& p = s.paras_.back();
-      if (t->cdata) {
-        p.t_raw += t->raw_text;
-      } else {
-        auto text = decode_xml_text(t->raw_text);
-        if (!text) return Fail("malformed XML: bad reference");
-        p.t_raw += *text;
-      }
-    }
-  }
-  changed = !s.edits_.empty();
-  std::stable_sort(s.edits_.begin(), s.edits_.end(),
-                   [](const Edit& a, const Edit& b) { return a.begin != b.begin ? a.begin < b.begin : a.end < b.end; });
-  std::string out;
-  out.reserve(part.size() + part.size() / 4);
-  std::size_t at = 0;
-  for (const Edit& e : s.edits_) {
-    out.append(part.substr(at, e.begin - at));
-    out += e.text;
-    at = e.end;
-  }
-  out.append(part.substr(at));
-  std::vector<Edit>().swap(s.edits_);  // the report stays; the edits are done with
-  return out;
+  const std::string open = edit.open_tag();
+  return (open.empty() ? "<" + rpr + ">" : open) + children.joined() + "</" + rpr + ">";
 }
 
 }  // namespace quillmark

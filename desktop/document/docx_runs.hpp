@@ -1,51 +1,29 @@
 #pragma once
-// One part of a Word document (the body, a header, footnotes...) converted run by run:
-// the text of consecutive runs of the source font converted as one and handed back to
-// the runs it came from, the converted runs given the target font and their
-// script-dependent properties in the form the new text is shown with.
-#include <cstddef>
-#include <expected>
-#include <memory>
-#include <set>
-#include <string>
-#include <vector>
-
-#include "desktop/document/docx_convert.hpp"
+// WordprocessingML's runs: w:r with w:rPr and w:t (w:delText in tracked deletions), the
+// font through w:rFonts and the styles, and the script-dependent properties that Word
+// keeps apart for Latin-range and complex-script text.
 #include "desktop/document/docx_styles.hpp"
+#include "desktop/document/text_runs.hpp"
 
 namespace quillmark {
 
-// A piece of a part, with its own copy of its bytes: it starts at byte base of the part,
-// inside the elements open there (outermost first).
-struct Piece {
-  std::string text;
-  std::size_t base = 0;
-  std::vector<std::string> open;
-  bool whole = false;  // the piece is the whole part
-};
-
-// Whether a font named so holds text of the source encoding: its name says so (or it is
-// the font named as one), and it is no face of another script's legacy family.
-bool is_document_source_font(const std::string& name, const DocumentOptions& options);
-
-class PartConverter {
+class DocxDialect final : public RunDialect {
  public:
-  PartConverter(const DocumentOptions& o, const std::string& font, const StyleSheet& sheet, std::string w);
-  ~PartConverter();
-  PartConverter(const PartConverter&) = delete;
-  PartConverter& operator=(const PartConverter&) = delete;
-
-  // The piece of the part with its edits applied; changed tells whether there were any.
-  std::expected<std::string, std::string> run(const Piece& piece);
-
-  DocumentReport report_;
-  std::set<std::string> fonts_converted_;
-  std::set<std::string> fonts_left_;
-  bool changed = false;
+  explicit DocxDialect(const StyleSheet& sheet) : sheet_(sheet) {}
+  std::string_view ns() const override { return W_NS; }
+  std::string_view usual_prefix() const override { return "w:"; }
+  bool is_text(std::string_view local) const override { return local == "t" || local == "delText"; }
+  bool ignored_in_run(std::string_view local) const override { return local == "lastRenderedPageBreak"; }
+  bool is_symbol(std::string_view local) const override { return local == "sym"; }
+  void read_para(const XmlToken& t, std::string_view local, const std::string& prefix, ParaStyle& para) const override;
+  void read_rpr_child(const XmlToken& t, std::string_view local, const std::string& prefix,
+                      RunRecord& run) const override;
+  std::string run_font(const RunRecord& run, const ParaStyle& para) const override;
+  std::string converted_rpr(const RprEdit& edit) const override;
+  std::string text_element(const std::string& prefix, std::string_view tag, std::string_view text) const override;
 
  private:
-  struct State;
-  std::unique_ptr<State> s_;
+  const StyleSheet& sheet_;
 };
 
 }  // namespace quillmark
