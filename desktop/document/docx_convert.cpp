@@ -16,6 +16,7 @@
 #include "core/text.hpp"
 #include "desktop/document/file_io.hpp"
 #include "desktop/document/docx_runs.hpp"
+#include "desktop/document/pptx_runs.hpp"
 #include "desktop/document/text_runs.hpp"
 #include "desktop/document/docx_styles.hpp"
 #include "desktop/document/xml_scan.hpp"
@@ -245,6 +246,32 @@ std::string char_text(char32_t c) {
   return buf;
 }
 
+// Every text part of the package converted in its dialect, and the package written
+// again with them.
+std::expected<DocumentReport, std::string> convert_parts(const ZipArchive& archive, const RunDialect& dialect,
+                                                         bool (*is_text)(std::string_view),
+                                                         const DocumentOptions& options, const std::string& font,
+                                                         const ByteSink& sink) {
+  DocumentReport report;
+  report.target_font = font;
+  std::set<std::string> converted, left;
+  std::vector<std::optional<DeflatedEntry>> replacements(archive.entries.size());
+  for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+    const ZipEntry& e = archive.entries[i];
+    if (!is_text(e.name)) continue;
+    auto part = convert_part(e, options, font, dialect);
+    if (!part) return Fail(std::string(e.name) + ": " + part.error());
+    replacements[i] = std::move(part->deflated);
+    add_report(report, part->report);
+    converted.merge(part->fonts_converted);
+    left.merge(part->fonts_left);
+  }
+  report.fonts_converted.assign(converted.begin(), converted.end());
+  report.fonts_left_alone.assign(left.begin(), left.end());
+  if (auto out = write_zip_to(archive, replacements, sink); !out) return Fail(out.error());
+  return report;
+}
+
 }  // namespace
 
 InputKind sniff_input(std::string_view b) {
@@ -254,11 +281,12 @@ InputKind sniff_input(std::string_view b) {
   return InputKind::Text;
 }
 
-bool may_be_word_document(std::string_view bytes) {
+bool may_be_document(std::string_view bytes) {
   if (sniff_input(bytes) != InputKind::Zip) return true;
   auto archive = read_zip(bytes);
-  return !archive || std::any_of(archive->entries.begin(), archive->entries.end(),
-                                 [](const ZipEntry& e) { return e.name == "word/document.xml"; });
+  return !archive || std::any_of(archive->entries.begin(), archive->entries.end(), [](const ZipEntry& e) {
+           return e.name == "word/document.xml" || e.name == "ppt/presentation.xml";
+         });
 }
 
 std::expected<DocumentReport, std::string> convert_document_to(std::string_view bytes,
@@ -294,9 +322,11 @@ std::expected<DocumentReport, std::string> convert_document_to(std::string_view 
       if (e.name == name) return &e;
     return nullptr;
   };
+  if (find("ppt/presentation.xml") && !find("word/document.xml"))
+    return convert_parts(*archive, PptxDialect(), is_presentation_text_part, options, font, sink);
   if (!find("word/document.xml"))
-    return Fail("not a Word document: the package has no word/document.xml; .doc files from Word 97\xE2\x80\x93"
-                "2003: save them as .docx first");
+    return Fail("not a Word document or a presentation: the package has no word/document.xml or "
+                "ppt/presentation.xml; .doc files from Word 97\xE2\x80\x93" "2003: save them as .docx first");
 
   StyleSheet sheet;
   if (const ZipEntry* theme = find("word/theme/theme1.xml")) {
@@ -309,26 +339,7 @@ std::expected<DocumentReport, std::string> convert_document_to(std::string_view 
     if (!text) return Fail(text.error());
     if (auto ok = read_styles(*text, sheet); !ok) return Fail("word/styles.xml: " + ok.error());
   }
-
-  const DocxDialect dialect(sheet);
-  DocumentConversion result;
-  result.report.target_font = font;
-  std::set<std::string> converted, left;
-  std::vector<std::optional<DeflatedEntry>> replacements(archive->entries.size());
-  for (std::size_t i = 0; i < archive->entries.size(); ++i) {
-    const ZipEntry& e = archive->entries[i];
-    if (!is_text_part(e.name)) continue;
-    auto part = convert_part(e, options, font, dialect);
-    if (!part) return Fail(std::string(e.name) + ": " + part.error());
-    replacements[i] = std::move(part->deflated);
-    add_report(result.report, part->report);
-    converted.merge(part->fonts_converted);
-    left.merge(part->fonts_left);
-  }
-  result.report.fonts_converted.assign(converted.begin(), converted.end());
-  result.report.fonts_left_alone.assign(left.begin(), left.end());
-  if (auto out = write_zip_to(*archive, replacements, sink); !out) return Fail(out.error());
-  return std::move(result.report);
+  return convert_parts(*archive, DocxDialect(sheet), is_text_part, options, font, sink);
 }
 
 std::expected<DocumentConversion, std::string> convert_document(std::string_view bytes,

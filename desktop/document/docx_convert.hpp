@@ -1,9 +1,10 @@
 #pragma once
-// Converting the text of a Word document (.docx) between a legacy font encoding and
-// Unicode, run by run, keeping its formatting: only the runs of the source font (or,
-// from Unicode, the runs holding Odia) change, in the body, text boxes, headers,
-// footers, footnotes, endnotes and comments; every other entry of the package is
-// copied as it was.
+// Converting the text of a Word document (.docx) or a presentation (.pptx) between a
+// legacy font encoding and Unicode, run by run, keeping its formatting: only the runs of
+// the source font (or, from Unicode, the Odia text) change, in the body, text boxes,
+// headers, footers, footnotes, endnotes and comments, or the slides, layouts, masters and
+// notes; every other entry of the package is copied as it was. Which it is, the package's
+// content says.
 #include <cstddef>
 #include <expected>
 #include <string>
@@ -51,8 +52,8 @@ enum class InputKind { Text, Zip, CompoundFile };
 InputKind sniff_input(std::string_view bytes);
 
 // Whether converting the bytes as a document is for it to say: false only for a zip
-// package that reads well and holds no Word document.
-bool may_be_word_document(std::string_view bytes);
+// package that reads well and holds no Word document or presentation.
+bool may_be_document(std::string_view bytes);
 
 std::expected<DocumentConversion, std::string> convert_document(std::string_view bytes,
                                                                 const DocumentOptions& options);

@@ -264,5 +264,61 @@ TEST(DocxConvert, RefusesWhatIsNoWordDocument) {
   }
 }
 
+std::string slide_of(const std::string& pptx) {
+  auto a = read_zip(pptx);
+  for (const ZipEntry& e : a->entries)
+    if (e.name == "ppt/slides/slide1.xml") {
+      const std::string xml = read_zip_entry(e).value();
+      const std::size_t b = xml.find("<p:txBody>") + 10;
+      return xml.substr(b, xml.rfind("</p:txBody>") - b);
+    }
+  return {};
+}
+
+TEST(PptxConvert, SlideRunsConvertAndKeepTheirOwnFormatting) {
+  const auto presentation = [](std::string_view body) {
+    return test::stored_zip(
+        {{"ppt/presentation.xml", "<p:presentation/>"},
+         {"ppt/slides/slide1.xml",
+          "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:p=\"p\"><p:cSld><p:spTree>"
+          "<p:sp><p:txBody>" +
+              std::string(body) + "</p:txBody></p:sp></p:spTree></p:cSld></p:sld>"}});
+  };
+#define AL "<a:latin typeface=\"AkrutiOriSarala-99\" charset=\"2\"/>"
+#define NU "<a:latin typeface=\"Nirmala UI\"/><a:ea typeface=\"Nirmala UI\"/><a:cs typeface=\"Nirmala UI\"/>"
+#define LA "<a:latin typeface=\"LegacyA\"/><a:ea typeface=\"LegacyA\"/><a:cs typeface=\"LegacyA\"/>"
+  const DocumentOptions to_legacy{FontEncoding::Unicode, FontEncoding::Akruti99, "LegacyA", ""};
+  const std::vector<Case> cases = {
+      {"a red pre-base sign takes its syllable; the bold word after keeps its own text; fonts go in order",
+       "<a:p><a:r><a:rPr lang=\"en-US\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>" AL
+       "<a:hlinkClick r:id=\"\"/></a:rPr><a:t>\xC3\xB9</a:t></a:r><a:r><a:rPr b=\"1\" sz=\"2800\">" AL
+       "</a:rPr><a:t>K Ne</a:t></a:r></a:p>",
+       "<a:p><a:r><a:rPr lang=\"en-US\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>" NU
+       "<a:hlinkClick r:id=\"\"/></a:rPr><a:t>କେ</a:t></a:r><a:r><a:rPr b=\"1\" sz=\"2800\">" NU
+       "</a:rPr><a:t> ଘର</a:t></a:r></a:p>",
+       {}, 2},
+      {"a line break and a field end the text; theme fonts stay",
+       "<a:p><a:r><a:rPr/><a:t>K</a:t></a:r><a:r><a:rPr>" AL "</a:rPr><a:t>\xC3\xB9</a:t></a:r><a:br/>"
+       "<a:r><a:rPr>" AL "</a:rPr><a:t>K</a:t></a:r><a:fld type=\"slidenum\"><a:t>K</a:t></a:fld>"
+       "<a:r><a:rPr><a:latin typeface=\"+mn-lt\"/></a:rPr><a:t>K</a:t></a:r></a:p>",
+       "<a:p><a:r><a:rPr/><a:t>K</a:t></a:r><a:r><a:rPr>" NU "</a:rPr><a:t>େ</a:t></a:r><a:br/>"
+       "<a:r><a:rPr>" NU "</a:rPr><a:t>କ</a:t></a:r><a:fld type=\"slidenum\"><a:t>K</a:t></a:fld>"
+       "<a:r><a:rPr><a:latin typeface=\"+mn-lt\"/></a:rPr><a:t>K</a:t></a:r></a:p>",
+       {}, 2},
+      {"from Unicode an Odia run mixing English is split; a run without properties gets them",
+       "<a:p><a:r><a:rPr lang=\"or-IN\" sz=\"2400\"/><a:t>କେ and କ</a:t></a:r><a:r><a:t>କ</a:t></a:r></a:p>",
+       "<a:p><a:r><a:rPr lang=\"or-IN\" sz=\"2400\">" LA "</a:rPr><a:t>\xC3\xB9K</a:t></a:r><a:r>"
+       "<a:rPr lang=\"or-IN\" sz=\"2400\"/><a:t> and </a:t></a:r><a:r><a:rPr lang=\"or-IN\" sz=\"2400\">" LA
+       "</a:rPr><a:t>K</a:t></a:r><a:r><a:rPr>" LA "</a:rPr><a:t>K</a:t></a:r></a:p>",
+       to_legacy, 2},
+  };
+  for (const Case& c : cases) {
+    auto out = convert_document(presentation(c.body), c.options);
+    ASSERT_TRUE(out) << c.what << ": " << out.error();
+    EXPECT_EQ(out->report.runs_converted, c.runs) << c.what;
+    EXPECT_EQ(slide_of(out->bytes), c.want) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace quillmark
