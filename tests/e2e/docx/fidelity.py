@@ -1,4 +1,5 @@
-"""Every span keeps its look: documents written by python-docx, by LibreOffice and by hand
+"""Every span keeps its look: documents written by python-docx, by LibreOffice and by hand, and a
+presentation written by LibreOffice
 (the forms Word writes: w:szCs, mc:AlternateContent, tracked changes) are converted with
 quillmark-cli, and LibreOffice reads the input and the output. In its flat OpenDocument
 reading each span's text, colour, and size, weight and slant for the span's own script
@@ -114,22 +115,48 @@ fodt = f"""<?xml version="1.0" encoding="UTF-8"?>
 </office:document>
 """
 open("fid_lo.fodt", "w", encoding="utf-8").write(fodt)
+# LibreOffice: a slide's text box with a red pre-base sign and a bold 28 pt word, as .pptx.
+fodp = f"""<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:font-face-decls><style:font-face style:name="{AK}" svg:font-family="{AK}"/></office:font-face-decls>
+ <office:automatic-styles>
+  <style:style style:name="R" style:family="text"><style:text-properties style:font-name="{AK}" fo:color="#ff0000" fo:font-size="24pt"/></style:style>
+  <style:style style:name="B" style:family="text"><style:text-properties style:font-name="{AK}" fo:font-weight="bold" fo:font-size="28pt"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:presentation><draw:page draw:name="p1">
+  <draw:frame svg:x="2cm" svg:y="2cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="R">{ke[0]}</text:span><text:span text:style-name="B">{ke[1:]} {ak("ଘର")}</text:span></text:p></draw:text-box></draw:frame>
+ </draw:page></office:presentation></office:body></office:document>
+"""
+open("fid_slides.fodp", "w", encoding="utf-8").write(fodp)
 LO_ENV = {**os.environ, "HOME": os.path.abspath("lohome")}
 os.makedirs("lohome", exist_ok=True)
 subprocess.run(["soffice", "--headless", "--convert-to", "docx", "fid_lo.fodt"], env=LO_ENV, capture_output=True,
                timeout=180)
 check(os.path.exists("fid_lo.docx"), "LibreOffice did not write fid_lo.docx")
+subprocess.run(["soffice", "--headless", "--convert-to", "pptx", "fid_slides.fodp"], env=LO_ENV, capture_output=True,
+               timeout=180)
+check(os.path.exists("fid_slides.pptx"), "LibreOffice did not write fid_slides.pptx")
 
 report = cli_convert("fid_legacy.docx", "fid_legacy.u.docx", "akruti99", "unicode")
 check("Left alone: AkrutiDevPriya-99" in report, f"the Devanagari face is reported as left alone: {report!r}")
 cli_convert("fid_word.docx", "fid_word.a.docx", "unicode", "akruti99", "--font", AK)
 cli_convert("fid_lo.docx", "fid_lo.u.docx", "akruti99", "unicode")
+cli_convert("fid_slides.pptx", "fid_slides.u.pptx", "akruti99", "unicode")
 
 # ---------- LibreOffice reads them all, once
 pairs = [("fid_legacy.docx", "fid_legacy.u.docx"), ("fid_word.docx", "fid_word.a.docx"),
-         ("fid_lo.docx", "fid_lo.u.docx")]
+         ("fid_lo.docx", "fid_lo.u.docx"), ("fid_slides.pptx", "fid_slides.u.pptx")]
 files = [f for pair in pairs for f in pair]
-subprocess.run(["soffice", "--headless", "--convert-to", "fodt", *files], env=LO_ENV, capture_output=True, timeout=240)
+subprocess.run(["soffice", "--headless", "--convert-to", "fodt", *files[:6]], env=LO_ENV, capture_output=True,
+               timeout=240)
+subprocess.run(["soffice", "--headless", "--convert-to", "fodp", *files[6:]], env=LO_ENV, capture_output=True,
+               timeout=240)
 subprocess.run(["soffice", "--headless", "--convert-to", "pdf", *[b for _, b in pairs]], env=LO_ENV,
                capture_output=True, timeout=240)
 
@@ -201,8 +228,9 @@ def fonts_of(pdf):
     return r.stdout
 
 
-for (a, b), want in zip(pairs, [LEGACY_WANT, WORD_WANT, None]):
-    fa, fb = a[:-5] + ".fodt", b[:-5] + ".fodt"
+flat = lambda f: f[:-5] + (".fodp" if f.endswith(".pptx") else ".fodt")
+for (a, b), want in zip(pairs, [LEGACY_WANT, WORD_WANT, None, None]):
+    fa, fb = flat(a), flat(b)
     if not (os.path.exists(fa) and os.path.exists(fb)):
         check(False, f"LibreOffice did not read {a} or {b}")
         continue
@@ -217,7 +245,14 @@ for (a, b), want in zip(pairs, [LEGACY_WANT, WORD_WANT, None]):
         check([[t for t, _ in row] for row in sb] == want, f"{b}: spans {[[t for t, _ in r] for r in sb]}, not {want}")
     fonts = fonts_of(b[:-5] + ".pdf")
     odia_font = "Oriya" in fonts or "Odia" in fonts
-    check(odia_font == (b.endswith(".u.docx")), f"{b}: the PDF's fonts: {fonts}")
+    check(odia_font == (".u." in b), f"{b}: the PDF's fonts: {fonts}")
+
+# The slide: the red sign's syllable and the bold word after it, each at its size.
+slide = [row for row in (spans("fid_slides.u.fodp") if os.path.exists("fid_slides.u.fodp") else [])
+         if "ଘର" in "".join(t for t, _ in row)]
+check([[(t, l) for t, l in row] for row in slide] ==
+      [[("କେ", [("24pt", "normal", "normal", "#ff0000")]), (" ଘର", [("28pt", "bold", "normal", "#000000")])]],
+      f"fid_slides.u.pptx: {slide}")
 
 # The LibreOffice document: its 16 pt style and its bold red span, read as Odia.
 lo = spans("fid_lo.u.fodt") if os.path.exists("fid_lo.u.fodt") else []
