@@ -53,9 +53,10 @@ constexpr std::string_view USAGE =
     "Encodings (ENC): unicode, akruti99, akruti98, akruti06, srilipi.\n"
     "Key events: a one-character string, \"<BS>\", \"<TAB>\" or \"<RESET>\".\n"
     "--no-digits keeps ASCII digits instead of writing Odia digits.\n"
-    "A Word document is recognised by its content. Its converted runs get --font NAME (from\n"
-    "Unicode: required, the legacy font to use; to Unicode: default \"Nirmala UI\"); runs in\n"
-    "--source-font NAME convert besides those whose font names the source encoding.\n";
+    "A Word document or a presentation (.pptx) is recognised by its content. Its converted\n"
+    "runs get --font NAME (from Unicode: required, the legacy font to use; to Unicode: default\n"
+    "\"Nirmala UI\"); runs in --source-font NAME convert besides those whose font names the\n"
+    "source encoding.\n";
 
 struct Outcome {
   int exit_code = 0;
@@ -365,7 +366,7 @@ Outcome run_folder(const Invocation& inv) {
 
 // A Word document: converted whole, written atomically to -o, never over the input.
 Outcome run_document(const Invocation& inv, const std::string& input) {
-  if (!inv.output) return failure("a Word document needs -o OUT.docx: the converted copy is written there");
+  if (!inv.output) return failure("a document needs -o OUT.docx (or .pptx): the converted copy is written there");
   if (!inv.args.empty() && inv.args[0] != "-" && same_file(inv.args[0], *inv.output))
     return failure("the output '" + *inv.output + "' is the input; write the converted copy elsewhere");
   if (*inv.to != FontEncoding::Unicode && !inv.font)

@@ -281,12 +281,26 @@ InputKind sniff_input(std::string_view b) {
   return InputKind::Text;
 }
 
-bool may_be_document(std::string_view bytes) {
-  if (sniff_input(bytes) != InputKind::Zip) return true;
+DocumentKind document_kind(std::string_view bytes) {
+  if (sniff_input(bytes) != InputKind::Zip) return DocumentKind::Unknown;
   auto archive = read_zip(bytes);
-  return !archive || std::any_of(archive->entries.begin(), archive->entries.end(), [](const ZipEntry& e) {
-           return e.name == "word/document.xml" || e.name == "ppt/presentation.xml";
-         });
+  if (!archive) return DocumentKind::Unknown;
+  const auto holds = [&](std::string_view name) {
+    return std::any_of(archive->entries.begin(), archive->entries.end(),
+                       [&](const ZipEntry& e) { return e.name == name; });
+  };
+  if (holds("word/document.xml")) return DocumentKind::Word;
+  return holds("ppt/presentation.xml") ? DocumentKind::Presentation : DocumentKind::Unknown;
+}
+
+std::string_view document_media_type(DocumentKind kind) {
+  return kind == DocumentKind::Presentation
+             ? "application/vnd.openxmlformats-officedocument.presentationml.presentation"
+             : "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+}
+
+bool may_be_document(std::string_view bytes) {
+  return sniff_input(bytes) != InputKind::Zip || !read_zip(bytes) || document_kind(bytes) != DocumentKind::Unknown;
 }
 
 std::expected<DocumentReport, std::string> convert_document_to(std::string_view bytes,

@@ -51,6 +51,12 @@ enum class InputKind { Text, Zip, CompoundFile };
 // Word 97-2003 document or an encrypted one) or anything else, taken as text.
 InputKind sniff_input(std::string_view bytes);
 
+// What a package that reads well holds; Unknown for anything else.
+enum class DocumentKind { Word, Presentation, Unknown };
+DocumentKind document_kind(std::string_view bytes);
+// The media type of a package of that kind (a Word document's for Unknown).
+std::string_view document_media_type(DocumentKind kind);
+
 // Whether converting the bytes as a document is for it to say: false only for a zip
 // package that reads well and holds no Word document or presentation.
 bool may_be_document(std::string_view bytes);

@@ -19,7 +19,7 @@
 
 namespace quillmark {
 
-inline constexpr std::string_view CONVERT_DOCUMENT_LABEL = "Convert a Word file\u2026";
+inline constexpr std::string_view CONVERT_DOCUMENT_LABEL = "Convert a document\u2026";
 
 // What one paint shows, gathered before drawing.
 struct SettingsView {
