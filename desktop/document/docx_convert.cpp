@@ -17,6 +17,7 @@
 #include "desktop/document/file_io.hpp"
 #include "desktop/document/docx_runs.hpp"
 #include "desktop/document/pptx_runs.hpp"
+#include "desktop/document/xlsx_runs.hpp"
 #include "desktop/document/text_runs.hpp"
 #include "desktop/document/docx_styles.hpp"
 #include "desktop/document/xml_scan.hpp"
@@ -246,30 +247,71 @@ std::string char_text(char32_t c) {
   return buf;
 }
 
-// Every text part of the package converted in its dialect, and the package written
-// again with them.
-std::expected<DocumentReport, std::string> convert_parts(const ZipArchive& archive, const RunDialect& dialect,
-                                                         bool (*is_text)(std::string_view),
+// Every text part of the package converted in the dialect dialect_for gives it (none:
+// not a text part), and the package written again with them and the replacements
+// already made.
+using DialectFor = std::function<const RunDialect*(std::string_view)>;
+std::expected<DocumentReport, std::string> convert_parts(const ZipArchive& archive, const DialectFor& dialect_for,
                                                          const DocumentOptions& options, const std::string& font,
-                                                         const ByteSink& sink) {
+                                                         const ByteSink& sink,
+                                                         std::vector<std::optional<DeflatedEntry>> replacements = {},
+                                                         std::set<std::string> converted = {}) {
   DocumentReport report;
   report.target_font = font;
-  std::set<std::string> converted, left;
-  std::vector<std::optional<DeflatedEntry>> replacements(archive.entries.size());
+  std::set<std::string> left;
+  replacements.resize(archive.entries.size());
   for (std::size_t i = 0; i < archive.entries.size(); ++i) {
     const ZipEntry& e = archive.entries[i];
-    if (!is_text(e.name)) continue;
-    auto part = convert_part(e, options, font, dialect);
+    const RunDialect* dialect = dialect_for(e.name);
+    if (!dialect) continue;
+    auto part = convert_part(e, options, font, *dialect);
     if (!part) return Fail(std::string(e.name) + ": " + part.error());
     replacements[i] = std::move(part->deflated);
     add_report(report, part->report);
     converted.merge(part->fonts_converted);
     left.merge(part->fonts_left);
   }
+  for (const std::string& name : converted) left.erase(name);
   report.fonts_converted.assign(converted.begin(), converted.end());
   report.fonts_left_alone.assign(left.begin(), left.end());
   if (auto out = write_zip_to(archive, replacements, sink); !out) return Fail(out.error());
   return report;
+}
+
+// A workbook: the cells' fonts read first, so that a shared string converts with the
+// font of the cells that show it; towards Unicode the styles' legacy fonts are renamed.
+std::expected<DocumentReport, std::string> convert_workbook(const ZipArchive& archive, const DocumentOptions& options,
+                                                            const std::string& font, const ByteSink& sink) {
+  WorkbookFonts fonts;
+  std::vector<std::optional<DeflatedEntry>> replacements(archive.entries.size());
+  std::set<std::string> renamed_fonts;
+  for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+    const ZipEntry& e = archive.entries[i];
+    if (e.name != "xl/styles.xml") continue;
+    auto text = read_zip_entry(e);
+    if (!text) return Fail(text.error());
+    if (auto ok = read_workbook_styles(*text, fonts); !ok) return Fail("xl/styles.xml: " + ok.error());
+    if (options.target != FontEncoding::Unicode) continue;
+    std::vector<std::string> renamed;
+    auto styles = rename_workbook_fonts(*text, options, font, renamed);
+    if (!styles) return Fail("xl/styles.xml: " + styles.error());
+    if (*styles) replacements[i] = deflate_entry(std::span(&**styles, 1));
+    renamed_fonts.insert(renamed.begin(), renamed.end());
+  }
+  for (const ZipEntry& e : archive.entries) {
+    if (!is_worksheet_part(e.name)) continue;
+    auto text = read_zip_entry(e);
+    if (!text) return Fail(text.error());
+    if (auto ok = read_sheet_cells(*text, fonts); !ok) return Fail(std::string(e.name) + ": " + ok.error());
+  }
+  const XlsxDialect shared(fonts, true), inline_strings(fonts, false);
+  return convert_parts(
+      archive,
+      [&](std::string_view name) -> const RunDialect* {
+        if (name == "xl/sharedStrings.xml") return &shared;
+        return is_worksheet_part(name) ? &inline_strings : nullptr;
+      },
+      options, font, sink, std::move(replacements), std::move(renamed_fonts));
 }
 
 }  // namespace
@@ -290,13 +332,14 @@ DocumentKind document_kind(std::string_view bytes) {
                        [&](const ZipEntry& e) { return e.name == name; });
   };
   if (holds("word/document.xml")) return DocumentKind::Word;
-  return holds("ppt/presentation.xml") ? DocumentKind::Presentation : DocumentKind::Unknown;
+  if (holds("ppt/presentation.xml")) return DocumentKind::Presentation;
+  return holds("xl/workbook.xml") ? DocumentKind::Workbook : DocumentKind::Unknown;
 }
 
 std::string_view document_media_type(DocumentKind kind) {
-  return kind == DocumentKind::Presentation
-             ? "application/vnd.openxmlformats-officedocument.presentationml.presentation"
-             : "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+  if (kind == DocumentKind::Presentation) return "application/vnd.openxmlformats-officedocument.presentationml.presentation";
+  if (kind == DocumentKind::Workbook) return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+  return "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 }
 
 bool may_be_document(std::string_view bytes) {
@@ -337,10 +380,13 @@ std::expected<DocumentReport, std::string> convert_document_to(std::string_view 
     return nullptr;
   };
   if (find("ppt/presentation.xml") && !find("word/document.xml"))
-    return convert_parts(*archive, PptxDialect(), is_presentation_text_part, options, font, sink);
+    return convert_parts(
+        *archive, [dialect = PptxDialect()](std::string_view name) { return is_presentation_text_part(name) ? &dialect : nullptr; },
+        options, font, sink);
+  if (find("xl/workbook.xml") && !find("word/document.xml")) return convert_workbook(*archive, options, font, sink);
   if (!find("word/document.xml"))
-    return Fail("not a Word document or a presentation: the package has no word/document.xml or "
-                "ppt/presentation.xml; .doc files from Word 97\xE2\x80\x93" "2003: save them as .docx first");
+    return Fail("not a Word document, a presentation or a workbook: the package has no word/document.xml, "
+                "ppt/presentation.xml or xl/workbook.xml; .doc files from Word 97\xE2\x80\x93" "2003: save them as .docx first");
 
   StyleSheet sheet;
   if (const ZipEntry* theme = find("word/theme/theme1.xml")) {
@@ -353,7 +399,9 @@ std::expected<DocumentReport, std::string> convert_document_to(std::string_view 
     if (!text) return Fail(text.error());
     if (auto ok = read_styles(*text, sheet); !ok) return Fail("word/styles.xml: " + ok.error());
   }
-  return convert_parts(*archive, DocxDialect(sheet), is_text_part, options, font, sink);
+  const DocxDialect dialect(sheet);
+  return convert_parts(
+      *archive, [&](std::string_view name) { return is_text_part(name) ? &dialect : nullptr; }, options, font, sink);
 }
 
 std::expected<DocumentConversion, std::string> convert_document(std::string_view bytes,

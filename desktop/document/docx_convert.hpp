@@ -1,10 +1,10 @@
 #pragma once
-// Converting the text of a Word document (.docx) or a presentation (.pptx) between a
-// legacy font encoding and Unicode, run by run, keeping its formatting: only the runs of
-// the source font (or, from Unicode, the Odia text) change, in the body, text boxes,
-// headers, footers, footnotes, endnotes and comments, or the slides, layouts, masters and
-// notes; every other entry of the package is copied as it was. Which it is, the package's
-// content says.
+// Converting the text of a Word document (.docx), a presentation (.pptx) or a workbook
+// (.xlsx) between a legacy font encoding and Unicode, run by run, keeping its formatting:
+// only the runs of the source font (or, from Unicode, the Odia text) change, in the body,
+// text boxes, headers, footers, footnotes, endnotes and comments, the slides, layouts,
+// masters and notes, or the shared and inline strings; every other entry of the package
+// is copied as it was. Which it is, the package's content says.
 #include <cstddef>
 #include <expected>
 #include <string>
@@ -52,13 +52,13 @@ enum class InputKind { Text, Zip, CompoundFile };
 InputKind sniff_input(std::string_view bytes);
 
 // What a package that reads well holds; Unknown for anything else.
-enum class DocumentKind { Word, Presentation, Unknown };
+enum class DocumentKind { Word, Presentation, Workbook, Unknown };
 DocumentKind document_kind(std::string_view bytes);
 // The media type of a package of that kind (a Word document's for Unknown).
 std::string_view document_media_type(DocumentKind kind);
 
 // Whether converting the bytes as a document is for it to say: false only for a zip
-// package that reads well and holds no Word document or presentation.
+// package that reads well and holds no Word document, presentation or workbook.
 bool may_be_document(std::string_view bytes);
 
 std::expected<DocumentConversion, std::string> convert_document(std::string_view bytes,

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "core/text.hpp"
 
 namespace quillmark {
 namespace {
@@ -59,12 +58,8 @@ std::string DocxDialect::run_font(const RunRecord& r, const ParaStyle& para) con
   return effective_font(r.direct, r.style, para.style, sheet_);
 }
 
-std::string DocxDialect::text_element(const std::string& w, std::string_view tag_local, std::string_view text) const {
-  const std::string tag = w + std::string(tag_local);
-  if (text.empty()) return "<" + tag + "/>";
-  const bool edge_space =
-      is_white_space(*first_scalar(text)) || text.back() == ' ' || text.back() == '\t' || text.back() == '\n';
-  return "<" + tag + (edge_space ? " xml:space=\"preserve\">" : ">") + escape_xml(text) + "</" + tag + ">";
+std::string DocxDialect::text_element(const std::string& w, std::string_view tag, std::string_view text) const {
+  return space_preserving_text(w, tag, text);
 }
 
 // The run's properties for its converted text: the target font, and the properties

@@ -87,6 +87,14 @@ std::string prefix_of(const XmlToken& root, std::string_view ns, std::string_vie
   return std::string(fallback);
 }
 
+std::string space_preserving_text(const std::string& prefix, std::string_view tag_local, std::string_view text) {
+  const std::string tag = prefix + std::string(tag_local);
+  if (text.empty()) return "<" + tag + "/>";
+  const bool edge_space =
+      is_white_space(*first_scalar(text)) || text.back() == ' ' || text.back() == '\t' || text.back() == '\n';
+  return "<" + tag + (edge_space ? " xml:space=\"preserve\">" : ">") + escape_xml(text) + "</" + tag + ">";
+}
+
 std::string RprEdit::open_tag() const {
   if (!run.rpr_begin) return {};
   std::string_view tag = part.substr(*run.rpr_begin, *run.rpr_open_end - *run.rpr_begin);
@@ -113,6 +121,8 @@ struct PartConverter::State {
   std::string_view part_;
   std::vector<ParaCtx> paras_;
   std::vector<Edit> edits_;
+  ParaStyle next_para_;
+  std::size_t paragraphs_ = 0;
 
   bool is_w(std::string_view qname, std::string_view local) const {
     return qname.size() == w_.size() + local.size() && qname.starts_with(w_) && qname.ends_with(local);
@@ -120,7 +130,9 @@ struct PartConverter::State {
   std::string_view w_local(std::string_view qname) const {
     return qname.starts_with(w_) ? qname.substr(w_.size()) : qname;
   }
-  bool ours(std::string_view qname) const { return qname.starts_with(w_) && xml_prefix(qname).size() + 1 == w_.size(); }
+  bool ours(std::string_view qname) const {
+    return w_.empty() ? xml_prefix(qname).empty() : qname.starts_with(w_) && xml_prefix(qname).size() + 1 == w_.size();
+  }
   bool legacy_source() const { return o_.source != FontEncoding::Unicode; }
 
   void start_tag(const XmlToken& t, std::size_t depth);
@@ -132,13 +144,27 @@ struct PartConverter::State {
 
 void PartConverter::State::start_tag(const XmlToken& t, std::size_t depth) {
   if (depth == 1) w_ = prefix_of(t, d_.ns(), d_.usual_prefix());
-  if (is_w(t.name, "p") && !t.self_closing) {
+  const bool own = ours(t.name);
+  if (own && d_.is_paragraph(w_local(t.name)) && !t.self_closing) {
     paras_.push_back(ParaCtx{});
     paras_.back().depth = depth;
+    paras_.back().para = next_para_;
+    paras_.back().para.ordinal = paragraphs_++;
     return;
   }
-  if (paras_.empty()) return;
+  if (paras_.empty()) {
+    if (own) d_.observe(t, w_local(t.name), w_, next_para_);
+    return;
+  }
   ParaCtx& p = paras_.back();
+  if (!p.open_run && own && depth == p.depth + 1 && d_.is_bare_text(w_local(t.name))) {
+    // A run of its own around the text, which then reads as a run's.
+    p.runs.push_back(RunRecord{});
+    p.runs.back().open_end = t.begin;
+    p.runs.back().implicit = true;
+    p.open_run = p.runs.size() - 1;
+    p.run_depth = depth - 1;
+  }
   if (!p.open_run) {
     if (is_w(t.name, "r") && !t.self_closing) {
       p.runs.push_back(RunRecord{});
@@ -195,7 +221,7 @@ void PartConverter::State::end_tag(const XmlToken& t, std::size_t depth) {
   // depth: of the element being closed
   if (paras_.empty()) return;
   ParaCtx& p = paras_.back();
-  if (is_w(t.name, "p") && depth == p.depth && !p.open_run) {
+  if (ours(t.name) && d_.is_paragraph(w_local(t.name)) && depth == p.depth && !p.open_run) {
     end_para(p);
     paras_.pop_back();
     return;
@@ -216,6 +242,8 @@ void PartConverter::State::end_tag(const XmlToken& t, std::size_t depth) {
       it.tag = p.t_tag;
       it.text = std::move(p.t_raw);
       r.items.push_back(std::move(it));
+      if (r.implicit) end_run(p);
+      return;
     }
     if (p.in_rpr) {
       p.in_rpr = false;
@@ -296,6 +324,21 @@ void PartConverter::State::end_para(ParaCtx& p) {
     const std::string rpr = d_.converted_rpr(RprEdit{r, p.para, part_, w_, font_, o_.target});
     const std::string kept_rpr =
         r.rpr_begin ? std::string(part_.substr(*r.rpr_begin, *r.rpr_end - *r.rpr_begin)) : std::string();
+    if (r.implicit) {
+      // Bare text keeps the paragraph's font unless the dialect gives it one: then each
+      // stretch goes into a run.
+      for (const RunItem& it : r.items) {
+        if (it.segments.empty()) continue;
+        std::string e;
+        for (const TextSegment& s : it.segments) {
+          const std::string t = d_.text_element(w_, it.tag, s.convert ? std::string_view(s.out)
+                                                                      : std::string_view(it.text).substr(s.begin, s.end - s.begin));
+          e += rpr.empty() ? t : "<" + w_ + "r>" + (s.convert ? rpr : std::string()) + t + "</" + w_ + "r>";
+        }
+        edits_.push_back({it.begin, it.end, std::move(e)});
+      }
+      continue;
+    }
     if (r.rpr_begin)
       edits_.push_back({*r.rpr_begin, *r.rpr_end, rpr});
     else
@@ -323,7 +366,7 @@ void PartConverter::State::end_para(ParaCtx& p) {
 
 PartConverter::PartConverter(const DocumentOptions& o, const std::string& font, const RunDialect& dialect,
                              std::string prefix)
-    : s_(std::make_unique<State>(State{*this, o, font, dialect, std::move(prefix), {}, {}, {}})) {}
+    : s_(std::make_unique<State>(State{*this, o, font, dialect, std::move(prefix), {}, {}, {}, {}, 0})) {}
 PartConverter::~PartConverter() = default;
 
 std::expected<std::string, std::string> PartConverter::run(const Piece& piece) {

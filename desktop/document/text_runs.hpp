@@ -58,6 +58,7 @@ struct RprChild {
 
 struct RunRecord {
   std::size_t open_end = 0;
+  bool implicit = false;  // text straight in the paragraph, as a spreadsheet's plain strings are
   std::optional<std::size_t> rpr_begin, rpr_open_end, rpr_end;
   bool rpr_self_closing = false;
   std::vector<RprChild> children;
@@ -72,7 +73,8 @@ struct RunRecord {
 };
 
 struct ParaStyle {
-  std::string style;  // Word: the paragraph style
+  std::string style;         // Word: the paragraph style; a spreadsheet: the cell's format
+  std::size_t ordinal = 0;   // paragraphs before it in the piece
 };
 
 // What a converted run's properties are made from.
@@ -92,6 +94,12 @@ class RunDialect {
   virtual ~RunDialect() = default;
   virtual std::string_view ns() const = 0;
   virtual std::string_view usual_prefix() const = 0;  // with its colon: for a root that binds none
+  virtual bool is_paragraph(std::string_view local) const { return local == "p"; }
+  // Text straight in a paragraph, outside any run, that converts as a run of its own.
+  virtual bool is_bare_text(std::string_view) const { return false; }
+  // A start tag of the dialect's outside any paragraph: next is what the paragraphs after
+  // it start from.
+  virtual void observe(const XmlToken&, std::string_view, const std::string&, ParaStyle&) const {}
   virtual bool is_text(std::string_view local) const = 0;
   // An element between runs that ends the text on either side (a line break, a field).
   virtual bool breaks_between_runs(std::string_view) const { return false; }
@@ -111,6 +119,9 @@ class RunDialect {
 // Whether a font named so holds text of the source encoding: its name says so (or it is
 // the font named as one), and it is no face of another script's legacy family.
 bool is_document_source_font(const std::string& name, const DocumentOptions& options);
+
+// A text element that keeps white space at its edges (xml:space), as Word and Excel read it.
+std::string space_preserving_text(const std::string& prefix, std::string_view tag, std::string_view text);
 
 // The prefix (with its colon) the root binds to namespace ns; fallback when it binds none.
 std::string prefix_of(const XmlToken& root, std::string_view ns, std::string_view fallback);

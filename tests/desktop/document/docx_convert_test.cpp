@@ -320,5 +320,60 @@ TEST(PptxConvert, SlideRunsConvertAndKeepTheirOwnFormatting) {
   }
 }
 
+std::string entry_of(const std::string& package, std::string_view name) {
+  auto a = read_zip(package);
+  for (const ZipEntry& e : a->entries)
+    if (e.name == name) return read_zip_entry(e).value();
+  return {};
+}
+
+TEST(XlsxConvert, StringsConvertWithTheFontOfTheirCellsAndFormulasStay) {
+  constexpr std::string_view NS = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  const std::string styles = "<styleSheet " + std::string(NS) +
+                             "><fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+                             "<font><b/><name val=\"AkrutiOriSarala-99\"/><charset val=\"2\"/></font></fonts>"
+                             "<cellXfs count=\"2\"><xf fontId=\"0\"/><xf fontId=\"1\"/></cellXfs></styleSheet>";
+  const std::string sheet = "<worksheet " + std::string(NS) +
+                            "><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>"
+                            "<c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" s=\"1\" t=\"inlineStr\"><is><t>K</t></is></c>"
+                            "<c r=\"D1\" s=\"1\" t=\"s\"><v>2</v></c><c r=\"E1\" t=\"s\"><v>2</v></c>"
+                            "<c r=\"F1\" s=\"1\" t=\"str\"><f>\"K\"&amp;\"Y\"</f><v>KY</v></c></row></sheetData></worksheet>";
+  const auto workbook = [&](std::string_view strings) {
+    return test::stored_zip({{"xl/workbook.xml", "<workbook/>"},
+                             {"xl/styles.xml", styles},
+                             {"xl/worksheets/sheet1.xml", sheet},
+                             {"xl/sharedStrings.xml", "<sst " + std::string(NS) + ">" + std::string(strings) + "</sst>"}});
+  };
+  // Legacy to Unicode: the strings of Akruti cells and the runs in Akruti, not those of
+  // Calibri cells (the last string is in no cell: the default format's font) nor one that
+  // cells of both fonts show; the styles' Akruti font is renamed.
+  const std::string in = workbook(
+      "<si><t>KY</t></si><si><t>KY</t></si><si><t>KY</t></si>"
+      "<si><r><rPr><b/><rFont val=\"AkrutiOriSarala-99\"/><charset val=\"2\"/></rPr><t>\xC3\xB9</t></r>"
+      "<r><rPr><color rgb=\"FFFF0000\"/></rPr><t>K</t></r></si>");
+  auto out = convert_document(in, {});
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_EQ(entry_of(out->bytes, "xl/sharedStrings.xml"),
+            "<sst " + std::string(NS) + "><si><t>କଣ</t></si><si><t>KY</t></si><si><t>KY</t></si>"
+            "<si><r><rPr><b/><rFont val=\"Nirmala UI\"/></rPr><t>େ</t></r><r><rPr><color rgb=\"FFFF0000\"/></rPr>"
+            "<t>K</t></r></si></sst>");
+  const std::string sheet_out = entry_of(out->bytes, "xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet_out.find("<is><t>କ</t></is>"), std::string::npos) << sheet_out;
+  EXPECT_NE(sheet_out.find("<f>\"K\"&amp;\"Y\"</f><v>KY</v>"), std::string::npos) << "formulas stay";
+  EXPECT_NE(entry_of(out->bytes, "xl/styles.xml").find("<font><b/><name val=\"Nirmala UI\"/></font>"),
+            std::string::npos);
+  EXPECT_EQ(out->report.fonts_left_alone, (std::vector<std::string>{"(cells of several fonts)", "Calibri"}));
+
+  // Unicode to legacy: the Odia of a plain string goes into a run of the legacy font, the
+  // English keeps the cell's font; the styles stay.
+  auto back = convert_document(workbook("<si><t>କେ and</t></si>"),
+                               {FontEncoding::Unicode, FontEncoding::Akruti99, "LegacyA", ""});
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(entry_of(back->bytes, "xl/sharedStrings.xml"),
+            "<sst " + std::string(NS) + "><si><r><rPr><rFont val=\"LegacyA\"/></rPr><t>\xC3\xB9K</t></r>"
+            "<r><t xml:space=\"preserve\"> and</t></r></si></sst>");
+  EXPECT_EQ(entry_of(back->bytes, "xl/styles.xml"), styles);
+}
+
 }  // namespace
 }  // namespace quillmark
