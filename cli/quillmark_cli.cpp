@@ -38,8 +38,9 @@ constexpr std::string_view USAGE =
     "  convert --from ENC --to ENC [--json] [--bytes] [FILE]\n"
     "                                     convert a text from one encoding to another\n"
     "  convert --from ENC --to ENC [--font NAME] [--source-font NAME] [--json] IN.docx -o OUT.docx\n"
-    "                                     convert a Word document's text, keeping its formatting;\n"
-    "                                     the report goes to standard error (--json: standard output)\n"
+    "                                     convert a document's text (.docx, .pptx, .xlsx), keeping its\n"
+    "                                     formatting; the report goes to standard error (--json:\n"
+    "                                     standard output)\n"
     "  convert --from ENC --to ENC [--font NAME] [--source-font NAME] [--bytes] [--json] DIR -o OUTDIR\n"
     "                                     convert every document and text file under DIR into the\n"
     "                                     same tree under OUTDIR, on all cores; a summary follows\n"
@@ -53,10 +54,10 @@ constexpr std::string_view USAGE =
     "Encodings (ENC): unicode, akruti99, akruti98, akruti06, srilipi.\n"
     "Key events: a one-character string, \"<BS>\", \"<TAB>\" or \"<RESET>\".\n"
     "--no-digits keeps ASCII digits instead of writing Odia digits.\n"
-    "A Word document or a presentation (.pptx) is recognised by its content. Its converted\n"
-    "runs get --font NAME (from Unicode: required, the legacy font to use; to Unicode: default\n"
-    "\"Nirmala UI\"); runs in --source-font NAME convert besides those whose font names the\n"
-    "source encoding.\n";
+    "A Word document, a presentation (.pptx) or a workbook (.xlsx) is recognised by its content.\n"
+    "Its converted runs get --font NAME (from Unicode: required, the legacy font to use; to\n"
+    "Unicode: default \"Nirmala UI\"); runs in --source-font NAME convert besides those whose\n"
+    "font names the source encoding.\n";
 
 struct Outcome {
   int exit_code = 0;

@@ -35,7 +35,7 @@ struct ClipboardOpen {
   }
 };
 
-// The system's file dialog for documents and presentations; none when cancelled. The path comes back
+// The system's file dialog for documents, presentations and workbooks; none when cancelled. The path comes back
 // as UTF-8.
 std::optional<std::string> document_dialog(HWND window, bool save, const std::string& suggested) {
   std::wstring file(32768, L'\0');
@@ -46,8 +46,8 @@ std::optional<std::string> document_dialog(HWND window, bool save, const std::st
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = window;
   ofn.lpstrFilter =
-      L"Documents and presentations (*.docx, *.pptx)\0*.docx;*.pptx\0Word documents (*.docx)\0*.docx\0"
-      L"Presentations (*.pptx)\0*.pptx\0All files (*.*)\0*.*\0";
+      L"Documents (*.docx, *.pptx, *.xlsx)\0*.docx;*.pptx;*.xlsx\0Word documents (*.docx)\0*.docx\0"
+      L"Presentations (*.pptx)\0*.pptx\0Workbooks (*.xlsx)\0*.xlsx\0All files (*.*)\0*.*\0";
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrDefExt = L"docx";
