@@ -1,5 +1,5 @@
 """Every span keeps its look: documents written by python-docx, by LibreOffice and by hand, and a
-presentation written by LibreOffice
+presentation and a workbook written by LibreOffice
 (the forms Word writes: w:szCs, mc:AlternateContent, tracked changes) are converted with
 quillmark-cli, and LibreOffice reads the input and the output. In its flat OpenDocument
 reading each span's text, colour, and size, weight and slant for the span's own script
@@ -134,6 +134,31 @@ fodp = f"""<?xml version="1.0" encoding="UTF-8"?>
  </draw:page></office:presentation></office:body></office:document>
 """
 open("fid_slides.fodp", "w", encoding="utf-8").write(fodp)
+
+# LibreOffice: a workbook whose Akruti cells hold a plain string and one with a red syllable,
+# beside an English cell and a formula.
+fods = f"""<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:font-face-decls><style:font-face style:name="{AK}" svg:font-family="{AK}"/></office:font-face-decls>
+ <office:automatic-styles>
+  <style:style style:name="ce1" style:family="table-cell"><style:text-properties style:font-name="{AK}" fo:font-size="14pt"/></style:style>
+  <style:style style:name="T1" style:family="text"><style:text-properties fo:color="#ff0000"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:spreadsheet><table:table table:name="S">
+  <table:table-row><table:table-cell table:style-name="ce1" office:value-type="string"><text:p>{ak("ଓଡ଼ିଆ")}</text:p></table:table-cell>
+   <table:table-cell office:value-type="string"><text:p>English</text:p></table:table-cell>
+   <table:table-cell table:formula="of:=LEN([.B1])" office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell></table:table-row>
+  <table:table-row><table:table-cell table:style-name="ce1" office:value-type="string"><text:p><text:span text:style-name="T1">{ke}</text:span> {ak("ଘର")}</text:p></table:table-cell></table:table-row>
+ </table:table></office:spreadsheet></office:body></office:document>
+"""
+open("fid_book.fods", "w", encoding="utf-8").write(fods)
 LO_ENV = {**os.environ, "HOME": os.path.abspath("lohome")}
 os.makedirs("lohome", exist_ok=True)
 subprocess.run(["soffice", "--headless", "--convert-to", "docx", "fid_lo.fodt"], env=LO_ENV, capture_output=True,
@@ -142,12 +167,16 @@ check(os.path.exists("fid_lo.docx"), "LibreOffice did not write fid_lo.docx")
 subprocess.run(["soffice", "--headless", "--convert-to", "pptx", "fid_slides.fodp"], env=LO_ENV, capture_output=True,
                timeout=180)
 check(os.path.exists("fid_slides.pptx"), "LibreOffice did not write fid_slides.pptx")
+subprocess.run(["soffice", "--headless", "--convert-to", "xlsx", "fid_book.fods"], env=LO_ENV, capture_output=True,
+               timeout=180)
+check(os.path.exists("fid_book.xlsx"), "LibreOffice did not write fid_book.xlsx")
 
 report = cli_convert("fid_legacy.docx", "fid_legacy.u.docx", "akruti99", "unicode")
 check("Left alone: AkrutiDevPriya-99" in report, f"the Devanagari face is reported as left alone: {report!r}")
 cli_convert("fid_word.docx", "fid_word.a.docx", "unicode", "akruti99", "--font", AK)
 cli_convert("fid_lo.docx", "fid_lo.u.docx", "akruti99", "unicode")
 cli_convert("fid_slides.pptx", "fid_slides.u.pptx", "akruti99", "unicode")
+cli_convert("fid_book.xlsx", "fid_book.u.xlsx", "akruti99", "unicode")
 
 # ---------- LibreOffice reads them all, once
 pairs = [("fid_legacy.docx", "fid_legacy.u.docx"), ("fid_word.docx", "fid_word.a.docx"),
@@ -157,7 +186,7 @@ subprocess.run(["soffice", "--headless", "--convert-to", "fodt", *files[:6]], en
                timeout=240)
 subprocess.run(["soffice", "--headless", "--convert-to", "fodp", *files[6:]], env=LO_ENV, capture_output=True,
                timeout=240)
-subprocess.run(["soffice", "--headless", "--convert-to", "pdf", *[b for _, b in pairs]], env=LO_ENV,
+subprocess.run(["soffice", "--headless", "--convert-to", "pdf", *[b for _, b in pairs], "fid_book.u.xlsx"], env=LO_ENV,
                capture_output=True, timeout=240)
 
 NS = {"office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
@@ -253,6 +282,18 @@ slide = [row for row in (spans("fid_slides.u.fodp") if os.path.exists("fid_slide
 check([[(t, l) for t, l in row] for row in slide] ==
       [[("କେ", [("24pt", "normal", "normal", "#ff0000")]), (" ଘର", [("28pt", "bold", "normal", "#000000")])]],
       f"fid_slides.u.pptx: {slide}")
+
+# The workbook as LibreOffice prints it: the Odia of the Akruti cells, the red syllable red,
+# the English cell and the formula's value as they were; the sheets' cells and formulas unchanged.
+html = subprocess.run(["pdftohtml", "-xml", "-i", "-stdout", "fid_book.u.pdf"], capture_output=True, text=True).stdout
+colours = dict(re.findall(r'<fontspec id="(\d+)"[^>]*color="(#[0-9a-f]+)"', html))
+texts = [(t, colours.get(f)) for f, t in re.findall(r'<text [^>]*font="(\d+)">(.*?)</text>', html)]
+check(("କେ", "#ff0000") in texts and ("English", "#000000") in texts and ("7", "#000000") in texts,
+      f"fid_book.u.xlsx prints {texts}")
+check(any(t.startswith("ଓଡ") for t, _ in texts) and any("ଘର" in t for t, _ in texts), f"fid_book.u.xlsx: {texts}")
+with zipfile.ZipFile("fid_book.xlsx") as a, zipfile.ZipFile("fid_book.u.xlsx") as b:
+    check(a.read("xl/worksheets/sheet1.xml") == b.read("xl/worksheets/sheet1.xml"), "the sheet's cells changed")
+    check(b"Nirmala UI" in b.read("xl/styles.xml"), "the Akruti cells' font was not renamed")
 
 # The LibreOffice document: its 16 pt style and its bold red span, read as Odia.
 lo = spans("fid_lo.u.fodt") if os.path.exists("fid_lo.u.fodt") else []
