@@ -144,6 +144,20 @@ struct PartConverter::State {
 
 void PartConverter::State::start_tag(const XmlToken& t, std::size_t depth) {
   if (depth == 1) w_ = prefix_of(t, d_.ns(), d_.usual_prefix());
+  // Inside a run's text or properties nothing else begins, not even a paragraph: edits
+  // there would fall inside the text's or the properties' own.
+  if (!paras_.empty() && paras_.back().open_run && (paras_.back().in_t || paras_.back().in_rpr)) {
+    ParaCtx& p = paras_.back();
+    RunRecord& r = p.runs[*p.open_run];
+    if (p.in_t) {
+      p.t_bad = true;
+    } else if (depth == p.run_depth + 2) {
+      const std::string_view local = w_local(t.name);
+      r.children.push_back({local, t.begin, t.end});
+      d_.read_rpr_child(t, local, w_, r);
+    }
+    return;
+  }
   const bool own = ours(t.name);
   if (own && d_.is_paragraph(w_local(t.name)) && !t.self_closing) {
     paras_.push_back(ParaCtx{});
@@ -179,10 +193,6 @@ void PartConverter::State::start_tag(const XmlToken& t, std::size_t depth) {
     return;
   }
   RunRecord& r = p.runs[*p.open_run];
-  if (p.in_t) {
-    p.t_bad = true;
-    return;
-  }
   if (depth == p.run_depth + 1) {
     const std::string_view local = ours(t.name) ? w_local(t.name) : std::string_view{};
     if (local == "rPr") {
@@ -210,10 +220,6 @@ void PartConverter::State::start_tag(const XmlToken& t, std::size_t depth) {
     } else if (local.empty() || !d_.ignored_in_run(local)) {
       r.items.push_back(RunItem{});
     }
-  } else if (p.in_rpr && depth == p.run_depth + 2) {
-    const std::string_view local = w_local(t.name);
-    r.children.push_back({local, t.begin, t.end});
-    d_.read_rpr_child(t, local, w_, r);
   }
 }
 

@@ -229,6 +229,21 @@ TEST(DocxConvert, FaultsFarIntoALargePartAreReportedWhereTheyAreAndInOrder) {
   }
 }
 
+TEST(DocxConvert, AParagraphInsideRunPropertiesOrTextIsNone) {
+  // Found by fuzzing: converted as paragraphs, their edits fell inside the run's own and
+  // the result was no longer well-formed.
+  for (std::string_view body : {
+           "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"AkrutiOri99\"/><w:p><w:r>" AK "<w:t>K</w:t></w:r></w:p></w:rPr>"
+           "<w:t>K</w:t></w:r></w:p>",
+           "<w:p><w:r>" AK "<w:t>K<w:p><w:r>" AK "<w:t>K</w:t></w:r></w:p></w:t><w:t>Y</w:t></w:r></w:p>",
+       }) {
+    auto out = convert_document(package(body), {});
+    ASSERT_TRUE(out) << out.error();
+    EXPECT_TRUE(convert_document(out->bytes, {})) << body_of(out->bytes);
+    EXPECT_EQ(out->report.runs_converted, 1u) << body;
+  }
+}
+
 TEST(DocxConvert, ReportsTheFontsConvertedAndLeftAlone) {
   auto out = convert_document(package("<w:p><w:r>" AK "<w:t>K</w:t></w:r><w:r><w:t>x</w:t></w:r>"
                                       "<w:r><w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr><w:t>y</w:t></w:r></w:p>"),
