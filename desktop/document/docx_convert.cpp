@@ -17,6 +17,7 @@
 #include "desktop/document/file_io.hpp"
 #include "desktop/document/docx_runs.hpp"
 #include "desktop/document/pptx_runs.hpp"
+#include "desktop/document/odf_convert.hpp"
 #include "desktop/document/xlsx_runs.hpp"
 #include "desktop/document/text_runs.hpp"
 #include "desktop/document/docx_styles.hpp"
@@ -333,13 +334,33 @@ DocumentKind document_kind(std::string_view bytes) {
   };
   if (holds("word/document.xml")) return DocumentKind::Word;
   if (holds("ppt/presentation.xml")) return DocumentKind::Presentation;
-  return holds("xl/workbook.xml") ? DocumentKind::Workbook : DocumentKind::Unknown;
+  if (holds("xl/workbook.xml")) return DocumentKind::Workbook;
+  return is_open_document(*archive) ? DocumentKind::OpenDocument : DocumentKind::Unknown;
 }
 
-std::string_view document_media_type(DocumentKind kind) {
-  if (kind == DocumentKind::Presentation) return "application/vnd.openxmlformats-officedocument.presentationml.presentation";
-  if (kind == DocumentKind::Workbook) return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+std::string document_media_type(std::string_view bytes) {
+  switch (document_kind(bytes)) {
+    case DocumentKind::Presentation: return "application/vnd.openxmlformats-officedocument.presentationml.presentation";
+    case DocumentKind::Workbook: return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+    case DocumentKind::OpenDocument: {
+      const auto archive = read_zip(bytes);
+      for (const ZipEntry& e : archive->entries)
+        if (e.name == "mimetype") return read_zip_entry(e).value_or("");
+      break;
+    }
+    default: break;
+  }
   return "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+}
+
+std::string document_extension(std::string_view bytes) {
+  const std::string type = document_media_type(bytes);
+  if (type.ends_with(".presentation") && type.starts_with("application/vnd.oasis")) return ".odp";
+  if (type.ends_with(".spreadsheet")) return ".ods";
+  if (type.ends_with(".text")) return ".odt";
+  if (type.ends_with("presentationml.presentation")) return ".pptx";
+  if (type.ends_with("spreadsheetml.sheet")) return ".xlsx";
+  return ".docx";
 }
 
 bool may_be_document(std::string_view bytes) {
@@ -384,9 +405,11 @@ std::expected<DocumentReport, std::string> convert_document_to(std::string_view 
         *archive, [dialect = PptxDialect()](std::string_view name) { return is_presentation_text_part(name) ? &dialect : nullptr; },
         options, font, sink);
   if (find("xl/workbook.xml") && !find("word/document.xml")) return convert_workbook(*archive, options, font, sink);
+  if (is_open_document(*archive) && !find("word/document.xml"))
+    return convert_open_document(*archive, options, font, sink);
   if (!find("word/document.xml"))
-    return Fail("not a Word document, a presentation or a workbook: the package has no word/document.xml, "
-                "ppt/presentation.xml or xl/workbook.xml; .doc files from Word 97\xE2\x80\x93" "2003: save them as .docx first");
+    return Fail("not a Word document, a presentation, a workbook or an OpenDocument file: the package has no "
+                "word/document.xml, ppt/presentation.xml, xl/workbook.xml or OpenDocument mimetype; .doc files from Word 97\xE2\x80\x93" "2003: save them as .docx first");
 
   StyleSheet sheet;
   if (const ZipEntry* theme = find("word/theme/theme1.xml")) {

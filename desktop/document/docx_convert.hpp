@@ -1,6 +1,7 @@
 #pragma once
 // Converting the text of a Word document (.docx), a presentation (.pptx) or a workbook
-// (.xlsx) between a legacy font encoding and Unicode, run by run, keeping its formatting:
+// (.xlsx) between a legacy font encoding and Unicode, and of an OpenDocument file (.odt,
+// .ods, .odp) from a legacy encoding to Unicode, run by run, keeping its formatting:
 // only the runs of the source font (or, from Unicode, the Odia text) change, in the body,
 // text boxes, headers, footers, footnotes, endnotes and comments, the slides, layouts,
 // masters and notes, or the shared and inline strings; every other entry of the package
@@ -52,10 +53,12 @@ enum class InputKind { Text, Zip, CompoundFile };
 InputKind sniff_input(std::string_view bytes);
 
 // What a package that reads well holds; Unknown for anything else.
-enum class DocumentKind { Word, Presentation, Workbook, Unknown };
+enum class DocumentKind { Word, Presentation, Workbook, OpenDocument, Unknown };
 DocumentKind document_kind(std::string_view bytes);
-// The media type of a package of that kind (a Word document's for Unknown).
-std::string_view document_media_type(DocumentKind kind);
+// The media type of the package (a Word document's when it is none that converts).
+std::string document_media_type(std::string_view bytes);
+// The file name extension of the package's kind, with its dot (".docx" when none).
+std::string document_extension(std::string_view bytes);
 
 // Whether converting the bytes as a document is for it to say: false only for a zip
 // package that reads well and holds no Word document, presentation or workbook.

@@ -390,5 +390,50 @@ TEST(XlsxConvert, StringsConvertWithTheFontOfTheirCellsAndFormulasStay) {
   EXPECT_EQ(entry_of(back->bytes, "xl/styles.xml"), styles);
 }
 
+TEST(OdfConvert, TextOfTheSourceFontConvertsWhereItStandsAndItsStylesFollow) {
+  constexpr std::string_view NS =
+      "xmlns:office=\"o\" xmlns:style=\"s\" xmlns:text=\"t\" xmlns:fo=\"f\" xmlns:svg=\"v\"";
+  const std::string styles =
+      "<office:document-styles " + std::string(NS) +
+      "><office:font-face-decls><style:font-face style:name=\"Ak\" svg:font-family=\"AkrutiOriSarala-99\"/>"
+      "</office:font-face-decls><office:styles><style:style style:name=\"Akruti\" style:family=\"paragraph\">"
+      "<style:text-properties style:font-name=\"Ak\" fo:font-size=\"16pt\"/></style:style></office:styles>"
+      "</office:document-styles>";
+  const std::string content =
+      "<office:document-content " + std::string(NS) +
+      "><office:automatic-styles><style:style style:name=\"T1\" style:family=\"text\"><style:text-properties "
+      "fo:font-weight=\"bold\"/></style:style><style:style style:name=\"T2\" style:family=\"text\">"
+      "<style:text-properties fo:font-family=\"Arial\"/></style:style></office:automatic-styles><office:body>"
+      "<office:text><text:p text:style-name=\"Akruti\">N<text:span text:style-name=\"T1\">e</text:span>K\xC3\xAA"
+      "<text:s/>&amp;<text:span text:style-name=\"T2\">KY</text:span></text:p><text:p>KY</text:p></office:text>"
+      "</office:body></office:document-content>";
+  const std::string in = test::stored_zip({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                           {"content.xml", content},
+                                           {"styles.xml", styles}});
+  auto out = convert_document(in, {});
+  ASSERT_TRUE(out) << out.error();
+  const std::string c = entry_of(out->bytes, "content.xml");
+  EXPECT_NE(c.find("<text:p text:style-name=\"Akruti\">ଘ<text:span text:style-name=\"T1\">ର</text:span>କୁ<text:s/>"
+                   "ଌ<text:span text:style-name=\"T2\">KY</text:span></text:p><text:p>KY</text:p>"),
+            std::string::npos)
+      << c;
+  EXPECT_NE(c.find("<style:text-properties fo:font-weight=\"bold\" style:font-weight-complex=\"bold\"/>"),
+            std::string::npos)
+      << "a span's bold goes to the complex-script bold: " << c;
+  const std::string st = entry_of(out->bytes, "styles.xml");
+  EXPECT_NE(st.find("<style:text-properties style:font-name=\"Nirmala UI\" fo:font-size=\"16pt\" "
+                    "style:font-name-complex=\"Nirmala UI\" style:language-complex=\"or\" style:country-complex=\"IN\" "
+                    "style:font-size-complex=\"16pt\"/>"),
+            std::string::npos)
+      << st;
+  EXPECT_NE(st.find("<style:font-face style:name=\"Nirmala UI\""), std::string::npos) << st;
+  EXPECT_EQ(out->report.runs_converted, 4u);  // the text on either side of the space converts apart
+  EXPECT_EQ(out->report.fonts_left_alone, std::vector<std::string>{"Arial"});
+
+  auto refused = convert_document(in, {FontEncoding::Unicode, FontEncoding::Akruti99, "LegacyA", ""});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("legacy encoding to Unicode only"), std::string::npos) << refused.error();
+}
+
 }  // namespace
 }  // namespace quillmark
