@@ -18,8 +18,9 @@ using namespace quillmark;
 
 namespace {
 
-// A package of the given kind around the fuzzed part: a Word body, a slide, or a
-// workbook's shared strings (with a sheet and styles so that cells give them fonts).
+// A package of the given kind around the fuzzed part: a Word body, a slide, a workbook's
+// shared strings (with a sheet and styles so that cells give them fonts), or an
+// OpenDocument file's content.
 std::string package_around(std::string_view xml, unsigned kind) {
   static const std::string styles =
       "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><fonts><font><name "
@@ -33,6 +34,8 @@ std::string package_around(std::string_view xml, unsigned kind) {
   if (kind == 2)
     files = {{"xl/workbook.xml", "<workbook/>"}, {"xl/styles.xml", styles}, {"xl/worksheets/sheet1.xml", sheet},
              {"xl/sharedStrings.xml", std::string(xml)}};
+  if (kind == 3)
+    files = {{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", std::string(xml)}};
   ZipArchive a;
   for (const auto& [name, part] : files) {
     ZipEntry e;
@@ -71,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (data[0] % 3) {
     case 0: convert_and_check(std::string(rest), data[0] & 0x80 ? to_legacy : to_unicode); break;
     case 1:
-      convert_and_check(package_around(rest, (data[0] >> 2) % 3), data[0] & 0x80 ? to_legacy : to_unicode);
+      convert_and_check(package_around(rest, (data[0] >> 2) % 4), data[0] & 0x80 ? to_legacy : to_unicode);
       break;
     default: {
       XmlScanner sc(rest);

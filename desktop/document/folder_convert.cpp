@@ -62,7 +62,7 @@ FolderFile convert_one(const fs::path& in, const fs::path& out, const std::strin
   if (ec) return {rel, FileOutcome::Failed, "cannot make its folder: " + ec.message()};
   const std::string out_path = utf8_of(out);
   if (sniff_input(*bytes) != InputKind::Text) {
-    if (!may_be_document(*bytes)) return {rel, FileOutcome::LeftAlone, "not a document, presentation or workbook"};
+    if (!may_be_document(*bytes)) return {rel, FileOutcome::LeftAlone, "not a document of a kind that converts"};
     auto written = write_converted_document(*bytes, out_path, o.document);
     if (!written) return {rel, FileOutcome::Failed, written.error().message};
     return {rel, FileOutcome::Converted, {}};

@@ -131,7 +131,6 @@ std::optional<StyleKey> style_of(const XmlToken& t) {
   const std::string_view n = t.name;
   if (n == "text:span") return StyleKey{"text", xml_attribute(t, "text:style-name").value_or("")};
   if (n == "text:p" || n == "text:h") return StyleKey{"paragraph", xml_attribute(t, "text:style-name").value_or("")};
-  if (n == "table:table-cell") return StyleKey{"table-cell", xml_attribute(t, "table:style-name").value_or("")};
   if (n.starts_with("draw:")) {
     if (auto p = xml_attribute(t, "presentation:style-name")) return StyleKey{"presentation", *p};
     if (auto g = xml_attribute(t, "draw:style-name")) return StyleKey{"graphic", *g};
@@ -161,10 +160,12 @@ class TextWalk {
         const bool paragraph = t->name == "text:p" || t->name == "text:h";
         if (!paragraph && t->name != "text:span" && t->name != "text:a") flush();
         if (paragraph) flush();
-        stack_.push_back({std::string(t->name), style_of(*t), paragraph});
+        stack_.push_back({std::string(t->name), t->name.starts_with("table:") ? table_style(*t) : style_of(*t),
+                          paragraph});
       } else if (t->kind == XmlTokenKind::EndTag) {
         const bool paragraph = !stack_.empty() && stack_.back().paragraph;
         if (paragraph || (stack_.back().name != "text:span" && stack_.back().name != "text:a")) flush();
+        if (stack_.back().name == "table:table" && !tables_.empty()) tables_.pop_back();
         stack_.pop_back();
       } else if (in_paragraph()) {
         auto text = t->cdata ? std::optional<std::string>(t->raw_text) : decode_xml_text(t->raw_text);
@@ -182,6 +183,44 @@ class TextWalk {
     std::optional<StyleKey> style;
     bool paragraph;
   };
+  // A table's default cell styles by column, and where its current row is.
+  struct Table {
+    std::vector<std::string> columns;
+    std::string row_default;
+    std::size_t column = 0;
+  };
+  std::vector<Table> tables_;
+
+  static std::size_t repeated(const XmlToken& t, const char* name) {
+    const std::string v = xml_attribute(t, name).value_or("1");
+    std::size_t n = 0;
+    for (char c : v) n = c >= '0' && c <= '9' && n < (std::size_t{1} << 20) ? n * 10 + static_cast<std::size_t>(c - '0') : n;
+    return std::max<std::size_t>(n, 1);
+  }
+
+  // A cell's style is its own, else its column's default, else its row's.
+  std::optional<StyleKey> table_style(const XmlToken& t) {
+    constexpr std::size_t MAX_COLUMNS = std::size_t{1} << 14;
+    const std::string_view n = t.name;
+    if (n == "table:table") tables_.emplace_back();
+    if (tables_.empty()) return std::nullopt;
+    Table& table = tables_.back();
+    if (n == "table:table-column") {
+      const std::string style = xml_attribute(t, "table:default-cell-style-name").value_or("");
+      for (std::size_t i = repeated(t, "table:number-columns-repeated"); i > 0 && table.columns.size() < MAX_COLUMNS; --i)
+        table.columns.push_back(style);
+    } else if (n == "table:table-row") {
+      table.column = 0;
+      table.row_default = xml_attribute(t, "table:default-cell-style-name").value_or("");
+    } else if (n == "table:table-cell" || n == "table:covered-table-cell") {
+      std::string style = xml_attribute(t, "table:style-name").value_or("");
+      if (style.empty() && table.column < table.columns.size()) style = table.columns[table.column];
+      if (style.empty()) style = table.row_default;
+      table.column += repeated(t, "table:number-columns-repeated");
+      return StyleKey{"table-cell", style};
+    }
+    return std::nullopt;
+  }
   Part& part_;
   std::size_t index_;
   const Sheet& sheet_;

@@ -192,7 +192,7 @@ bool choose_config_value(LockedBarContext& shared, const std::function<std::opti
 std::string converted_document_name(const std::string& path, FontEncoding target) {
   std::string name = file_name_of(path);
   std::string extension = ".docx";
-  for (std::string_view known : {".docx", ".pptx", ".xlsx"}) {
+  for (std::string_view known : {".docx", ".pptx", ".xlsx", ".odt", ".ods", ".odp"}) {
     if (name.size() > known.size() && ascii_iequals(std::string_view(name).substr(name.size() - known.size()), known)) {
       extension = known;
       name.resize(name.size() - known.size());

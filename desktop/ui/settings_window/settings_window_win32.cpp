@@ -46,8 +46,9 @@ std::optional<std::string> document_dialog(HWND window, bool save, const std::st
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = window;
   ofn.lpstrFilter =
-      L"Documents (*.docx, *.pptx, *.xlsx)\0*.docx;*.pptx;*.xlsx\0Word documents (*.docx)\0*.docx\0"
-      L"Presentations (*.pptx)\0*.pptx\0Workbooks (*.xlsx)\0*.xlsx\0All files (*.*)\0*.*\0";
+      L"Documents (*.docx, *.pptx, *.xlsx, *.odt, *.ods, *.odp)\0*.docx;*.pptx;*.xlsx;*.odt;*.ods;*.odp\0"
+      L"Word documents (*.docx)\0*.docx\0Presentations (*.pptx)\0*.pptx\0Workbooks (*.xlsx)\0*.xlsx\0"
+      L"OpenDocument files (*.odt, *.ods, *.odp)\0*.odt;*.ods;*.odp\0All files (*.*)\0*.*\0";
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrDefExt = L"docx";

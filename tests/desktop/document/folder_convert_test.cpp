@@ -50,7 +50,7 @@ TEST(FolderConvert, EveryDocumentAndTextFileIntoTheSameTreeAndOneFailureStopsNot
   EXPECT_EQ(r->files[1].path, "broken.docx");
   EXPECT_EQ(r->files[1].outcome, FileOutcome::Failed);
   EXPECT_NE(r->files[1].why.find("damaged zip"), std::string::npos);
-  EXPECT_EQ(r->files[3].why, "not a document, presentation or workbook");
+  EXPECT_EQ(r->files[3].why, "not a document of a kind that converts");
   EXPECT_EQ(testing_support::read_file(out / "sub" / "deep" / "b.txt").value(), "କଣ");
   EXPECT_TRUE(convert_document(testing_support::read_file(out / "a.docx").value(), {}).has_value());
   EXPECT_FALSE(fs::exists(out / "img.png"));

@@ -170,6 +170,15 @@ check(os.path.exists("fid_slides.pptx"), "LibreOffice did not write fid_slides.p
 subprocess.run(["soffice", "--headless", "--convert-to", "xlsx", "fid_book.fods"], env=LO_ENV, capture_output=True,
                timeout=180)
 check(os.path.exists("fid_book.xlsx"), "LibreOffice did not write fid_book.xlsx")
+# The same three as OpenDocument packages, named apart from the others' readings.
+for flat_file, packed, name in (("fid_lo.fodt", "odt", "fid_text"), ("fid_book.fods", "ods", "fid_sheet"),
+                                ("fid_slides.fodp", "odp", "fid_show")):
+    subprocess.run(["soffice", "--headless", "--convert-to", packed, flat_file], env=LO_ENV, capture_output=True,
+                   timeout=180)
+    written = flat_file[:-5] + "." + packed
+    check(os.path.exists(written), f"LibreOffice did not write {written}")
+    if os.path.exists(written):
+        os.replace(written, name + "." + packed)
 
 report = cli_convert("fid_legacy.docx", "fid_legacy.u.docx", "akruti99", "unicode")
 check("Left alone: AkrutiDevPriya-99" in report, f"the Devanagari face is reported as left alone: {report!r}")
@@ -177,15 +186,19 @@ cli_convert("fid_word.docx", "fid_word.a.docx", "unicode", "akruti99", "--font",
 cli_convert("fid_lo.docx", "fid_lo.u.docx", "akruti99", "unicode")
 cli_convert("fid_slides.pptx", "fid_slides.u.pptx", "akruti99", "unicode")
 cli_convert("fid_book.xlsx", "fid_book.u.xlsx", "akruti99", "unicode")
+for packed in ("fid_text.odt", "fid_sheet.ods", "fid_show.odp"):
+    cli_convert(packed, packed.replace(".", ".u."), "akruti99", "unicode")
 
 # ---------- LibreOffice reads them all, once
 pairs = [("fid_legacy.docx", "fid_legacy.u.docx"), ("fid_word.docx", "fid_word.a.docx"),
-         ("fid_lo.docx", "fid_lo.u.docx"), ("fid_slides.pptx", "fid_slides.u.pptx")]
+         ("fid_lo.docx", "fid_lo.u.docx"), ("fid_slides.pptx", "fid_slides.u.pptx"), ("fid_text.odt", "fid_text.u.odt"),
+         ("fid_show.odp", "fid_show.u.odp"), ("fid_sheet.ods", "fid_sheet.u.ods")]
 files = [f for pair in pairs for f in pair]
-subprocess.run(["soffice", "--headless", "--convert-to", "fodt", *files[:6]], env=LO_ENV, capture_output=True,
-               timeout=240)
-subprocess.run(["soffice", "--headless", "--convert-to", "fodp", *files[6:]], env=LO_ENV, capture_output=True,
-               timeout=240)
+# Each read back into its flat form, a copy of it so that no flat input is replaced.
+os.makedirs("read", exist_ok=True)
+for kind, exts in (("fodt", (".docx", ".odt")), ("fodp", (".pptx", ".odp")), ("fods", (".ods",))):
+    subprocess.run(["soffice", "--headless", "--convert-to", kind, "--outdir", "read",
+                    *[f for f in files if f.endswith(exts)]], env=LO_ENV, capture_output=True, timeout=240)
 subprocess.run(["soffice", "--headless", "--convert-to", "pdf", *[b for _, b in pairs], "fid_book.u.xlsx"], env=LO_ENV,
                capture_output=True, timeout=240)
 
@@ -257,8 +270,9 @@ def fonts_of(pdf):
     return r.stdout
 
 
-flat = lambda f: f[:-5] + (".fodp" if f.endswith(".pptx") else ".fodt")
-for (a, b), want in zip(pairs, [LEGACY_WANT, WORD_WANT, None, None]):
+FLAT = {".docx": ".fodt", ".odt": ".fodt", ".pptx": ".fodp", ".odp": ".fodp", ".ods": ".fods"}
+flat = lambda f: "read/" + os.path.splitext(f)[0] + FLAT[os.path.splitext(f)[1]]
+for (a, b), want in zip(pairs, [LEGACY_WANT, WORD_WANT, None, None, None, None, None]):
     fa, fb = flat(a), flat(b)
     if not (os.path.exists(fa) and os.path.exists(fb)):
         check(False, f"LibreOffice did not read {a} or {b}")
@@ -272,12 +286,13 @@ for (a, b), want in zip(pairs, [LEGACY_WANT, WORD_WANT, None, None]):
         check(la == lb, f"{b}: the look of {[t for t, _ in ra]} changed: {la} -> {lb}")
     if want:
         check([[t for t, _ in row] for row in sb] == want, f"{b}: spans {[[t for t, _ in r] for r in sb]}, not {want}")
-    fonts = fonts_of(b[:-5] + ".pdf")
-    odia_font = "Oriya" in fonts or "Odia" in fonts
-    check(odia_font == (".u." in b), f"{b}: the PDF's fonts: {fonts}")
+    if b.endswith(".docx") or b.endswith(".pptx"):
+        fonts = fonts_of(b[:-5] + ".pdf")
+        odia_font = "Oriya" in fonts or "Odia" in fonts
+        check(odia_font == (".u." in b), f"{b}: the PDF's fonts: {fonts}")
 
 # The slide: the red sign's syllable and the bold word after it, each at its size.
-slide = [row for row in (spans("fid_slides.u.fodp") if os.path.exists("fid_slides.u.fodp") else [])
+slide = [row for row in (spans("read/fid_slides.u.fodp") if os.path.exists("read/fid_slides.u.fodp") else [])
          if "ଘର" in "".join(t for t, _ in row)]
 check([[(t, l) for t, l in row] for row in slide] ==
       [[("କେ", [("24pt", "normal", "normal", "#ff0000")]), (" ଘର", [("28pt", "bold", "normal", "#000000")])]],
@@ -296,10 +311,19 @@ with zipfile.ZipFile("fid_book.xlsx") as a, zipfile.ZipFile("fid_book.u.xlsx") a
     check(b"Nirmala UI" in b.read("xl/styles.xml"), "the Akruti cells' font was not renamed")
 
 # The LibreOffice document: its 16 pt style and its bold red span, read as Odia.
-lo = spans("fid_lo.u.fodt") if os.path.exists("fid_lo.u.fodt") else []
+lo = spans("read/fid_lo.u.fodt") if os.path.exists("read/fid_lo.u.fodt") else []
 looks = [x for _, l in lo[0] for x in l] if lo else []
 check(looks and all(x[0] == "16pt" for x in looks), f"fid_lo.u.docx: the 16 pt style's size: {lo}")
 check(any(x[1] == "bold" and x[3] == "#c00000" for x in looks), f"fid_lo.u.docx: the bold span: {lo}")
+odt = [x for _, l in spans("read/fid_text.u.fodt")[0] for x in l] if os.path.exists("read/fid_text.u.fodt") else []
+# Each OpenDocument file's text, paragraph by paragraph, as LibreOffice reads it.
+for name, want_text in (("fid_text.u", ["ମୁଁ ଆଜି କଣ ଖାଇବି"]), ("fid_sheet.u", ["ଓଡ଼ିଆ", "English", "7", "କେ ଘର"]),
+                        ("fid_show.u", ["କେ ଘର"])):
+    path = next((f"read/{name}{e}" for e in (".fodt", ".fods", ".fodp") if os.path.exists(f"read/{name}{e}")), None)
+    got = ["".join(t for t, _ in row) for row in spans(path)] if path else []
+    check(all(w in got for w in want_text), f"{name}: LibreOffice reads {got}, not all of {want_text}")
+check(odt and all(x[0] == "16pt" for x in odt) and any(x[1] == "bold" and x[3] == "#c00000" for x in odt),
+      f"fid_text.u.odt: the 16 pt style and the bold span: {odt}")
 
 # The deletion is Unicode no more after conversion to Akruti: rejecting it brings no Odia back.
 xml = zipfile.ZipFile("fid_word.a.docx").read("word/document.xml").decode()
