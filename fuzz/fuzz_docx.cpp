@@ -13,6 +13,7 @@
 #include "desktop/document/xml_scan.hpp"
 #include "desktop/document/zip_archive.hpp"
 #include "fuzz/fuzz_check.hpp"
+#include "tests/desktop/document/zip_fixture.hpp"
 
 using namespace quillmark;
 
@@ -36,17 +37,7 @@ std::string package_around(std::string_view xml, unsigned kind) {
              {"xl/sharedStrings.xml", std::string(xml)}};
   if (kind == 3)
     files = {{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", std::string(xml)}};
-  ZipArchive a;
-  for (const auto& [name, part] : files) {
-    ZipEntry e;
-    e.name = name;
-    e.version_needed = e.version_made = 20;
-    e.crc32 = crc32_of(part);
-    e.compressed_size = e.uncompressed_size = static_cast<std::uint32_t>(part.size());
-    e.data = part;
-    a.entries.push_back(e);
-  }
-  return write_zip(a, {}).value();
+  return test::stored_zip(files);
 }
 
 void convert_and_check(const std::string& package, const DocumentOptions& options) {

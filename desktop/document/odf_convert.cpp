@@ -314,7 +314,8 @@ std::string converted_properties(std::string_view tag_text, const XmlToken& tag,
                                   std::pair{"fo:font-weight", "style:font-weight-complex"},
                                   std::pair{"fo:font-style", "style:font-style-complex"}})
     if (auto v = get(latin)) set(cs, *v);
-  std::string out = "<" + std::string(tag.name);
+  std::string out(1, '<');  // appended, not "<" + ...: GCC 12 warns of that falsely (-Wrestrict)
+  out.append(tag.name);
   for (const auto& [k, v] : attrs) out += " " + k + "=\"" + v + "\"";
   return out + (tag_text.ends_with("/>") ? "/>" : ">");
 }

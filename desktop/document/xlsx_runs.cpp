@@ -109,7 +109,9 @@ std::expected<std::optional<std::string>, std::string> rename_workbook_fonts(std
           in_source_font = is_document_source_font(name, o);
           if (!in_source_font) return;
           renamed.push_back(name);
-          edits.push_back({t.begin, t.end, "<" + std::string(t.name) + " val=\"" + escape_xml(font) + "\"/>"});
+          std::string tag(1, '<');  // appended, not "<" + ...: GCC 12 warns of that falsely (-Wrestrict)
+          tag.append(t.name).append(" val=\"").append(escape_xml(font)).append("\"/>");
+          edits.push_back({t.begin, t.end, std::move(tag)});
         } else if (local == "charset" && in_source_font) {
           // A symbol charset (after the name, as Excel writes it) would keep the new font from showing.
           edits.push_back({t.begin, t.end, ""});

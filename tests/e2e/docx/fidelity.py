@@ -91,74 +91,53 @@ with zipfile.ZipFile("fid_base.docx") as base, zipfile.ZipFile("fid_word.docx", 
         out.writestr(i, doc if i.filename == "word/document.xml" else base.read(i))
 WORD_WANT = [[ak("ଓଡ଼ିଆ")], [ak("ଓଡ଼ିଆ"), " (Odia) ", ak("ଭାଷା"), " 2024"], [ak("ଘର"), ak("ପାଣି")]]
 
+def flat_document(kind, styles, automatic, body):
+    """A flat OpenDocument file of the kind (text, presentation, spreadsheet), its font face
+    the Akruti one, with common and automatic styles and a body."""
+    ns = " ".join(f'xmlns:{p}="urn:oasis:names:tc:opendocument:xmlns:{u}"' for p, u in (
+        ("office", "office:1.0"), ("style", "style:1.0"), ("text", "text:1.0"), ("draw", "drawing:1.0"),
+        ("table", "table:1.0"), ("of", "of:1.2"), ("fo", "xsl-fo-compatible:1.0"), ("svg", "svg-compatible:1.0")))
+    return (f'<?xml version="1.0" encoding="UTF-8"?>\n<office:document {ns} office:version="1.3" '
+            f'office:mimetype="application/vnd.oasis.opendocument.{kind}"><office:font-face-decls>'
+            f'<style:font-face style:name="{AK}" svg:font-family="{AK}"/></office:font-face-decls>'
+            f'<office:styles>{styles}</office:styles><office:automatic-styles>{automatic}</office:automatic-styles>'
+            f'<office:body>{body}</office:body></office:document>')
+
+
+def text_style(name, family, props):
+    return f'<style:style style:name="{name}" style:family="{family}"><style:text-properties {props}/></style:style>'
+
+
 # LibreOffice: a paragraph style in Akruti at 16 pt, with a bold span inside a word.
 A = ak("ମୁଁ ଆଜି କଣ ଖାଇବି")
-fodt = f"""<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
- xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
- office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
- <office:font-face-decls><style:font-face style:name="{AK}" svg:font-family="{AK}"/></office:font-face-decls>
- <office:styles>
-  <style:style style:name="Akruti" style:family="paragraph">
-   <style:text-properties style:font-name="{AK}" fo:font-size="16pt"/>
-  </style:style>
- </office:styles>
- <office:automatic-styles>
-  <style:style style:name="B" style:family="text"><style:text-properties fo:font-weight="bold" fo:color="#c00000"/></style:style>
- </office:automatic-styles>
- <office:body><office:text>
-  <text:p text:style-name="Akruti">{A[:3]}<text:span text:style-name="B">{A[3:8]}</text:span>{A[8:]}</text:p>
- </office:text></office:body>
-</office:document>
-"""
-open("fid_lo.fodt", "w", encoding="utf-8").write(fodt)
+open("fid_lo.fodt", "w", encoding="utf-8").write(flat_document(
+    "text", text_style("Akruti", "paragraph", f'style:font-name="{AK}" fo:font-size="16pt"'),
+    text_style("B", "text", 'fo:font-weight="bold" fo:color="#c00000"'),
+    f'<office:text><text:p text:style-name="Akruti">{A[:3]}<text:span text:style-name="B">{A[3:8]}</text:span>'
+    f'{A[8:]}</text:p></office:text>'))
 # LibreOffice: a slide's text box with a red pre-base sign and a bold 28 pt word, as .pptx.
-fodp = f"""<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
- xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
- xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
- office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
- <office:font-face-decls><style:font-face style:name="{AK}" svg:font-family="{AK}"/></office:font-face-decls>
- <office:automatic-styles>
-  <style:style style:name="R" style:family="text"><style:text-properties style:font-name="{AK}" fo:color="#ff0000" fo:font-size="24pt"/></style:style>
-  <style:style style:name="B" style:family="text"><style:text-properties style:font-name="{AK}" fo:font-weight="bold" fo:font-size="28pt"/></style:style>
- </office:automatic-styles>
- <office:body><office:presentation><draw:page draw:name="p1">
-  <draw:frame svg:x="2cm" svg:y="2cm" svg:width="20cm" svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="R">{ke[0]}</text:span><text:span text:style-name="B">{ke[1:]} {ak("ଘର")}</text:span></text:p></draw:text-box></draw:frame>
- </draw:page></office:presentation></office:body></office:document>
-"""
-open("fid_slides.fodp", "w", encoding="utf-8").write(fodp)
-
+open("fid_slides.fodp", "w", encoding="utf-8").write(flat_document(
+    "presentation", "",
+    text_style("R", "text", f'style:font-name="{AK}" fo:color="#ff0000" fo:font-size="24pt"') +
+    text_style("B", "text", f'style:font-name="{AK}" fo:font-weight="bold" fo:font-size="28pt"'),
+    '<office:presentation><draw:page draw:name="p1"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="20cm" '
+    f'svg:height="3cm"><draw:text-box><text:p><text:span text:style-name="R">{ke[0]}</text:span>'
+    f'<text:span text:style-name="B">{ke[1:]} {ak("ଘର")}</text:span></text:p></draw:text-box></draw:frame>'
+    '</draw:page></office:presentation>'))
 # LibreOffice: a workbook whose Akruti cells hold a plain string and one with a red syllable,
 # beside an English cell and a formula.
-fods = f"""<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
- xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
- xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
- xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
- office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
- <office:font-face-decls><style:font-face style:name="{AK}" svg:font-family="{AK}"/></office:font-face-decls>
- <office:automatic-styles>
-  <style:style style:name="ce1" style:family="table-cell"><style:text-properties style:font-name="{AK}" fo:font-size="14pt"/></style:style>
-  <style:style style:name="T1" style:family="text"><style:text-properties fo:color="#ff0000"/></style:style>
- </office:automatic-styles>
- <office:body><office:spreadsheet><table:table table:name="S">
-  <table:table-row><table:table-cell table:style-name="ce1" office:value-type="string"><text:p>{ak("ଓଡ଼ିଆ")}</text:p></table:table-cell>
-   <table:table-cell office:value-type="string"><text:p>English</text:p></table:table-cell>
-   <table:table-cell table:formula="of:=LEN([.B1])" office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell></table:table-row>
-  <table:table-row><table:table-cell table:style-name="ce1" office:value-type="string"><text:p><text:span text:style-name="T1">{ke}</text:span> {ak("ଘର")}</text:p></table:table-cell></table:table-row>
- </table:table></office:spreadsheet></office:body></office:document>
-"""
-open("fid_book.fods", "w", encoding="utf-8").write(fods)
+cell = lambda style, inner, extra='office:value-type="string"': (
+    f'<table:table-cell {style} {extra}><text:p>{inner}</text:p></table:table-cell>')
+open("fid_book.fods", "w", encoding="utf-8").write(flat_document(
+    "spreadsheet", "",
+    text_style("ce1", "table-cell", f'style:font-name="{AK}" fo:font-size="14pt"') +
+    text_style("T1", "text", 'fo:color="#ff0000"'),
+    '<office:spreadsheet><table:table table:name="S"><table:table-row>' +
+    cell('table:style-name="ce1"', ak("ଓଡ଼ିଆ")) + cell("", "English") +
+    cell('table:formula="of:=LEN([.B1])"', "7", 'office:value-type="float" office:value="7"') +
+    '</table:table-row><table:table-row>' +
+    cell('table:style-name="ce1"', f'<text:span text:style-name="T1">{ke}</text:span> {ak("ଘର")}') +
+    '</table:table-row></table:table></office:spreadsheet>'))
 LO_ENV = {**os.environ, "HOME": os.path.abspath("lohome")}
 os.makedirs("lohome", exist_ok=True)
 subprocess.run(["soffice", "--headless", "--convert-to", "docx", "fid_lo.fodt"], env=LO_ENV, capture_output=True,
