@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -30,8 +29,13 @@ struct KeyDelta {
   friend bool operator==(const KeyDelta&, const KeyDelta&) = default;
 };
 
-// (raw word, Unicode candidates, selected index)
-using LiveCandidates = std::tuple<std::string, std::vector<std::string>, std::size_t>;
+// The word being typed as the bar shows it.
+struct LiveCandidates {
+  std::string raw_word;                 // the Roman keys typed so far
+  std::vector<std::string> candidates;  // its Unicode readings, the first the default
+  std::size_t selected = 0;             // the one Tab has stepped to
+  friend bool operator==(const LiveCandidates&, const LiveCandidates&) = default;
+};
 
 class TypingSession {
  public:

@@ -81,23 +81,22 @@ std::expected<void, std::string> HookController::start() {
   return start_hook_thread(*running, [](HookStartSignal& signal) { run_message_loop(signal); }, HOOK_START_TIMEOUT);
 }
 
-std::expected<TypingConfig, std::string> HookController::get_config() const {
+TypingConfig HookController::get_config() const {
   SharedSession& shared = global_session();
   std::lock_guard lock(shared.mutex);
   return shared.session.config;
 }
 
-std::expected<void, std::string> HookController::update_config(const TypingConfig& config) const {
+void HookController::update_config(const TypingConfig& config) const {
   SharedSession& shared = global_session();
   {
     std::lock_guard lock(shared.mutex);
     shared.session.set_config(config);
   }
   notify_session_changed();
-  return {};
 }
 
-std::expected<bool, std::string> HookController::toggle_enabled() const {
+bool HookController::toggle_enabled() const {
   SharedSession& shared = global_session();
   bool enabled = false;
   {
@@ -110,10 +109,27 @@ std::expected<bool, std::string> HookController::toggle_enabled() const {
   return enabled;
 }
 
-std::expected<LiveCandidates, std::string> HookController::get_live_candidates() const {
+LiveCandidates HookController::get_live_candidates() const {
   SharedSession& shared = global_session();
   std::lock_guard lock(shared.mutex);
   return shared.session.get_live_candidates();
+}
+
+SessionSnapshot HookController::snapshot() const {
+  SharedSession& shared = global_session();
+  std::lock_guard lock(shared.mutex);
+  return {shared.session.config, shared.session.get_live_candidates()};
+}
+
+void HookController::change_config(const std::function<void(TypingConfig&)>& change) const {
+  SharedSession& shared = global_session();
+  {
+    std::lock_guard lock(shared.mutex);
+    TypingConfig config = shared.session.config;
+    change(config);
+    shared.session.set_config(config);
+  }
+  notify_session_changed();
 }
 
 }  // namespace quillmark

@@ -49,6 +49,13 @@ class HookStartSignal {
 // milliseconds, so only a stuck system runs into it.
 inline constexpr std::chrono::milliseconds HOOK_START_TIMEOUT{2000};
 
+// The session as the windows show it: its configuration and its word, read together.
+struct SessionSnapshot {
+  TypingConfig config;
+  LiveCandidates word;
+  friend bool operator==(const SessionSnapshot&, const SessionSnapshot&) = default;
+};
+
 class HookController {
  public:
   // Whether the hook thread has been started; copies of a controller share it.
@@ -65,10 +72,14 @@ class HookController {
   // succeed at once; after a failure the next call tries again.
   std::expected<void, std::string> start();
   // Each of these holds the session lock only for its own call.
-  std::expected<TypingConfig, std::string> get_config() const;
-  std::expected<void, std::string> update_config(const TypingConfig& config) const;
-  std::expected<bool, std::string> toggle_enabled() const;
-  std::expected<LiveCandidates, std::string> get_live_candidates() const;
+  TypingConfig get_config() const;
+  void update_config(const TypingConfig& config) const;
+  // The new state.
+  bool toggle_enabled() const;
+  LiveCandidates get_live_candidates() const;
+  SessionSnapshot snapshot() const;
+  // Reads the configuration, changes it and writes it back, all under one lock.
+  void change_config(const std::function<void(TypingConfig&)>& change) const;
 };
 
 // start's work with the thread body given: body runs on a new thread named

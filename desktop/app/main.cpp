@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
   if (auto started = hook.start(); !started) write_out(stderr, hook_warning_line(started.error()));
 
   // The windows follow every appearance change, wherever it was made.
-  set_appearance_listener([](const UiAppearanceConfig&) { notify_appearance_changed(); });
-  if (!headless) spawn_floating_bar(hook, port);
+  set_appearance_listener(notify_appearance_changed);
+  if (!headless) spawn_floating_bar(hook);
   if (claim) claim->release();
 
   std::thread([] { (void)ensure_versioned_setup_package(); }).detach();

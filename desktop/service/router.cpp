@@ -38,7 +38,7 @@ HttpResponse error_reply(std::string text, unsigned status) {
   return json_response(ordered_json{{"error", std::move(text)}}, status);
 }
 
-TypingConfig current_config(const AppState& state) { return state.hook.get_config().value_or(TypingConfig{}); }
+TypingConfig current_config(const AppState& state) { return state.hook.get_config(); }
 
 // --- request records ---
 
@@ -203,10 +203,9 @@ HttpResponse font_select(std::string_view body, const AppState& state) {
     auto [encoding, updated] = select_and_sync_font(*request->font_name);
     catalog = std::move(updated);
     if (encoding) {
-      if (auto config = state.hook.get_config()) {
-        config->encoding = *encoding;
-        (void)state.hook.update_config(*config);
-      }
+      TypingConfig config = state.hook.get_config();
+      config.encoding = *encoding;
+      state.hook.update_config(config);
     }
   }
   ordered_json reply;  // "config" sorts before "fonts"
@@ -228,12 +227,12 @@ HttpResponse appearance(std::string_view body) {
 HttpResponse config(std::string_view body, const AppState& state) {
   auto config = read_typing_config(body);
   if (!config) return error_reply(config.error(), 400);
-  (void)state.hook.update_config(*config);
+  state.hook.update_config(*config);
   return json_response(typing_config_json(*config), 200);
 }
 
 HttpResponse toggle(const AppState& state) {
-  bool enabled = state.hook.toggle_enabled().value_or(false);
+  const bool enabled = state.hook.toggle_enabled();
   return json_response(ordered_json{{"enabled", enabled}}, 200);
 }
 

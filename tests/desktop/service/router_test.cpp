@@ -77,7 +77,7 @@ class RouterTest : public ::testing::Test {
 
   void SetUp() override {
     // Each test starts from the default typing configuration.
-    ASSERT_TRUE(state.hook.update_config(TypingConfig{}).has_value());
+    state.hook.update_config(TypingConfig{});
   }
 
   HttpResponse call(std::string method, std::string target, std::string body = "", HttpHeaders extra = {}) {
