@@ -4,8 +4,6 @@
 // on, is written piece by piece as its pieces are done, so that it is never held whole.
 #include <nlohmann/json.hpp>
 
-#include <mutex>
-
 #include <cstddef>
 #include <cstdio>
 #include <expected>
@@ -353,10 +351,8 @@ Outcome run_folder(const Invocation& inv) {
                    " needs --font NAME (the legacy font to use)");
   FolderOptions options{{*inv.from, *inv.to, inv.font.value_or(""), inv.source_font.value_or("")}, inv.bytes, 0};
   const bool show = stderr_is_terminal();
-  std::mutex m;
   auto report = convert_folder(inv.args[0], *inv.output, options, [&](std::size_t done, std::size_t all) {
     if (!show) return;
-    std::lock_guard lock(m);
     write_stderr("\rquillmark-cli: " + std::to_string(done) + " of " + std::to_string(all) + " files");
   });
   if (show) write_stderr("\r\033[K");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -108,7 +109,9 @@ std::expected<FolderReport, std::string> convert_folder(const std::string& in_di
 
   FolderReport report;
   report.files.resize(inputs.size());
-  std::atomic<std::size_t> next{0}, done{0};
+  std::atomic<std::size_t> next{0};
+  std::size_t done = 0;
+  std::mutex progress_lock;
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < inputs.size();) {
       const fs::path rel = inputs[i].lexically_relative(in);
@@ -117,8 +120,9 @@ std::expected<FolderReport, std::string> convert_folder(const std::string& in_di
         report.files[i] = {utf8_of(rel), FileOutcome::Failed, "its copy would replace an input"};
       else
         report.files[i] = convert_one(inputs[i], target, utf8_of(rel), o);
-      const std::size_t n = done.fetch_add(1) + 1;
-      if (progress) progress(n, inputs.size());
+      std::lock_guard lock(progress_lock);
+      ++done;
+      if (progress) progress(done, inputs.size());
     }
   };
   const unsigned cores = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());

@@ -31,7 +31,8 @@ struct FolderReport {
 };
 
 // Refuses an output folder that is the input folder, or an input that is no folder.
-// progress (when given) hears (files done, files in all) from any thread, once per file.
+// progress (when given) hears (files done, files in all) once per file, from any thread
+// but one call at a time.
 std::expected<FolderReport, std::string> convert_folder(
     const std::string& in_dir, const std::string& out_dir, const FolderOptions& options,
     const std::function<void(std::size_t, std::size_t)>& progress = {});
