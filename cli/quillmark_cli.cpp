@@ -52,7 +52,7 @@ constexpr std::string_view USAGE =
     "Encodings (ENC): unicode, akruti99, akruti98, akruti06, srilipi.\n"
     "Key events: a one-character string, \"<BS>\", \"<TAB>\" or \"<RESET>\".\n"
     "--no-digits keeps ASCII digits instead of writing Odia digits.\n"
-    "A document (.docx, .pptx, .xlsx; .odt, .ods, .odp to Unicode) is recognised by its content.\n"
+    "A document (.docx, .pptx, .xlsx, .odt, .ods, .odp) is recognised by its content.\n"
     "Its converted runs get --font NAME (from Unicode: required, the legacy font to use; to\n"
     "Unicode: default \"Nirmala UI\"); runs in --source-font NAME convert besides those whose\n"
     "font names the source encoding.\n";

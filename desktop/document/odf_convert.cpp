@@ -25,6 +25,7 @@ struct Style {
   std::optional<std::string> face;    // style:font-name
   std::optional<std::string> family;  // fo:font-family, which some writers give besides or instead
   std::optional<std::size_t> props_begin, props_end;  // the style:text-properties start tag
+  std::map<std::string, std::string, std::less<>> props;  // its attributes, raw
   bool automatic = false;
 };
 
@@ -41,6 +42,11 @@ struct Part {
   std::vector<Edit> edits;
   std::optional<std::size_t> decls_open_end;  // where a font face can be declared
   std::set<std::string> faces;                // the faces it declares
+  // Where styles of its own can go: into its automatic styles, else before its body.
+  std::optional<std::size_t> automatic_begin, automatic_open_end, body_begin;
+  bool automatic_self_closing = false;
+  std::string added_styles;  // the text styles the legacy text is given
+  std::map<std::string, std::string> added_names;  // their properties to their names
 };
 
 struct Sheet {
@@ -121,6 +127,13 @@ std::expected<void, std::string> read_styles(Part& part, std::size_t index, Shee
       current->family = xml_attribute(*t, "fo:font-family");
       current->props_begin = t->begin;
       current->props_end = t->end;
+      for (const XmlAttribute& a : t->attributes) current->props[std::string(a.name)] = std::string(a.raw_value);
+    } else if (name == "office:automatic-styles" && path.size() == 1) {
+      part.automatic_begin = t->begin;
+      part.automatic_open_end = t->end;
+      part.automatic_self_closing = t->self_closing;
+    } else if (name == "office:body" && path.size() == 1) {
+      part.body_begin = t->begin;
     }
     path.push_back(name);
   }
@@ -253,6 +266,7 @@ class TextWalk {
 
   void take(TextNode node) {
     auto [font, styles] = font_here();
+    if (o_.source == FontEncoding::Unicode) return take_unicode(std::move(node), font, styles);
     if (!is_document_source_font(font, o_)) {
       flush();
       if (!font.empty() && node.text.find_first_not_of(" \t\r\n") != std::string::npos) left_.insert(font);
@@ -263,7 +277,114 @@ class TextWalk {
     group_styles_.insert(group_styles_.end(), styles.begin(), styles.end());
   }
 
+  // Unicode to legacy: the Odia of the text converts, each stretch in a span of its own
+  // whose style gives the legacy font and, for the glyph codes' Latin range, the size,
+  // weight and slant the Odia had in the complex-script properties.
+  struct Stretch {
+    std::size_t begin, end;
+    bool odia;
+    std::string out;
+    bool done = false;
+  };
+  struct Node {
+    std::size_t begin, end;
+    std::string text;
+    std::string style;
+    std::vector<Stretch> stretches;
+  };
+  std::vector<Node> nodes_;
+  std::vector<std::pair<std::size_t, std::size_t>> odia_;  // node and stretch of the group
+
+  void take_unicode(TextNode node, const std::string& font, const std::vector<const Style*>& styles) {
+    if (!holds_odia(node.text)) {
+      flush_unicode();
+      if (!font.empty() && node.text.find_first_not_of(" \t\r\n") != std::string::npos) left_.insert(font);
+      return;
+    }
+    converted_.insert(font.empty() ? "(default)" : font);
+    Node n{node.begin, node.end, std::move(node.text), legacy_style(styles), {}};
+    for (const ScriptPiece& piece : script_pieces(n.text)) n.stretches.push_back({piece.begin, piece.end, piece.odia, {}});
+    nodes_.push_back(std::move(n));
+    const std::size_t k = nodes_.size() - 1;
+    for (std::size_t i = 0; i < nodes_[k].stretches.size(); ++i) {
+      if (nodes_[k].stretches[i].odia)
+        odia_.push_back({k, i});
+      else
+        flush_unicode();
+    }
+  }
+
+  // The name of the text style for legacy glyph codes under these styles, made once.
+  std::string legacy_style(const std::vector<const Style*>& styles) {
+    const auto complex = [&](const char* name) -> std::optional<std::string> {
+      for (const Style* s : styles)
+        if (auto it = s->props.find(name); it != s->props.end()) return it->second;
+      return std::nullopt;
+    };
+    std::string props = "style:font-name=\"" + escape_xml(o_.target_font) + "\"";
+    for (const auto& [cs, latin] : {std::pair{"style:font-size-complex", "fo:font-size"},
+                                    std::pair{"style:font-weight-complex", "fo:font-weight"},
+                                    std::pair{"style:font-style-complex", "fo:font-style"}})
+      if (auto v = complex(cs)) props += std::string(" ") + latin + "=\"" + *v + "\"";
+    auto& name = part_.added_names[props];
+    if (name.empty()) {
+      for (std::size_t i = part_.added_names.size();; ++i) {
+        name = "QuillmarkLegacy" + std::to_string(i);
+        if (!sheet_.find(index_, {"text", name})) break;
+      }
+      part_.added_styles += "<style:style style:name=\"" + name + "\" style:family=\"text\"><style:text-properties " +
+                            props + "/></style:style>";
+    }
+    return name;
+  }
+
+  void flush_unicode() {
+    if (!odia_.empty()) {
+      std::string all;
+      std::vector<std::size_t> cuts;
+      for (const auto& [k, i] : odia_) {
+        if (!all.empty() || !cuts.empty()) cuts.push_back(all.size());
+        const Stretch& st = nodes_[k].stretches[i];
+        all.append(nodes_[k].text, st.begin, st.end - st.begin);
+      }
+      PiecesConverted c = convert_pieces(all, cuts, o_.source, o_.target);
+      report_.chars_converted += c.input_chars;
+      report_.runs_converted += odia_.size();
+      report_.unrepresentable_count += c.unrepresentable_count;
+      for (char32_t ch : c.unrepresentable)
+        if (std::find(report_.unrepresentable.begin(), report_.unrepresentable.end(), ch) == report_.unrepresentable.end())
+          report_.unrepresentable.push_back(ch);
+      for (std::size_t j = 0; j < odia_.size(); ++j) {
+        Stretch& st = nodes_[odia_[j].first].stretches[odia_[j].second];
+        st.out = std::move(c.outputs[j]);
+        st.done = true;
+      }
+      odia_.clear();
+    }
+    // Every node whose Odia is all converted is written.
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < nodes_.size(); ++k) {
+      Node& n = nodes_[k];
+      if (!std::all_of(n.stretches.begin(), n.stretches.end(), [](const Stretch& s) { return !s.odia || s.done; })) {
+        if (kept != k) nodes_[kept] = std::move(n);
+        ++kept;
+        continue;
+      }
+      std::string e;
+      for (const Stretch& st : n.stretches) {
+        if (!st.odia) {
+          e += escape_xml(std::string_view(n.text).substr(st.begin, st.end - st.begin));
+        } else if (!st.out.empty()) {
+          e += "<text:span text:style-name=\"" + n.style + "\">" + escape_xml(st.out) + "</text:span>";
+        }
+      }
+      part_.edits.push_back({n.begin, n.end, std::move(e)});
+    }
+    nodes_.resize(kept);
+  }
+
   void flush() {
+    if (o_.source == FontEncoding::Unicode) return flush_unicode();
     if (group_.empty()) return;
     std::string all;
     std::vector<std::size_t> cuts;
@@ -320,6 +441,11 @@ std::string converted_properties(std::string_view tag_text, const XmlToken& tag,
   return out + (tag_text.ends_with("/>") ? "/>" : ">");
 }
 
+std::string font_face(const std::string& font) {
+  return "<style:font-face style:name=\"" + escape_xml(font) + "\" svg:font-family=\"&apos;" + escape_xml(font) +
+         "&apos;\"/>";
+}
+
 }  // namespace
 
 bool is_open_document(const ZipArchive& archive) {
@@ -334,10 +460,9 @@ bool is_open_document(const ZipArchive& archive) {
 std::expected<DocumentReport, std::string> convert_open_document(const ZipArchive& archive,
                                                                  const DocumentOptions& options,
                                                                  const std::string& font, const ByteSink& sink) {
-  if (options.source == FontEncoding::Unicode)
-    return Fail("OpenDocument files convert from a legacy encoding to Unicode only; save the file as .docx, .pptx "
-                "or .xlsx to convert it to a legacy font");
-  Part parts[2] = {{"content.xml", {}, {}, {}, {}}, {"styles.xml", {}, {}, {}, {}}};
+  Part parts[2];
+  parts[CONTENT].name = "content.xml";
+  parts[STYLES].name = "styles.xml";
   std::optional<std::size_t> entry_of[2];
   for (std::size_t i = 0; i < archive.entries.size(); ++i)
     for (std::size_t p = 0; p < 2; ++p)
@@ -376,14 +501,31 @@ std::expected<DocumentReport, std::string> convert_open_document(const ZipArchiv
     const std::string_view text = std::string_view(part.xml).substr(*s.props_begin, *s.props_end - *s.props_begin);
     part.edits.push_back({*s.props_begin, *s.props_end, converted_properties(text, *tag, rename, font)});
     if (rename && !part.faces.contains(font) && part.decls_open_end) {
-      part.edits.push_back({*part.decls_open_end, *part.decls_open_end,
-                            "<style:font-face style:name=\"" + escape_xml(font) + "\" svg:font-family=\"&apos;" +
-                                escape_xml(font) + "&apos;\"/>"});
+      part.edits.push_back({*part.decls_open_end, *part.decls_open_end, font_face(font)});
       part.faces.insert(font);
     }
   };
-  for (const auto& map : {&sheet.automatic[0], &sheet.automatic[1], &sheet.common})
-    for (const auto& [key, style] : *map) restyle(style);
+  if (options.target != FontEncoding::Unicode) {
+    // The styles made for the legacy text, and the legacy font's face.
+    for (Part& part : parts) {
+      if (part.added_styles.empty()) continue;
+      if (part.automatic_open_end && !part.automatic_self_closing)
+        part.edits.push_back({*part.automatic_open_end, *part.automatic_open_end, part.added_styles});
+      else if (part.automatic_begin)
+        part.edits.push_back({*part.automatic_begin, *part.automatic_open_end,
+                              "<office:automatic-styles>" + part.added_styles + "</office:automatic-styles>"});
+      else if (part.body_begin)
+        part.edits.push_back({*part.body_begin, *part.body_begin,
+                              "<office:automatic-styles>" + part.added_styles + "</office:automatic-styles>"});
+      else
+        return Fail(part.name + ": no place for the styles of the converted text");
+      if (!part.faces.contains(font) && part.decls_open_end)
+        part.edits.push_back({*part.decls_open_end, *part.decls_open_end, font_face(font)});
+    }
+  } else {
+    for (const auto& map : {&sheet.automatic[0], &sheet.automatic[1], &sheet.common})
+      for (const auto& [key, style] : *map) restyle(style);
+  }
 
   std::vector<std::optional<DeflatedEntry>> replacements(archive.entries.size());
   for (std::size_t p = 0; p < 2; ++p) {

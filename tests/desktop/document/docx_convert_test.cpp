@@ -430,9 +430,27 @@ TEST(OdfConvert, TextOfTheSourceFontConvertsWhereItStandsAndItsStylesFollow) {
   EXPECT_EQ(out->report.runs_converted, 4u);  // the text on either side of the space converts apart
   EXPECT_EQ(out->report.fonts_left_alone, std::vector<std::string>{"Arial"});
 
-  auto refused = convert_document(in, {FontEncoding::Unicode, FontEncoding::Akruti99, "LegacyA", ""});
-  ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find("legacy encoding to Unicode only"), std::string::npos) << refused.error();
+  // From Unicode the Odia goes into spans of the legacy font, sized and weighted as the
+  // complex-script properties had it; the English between stays as it was.
+  const std::string uni =
+      "<office:document-content " + std::string(NS) +
+      "><office:automatic-styles><style:style style:name=\"P1\" style:family=\"paragraph\"><style:text-properties "
+      "style:font-size-complex=\"18pt\" fo:font-size=\"12pt\"/></style:style></office:automatic-styles>"
+      "<office:body><office:text><text:p text:style-name=\"P1\">କେ (Odia) ଘର</text:p></office:text></office:body>"
+      "</office:document-content>";
+  auto legacy = convert_document(test::stored_zip({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                                   {"content.xml", uni}}),
+                                 {FontEncoding::Unicode, FontEncoding::Akruti99, "LegacyA", ""});
+  ASSERT_TRUE(legacy) << legacy.error();
+  const std::string l = entry_of(legacy->bytes, "content.xml");
+  EXPECT_NE(l.find("<text:p text:style-name=\"P1\"><text:span text:style-name=\"QuillmarkLegacy1\">\xC3\xB9K</text:span>"
+                   " (Odia) <text:span text:style-name=\"QuillmarkLegacy1\">Ne</text:span></text:p>"),
+            std::string::npos)
+      << l;
+  EXPECT_NE(l.find("<office:automatic-styles><style:style style:name=\"QuillmarkLegacy1\" style:family=\"text\">"
+                   "<style:text-properties style:font-name=\"LegacyA\" fo:font-size=\"18pt\"/></style:style>"),
+            std::string::npos)
+      << l;
 }
 
 }  // namespace

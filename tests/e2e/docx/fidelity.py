@@ -167,11 +167,14 @@ cli_convert("fid_slides.pptx", "fid_slides.u.pptx", "akruti99", "unicode")
 cli_convert("fid_book.xlsx", "fid_book.u.xlsx", "akruti99", "unicode")
 for packed in ("fid_text.odt", "fid_sheet.ods", "fid_show.odp"):
     cli_convert(packed, packed.replace(".", ".u."), "akruti99", "unicode")
+# And the Unicode text document back to Akruti: its Odia in spans of the legacy font.
+cli_convert("fid_text.u.odt", "fid_text.u.a.odt", "unicode", "akruti99", "--font", AK)
 
 # ---------- LibreOffice reads them all, once
 pairs = [("fid_legacy.docx", "fid_legacy.u.docx"), ("fid_word.docx", "fid_word.a.docx"),
          ("fid_lo.docx", "fid_lo.u.docx"), ("fid_slides.pptx", "fid_slides.u.pptx"), ("fid_text.odt", "fid_text.u.odt"),
-         ("fid_show.odp", "fid_show.u.odp"), ("fid_sheet.ods", "fid_sheet.u.ods")]
+         ("fid_show.odp", "fid_show.u.odp"), ("fid_sheet.ods", "fid_sheet.u.ods"),
+         ("fid_text.u.odt", "fid_text.u.a.odt")]
 files = [f for pair in pairs for f in pair]
 # Each read back into its flat form, a copy of it so that no flat input is replaced.
 os.makedirs("read", exist_ok=True)
@@ -251,7 +254,7 @@ def fonts_of(pdf):
 
 FLAT = {".docx": ".fodt", ".odt": ".fodt", ".pptx": ".fodp", ".odp": ".fodp", ".ods": ".fods"}
 flat = lambda f: "read/" + os.path.splitext(f)[0] + FLAT[os.path.splitext(f)[1]]
-for (a, b), want in zip(pairs, [LEGACY_WANT, WORD_WANT, None, None, None, None, None]):
+for (a, b), want in zip(pairs, [LEGACY_WANT, WORD_WANT, None, None, None, None, None, None]):
     fa, fb = flat(a), flat(b)
     if not (os.path.exists(fa) and os.path.exists(fb)):
         check(False, f"LibreOffice did not read {a} or {b}")
@@ -297,7 +300,7 @@ check(any(x[1] == "bold" and x[3] == "#c00000" for x in looks), f"fid_lo.u.docx:
 odt = [x for _, l in spans("read/fid_text.u.fodt")[0] for x in l] if os.path.exists("read/fid_text.u.fodt") else []
 # Each OpenDocument file's text, paragraph by paragraph, as LibreOffice reads it.
 for name, want_text in (("fid_text.u", ["ମୁଁ ଆଜି କଣ ଖାଇବି"]), ("fid_sheet.u", ["ଓଡ଼ିଆ", "English", "7", "କେ ଘର"]),
-                        ("fid_show.u", ["କେ ଘର"])):
+                        ("fid_show.u", ["କେ ଘର"]), ("fid_text.u.a", [A])):
     path = next((f"read/{name}{e}" for e in (".fodt", ".fods", ".fodp") if os.path.exists(f"read/{name}{e}")), None)
     got = ["".join(t for t, _ in row) for row in spans(path)] if path else []
     check(all(w in got for w in want_text), f"{name}: LibreOffice reads {got}, not all of {want_text}")
