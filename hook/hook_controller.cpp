@@ -28,6 +28,18 @@ void notify_session_changed() noexcept {
   if (SessionListener listener = session_listener.load(std::memory_order_acquire)) listener();
 }
 
+namespace {
+std::atomic<TypingPause> current_pause{TypingPause::None};
+}
+
+void set_typing_pause(TypingPause pause) noexcept {
+  if (current_pause.exchange(pause, std::memory_order_acq_rel) != pause) notify_session_changed();
+}
+
+TypingPause typing_pause() noexcept { return current_pause.load(std::memory_order_acquire); }
+
+TypingPause HookController::get_typing_pause() const { return typing_pause(); }
+
 void HookStartSignal::report(std::expected<void, std::string> result) {
   {
     std::lock_guard lock(mutex_);
@@ -118,7 +130,7 @@ LiveCandidates HookController::get_live_candidates() const {
 SessionSnapshot HookController::snapshot() const {
   SharedSession& shared = global_session();
   std::lock_guard lock(shared.mutex);
-  return {shared.session.config, shared.session.get_live_candidates()};
+  return {shared.session.config, shared.session.get_live_candidates(), typing_pause()};
 }
 
 void HookController::change_config(const std::function<void(TypingConfig&)>& change) const {

@@ -3,6 +3,7 @@
 // the program starts the hook thread and reads or changes that session.
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -31,6 +32,18 @@ void set_session_listener(SessionListener listener) noexcept;
 // Calls the listener, if one is set.
 void notify_session_changed() noexcept;
 
+// Why keys are not composed where they go now, whatever the configuration says.
+enum class TypingPause : std::uint8_t {
+  None,
+  PasswordField,  // the focused control takes a password: keys pass untouched
+  Unreachable,    // a window above our integrity, or another desktop (sign-in, UAC)
+};
+
+// Set by the hook thread whenever it looks at where keys go; a change is told to the
+// session listener, so the windows that show it follow.
+void set_typing_pause(TypingPause pause) noexcept;
+TypingPause typing_pause() noexcept;
+
 // The hook thread's first answer: its hook is installed, or why not. Only the
 // first report counts.
 class HookStartSignal {
@@ -53,6 +66,7 @@ inline constexpr std::chrono::milliseconds HOOK_START_TIMEOUT{2000};
 struct SessionSnapshot {
   TypingConfig config;
   LiveCandidates word;
+  TypingPause pause = TypingPause::None;
   friend bool operator==(const SessionSnapshot&, const SessionSnapshot&) = default;
 };
 
@@ -80,6 +94,8 @@ class HookController {
   SessionSnapshot snapshot() const;
   // Reads the configuration, changes it and writes it back, all under one lock.
   void change_config(const std::function<void(TypingConfig&)>& change) const;
+  // Needs no lock: the hook thread's last look at where keys go.
+  TypingPause get_typing_pause() const;
 };
 
 // start's work with the thread body given: body runs on a new thread named

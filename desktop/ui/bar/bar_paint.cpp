@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/ui/kit/pause_text.hpp"
 #include "desktop/ui/render/logo_icon.hpp"
 
 namespace quillmark {
@@ -43,6 +44,7 @@ BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown) {
   snap.raw_word = bar.shown.word.raw_word;
   snap.candidates = bar.shown.word.candidates;
   snap.selected_idx = bar.shown.word.selected;
+  snap.typing_pause = bar.shown.pause;
   snap.hovered_zone = bar.pointer.hover;
   snap.pressed_zone = bar.pointer.pressed;
   snap.expand_progress = bar.expand_progress;
@@ -57,6 +59,11 @@ std::string_view layout_label(InputLayout layout) {
 
 StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure) {
   StripLayout out;
+  // Nothing of the keys, only why they are not composed.
+  if (const auto pause = typing_pause_text(snap.enabled, snap.typing_pause)) {
+    out.texts.push_back({std::string(*pause), BarFont::Odia, HINT_RECT, TextAlign::Left, t.accent});
+    return out;
+  }
   if (snap.raw_word.empty() || snap.candidates.empty()) {
     out.texts.push_back({std::string(snap.enabled ? HINT_ENABLED : HINT_DISABLED), BarFont::Odia, HINT_RECT,
                          TextAlign::Left, t.text_muted});

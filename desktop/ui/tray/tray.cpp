@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text.hpp"
+#include "desktop/ui/kit/pause_text.hpp"
 
 namespace quillmark {
 
@@ -40,8 +41,13 @@ TrayAction tray_action(std::uint32_t event, bool version4) {
   }
 }
 
-std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding) {
+std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding, TypingPause pause) {
   std::string tip(TRAY_TIP_TEXT);
+  if (const auto paused = typing_pause_text(enabled, pause)) {
+    tip += "\n";
+    tip += *paused;
+    return tip;
+  }
   tip += enabled ? "\nOdia on" : "\nOdia off";
   tip += layout == InputLayout::Remington ? " · Remington" : " · Phonetic";
   tip += " · ";

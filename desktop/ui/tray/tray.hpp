@@ -11,6 +11,7 @@
 
 #include "core/encoding.hpp"
 #include "desktop/ui/kit/popups.hpp"
+#include "hook/hook_controller.hpp"
 
 namespace quillmark {
 
@@ -47,6 +48,8 @@ inline constexpr std::size_t TRAY_TIP_UNITS = 128;
 std::array<char16_t, TRAY_TIP_UNITS> tray_tip_field(std::string_view text);
 // The tip with the state on a second line, for those who cannot see the bar (screen
 // readers read it): "Odia on · Phonetic · Odia Unicode".
-std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding);
+// While keys are not composed where they go, the second line says why instead.
+std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding,
+                          TypingPause pause = TypingPause::None);
 
 }  // namespace quillmark

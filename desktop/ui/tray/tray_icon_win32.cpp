@@ -46,8 +46,8 @@ NOTIFYICONDATAW tray_record(HWND bar) {
 // The tip for the state the bar shows now.
 std::string current_tip() {
   const auto& shown = window_requests().shown_session;
-  const TypingConfig config = shown ? shown().config : TypingConfig{};
-  return tray_tip_text(config.enabled, config.layout, config.encoding);
+  const SessionSnapshot session = shown ? shown() : SessionSnapshot{};
+  return tray_tip_text(session.config.enabled, session.config.layout, session.config.encoding, session.pause);
 }
 
 // Version 4 hides the standard tip unless asked for it.

@@ -62,6 +62,15 @@ TEST(TrayIcon, TheTipSaysTheStateOnASecondLine) {
             "Quillmark Odia — Desktop IME\nOdia on · Phonetic · Odia Unicode");
   EXPECT_EQ(tray_tip_text(false, InputLayout::Remington, FontEncoding::Srilipi),
             "Quillmark Odia — Desktop IME\nOdia off · Remington · ShreeLipi (Ori)");
+  // While keys are not composed where they go, the second line says why.
+  EXPECT_EQ(tray_tip_text(true, InputLayout::Phonetic, FontEncoding::Unicode, TypingPause::PasswordField),
+            "Quillmark Odia — Desktop IME\nOdia paused in password fields");
+  EXPECT_EQ(tray_tip_text(true, InputLayout::Remington, FontEncoding::Akruti99, TypingPause::Unreachable),
+            "Quillmark Odia — Desktop IME\nOdia not available in this window (administrator)");
+  EXPECT_EQ(tray_tip_text(false, InputLayout::Phonetic, FontEncoding::Unicode, TypingPause::Unreachable),
+            "Quillmark Odia — Desktop IME\nOdia off · Phonetic · Odia Unicode");
+  const std::string paused = tray_tip_text(true, InputLayout::Phonetic, FontEncoding::Unicode, TypingPause::Unreachable);
+  EXPECT_EQ(std::u16string(tray_tip_field(paused).data()), to_utf16(paused));
   // The longest state still fits the shell's field whole.
   for (FontEncoding e : {FontEncoding::Unicode, FontEncoding::Akruti99, FontEncoding::Akruti98, FontEncoding::Akruti06,
                          FontEncoding::Srilipi}) {
