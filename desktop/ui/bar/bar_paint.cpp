@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "desktop/settings/program_status.hpp"
+#include "desktop/ui/kit/pause_text.hpp"
 #include "desktop/ui/render/logo_icon.hpp"
 
 namespace quillmark {
@@ -44,6 +45,7 @@ BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown, bool hook_
   snap.raw_word = bar.shown.word.raw_word;
   snap.candidates = bar.shown.word.candidates;
   snap.selected_idx = bar.shown.word.selected;
+  snap.typing_pause = bar.shown.pause;
   snap.hovered_zone = bar.pointer.hover;
   snap.pressed_zone = bar.pointer.pressed;
   snap.expand_progress = bar.expand_progress;
@@ -61,6 +63,11 @@ StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const Me
   StripLayout out;
   if (snap.hook_failed) {
     out.texts.push_back({std::string(HOOK_FAILED_TEXT), BarFont::Odia, HINT_RECT, TextAlign::Left, t.text_primary});
+    return out;
+  }
+  // Nothing of the keys, only why they are not composed.
+  if (const auto pause = typing_pause_text(snap.enabled, snap.typing_pause)) {
+    out.texts.push_back({std::string(*pause), BarFont::Odia, HINT_RECT, TextAlign::Left, t.accent});
     return out;
   }
   if (snap.raw_word.empty() || snap.candidates.empty()) {

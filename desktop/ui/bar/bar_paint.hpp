@@ -25,6 +25,7 @@ struct BarSnapshot {
   std::string raw_word;
   std::vector<std::string> candidates;
   std::size_t selected_idx = 0;
+  TypingPause typing_pause = TypingPause::None;
   HitZone hovered_zone = HitZone::None;
   HitZone pressed_zone = HitZone::None;
   float expand_progress = 1.0f;

@@ -185,7 +185,9 @@ FrameTickResult take_session(BarState& bar, SessionSnapshot now, const WindowHan
     out.repaint_settings = open.settings;
     out.config_changed = true;
   }
-  out.repaint_bar = config_shown_on_bar || now.word != bar.shown.word;
+  // The tray's tip says the pause too.
+  if (now.pause != bar.shown.pause) out.config_changed = true;
+  out.repaint_bar = config_shown_on_bar || now.word != bar.shown.word || now.pause != bar.shown.pause;
   bar.shown = std::move(now);
   return out;
 }

@@ -406,8 +406,12 @@ HWND create_floating_bar(BarWindowState& state) {
   const HomePosition home = home_position(primary_work_area(), system_scale);
   const Rect size = bar_window_size(system_scale);
   const std::wstring title = to_wide(BAR_WINDOW_TITLE);
+  // Created hidden, shown below without activation. WS_SYSMENU shows nothing without a
+  // caption; an X11 host (Wine) takes a popup with a system menu for a window of its
+  // window manager, which gives the keyboard back to the program in front after one of
+  // our menus took it.
   HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, BAR_CLASS_NAME,
-                              title.c_str(), WS_POPUP | WS_VISIBLE, home.x, home.y, size.width(), size.height(),
+                              title.c_str(), WS_POPUP | WS_SYSMENU, home.x, home.y, size.width(), size.height(),
                               nullptr, nullptr,
                               GetModuleHandleW(nullptr), &state);
   if (hwnd == nullptr) return nullptr;
@@ -421,6 +425,8 @@ HWND create_floating_bar(BarWindowState& state) {
   state.tray.update_tip(hwnd);
   watch_foreground(state, hwnd);
   render_layered_bar(hwnd);
+  // Created hidden: a window created visible is activated as it is shown, whatever
+  // WS_EX_NOACTIVATE says, and would take the keyboard from the program in front.
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   place_bar_home(hwnd);
   return hwnd;

@@ -4,6 +4,7 @@
 
 #include "core/text.hpp"
 #include "desktop/settings/program_status.hpp"
+#include "desktop/ui/kit/pause_text.hpp"
 
 namespace quillmark {
 
@@ -46,6 +47,8 @@ std::string tray_tip_text(const TrayTipState& state) {
   tip += '\n';
   if (state.hook_failed) {
     tip += HOOK_FAILED_TEXT;
+  } else if (const auto paused = typing_pause_text(state.enabled, state.pause)) {
+    tip += *paused;
   } else {
     tip += state.enabled ? "Odia on" : "Odia off";
     tip += state.layout == InputLayout::Remington ? " · Remington" : " · Phonetic";

@@ -11,6 +11,7 @@
 
 #include "core/encoding.hpp"
 #include "desktop/ui/kit/popups.hpp"
+#include "hook/hook_controller.hpp"
 
 namespace quillmark {
 
@@ -47,13 +48,15 @@ inline constexpr std::size_t TRAY_TIP_UNITS = 128;
 std::array<char16_t, TRAY_TIP_UNITS> tray_tip_field(std::string_view text);
 // The tip with the state on a second line, for those who cannot see the bar (screen
 // readers read it): "Odia on · Phonetic · Odia Unicode". A failed hook takes the state's
-// place (nothing is typed whatever it says); a page that cannot be served adds a line.
+// place (nothing is typed whatever it says), else a pause says why keys are not
+// composed where they go; a page that cannot be served adds a line.
 struct TrayTipState {
   bool enabled = false;
   InputLayout layout = InputLayout::Phonetic;
   FontEncoding encoding = FontEncoding::Unicode;
   bool hook_failed = false;
   bool page_available = true;
+  TypingPause pause = TypingPause::None;  // why keys are not composed where they go, if so
 };
 std::string tray_tip_text(const TrayTipState& state);
 

@@ -53,9 +53,9 @@ NOTIFYICONDATAW tray_record(HWND bar) {
 // The tip for the state the bar shows now.
 std::string current_tip() {
   const auto& shown = window_requests().shown_session;
-  const TypingConfig config = shown ? shown().config : TypingConfig{};
-  return tray_tip_text(TrayTipState{config.enabled, config.layout, config.encoding,
-                                    hook_health() == HookHealth::Failed, service_port().has_value()});
+  const SessionSnapshot session = shown ? shown() : SessionSnapshot{};
+  return tray_tip_text(TrayTipState{session.config.enabled, session.config.layout, session.config.encoding,
+                                    hook_health() == HookHealth::Failed, service_port().has_value(), session.pause});
 }
 
 // Version 4 hides the standard tip unless asked for it.

@@ -300,6 +300,33 @@ TEST(BarPaint, TheStripShowsTheHintWithoutAWordWithCandidates) {
   }
 }
 
+TEST(BarPaint, ThePausedStripSaysWhyAndNothingOfTheKeys) {
+  const ThemeColors& t = dark();
+  struct Case {
+    bool enabled;
+    TypingPause pause;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {true, TypingPause::PasswordField, "Odia paused in password fields"},
+      {true, TypingPause::Unreachable, "Odia not available in this window (administrator)"},
+      // Odia off composes nowhere: there is nothing to pause.
+      {false, TypingPause::PasswordField, HINT_DISABLED},
+      {false, TypingPause::Unreachable, HINT_DISABLED},
+  };
+  for (const Case& c : cases) {
+    BarSnapshot s = open_bar(c.enabled);
+    s.typing_pause = c.pause;
+    // Even a word still held from before the field took the focus stays hidden.
+    s.raw_word = c.enabled ? "secret" : "";
+    s.candidates = c.enabled ? std::vector<std::string>{"ସେକ୍ରେଟ"} : std::vector<std::string>{};
+    const StripLayout strip = layout_strip(s, t, fixed_width);
+    ASSERT_EQ(strip.texts.size(), 1u);
+    EXPECT_EQ(strip.texts[0].text, c.text);
+    EXPECT_TRUE(strip.shapes.empty());
+  }
+}
+
 TEST(BarPaint, TheStripShowsTheWordAndNumberedChipsWithTheSelectedOneMarked) {
   const ThemeColors& t = dark();
   BarSnapshot s = open_bar(true);

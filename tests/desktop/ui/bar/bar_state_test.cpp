@@ -318,6 +318,19 @@ TEST(BarState, TheWordShownFollowsTheSession) {
   EXPECT_EQ(ctx.shown.word.selected, 1u);
 }
 
+TEST(BarState, ThePauseShownFollowsTheSessionAndTheTrayTipToo) {
+  BarState ctx = idle_bar();
+  SessionSnapshot session;
+  for (TypingPause pause : {TypingPause::PasswordField, TypingPause::None, TypingPause::Unreachable}) {
+    session.pause = pause;
+    const FrameTickResult r = take_session(ctx, session, {});
+    EXPECT_TRUE(r.repaint_bar);
+    EXPECT_TRUE(r.config_changed);
+    EXPECT_EQ(ctx.shown.pause, pause);
+    EXPECT_EQ(take_session(ctx, session, {}), FrameTickResult{});
+  }
+}
+
 TEST(BarState, LeavingTheBarClearsTheHoveredZone) {
   BarState ctx = idle_bar();
   ctx.mouse_inside = true;

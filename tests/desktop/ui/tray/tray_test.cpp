@@ -75,6 +75,15 @@ TEST(TrayIcon, TheTipSaysTheStateOnASecondLineAndWhatDoesNotWorkBelow) {
        "Quillmark Odia — Desktop IME\nTyping stopped: the keyboard hook is blocked"},
       {{true, L::Phonetic, E::Unicode, true, false},
        "Quillmark Odia — Desktop IME\nTyping stopped: the keyboard hook is blocked\nSettings page unavailable"},
+      // While keys are not composed where they go, the second line says why.
+      {{true, L::Phonetic, E::Unicode, false, true, TypingPause::PasswordField},
+       "Quillmark Odia — Desktop IME\nOdia paused in password fields"},
+      {{true, L::Remington, E::Akruti99, false, true, TypingPause::Unreachable},
+       "Quillmark Odia — Desktop IME\nOdia not available in this window (administrator)"},
+      {{false, L::Phonetic, E::Unicode, false, true, TypingPause::Unreachable},
+       "Quillmark Odia — Desktop IME\nOdia off · Phonetic · Odia Unicode"},
+      {{true, L::Phonetic, E::Unicode, true, true, TypingPause::PasswordField},
+       "Quillmark Odia — Desktop IME\nTyping stopped: the keyboard hook is blocked"},
   };
   for (const Case& c : cases) EXPECT_EQ(tray_tip_text(c.state), c.tip);
   // The longest tips still fit the shell's field whole.
@@ -82,6 +91,8 @@ TEST(TrayIcon, TheTipSaysTheStateOnASecondLineAndWhatDoesNotWorkBelow) {
     for (bool failed : {false, true}) {
       const std::string tip = tray_tip_text({false, L::Remington, e, failed, false});
       EXPECT_EQ(std::u16string(tray_tip_field(tip).data()), to_utf16(tip));
+      const std::string paused = tray_tip_text({true, L::Phonetic, e, failed, false, TypingPause::Unreachable});
+      EXPECT_EQ(std::u16string(tray_tip_field(paused).data()), to_utf16(paused));
     }
   }
 }
