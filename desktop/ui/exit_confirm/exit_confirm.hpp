@@ -9,6 +9,7 @@
 
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/kit/press_tracker.hpp"
+#include "desktop/ui/kit/virtual_keys.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
@@ -72,12 +73,6 @@ ConfirmAction confirm_mouse_down(ConfirmPointer& pointer, ConfirmZone zone);
 // under the pointer becomes hovered either way. The caller repaints before acting.
 ConfirmAction confirm_mouse_up(ConfirmPointer& pointer, ConfirmZone zone);
 
-inline constexpr unsigned VIRTUAL_KEY_TAB = 0x09;
-inline constexpr unsigned VIRTUAL_KEY_RETURN = 0x0D;
-inline constexpr unsigned VIRTUAL_KEY_ESCAPE = 0x1B;
-inline constexpr unsigned VIRTUAL_KEY_SPACE = 0x20;
-inline constexpr unsigned VIRTUAL_KEY_LEFT = 0x25;
-inline constexpr unsigned VIRTUAL_KEY_RIGHT = 0x27;
 // Enter and Space press the focused button (Exit App until Tab moves on), Tab, Shift+Tab
 // and the left and right arrows move between the two, Escape cancels.
 ConfirmAction confirm_key_down(ConfirmZone& focus, unsigned virtual_key);

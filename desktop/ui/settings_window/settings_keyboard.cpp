@@ -54,10 +54,10 @@ SettingsKeyResult settings_key(std::size_t tab, std::uint8_t chosen_swatch, Sett
   if (is_slider_zone(focus)) focus = SettingsZone::BtnOpacityBar;
   const auto at = std::find(order.begin(), order.end(), focus);
   const bool focused = at != order.end();
-  const bool back = virtual_key == SETTINGS_VK_LEFT || virtual_key == SETTINGS_VK_UP;
-  const bool arrow = back || virtual_key == SETTINGS_VK_RIGHT || virtual_key == SETTINGS_VK_DOWN;
+  const bool back = virtual_key == VIRTUAL_KEY_LEFT || virtual_key == VIRTUAL_KEY_UP;
+  const bool arrow = back || virtual_key == VIRTUAL_KEY_RIGHT || virtual_key == VIRTUAL_KEY_DOWN;
   switch (virtual_key) {
-    case SETTINGS_VK_TAB: {
+    case VIRTUAL_KEY_TAB: {
       const std::size_t n = order.size();
       std::size_t i = shift ? n - 1 : 0;
       if (focused) {
@@ -67,13 +67,13 @@ SettingsKeyResult settings_key(std::size_t tab, std::uint8_t chosen_swatch, Sett
       r.focus = order[i];
       return r;
     }
-    case SETTINGS_VK_SPACE:
-    case SETTINGS_VK_RETURN:
+    case VIRTUAL_KEY_SPACE:
+    case VIRTUAL_KEY_RETURN:
       r.focus = focused ? focus : SettingsZone::None;
       // The slider's bar takes a position, which a key has not: its arrows step it.
       if (focused && focus != SettingsZone::BtnOpacityBar) r.act = focus;
       return r;
-    case SETTINGS_VK_ESCAPE:
+    case VIRTUAL_KEY_ESCAPE:
       r.close = true;
       return r;
     default: break;
@@ -88,12 +88,12 @@ SettingsKeyResult settings_key(std::size_t tab, std::uint8_t chosen_swatch, Sett
     r.focus = r.act = TAB_ZONES[back ? (now + n - 1) % n : (now + 1) % n];
   } else if (focus.kind == Kind::Swatch) {
     // Two columns: left and right step by one, up and down by a row; held at the ends.
-    const int step = virtual_key == SETTINGS_VK_LEFT ? -1 : virtual_key == SETTINGS_VK_RIGHT ? 1
-                     : virtual_key == SETTINGS_VK_UP ? -2 : 2;
+    const int step = virtual_key == VIRTUAL_KEY_LEFT ? -1 : virtual_key == VIRTUAL_KEY_RIGHT ? 1
+                     : virtual_key == VIRTUAL_KEY_UP ? -2 : 2;
     const int to = std::clamp(int{focus.index} + step, 0, static_cast<int>(THEME_SWATCHES.size()) - 1);
     r.focus = r.act = SettingsZone::Swatch(static_cast<std::uint8_t>(to));
   } else if (focus == SettingsZone::BtnOpacityBar) {
-    const bool lower = virtual_key == SETTINGS_VK_LEFT || virtual_key == SETTINGS_VK_DOWN;
+    const bool lower = virtual_key == VIRTUAL_KEY_LEFT || virtual_key == VIRTUAL_KEY_DOWN;
     r.act = lower ? SettingsZone::BtnOpacityDown : SettingsZone::BtnOpacityUp;
   } else {
     r.handled = false;

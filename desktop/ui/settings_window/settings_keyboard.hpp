@@ -6,18 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "desktop/ui/kit/virtual_keys.hpp"
 #include "desktop/ui/settings_window/settings_zone.hpp"
 
 namespace quillmark {
-
-inline constexpr unsigned SETTINGS_VK_TAB = 0x09;
-inline constexpr unsigned SETTINGS_VK_RETURN = 0x0D;
-inline constexpr unsigned SETTINGS_VK_ESCAPE = 0x1B;
-inline constexpr unsigned SETTINGS_VK_SPACE = 0x20;
-inline constexpr unsigned SETTINGS_VK_LEFT = 0x25;
-inline constexpr unsigned SETTINGS_VK_UP = 0x26;
-inline constexpr unsigned SETTINGS_VK_RIGHT = 0x27;
-inline constexpr unsigned SETTINGS_VK_DOWN = 0x28;
 
 // The zones Tab visits on a tab, in order: the tab strip as one stop (its current tab),
 // the header's buttons, then the tab's controls as they read, the eight swatches as one

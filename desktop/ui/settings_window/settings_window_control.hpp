@@ -17,6 +17,7 @@
 #include <optional>
 #include <string_view>
 
+#include "desktop/ui/kit/virtual_keys.hpp"
 #include "desktop/ui/render/geometry.hpp"
 
 namespace quillmark {
@@ -62,9 +63,7 @@ SettingsCloseKind settings_close_kind(SettingsRouteWindow window);
 
 // The virtual key the drag watches: the primary button, which is the physical right one
 // when the user has swapped the buttons (GetAsyncKeyState reads physical buttons).
-inline constexpr std::uint8_t VIRTUAL_KEY_LBUTTON = 0x01;
-inline constexpr std::uint8_t VIRTUAL_KEY_RBUTTON = 0x02;
-constexpr std::uint8_t primary_button_key(bool buttons_swapped) {
+constexpr unsigned primary_button_key(bool buttons_swapped) {
   return buttons_swapped ? VIRTUAL_KEY_RBUTTON : VIRTUAL_KEY_LBUTTON;
 }
 

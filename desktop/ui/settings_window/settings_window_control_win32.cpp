@@ -48,7 +48,7 @@ struct FrameOps {
 
 struct DragOps {
   HWND window;
-  int button = primary_button_key(GetSystemMetrics(SM_SWAPBUTTON) != 0);
+  int button = static_cast<int>(primary_button_key(GetSystemMetrics(SM_SWAPBUTTON) != 0));
   bool primary_button_down() { return (GetAsyncKeyState(button) & 0x8000) != 0; }
   std::optional<Point32> cursor() {
     POINT p{};

@@ -11,9 +11,9 @@ namespace quillmark {
 namespace {
 
 using Z = SettingsZone;
-constexpr unsigned TAB = SETTINGS_VK_TAB, SPACE = SETTINGS_VK_SPACE, ENTER = SETTINGS_VK_RETURN,
-                   ESC = SETTINGS_VK_ESCAPE, LEFT = SETTINGS_VK_LEFT, RIGHT = SETTINGS_VK_RIGHT,
-                   UP = SETTINGS_VK_UP, DOWN = SETTINGS_VK_DOWN;
+constexpr unsigned TAB = VIRTUAL_KEY_TAB, SPACE = VIRTUAL_KEY_SPACE, ENTER = VIRTUAL_KEY_RETURN,
+                   ESC = VIRTUAL_KEY_ESCAPE, LEFT = VIRTUAL_KEY_LEFT, RIGHT = VIRTUAL_KEY_RIGHT,
+                   UP = VIRTUAL_KEY_UP, DOWN = VIRTUAL_KEY_DOWN;
 
 const std::vector<Z> HEADER = {Z::BtnToggleHook, Z::BtnQuickTheme, Z::BtnMinimize, Z::BtnClose};
 
