@@ -297,6 +297,17 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
     case WM_APP_ANIMATE:
       start_frames(state, hwnd);
       return 0;
+    case WM_SETTINGCHANGE:
+      if (wparam == SPI_SETWORKAREA) return_bar_onto_a_work_area(hwnd);
+      [[fallthrough]];
+    case WM_SYSCOLORCHANGE:
+      // High contrast switched on or off, or its colours changed: every window follows at once.
+      if (const auto hc = system_high_contrast(); hc != high_contrast()) {
+        set_high_contrast(hc);
+        take_appearance(state, get_appearance());
+        repaint_windows(OPEN_WINDOWS.copy(), window_requests().repaint);
+      }
+      return DefWindowProcW(hwnd, msg, wparam, lparam);
     case WM_APP_STATUS_CHANGED:
       repaint_windows(OPEN_WINDOWS.copy(), window_requests().repaint);
       state.tray.update_tip(hwnd);
@@ -312,9 +323,6 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
     case WM_DISPLAYCHANGE:
       return_bar_onto_a_work_area(hwnd);
       return 0;
-    case WM_SETTINGCHANGE:
-      if (wparam == SPI_SETWORKAREA) return_bar_onto_a_work_area(hwnd);
-      return DefWindowProcW(hwnd, msg, wparam, lparam);
     case WM_APP_EXIT_NOW:
       ask(window_requests().exit_now);
       ExitProcess(0);
@@ -419,7 +427,9 @@ HWND create_floating_bar(BarWindowState& state) {
   OPEN_WINDOWS.bar.store(from_hwnd(hwnd), std::memory_order_release);
   set_session_listener(post_session_news);
   set_program_status_listener(post_status_news);
-  // What changed before the bar could be told: the appearance, the session, the status.
+  // What changed before the bar could be told: high contrast, the appearance, the session,
+  // the status.
+  set_high_contrast(system_high_contrast());
   take_appearance(state, get_appearance());
   on_session_changed(state, hwnd);
   state.tray.update_tip(hwnd);
