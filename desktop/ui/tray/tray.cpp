@@ -42,6 +42,12 @@ TrayAction tray_action(std::uint32_t event, bool version4) {
   }
 }
 
+TrayPoint tray_menu_anchor(bool version4, std::uintptr_t wparam, TrayPoint cursor) {
+  if (!version4) return cursor;
+  // Signed 16-bit screen coordinates: a monitor left of or above the primary one is negative.
+  return TrayPoint{static_cast<std::int16_t>(wparam & 0xFFFF), static_cast<std::int16_t>((wparam >> 16) & 0xFFFF)};
+}
+
 std::string tray_tip_text(const TrayTipState& state) {
   std::string tip(TRAY_TIP_TEXT);
   tip += '\n';

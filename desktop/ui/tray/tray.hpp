@@ -35,6 +35,15 @@ inline constexpr std::uint32_t TRAY_CONTEXTMENU = 0x007B;  // WM_CONTEXTMENU
 // along with its notifications are left alone, or the menu would open twice.
 TrayAction tray_action(std::uint32_t event, bool version4);
 
+// Where the tray menu opens: where the shell says (version 4 gives the icon's anchor in
+// wparam's words, also for Win+B and Shift+F10 from the keyboard), else at the pointer.
+struct TrayPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const TrayPoint&, const TrayPoint&) = default;
+};
+TrayPoint tray_menu_anchor(bool version4, std::uintptr_t wparam, TrayPoint cursor);
+
 // A start at sign-in can come before the notification area is ready: the icon is tried
 // again every 2 s for a minute.
 inline constexpr unsigned TRAY_RETRY_MS = 2000;

@@ -97,7 +97,7 @@ bool TrayIcon::on_message(HWND bar, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_APP_TRAY_CALLBACK) {
     switch (tray_action(LOWORD(static_cast<DWORD_PTR>(lparam)), version4_)) {
       case TrayAction::OpenBar: ask(window_requests().open_bar); break;
-      case TrayAction::ShowMenu: show_menu(bar); break;
+      case TrayAction::ShowMenu: show_menu(bar, static_cast<std::uintptr_t>(wparam)); break;
       case TrayAction::None: break;
     }
     return true;
@@ -134,10 +134,11 @@ void TrayIcon::remove(HWND bar) {
   Shell_NotifyIconW(NIM_DELETE, &nid);
 }
 
-void TrayIcon::show_menu(HWND bar) {
+void TrayIcon::show_menu(HWND bar, std::uintptr_t wparam) {
   POINT cursor{};
   GetCursorPos(&cursor);
-  switch (tray_menu_choice(show_popup_menu(from_hwnd(bar), tray_menu_items(), cursor.x, cursor.y, TPM_BOTTOMALIGN))) {
+  const TrayPoint at = tray_menu_anchor(version4_, wparam, TrayPoint{cursor.x, cursor.y});
+  switch (tray_menu_choice(show_popup_menu(from_hwnd(bar), tray_menu_items(), at.x, at.y, TPM_BOTTOMALIGN))) {
     case TrayMenuAction::Nothing: break;
     case TrayMenuAction::OpenBar: ask(window_requests().open_bar); break;
     case TrayMenuAction::OpenSettings: ask(window_requests().open_settings, from_hwnd(bar)); break;

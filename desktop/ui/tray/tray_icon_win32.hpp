@@ -1,11 +1,12 @@
 #pragma once
 // The bar's icon in the notification area, on the bar thread: added with the bar, tried
 // again while the shell is not ready and added again when Explorer restarts; its tip
-// follows the typing state, its icon the accent colour and whether Odia is on; its menu opens at the cursor; it
-// is removed when the program ends. Shell failures are ignored: the program works
-// without a tray icon. Windows builds only.
+// follows the typing state, its icon the accent colour and whether Odia is on; its menu
+// opens where the shell says (tray_menu_anchor); it is removed when the program ends.
+// Shell failures are ignored: the program works without a tray icon. Windows builds only.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 namespace quillmark {
@@ -28,7 +29,7 @@ class TrayIcon {
 
  private:
   bool add_once(HWND bar);
-  void show_menu(HWND bar);
+  void show_menu(HWND bar, std::uintptr_t wparam);
 
   bool version4_ = false;  // the shell took version-4 notifications (tray_action)
   std::string tip_shown_;

@@ -97,5 +97,14 @@ TEST(TrayIcon, TheTipSaysTheStateOnASecondLineAndWhatDoesNotWorkBelow) {
   }
 }
 
+TEST(TrayIcon, TheMenuOpensWhereTheShellSaysElseAtThePointer) {
+  const TrayPoint cursor{500, 600};
+  EXPECT_EQ(tray_menu_anchor(false, 0x02D00438, cursor), cursor);
+  // Version 4: x in the low word, y in the high word (Win+B and Shift+F10 give the icon's place).
+  EXPECT_EQ(tray_menu_anchor(true, 0x02D00438, cursor), (TrayPoint{1080, 720}));
+  // A taskbar on a monitor left of the primary one: negative x.
+  EXPECT_EQ(tray_menu_anchor(true, 0x0320FF38, cursor), (TrayPoint{-200, 800}));
+}
+
 }  // namespace
 }  // namespace quillmark
