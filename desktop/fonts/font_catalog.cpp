@@ -201,37 +201,34 @@ std::shared_ptr<const std::string> catalog_lists_text(const FontManagerState& st
 
 }  // namespace
 
-void append_font_catalog_json(std::string& out) {
+FontCatalogReplyParts font_catalog_reply_parts() {
   GuardedFontState& g = state_mutex();
-  std::string active_font;
-  bool auto_apply = true;
-  std::string last_target_app;
-  std::string last_sync_message;
-  std::shared_ptr<const std::string> lists;
-  {
-    std::lock_guard lock(g.mutex);
-    const FontManagerState& s = g.state;
-    active_font = s.active_font;
-    auto_apply = s.auto_apply_to_apps;
-    last_target_app = s.last_target_title.empty() ? std::string(NO_TARGET_APP_LABEL) : s.last_target_title;
-    last_sync_message = s.last_sync_message;
-    lists = catalog_lists_text(s);
-  }
-  const std::string active_font_json = json_text(active_font);
-  const std::string last_target_app_json = json_text(last_target_app);
-  const std::string last_sync_message_json = json_text(last_sync_message);
+  std::lock_guard lock(g.mutex);
+  const FontManagerState& s = g.state;
+  return FontCatalogReplyParts{
+      s.active_font, s.auto_apply_to_apps,
+      s.last_target_title.empty() ? std::string(NO_TARGET_APP_LABEL) : s.last_target_title, s.last_sync_message,
+      catalog_lists_text(s)};
+}
+
+void append_font_catalog_json(std::string& out, const FontCatalogReplyParts& parts) {
+  const std::string active_font_json = json_text(parts.active_font);
+  const std::string last_target_app_json = json_text(parts.last_target_app);
+  const std::string last_sync_message_json = json_text(parts.last_sync_message);
   out.reserve(out.size() + 128 + active_font_json.size() + last_target_app_json.size() +
-              last_sync_message_json.size() + lists->size());
+              last_sync_message_json.size() + parts.lists->size());
   out += "{\"active_font\":";
   out += active_font_json;
   out += ",\"auto_apply_to_apps\":";
-  out += auto_apply ? "true" : "false";
+  out += parts.auto_apply_to_apps ? "true" : "false";
   out += ",\"last_target_app\":";
   out += last_target_app_json;
   out += ",\"last_sync_message\":";
   out += last_sync_message_json;
-  out += *lists;
+  out += *parts.lists;
 }
+
+void append_font_catalog_json(std::string& out) { append_font_catalog_json(out, font_catalog_reply_parts()); }
 
 QuickBarFonts get_quick_bar_fonts() {
   SystemFontCatalog c = get_font_catalog(false);
