@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "desktop/settings/appearance.hpp"
-#include "desktop/ui/bar_paint.hpp"
+#include "desktop/ui/bar/bar_paint.hpp"
 
 namespace {
 

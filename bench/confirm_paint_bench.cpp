@@ -3,7 +3,7 @@
 // the fade-in repaints the whole window.
 #include <benchmark/benchmark.h>
 
-#include "desktop/ui/exit_confirm.hpp"
+#include "desktop/ui/exit_confirm/exit_confirm.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include "desktop/app/exit_request.hpp"
-#include "desktop/ui/win32/interactive_desktop.hpp"
-#include "desktop/ui/messages.hpp"
+#include "desktop/ui/kit/interactive_desktop.hpp"
+#include "desktop/ui/kit/messages.hpp"
 
 namespace quillmark {
 

@@ -16,7 +16,7 @@
 #include "desktop/settings/persistence.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/app/startup.hpp"
-#include "desktop/ui/floating_bar.hpp"
+#include "desktop/ui/bar/floating_bar.hpp"
 #include "hook/hook_controller.hpp"
 
 namespace {

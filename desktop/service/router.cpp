@@ -15,7 +15,7 @@
 #include "desktop/settings/json_reader.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/product/product.hpp"
-#include "desktop/ui/settings_window_control.hpp"
+#include "desktop/ui/settings_window/settings_window_control.hpp"
 
 namespace quillmark {
 

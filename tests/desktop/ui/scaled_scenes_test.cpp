@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "desktop/ui/bar_paint.hpp"
-#include "desktop/ui/bar_state.hpp"
-#include "desktop/ui/exit_confirm.hpp"
-#include "desktop/ui/keyboard_viewer.hpp"
-#include "desktop/ui/settings_actions.hpp"
-#include "desktop/ui/settings_scene.hpp"
-#include "desktop/ui/settings_zones.hpp"
+#include "desktop/ui/bar/bar_paint.hpp"
+#include "desktop/ui/bar/bar_state.hpp"
+#include "desktop/ui/exit_confirm/exit_confirm.hpp"
+#include "desktop/ui/keyboard_viewer/keyboard_viewer.hpp"
+#include "desktop/ui/settings_window/settings_actions.hpp"
+#include "desktop/ui/settings_window/settings_scene.hpp"
+#include "desktop/ui/settings_window/settings_zones.hpp"
 
 namespace quillmark {
 namespace {

@@ -1,0 +1,217 @@
+#include "desktop/ui/bar/bar_paint.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "desktop/ui/render/logo_icon.hpp"
+
+namespace quillmark {
+
+namespace {
+
+constexpr Rgb CLOSE_PRESSED{0xDC, 0x26, 0x26};
+constexpr Rgb CLOSE_HOVER_TINT{0xEF, 0x44, 0x44};
+constexpr Rgb CLOSE_GLYPH_HOVER{0xF8, 0x71, 0x71};
+
+constexpr float BUTTON_RADIUS = 4.5f;
+constexpr float CHIP_RADIUS = 3.5f;
+constexpr ZoneRect ENABLED_LABEL_RECT{49, 5, 74, 26};
+constexpr ZoneRect HINT_RECT{10, 31, STRIP_RIGHT, 50};
+constexpr ZoneRect KEYBOARD_ICON_RECT{322, 8, 337, 23};
+constexpr ZoneRect SETTINGS_ICON_RECT{345, 8, 360, 23};
+constexpr int SEPARATOR_XS[] = {80, 315};
+constexpr int SEPARATOR_TOP = 8;
+constexpr int SEPARATOR_BOTTOM = 22;  // inclusive
+constexpr int STRIP_RULE_Y = 30;
+constexpr int STRIP_TEXT_LEFT = 10;
+
+// Text colour of a plain button label: white while pressed, the accent under the
+// pointer, else the given rest colour.
+Rgb label_colour(HitZone zone, const BarSnapshot& s, Rgb hovered, Rgb rest) {
+  if (zone_is_pressed(zone, s.hovered_zone, s.pressed_zone)) return WHITE;
+  if (zone_is_hovered(zone, s.hovered_zone, s.pressed_zone)) return hovered;
+  return rest;
+}
+
+}  // namespace
+
+BarSnapshot take_bar_snapshot(const BarContextCell& cell,
+                              const std::function<bool(WindowHandle)>& is_window_visible) {
+  BarSnapshot snap;
+  LockedBarContext* shared = cell.get();
+  if (!shared) return snap;
+  WindowHandle kbd = 0;
+  {
+    BarLock lock(*shared);
+    const BarContext& c = lock.ctx();
+    snap.enabled = c.enabled;
+    snap.layout = c.layout;
+    snap.encoding = c.encoding;
+    snap.raw_word = c.raw_word;
+    snap.candidates = c.candidates;
+    snap.selected_idx = c.selected_idx;
+    snap.hovered_zone = c.hovered_zone;
+    snap.pressed_zone = c.pressed_zone;
+    snap.expand_progress = c.expand_progress;
+    snap.current_opacity = c.current_opacity;
+    kbd = c.kbd_hwnd;
+  }
+  snap.viewer_shown = kbd != 0 && is_window_visible && is_window_visible(kbd);
+  return snap;
+}
+
+std::string_view layout_label(InputLayout layout) {
+  return layout == InputLayout::Remington ? "Remington ▾" : "Phonetic (Odia) ▾";
+}
+
+StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure) {
+  StripLayout out;
+  if (snap.raw_word.empty() || snap.candidates.empty()) {
+    out.texts.push_back({std::string(snap.enabled ? HINT_ENABLED : HINT_DISABLED), BarFont::Odia, HINT_RECT,
+                         TextAlign::Left, t.text_muted});
+    return out;
+  }
+  int x = STRIP_TEXT_LEFT;
+  std::string label = snap.raw_word + " →";
+  const int label_w = measure(label) + 6;
+  out.texts.push_back({std::move(label), BarFont::Odia, {x, 31, x + label_w, 50}, TextAlign::Left, t.accent});
+  x += label_w + 4;
+  for (std::size_t i = 0; i < snap.candidates.size(); ++i) {
+    const bool selected = i == snap.selected_idx;
+    std::string chip = std::to_string(i + 1) + ". " + snap.candidates[i];
+    if (selected) chip += " ✓";
+    const int w = measure(chip) + 10;
+    if (x + w > STRIP_RIGHT) break;
+    const ZoneRect rect{x, 32, x + w, 49};
+    if (selected) out.shapes.push_back({rect, CHIP_RADIUS, blend_rgb(t.bg_window, t.accent, 0.18f), std::nullopt});
+    out.texts.push_back({std::move(chip), BarFont::Odia, rect, TextAlign::Centered, selected ? t.accent : t.text_primary});
+    x += w + 4;
+  }
+  return out;
+}
+
+BarScene build_bar_scene(const BarSnapshot& s, const ThemeColors& t, const MeasureText& measure) {
+  BarScene scene;
+  const OpenGeometry geom = open_geometry(s.expand_progress);
+  const int left = geom.left;
+  scene.background = t.bg_window;
+  scene.panel = {left, 0, BAR_WIDTH, BAR_HEIGHT};
+  scene.opacity = s.current_opacity * geom.alpha_factor;
+
+  const auto pressed = [&](HitZone z) { return zone_is_pressed(z, s.hovered_zone, s.pressed_zone); };
+  const auto hovered = [&](HitZone z) { return zone_is_hovered(z, s.hovered_zone, s.pressed_zone); };
+  auto& shapes = scene.shapes;
+
+  shapes.push_back(RoundRectShape{scene.panel, static_cast<float>(BAR_RADIUS), t.bg_window, t.border_outer});
+  shapes.push_back(RoundRectShape{{left + 1, 30, BAR_WIDTH - 1, BAR_HEIGHT - 1}, 5.0f,
+                                  blend_rgb(t.bg_window, t.bg_keycap, 0.45f), std::nullopt});
+
+  // The language toggle's pill and status dot.
+  Rgb pill;
+  if (pressed(HitZone::ToggleOdia)) {
+    pill = s.enabled ? blend_rgb(t.bg_hover, t.odia_green, 0.42f) : blend_rgb(t.bg_hover, t.accent, 0.38f);
+  } else if (hovered(HitZone::ToggleOdia)) {
+    pill = t.bg_hover;
+  } else if (s.enabled) {
+    pill = blend_rgb(t.bg_window, t.odia_green, 0.14f);
+  } else {
+    pill = t.bg_keycap;
+  }
+  const Rgb pill_border = s.enabled ? blend_rgb(t.border_outer, t.odia_green, 0.45f) : t.border_outer;
+  shapes.push_back(RoundRectShape{hit_zone_rect(HitZone::ToggleOdia), BUTTON_RADIUS, pill, pill_border});
+  const Rgb dot = pressed(HitZone::ToggleOdia) ? WHITE : s.enabled ? t.odia_green : t.text_muted;
+  shapes.push_back(DotShape{44.0f, 15.5f, 3.0f, dot});
+
+  if (s.viewer_shown && !hovered(HitZone::ToggleKeyboardMap)) {
+    shapes.push_back(RoundRectShape{hit_zone_rect(HitZone::ToggleKeyboardMap), BUTTON_RADIUS,
+                                    blend_rgb(t.bg_window, t.accent, 0.16f), std::nullopt});
+  }
+
+  if (const HitZone h = highlighted_zone(s.hovered_zone, s.pressed_zone); h != HitZone::None) {
+    const bool close = h == HitZone::CloseBar;
+    Rgb fill;
+    if (pressed(h)) {
+      fill = close ? CLOSE_PRESSED : blend_rgb(t.bg_hover, t.accent, 0.38f);
+    } else {
+      fill = close ? blend_rgb(t.bg_hover, CLOSE_HOVER_TINT, 0.22f) : t.bg_hover;
+    }
+    shapes.push_back(RoundRectShape{hit_zone_rect(h), BUTTON_RADIUS, fill, std::nullopt});
+  }
+
+  shapes.push_back(LogoShape{hit_zone_rect(HitZone::BrandIcon), t.accent, WHITE});
+  const Rgb keyboard = pressed(HitZone::ToggleKeyboardMap)                         ? WHITE
+                       : (hovered(HitZone::ToggleKeyboardMap) || s.viewer_shown) ? t.accent
+                                                                                 : t.text_primary;
+  shapes.push_back(IconShape{KEYBOARD_ICON_RECT, BarIcon::Keyboard, keyboard});
+  const Rgb settings = pressed(HitZone::OpenSettings)   ? WHITE
+                       : hovered(HitZone::OpenSettings) ? t.accent
+                                                        : t.text_primary;
+  shapes.push_back(IconShape{SETTINGS_ICON_RECT, BarIcon::Settings, settings});
+
+  const Rgb separator = blend_rgb(t.bg_window, t.divider, 0.7f);
+  for (int x : SEPARATOR_XS) {
+    if (x > left) shapes.push_back(PixelRun{x, SEPARATOR_TOP, SEPARATOR_BOTTOM - SEPARATOR_TOP + 1, true, separator});
+  }
+  shapes.push_back(PixelRun{left + 1, STRIP_RULE_Y, (BAR_WIDTH - 2) - (left + 1) + 1, false,
+                            blend_rgb(t.bg_window, t.divider, 0.75f)});
+
+  StripLayout strip = layout_strip(s, t, measure);
+  for (RoundRectShape& chip : strip.shapes) shapes.push_back(std::move(chip));
+
+  auto& texts = scene.texts;
+  Rgb enabled_colour;
+  if (pressed(HitZone::ToggleOdia)) {
+    enabled_colour = WHITE;
+  } else if (hovered(HitZone::ToggleOdia)) {
+    enabled_colour = s.enabled ? blend_rgb(t.odia_green, WHITE, 0.35f) : t.accent;
+  } else {
+    enabled_colour = s.enabled ? t.odia_green : t.text_primary;
+  }
+  texts.push_back({s.enabled ? "OD" : "EN", BarFont::Inter, ENABLED_LABEL_RECT, TextAlign::Centered, enabled_colour});
+  texts.push_back({std::string(layout_label(s.layout)), BarFont::Inter, hit_zone_rect(HitZone::LayoutDropdown),
+                   TextAlign::Centered, label_colour(HitZone::LayoutDropdown, s, t.accent, t.text_primary)});
+  texts.push_back({std::string(encoding_short_name(s.encoding)) + " ▾", BarFont::Inter, hit_zone_rect(HitZone::EncodingDropdown),
+                   TextAlign::Centered, label_colour(HitZone::EncodingDropdown, s, t.accent, t.text_primary)});
+  for (BarText& text : strip.texts) texts.push_back(std::move(text));
+  texts.push_back({"─", BarFont::Inter, hit_zone_rect(HitZone::MinimizeBar), TextAlign::Centered,
+                   label_colour(HitZone::MinimizeBar, s, t.accent, t.text_muted)});
+  texts.push_back({"✕", BarFont::Inter, hit_zone_rect(HitZone::CloseBar), TextAlign::Centered,
+                   label_colour(HitZone::CloseBar, s, CLOSE_GLYPH_HOVER, t.text_muted)});
+  return scene;
+}
+
+namespace {
+
+struct ShapePainter {
+  Canvas canvas;
+  void operator()(const RoundRectShape& s) const { draw_aa_round_rect_buf(canvas, s.rect, s.radius, s.fill, s.border); }
+  void operator()(const DotShape& s) const { draw_aa_dot_buf(canvas, s.cx, s.cy, s.radius, s.colour); }
+  void operator()(const IconShape& s) const {
+    draw_mono_svg_icon_buf(canvas, s.rect, s.colour,
+                           s.icon == BarIcon::Keyboard ? logo_icon::sample_keyboard_icon : logo_icon::sample_settings_icon);
+  }
+  void operator()(const LogoShape& s) const { draw_logo_icon_buf(canvas, s.rect, s.hexagon, s.pencil); }
+  void operator()(const PixelRun& s) const {
+    if (s.vertical) {
+      draw_vline(canvas, s.x, s.y, s.y + s.length, s.colour);
+    } else {
+      draw_hline(canvas, s.x, s.x + s.length, s.y, s.colour);
+    }
+  }
+};
+
+}  // namespace
+
+void paint_bar_shapes(Canvas canvas, const BarScene& scene) {
+  if (canvas.empty()) return;
+  fill_canvas(canvas, scene.background);
+  const ShapePainter painter{canvas};
+  for (const BarShape& shape : scene.shapes) std::visit(painter, shape);
+}
+
+void finalize_bar(Canvas canvas, const BarScene& scene) {
+  if (canvas.empty()) return;
+  finalize_premultiplied_alpha(canvas, scene.panel, static_cast<float>(BAR_RADIUS), scene.opacity);
+}
+
+}  // namespace quillmark

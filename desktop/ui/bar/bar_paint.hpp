@@ -1,0 +1,115 @@
+#pragma once
+// The floating bar's picture, decided without the platform: a snapshot of the
+// shared state, then a scene of shapes (drawn into the canvas in painter's order)
+// and texts (drawn by the platform into the same canvas before the final alpha).
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "desktop/ui/render/color.hpp"
+#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/bar/bar_state.hpp"
+#include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/text_align.hpp"
+
+namespace quillmark {
+
+// What one paint needs of BarContext, copied under the lock and drawn without it.
+// The defaults are what a paint shows without a context.
+struct BarSnapshot {
+  bool enabled = true;
+  InputLayout layout = InputLayout::Phonetic;
+  FontEncoding encoding = FontEncoding::Unicode;
+  std::string raw_word;
+  std::vector<std::string> candidates;
+  std::size_t selected_idx = 0;
+  HitZone hovered_zone = HitZone::None;
+  HitZone pressed_zone = HitZone::None;
+  float expand_progress = 1.0f;
+  float current_opacity = 1.0f;
+  bool viewer_shown = false;
+};
+
+// is_window_visible is asked about the keyboard viewer after the lock is released.
+BarSnapshot take_bar_snapshot(const BarContextCell& cell,
+                              const std::function<bool(WindowHandle)>& is_window_visible);
+
+enum class BarIcon : std::uint8_t { Keyboard, Settings };
+
+struct RoundRectShape {
+  ZoneRect rect;
+  float radius = 0;
+  Rgb fill;
+  std::optional<Rgb> border;
+};
+struct DotShape {
+  float cx = 0, cy = 0, radius = 0;
+  Rgb colour;
+};
+struct IconShape {
+  ZoneRect rect;
+  BarIcon icon = BarIcon::Keyboard;
+  Rgb colour;
+};
+struct LogoShape {
+  ZoneRect rect;
+  Rgb hexagon;
+  Rgb pencil;
+};
+// Single pixels from (x, y): down a column when vertical, else along a row.
+struct PixelRun {
+  int x = 0, y = 0, length = 0;
+  bool vertical = false;
+  Rgb colour;
+};
+using BarShape = std::variant<RoundRectShape, DotShape, IconShape, LogoShape, PixelRun>;
+
+enum class BarFont : std::uint8_t { Inter, Odia };  // create_inter_font(-12), create_odia_font(-11)
+
+struct BarText {
+  std::string text;
+  BarFont font = BarFont::Inter;
+  ZoneRect rect;
+  TextAlign align = TextAlign::Centered;
+  Rgb colour;
+};
+
+struct BarScene {
+  Rgb background;                 // the canvas fill
+  std::vector<BarShape> shapes;   // after the fill, in painter's order
+  std::vector<BarText> texts;     // after the shapes, in order
+  ZoneRect panel;                 // the outline for the final alpha, radius BAR_RADIUS
+  float opacity = 1.0f;           // current opacity times the opening fade
+};
+
+// Width of a text in pixels in the strip's (Odia) font.
+using MeasureText = std::function<int(std::string_view)>;
+
+inline constexpr std::string_view HINT_ENABLED =
+    "mun → ମୁଁ (Tab: ମୁନ) · khaibi → ଖାଇବି · Ctrl+Space: EN";
+inline constexpr std::string_view HINT_DISABLED = "English Active · Press Ctrl+Space or click EN for Odia";
+// Chips that would reach past this x are not drawn, not even partly.
+inline constexpr int STRIP_RIGHT = 320;
+
+std::string_view layout_label(InputLayout layout);
+
+// The lower strip: the hint, or the raw word's label and the candidate chips that
+// fit. Shapes are the selected chip's backing, drawn under its text.
+struct StripLayout {
+  std::vector<RoundRectShape> shapes;
+  std::vector<BarText> texts;
+};
+StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure);
+
+BarScene build_bar_scene(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure);
+
+// Steps 4 and 5 of the paint: the canvas fill, then every shape in order.
+void paint_bar_shapes(Canvas canvas, const BarScene& scene);
+// Step 8: the final alpha from the panel outline and the scene's opacity.
+void finalize_bar(Canvas canvas, const BarScene& scene);
+
+}  // namespace quillmark

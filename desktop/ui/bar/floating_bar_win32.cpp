@@ -1,0 +1,483 @@
+#include "desktop/ui/bar/floating_bar_win32.hpp"
+
+#include <shellapi.h>
+
+#include <array>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "desktop/fonts/font_apply.hpp"
+#include "desktop/fonts/font_catalog.hpp"
+#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/bar/bar_paint.hpp"
+#include "desktop/ui/bar/bar_state.hpp"
+#include "desktop/ui/exit_confirm/exit_confirm.hpp"
+#include "desktop/ui/bar/floating_bar.hpp"
+#include "desktop/ui/kit/interactive_desktop.hpp"
+#include "desktop/ui/kit/messages.hpp"
+#include "desktop/ui/kit/popups.hpp"
+#include "desktop/ui/kit/popups_win32.hpp"
+#include "desktop/ui/render/gdi_win32.hpp"
+#include "desktop/ui/kit/window_base_win32.hpp"
+#include "desktop/ui/kit/window_requests.hpp"
+#include "hook/win32_hook.hpp"
+
+namespace quillmark {
+
+namespace {
+
+BarWindowState* own_state(HWND bar) { return bar != nullptr ? window_context<BarWindowState>(bar) : nullptr; }
+
+// The bar window, for the threads that tell it of changes.
+std::atomic<HWND> bar_window{nullptr};
+// A session change already posted and not yet handled: a burst of keys wakes the bar once.
+std::atomic<bool> session_news_pending{false};
+// Every time the bar thread woke: messages its loop took and events it was told.
+std::atomic<std::uint64_t> bar_wakeups{0};
+
+// The session listener: runs on the thread that changed the session, the hook
+// thread among them, so it only posts.
+void post_session_news() {
+  HWND bar = bar_window.load(std::memory_order_acquire);
+  if (bar == nullptr || session_news_pending.exchange(true)) return;
+  if (!PostMessageW(bar, WM_APP_SESSION_CHANGED, 0, 0)) session_news_pending.store(false);
+}
+
+// The frame timer runs only while something animates; the frame that settles stops it.
+void start_frames(BarWindowState& state, HWND hwnd) {
+  if (state.frames_running) return;
+  state.frames_running = SetTimer(hwnd, FRAME_TIMER_ID, FRAME_PERIOD_MS, nullptr) != 0;
+}
+
+// Asks for WM_MOUSELEAVE; asked again after a capture or a menu, which may have ended
+// the last request (a pointer already gone is then told at once).
+void track_leave(BarWindowState& state, HWND hwnd) {
+  TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+  state.tracking_leave = TrackMouseEvent(&track) != FALSE;
+}
+
+void stop_frames(BarWindowState& state, HWND hwnd) {
+  if (!state.frames_running) return;
+  KillTimer(hwnd, FRAME_TIMER_ID);
+  state.frames_running = false;
+}
+
+UINT taskbar_created_message() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
+bool pointer_over(HWND hwnd) {
+  POINT pt{};
+  RECT rc{};
+  if (!GetCursorPos(&pt) || !GetWindowRect(hwnd, &rc)) return false;
+  return pt_in_rect(from_win_rect(rc), pt.x, pt.y);
+}
+
+// The last other program's window in front is where a chosen font is applied: noted
+// when a window comes to the front, when its title changes and when keys are typed.
+void track_foreground(HWND bar) {
+  note_foreground();
+  HWND fg = GetForegroundWindow();
+  DWORD pid = 0;
+  if (fg != nullptr) GetWindowThreadProcessId(fg, &pid);
+  if (!should_report_foreground(from_hwnd(fg), from_hwnd(bar), pid, GetCurrentProcessId())) return;
+  std::array<wchar_t, 256> title{};
+  const int n = GetWindowTextW(fg, title.data(), static_cast<int>(title.size()));
+  if (n <= 0) return;
+  record_external_foreground_window(reinterpret_cast<std::intptr_t>(fg), pid,
+                                    from_wide(std::wstring_view(title.data(), static_cast<std::size_t>(n))));
+}
+
+void CALLBACK title_changed(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG, DWORD, DWORD) {
+  bar_wakeups.fetch_add(1, std::memory_order_relaxed);
+  if (object != OBJID_WINDOW || hwnd == nullptr || hwnd != GetForegroundWindow()) return;
+  if (HWND bar = bar_window.load(std::memory_order_acquire)) track_foreground(bar);
+}
+
+// Watches the title of the process in front (out of context: nothing is loaded into it).
+void watch_titles_of(BarWindowState& state, HWND fg) {
+  DWORD pid = 0;
+  if (fg != nullptr) GetWindowThreadProcessId(fg, &pid);
+  if (pid == state.title_pid && state.title_hook != nullptr) return;
+  if (state.title_hook != nullptr) UnhookWinEvent(state.title_hook);
+  state.title_hook = nullptr;
+  state.title_pid = 0;
+  if (pid == 0 || pid == GetCurrentProcessId()) return;
+  state.title_hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, title_changed, pid,
+                                     0, WINEVENT_OUTOFCONTEXT);
+  if (state.title_hook != nullptr) state.title_pid = pid;
+}
+
+void CALLBACK foreground_changed(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+  bar_wakeups.fetch_add(1, std::memory_order_relaxed);
+  HWND bar = bar_window.load(std::memory_order_acquire);
+  BarWindowState* state = own_state(bar);
+  if (state == nullptr) return;
+  track_foreground(bar);
+  watch_titles_of(*state, GetForegroundWindow());
+}
+
+// Told when another window comes to the front, instead of looking on every frame.
+void watch_foreground(BarWindowState& state, HWND bar) {
+  track_foreground(bar);
+  watch_titles_of(state, GetForegroundWindow());
+  state.foreground_hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+                                          foreground_changed, 0, 0, WINEVENT_OUTOFCONTEXT);
+}
+
+// The mirrors follow the session: run when told, and at once after the bar's own change.
+void on_session_changed(HWND hwnd) {
+  session_news_pending.store(false);
+  // Keys land in the window in front: it is the font's target even where the system
+  // did not tell of its coming to the front.
+  track_foreground(hwnd);
+  FrameTickPort port;
+  port.render_bar = [hwnd] { render_layered_bar(hwnd); };
+  port.render_kbd = window_requests().repaint_viewer;
+  port.render_settings = [](WindowHandle w) {
+    if (IsWindowVisible(to_hwnd(w))) ask(window_requests().repaint_settings, w);
+  };
+  const FrameTickResult result =
+      run_session_mirror(BAR_CTX, port, [](const BarContext& ctx) { return hook_frame_sources(ctx.hook); });
+  if (result.config_changed) update_tray_tip(from_hwnd(hwnd));
+}
+
+void act_on_click(BarWindowState& state, HWND hwnd, HitZone zone) {
+  switch (zone) {
+    case HitZone::ToggleOdia:
+      toggle_typing(BAR_CTX);
+      on_session_changed(hwnd);
+      break;
+    case HitZone::LayoutDropdown:
+      // The menu runs its own modal loop: no lock is held while it is open.
+      if (auto chosen = show_layout_popup(from_hwnd(hwnd), current_layout(BAR_CTX))) {
+        apply_layout_choice(BAR_CTX, *chosen);
+      }
+      on_session_changed(hwnd);
+      break;
+    case HitZone::EncodingDropdown:
+      if (auto chosen = show_encoding_popup(from_hwnd(hwnd), current_encoding(BAR_CTX))) {
+        apply_encoding_choice(BAR_CTX, *chosen);
+      }
+      on_session_changed(hwnd);
+      break;
+    case HitZone::ToggleKeyboardMap:
+      ask(window_requests().toggle_viewer);
+      break;
+    case HitZone::OpenSettings:
+      ask(window_requests().open_settings, from_hwnd(hwnd));
+      break;
+    case HitZone::MinimizeBar:
+      start_minimize(BAR_CTX);
+      start_frames(state, hwnd);
+      break;
+    case HitZone::CloseBar:
+      ask(window_requests().confirm_exit);
+      break;
+    case HitZone::None:
+    case HitZone::BrandIcon:
+      break;
+  }
+}
+
+// After a resolution change, a monitor unplugged or the taskbar moved: a bar seen on no
+// work area goes home, one partly off is pulled inside its monitor's work area.
+void return_bar_onto_a_work_area(HWND hwnd) {
+  RECT rc{};
+  if (!GetWindowRect(hwnd, &rc)) return;
+  const Rect bar = from_win_rect(rc);
+  const std::vector<Rect> areas = all_work_areas();
+  const Rect to = bar_rect_after_display_change(bar, areas, monitor_work_area(hwnd), window_scale(hwnd));
+  if (to == bar) return;
+  SetWindowPos(hwnd, nullptr, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The bar at its home on the work area of its monitor, at that monitor's scale.
+void place_bar_home(HWND hwnd) {
+  const Scale scale = window_scale(hwnd);
+  const HomePosition home = home_position(monitor_work_area(hwnd), scale);
+  const Rect size = bar_window_size(scale);
+  // Shown, never activated: the keyboard stays where the user types.
+  SetWindowPos(hwnd, HWND_TOPMOST, home.x, home.y, size.width(), size.height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+}
+
+LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_CREATE:
+      if (!add_tray_icon(from_hwnd(hwnd))) SetTimer(hwnd, TRAY_RETRY_TIMER_ID, TRAY_RETRY_MS, nullptr);
+      start_frames(state, hwnd);  // the bar opens
+      return 0;
+    case WM_DESTROY:
+      set_session_listener(nullptr);
+      bar_window.store(nullptr);
+      remove_tray_icon(from_hwnd(hwnd));
+      ExitProcess(0);
+    case WM_PAINT: {
+      render_layered_bar(hwnd);
+      return DefWindowProcW(hwnd, msg, wparam, lparam);
+    }
+    case WM_CLOSE:
+      // The bar is never destroyed here: closing asks first.
+      ask(window_requests().confirm_exit);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_MOUSEACTIVATE:
+      // A click on the bar leaves the keyboard with the program the user types in.
+      return MA_NOACTIVATE;
+    case WM_CAPTURECHANGED:
+      state.drag.end(hwnd);
+      track_leave(state, hwnd);
+      return 0;
+    case WM_SETCURSOR: {
+      UnitPoint pt;
+      HitZone zone = HitZone::None;
+      if (cursor_units(hwnd, pt)) zone = hit_test_zone(pt.x, pt.y);
+      SetCursor(LoadCursorW(nullptr, zone_shows_hand_cursor(zone) ? IDC_HAND : IDC_ARROW));
+      return 1;
+    }
+    case WM_TIMER:
+      if (wparam == FRAME_TIMER_ID) on_frame_tick(hwnd);
+      if (wparam == TRAY_RETRY_TIMER_ID && (add_tray_icon(from_hwnd(hwnd)) || ++state.tray_retries >= TRAY_RETRY_LIMIT))
+        KillTimer(hwnd, TRAY_RETRY_TIMER_ID);
+      return 0;
+    case WM_MOUSEMOVE: {
+      if (!state.tracking_leave) {
+        // The pointer came in: the hover fade starts, and its leaving will be told.
+        track_leave(state, hwnd);
+        start_frames(state, hwnd);
+      }
+      if (state.drag.move(hwnd)) return 0;
+      bool repaint = false;
+      if (LockedBarContext* shared = BAR_CTX.get()) {
+        const UnitPoint pt = mouse_units(hwnd, lparam);
+        BarLock lock(*shared);
+        repaint = bar_mouse_move(lock.ctx(), pt.x, pt.y);
+      }
+      if (repaint) render_layered_bar(hwnd);
+      return 0;
+    }
+    case WM_MOUSELEAVE:
+      // The frames clear the hover and fade back to the idle opacity.
+      state.tracking_leave = false;
+      start_frames(state, hwnd);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      ButtonDownEffect effect = ButtonDownEffect::DragWindow;
+      if (LockedBarContext* shared = BAR_CTX.get()) {
+        const UnitPoint pt = mouse_units(hwnd, lparam);
+        BarLock lock(*shared);
+        effect = bar_button_down(lock.ctx(), pt.x, pt.y);
+      }
+      if (effect == ButtonDownEffect::DragWindow) {
+        state.drag.begin(hwnd);
+      } else {
+        SetCapture(hwnd);
+        render_layered_bar(hwnd);
+      }
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      if (state.drag.end(hwnd)) return 0;
+      HitZone clicked = HitZone::None;
+      if (LockedBarContext* shared = BAR_CTX.get()) {
+        const UnitPoint pt = mouse_units(hwnd, lparam);
+        BarLock lock(*shared);
+        clicked = bar_button_up(lock.ctx(), pt.x, pt.y);
+      }
+      ReleaseCapture();
+      render_layered_bar(hwnd);
+      act_on_click(state, hwnd, clicked);
+      track_leave(state, hwnd);
+      start_frames(state, hwnd);
+      return 0;
+    }
+    case WM_APP_TRAY_CALLBACK:
+      switch (tray_action(LOWORD(static_cast<DWORD_PTR>(lparam)), tray_speaks_version4())) {
+        case TrayAction::OpenBar:
+          trigger_open_animation(hwnd);
+          break;
+        case TrayAction::ShowMenu:
+          show_tray_context_menu(from_hwnd(hwnd));
+          break;
+        case TrayAction::None:
+          break;
+      }
+      return 0;
+    case WM_APP_OPEN_BAR:
+      trigger_open_animation(hwnd);
+      return 0;
+    case WM_APP_SESSION_CHANGED:
+      on_session_changed(hwnd);
+      return 0;
+    case WM_APP_APPEARANCE_CHANGED:
+      // Painted here, on the bar thread, whichever thread changed the appearance; the
+      // opacity may have a new target.
+      repaint_windows(copy_window_handles(BAR_CTX), native_repaint_port());
+      start_frames(state, hwnd);
+      return 0;
+    case WM_APP_ANIMATE:
+      start_frames(state, hwnd);
+      return 0;
+    case WM_APP_BAR_WAKEUPS:
+      return static_cast<LRESULT>(bar_wakeups.load(std::memory_order_relaxed));
+    case WM_DPICHANGED:
+      // Moved onto a monitor of another scale: the suggested rectangle is the bar's
+      // size there; zones follow, as every message reads the scale anew.
+      apply_suggested_rect(hwnd, lparam);
+      render_layered_bar(hwnd);
+      return 0;
+    case WM_DISPLAYCHANGE:
+      return_bar_onto_a_work_area(hwnd);
+      return 0;
+    case WM_SETTINGCHANGE:
+      if (wparam == SPI_SETWORKAREA) return_bar_onto_a_work_area(hwnd);
+      return DefWindowProcW(hwnd, msg, wparam, lparam);
+    case WM_APP_EXIT_NOW:
+      ask(window_requests().exit_now);
+      ExitProcess(0);
+    case WM_APP_OPEN_SETTINGS:
+      ask(window_requests().open_settings, from_hwnd(hwnd));
+      return 0;
+    case WM_QUERYENDSESSION:
+      // Sign-out, shutdown or an update's restart manager (ENDSESSION_CLOSEAPP): no
+      // confirmation, the program ends when told the session ends.
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam != FALSE) {
+        ask(window_requests().exit_now);
+        ExitProcess(0);
+      }
+      return 0;
+    default:
+      // Explorer restarted: its new notification area knows no icons.
+      if (msg == taskbar_created_message()) {
+        add_tray_icon(from_hwnd(hwnd));
+        return 0;
+      }
+      return DefWindowProcW(hwnd, msg, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return context_wnd_proc<BarWindowState, &handle_bar_message>(hwnd, message, wparam, lparam);
+}
+
+void render_layered_bar(HWND hwnd) {
+  if (hwnd == nullptr) return;
+  const UiAppearanceConfig appearance = get_appearance();
+  const ThemeColors t = resolve_theme_colors(appearance.mode, appearance.color_theme);
+  const BarSnapshot snap =
+      take_bar_snapshot(BAR_CTX, [](WindowHandle h) { return IsWindowVisible(to_hwnd(h)) != FALSE; });
+
+  const Scale scale = window_scale(hwnd);
+  LayeredPaint paint(BAR_WIDTH, BAR_HEIGHT, scale);
+  BarScene scene;
+  paint.draw_texts({create_inter_font(scale.font(-12)), create_odia_font(scale.font(-11))},
+                   [&](HDC dc, std::span<const HFONT> fonts) {
+    const HFONT inter = fonts.empty() ? nullptr : fonts[0];
+    const HFONT odia = fonts.size() > 1 ? fonts[1] : inter;
+    // The chips are measured in the strip's font before anything is drawn, so the
+    // selected chip's backing can go under its text.
+    if (odia) SelectObject(dc, odia);
+    // Measured at the real size, laid out in units.
+    scene = build_bar_scene(snap, t, [dc, scale](std::string_view text) {
+      return scale.width_to_units(measure_text_width(dc, text));
+    });
+    if (const Canvas canvas = paint.canvas(); !canvas.empty()) {
+      GdiFlush();
+      paint_bar_shapes(canvas, scene);
+    }
+    for (const BarText& text : scene.texts) {
+      const HFONT font = text.font == BarFont::Odia ? odia : inter;
+      if (font) SelectObject(dc, font);
+      draw_text_in_rect(dc, text.text, paint.px(text.rect), text.colour,
+                        text_format(text.align));
+    }
+  });
+  paint.present(hwnd, scene.panel, static_cast<float>(BAR_RADIUS), scene.opacity);
+}
+
+void on_frame_tick(HWND hwnd) {
+  FrameTickPort port;
+  port.pointer_inside = [hwnd] { return pointer_over(hwnd); };
+  port.target_opacity = [](bool hovered) { return compute_target_opacity(hovered); };
+  port.hide_bar = [hwnd] { ShowWindow(hwnd, SW_HIDE); };
+  port.render_bar = [hwnd] { render_layered_bar(hwnd); };
+  port.render_confirm = window_requests().repaint_confirm;
+  port.render_kbd = window_requests().repaint_viewer;
+  port.render_settings = [](WindowHandle w) {
+    if (IsWindowVisible(to_hwnd(w))) ask(window_requests().repaint_settings, w);
+  };
+  if (!run_animation_frame(BAR_CTX, port).animating) {
+    if (BarWindowState* state = own_state(hwnd)) stop_frames(*state, hwnd);
+  }
+}
+
+void trigger_open_animation(HWND hwnd) {
+  start_open_animation(BAR_CTX);
+  if (BarWindowState* state = own_state(hwnd)) start_frames(*state, hwnd);
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  place_bar_home(hwnd);
+  render_layered_bar(hwnd);
+}
+
+HWND create_floating_bar(BarWindowState& state) {
+  // Created at the primary monitor's home at the system scale, then placed again at
+  // the scale the window turns out to have.
+  const Scale system_scale = scale_for_dpi(static_cast<int>(GetDpiForSystem()));
+  const HomePosition home = home_position(primary_work_area(), system_scale);
+  const Rect size = bar_window_size(system_scale);
+  const std::wstring title = to_wide(BAR_WINDOW_TITLE);
+  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, BAR_CLASS_NAME,
+                              title.c_str(), WS_POPUP | WS_VISIBLE, home.x, home.y, size.width(), size.height(),
+                              nullptr, nullptr,
+                              GetModuleHandleW(nullptr), &state);
+  if (hwnd == nullptr) return nullptr;
+
+  if (LockedBarContext* shared = BAR_CTX.get()) {
+    BarLock lock(*shared);
+    lock->hwnd = from_hwnd(hwnd);
+  }
+  bar_window.store(hwnd, std::memory_order_release);
+  set_session_listener(post_session_news);
+  // What changed before the listener was there.
+  on_session_changed(hwnd);
+  watch_foreground(state, hwnd);
+  render_layered_bar(hwnd);
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  place_bar_home(hwnd);
+  return hwnd;
+}
+
+void run_bar_message_loop() {
+  MSG msg;
+  while (true) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;
+    bar_wakeups.fetch_add(1, std::memory_order_relaxed);
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+RepaintPort native_repaint_port() {
+  const WindowRequests& asks = window_requests();
+  RepaintPort port;
+  port.render_bar = [](WindowHandle w) { render_layered_bar(to_hwnd(w)); };
+  port.update_tray_icon = [](WindowHandle w) { update_tray_icon_theme(w); };
+  port.render_confirm = asks.repaint_confirm;
+  port.render_kbd = asks.repaint_viewer;
+  port.render_settings = asks.repaint_settings;
+  return port;
+}
+
+void post_to_bar(WindowHandle bar, std::uint32_t message) {
+  if (bar != 0) PostMessageW(to_hwnd(bar), message, 0, 0);
+}
+
+}  // namespace quillmark

@@ -1,0 +1,136 @@
+#include "desktop/ui/exit_confirm/exit_confirm.hpp"
+
+#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/kit/work_area.hpp"
+
+#include <algorithm>
+
+namespace quillmark {
+
+Rect confirm_zone_rect(ConfirmZone zone) {
+  switch (zone) {
+    case ConfirmZone::None: return {};
+    case ConfirmZone::CancelBtn: return {150, 90, 234, 118};
+    case ConfirmZone::ConfirmExitBtn: return {242, 90, 336, 118};
+  }
+  return {};
+}
+
+ConfirmZone hit_test_confirm_zone(int x, int y) {
+  if (pt_in_rect(confirm_zone_rect(ConfirmZone::CancelBtn), x, y)) return ConfirmZone::CancelBtn;
+  if (pt_in_rect(confirm_zone_rect(ConfirmZone::ConfirmExitBtn), x, y)) return ConfirmZone::ConfirmExitBtn;
+  return ConfirmZone::None;
+}
+
+ScreenPoint confirm_window_position(const Rect& work, Scale scale) {
+  const WindowCorner at = centred_on_work_area(work, scale.px(CONFIRM_WIDTH), scale.px(CONFIRM_HEIGHT), 0);
+  return {at.x, at.y};
+}
+
+float advance_confirm_anim(float anim) { return std::min(anim + CONFIRM_FADE_STEP, 1.0f); }
+
+ConfirmAction confirm_mouse_move(ConfirmPointer& pointer, ConfirmZone zone) {
+  if (pointer.hover == zone) return ConfirmAction::Nothing;
+  pointer.hover = zone;
+  return ConfirmAction::Repaint;
+}
+
+ConfirmAction confirm_mouse_down(ConfirmPointer& pointer, ConfirmZone zone) {
+  if (zone == ConfirmZone::None) {
+    pointer.pressed = ConfirmZone::None;
+    return ConfirmAction::DragWindow;
+  }
+  pointer.pressed = zone;
+  pointer.hover = zone;
+  return ConfirmAction::CaptureAndRepaint;
+}
+
+ConfirmAction confirm_mouse_up(ConfirmPointer& pointer, ConfirmZone zone) {
+  const bool clicked = pointer.pressed != ConfirmZone::None && pointer.pressed == zone;
+  pointer.pressed = ConfirmZone::None;
+  pointer.hover = zone;
+  if (!clicked) return ConfirmAction::Repaint;
+  return zone == ConfirmZone::CancelBtn ? ConfirmAction::Close : ConfirmAction::Exit;
+}
+
+ConfirmAction confirm_key_down(unsigned virtual_key) {
+  switch (virtual_key) {
+    case VIRTUAL_KEY_ESCAPE: return ConfirmAction::Close;
+    case VIRTUAL_KEY_RETURN: return ConfirmAction::Exit;
+    default: return ConfirmAction::Nothing;
+  }
+}
+
+ConfirmSnapshot snapshot_confirm_state(const BarContextCell& cell, const ConfirmPointer& pointer) {
+  ConfirmSnapshot snap{pointer.hover, pointer.pressed, 1.0f};
+  if (LockedBarContext* shared = cell.get()) {
+    BarLock lock(*shared);
+    snap.anim = lock->confirm_anim;
+  }
+  return snap;
+}
+
+bool confirm_zone_pressed(const ConfirmSnapshot& s, ConfirmZone zone) {
+  return zone != ConfirmZone::None && s.pressed == zone && s.hover == zone;
+}
+
+bool confirm_zone_hovered(const ConfirmSnapshot& s, ConfirmZone zone) {
+  return zone != ConfirmZone::None && s.hover == zone && (s.pressed == ConfirmZone::None || s.pressed == zone);
+}
+
+std::vector<ConfirmText> confirm_texts(const ThemeColors& theme, const ConfirmSnapshot& s) {
+  constexpr Rgb white = WHITE;
+  const bool cancel_pressed = confirm_zone_pressed(s, ConfirmZone::CancelBtn);
+  const bool cancel_hovered = confirm_zone_hovered(s, ConfirmZone::CancelBtn);
+  const Rgb cancel_colour = cancel_pressed ? white : cancel_hovered ? theme.accent : theme.text_primary;
+  return {
+      {"Exit Quillmark Odia?", -13, {50, 14, 336, 36}, TextAlign::Left, theme.text_primary},
+      // Too wide for one line of the window in any face of this size: two lines, both
+      // above the rule at y = 76, rather than a sentence cut off.
+      {"Odia typing will pause until you launch Quillmark Odia again.", -12, {50, 38, 336, 70}, TextAlign::Wrapped,
+       theme.text_muted},
+      {"Cancel", -13, confirm_zone_rect(ConfirmZone::CancelBtn), TextAlign::Centered, cancel_colour},
+      {"Exit App", -13, confirm_zone_rect(ConfirmZone::ConfirmExitBtn), TextAlign::Centered, white},
+  };
+}
+
+void paint_confirm_shapes(Canvas canvas, const ThemeColors& theme, const ConfirmSnapshot& s) {
+  constexpr Rgb exit_pressed{0xB9, 0x1C, 0x1C};
+  constexpr Rgb exit_hovered{0xEF, 0x44, 0x44};
+  constexpr float radius = CONFIRM_RADIUS;
+
+  fill_canvas(canvas, theme.bg_window);
+  draw_aa_round_rect_buf(canvas, rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), radius, theme.bg_window, theme.accent);
+  draw_logo_icon_buf(canvas, rect(16, 15, 40, 42), theme.accent, WHITE);
+  draw_hline(canvas, 16, 336, 76, theme.divider);
+
+  const bool cancel_pressed = confirm_zone_pressed(s, ConfirmZone::CancelBtn);
+  const bool cancel_hovered = confirm_zone_hovered(s, ConfirmZone::CancelBtn);
+  const Rgb cancel_fill = cancel_pressed   ? blend_rgb(theme.bg_hover, theme.accent, 0.35f)
+                          : cancel_hovered ? theme.bg_hover
+                                           : theme.bg_window;
+  draw_aa_round_rect_buf(canvas, confirm_zone_rect(ConfirmZone::CancelBtn), radius, cancel_fill,
+                         cancel_hovered ? theme.accent : theme.border_outer);
+
+  const Rgb exit_fill = confirm_zone_pressed(s, ConfirmZone::ConfirmExitBtn)   ? exit_pressed
+                        : confirm_zone_hovered(s, ConfirmZone::ConfirmExitBtn) ? exit_hovered
+                                                                               : theme.accent;
+  draw_aa_round_rect_buf(canvas, confirm_zone_rect(ConfirmZone::ConfirmExitBtn), radius, exit_fill);
+}
+
+void finalize_confirm_alpha(Canvas canvas, const ConfirmSnapshot& s) {
+  finalize_premultiplied_alpha(canvas, rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), CONFIRM_RADIUS,
+                               std::clamp(s.anim, 0.0f, 1.0f));
+}
+
+void exit_application(const BarContextCell& cell, const ExitSteps& steps) {
+  if (LockedBarContext* shared = cell.get()) {
+    BarLock lock(*shared);
+    if (lock->hwnd != 0 && steps.remove_tray_icon) steps.remove_tray_icon(lock->hwnd);
+  }
+  // An appearance change made just before must still reach the file.
+  wait_for_appearance_saves();
+  if (steps.end_process) steps.end_process();
+}
+
+}  // namespace quillmark

@@ -1,0 +1,116 @@
+#pragma once
+// The exit confirmation window: its geometry, hit zones, pointer state changes, fade
+// and paint, apart from the platform. The Win32 shell (exit_confirm_win32.cpp) keeps the
+// pointer as the window's own state, the fade in BAR_CTX, and only forwards messages here.
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "desktop/ui/render/color.hpp"
+#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/text_align.hpp"
+
+namespace quillmark {
+
+inline constexpr int CONFIRM_WIDTH = 352;
+inline constexpr int CONFIRM_HEIGHT = 134;
+inline constexpr int CONFIRM_RADIUS = 6;
+inline constexpr std::string_view CONFIRM_TITLE = "Confirm Exit";
+
+// Where the fade-in starts on every opening, and how much one 16 ms frame adds.
+inline constexpr float CONFIRM_FADE_START = 0.25f;
+inline constexpr float CONFIRM_FADE_STEP = 0.18f;
+
+Rect confirm_zone_rect(ConfirmZone zone);
+ConfirmZone hit_test_confirm_zone(int x, int y);
+
+// Top-left corner (pixels) that centres the window, at its scale, on the work area of
+// the bar's monitor.
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+};
+ScreenPoint confirm_window_position(const Rect& work, Scale scale);
+
+// One frame of the fade-in: +0.18, capped at 1.
+float advance_confirm_anim(float anim);
+
+// --- pointer and keys
+
+// The window's own pointer state (its hovered and pressed buttons).
+struct ConfirmPointer {
+  ConfirmZone hover = ConfirmZone::None;
+  ConfirmZone pressed = ConfirmZone::None;
+  friend bool operator==(const ConfirmPointer&, const ConfirmPointer&) = default;
+};
+
+enum class ConfirmAction : std::uint8_t {
+  Nothing,
+  Repaint,      // state changed, nothing else
+  CaptureAndRepaint,  // a button went down
+  DragWindow,   // pressed on the empty area: let the platform move the window
+  Close,        // Cancel or Escape
+  Exit,         // Exit App or Enter
+};
+
+// Returns Repaint when the hovered zone changed.
+ConfirmAction confirm_mouse_move(ConfirmPointer& pointer, ConfirmZone zone);
+ConfirmAction confirm_mouse_down(ConfirmPointer& pointer, ConfirmZone zone);
+// A click counts only when the button goes up on the zone where it went down; the zone
+// under the pointer becomes hovered either way. The caller repaints before acting.
+ConfirmAction confirm_mouse_up(ConfirmPointer& pointer, ConfirmZone zone);
+
+inline constexpr unsigned VIRTUAL_KEY_RETURN = 0x0D;
+inline constexpr unsigned VIRTUAL_KEY_ESCAPE = 0x1B;
+ConfirmAction confirm_key_down(unsigned virtual_key);
+
+// --- paint
+
+// What one paint shows.
+struct ConfirmSnapshot {
+  ConfirmZone hover = ConfirmZone::None;
+  ConfirmZone pressed = ConfirmZone::None;
+  float anim = 1.0f;
+};
+// The window's pointer, and the fade from BAR_CTX (taken under the lock; fully faded in
+// when the context is missing).
+ConfirmSnapshot snapshot_confirm_state(const BarContextCell& cell, const ConfirmPointer& pointer);
+
+// A button is pressed while the pointer is still on it, and hovered while nothing else
+// is pressed.
+bool confirm_zone_pressed(const ConfirmSnapshot& s, ConfirmZone zone);
+bool confirm_zone_hovered(const ConfirmSnapshot& s, ConfirmZone zone);
+
+
+struct ConfirmText {
+  std::string_view text;
+  int font_height = 0;  // as CreateFontW takes it: negative = character height in pixels
+  Rect rect;
+  TextAlign align = TextAlign::Left;
+  Rgb colour;
+};
+// The window's texts in drawing order.
+std::vector<ConfirmText> confirm_texts(const ThemeColors& theme, const ConfirmSnapshot& s);
+
+// Fill, panel, logo, rule and buttons, in painter's order, into a canvas of the
+// window's size.
+void paint_confirm_shapes(Canvas canvas, const ThemeColors& theme, const ConfirmSnapshot& s);
+// The last pass: alpha from the window outline and the fade.
+void finalize_confirm_alpha(Canvas canvas, const ConfirmSnapshot& s);
+
+// --- exit
+
+// Removes the tray icon (when there is a bar) and ends the process with code 0.
+// BAR_CTX is held across the removal only: nothing in it re-enters a window procedure.
+struct ExitSteps {
+  std::function<void(WindowHandle bar)> remove_tray_icon;
+  std::function<void()> end_process;
+};
+void exit_application(const BarContextCell& cell, const ExitSteps& steps);
+
+// --- the platform side (stand-ins elsewhere do nothing)
+
+}  // namespace quillmark

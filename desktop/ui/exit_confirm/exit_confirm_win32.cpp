@@ -1,0 +1,167 @@
+// The exit confirmation window's Win32 shell: creation, messages forwarded to the
+// portable state changes, the layered paint, the end of the process.
+#include "desktop/ui/exit_confirm/exit_confirm_win32.hpp"
+
+#include <algorithm>
+
+#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/exit_confirm/exit_confirm.hpp"
+#include "desktop/ui/kit/popups.hpp"
+#include "desktop/ui/kit/popups_win32.hpp"
+#include "desktop/ui/render/gdi_win32.hpp"
+#include "desktop/ui/kit/window_base_win32.hpp"
+#include "desktop/ui/kit/window_requests.hpp"
+
+namespace quillmark {
+
+namespace {
+
+void act(HWND hwnd, ConfirmAction action) {
+  switch (action) {
+    case ConfirmAction::Nothing: break;
+    case ConfirmAction::Repaint: render_confirm_layered(from_hwnd(hwnd)); break;
+    case ConfirmAction::CaptureAndRepaint:
+      SetCapture(hwnd);
+      render_confirm_layered(from_hwnd(hwnd));
+      break;
+    case ConfirmAction::DragWindow:
+      ReleaseCapture();
+      SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+      break;
+    case ConfirmAction::Close:
+      DestroyWindow(hwnd);
+      return_foreground();
+      break;
+    case ConfirmAction::Exit: exit_application_now();
+  }
+}
+
+ConfirmZone zone_at(HWND hwnd, LPARAM lparam) {
+  const UnitPoint pt = mouse_units(hwnd, lparam);
+  return hit_test_confirm_zone(pt.x, pt.y);
+}
+
+LRESULT confirm_message(ConfirmPointer& pointer, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_CREATE:
+    case WM_PAINT:
+      render_confirm_layered(from_hwnd(hwnd));
+      if (msg == WM_PAINT) ValidateRect(hwnd, nullptr);
+      return 0;
+    case WM_DESTROY:
+      pointer = ConfirmPointer{};
+      if (LockedBarContext* shared = BAR_CTX.get()) {
+        BarLock lock(*shared);
+        lock->confirm_hwnd = 0;
+      }
+      return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_DPICHANGED:
+      apply_suggested_rect(hwnd, lparam);
+      render_confirm_layered(from_hwnd(hwnd));
+      return 0;
+    case WM_SETCURSOR: {
+      UnitPoint pt;
+      const bool on_button = cursor_units(hwnd, pt) && hit_test_confirm_zone(pt.x, pt.y) != ConfirmZone::None;
+      SetCursor(LoadCursorW(nullptr, on_button ? IDC_HAND : IDC_ARROW));
+      return 1;
+    }
+    case WM_KEYDOWN: act(hwnd, confirm_key_down(static_cast<unsigned>(wparam))); return 0;
+    case WM_MOUSEMOVE: {
+      const ConfirmZone zone = zone_at(hwnd, lparam);
+      act(hwnd, confirm_mouse_move(pointer, zone));
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      const ConfirmZone zone = zone_at(hwnd, lparam);
+      act(hwnd, confirm_mouse_down(pointer, zone));
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      const ConfirmZone zone = zone_at(hwnd, lparam);
+      const ConfirmAction action = confirm_mouse_up(pointer, zone);
+      ReleaseCapture();
+      render_confirm_layered(from_hwnd(hwnd));
+      if (action == ConfirmAction::Close || action == ConfirmAction::Exit) act(hwnd, action);
+      return 0;
+    }
+    default: return DefWindowProcW(hwnd, msg, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+void exit_application_now() {
+  exit_application(BAR_CTX, ExitSteps{[](WindowHandle bar) { remove_tray_icon(bar); },
+                                      [] { ExitProcess(0); }});
+  ExitProcess(0);
+}
+
+LRESULT CALLBACK confirm_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
+  return context_wnd_proc<ConfirmPointer, &confirm_message>(hwnd, msg, wparam, lparam);
+}
+
+void open_exit_confirmation_window(WindowHandle owner, ConfirmPointer& pointer) {
+  LockedBarContext* shared = BAR_CTX.get();
+  WindowHandle existing = 0;
+  if (shared) {
+    BarLock lock(*shared);
+    existing = lock->confirm_hwnd;
+  }
+  if (existing != 0) {
+    ShowWindow(to_hwnd(existing), SW_SHOW);
+    take_foreground(to_hwnd(existing));
+    return;
+  }
+
+  // On the bar's monitor, at its scale.
+  const Scale scale = window_scale(to_hwnd(owner));
+  const ScreenPoint at = confirm_window_position(
+      owner != 0 ? monitor_work_area(to_hwnd(owner)) : primary_work_area(), scale);
+  if (shared) {
+    BarLock lock(*shared);
+    lock->confirm_anim = CONFIRM_FADE_START;
+  }
+  pointer = ConfirmPointer{};
+  // The bar thread registers the class at start; registering again is harmless and lets
+  // the window open even where it did not.
+  register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);
+  HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CONFIRM_CLASS_NAME,
+                              to_wide(CONFIRM_TITLE).c_str(), WS_POPUP | WS_VISIBLE, at.x, at.y, scale.px(CONFIRM_WIDTH),
+                              scale.px(CONFIRM_HEIGHT), to_hwnd(owner), nullptr, GetModuleHandleW(nullptr), &pointer);
+  if (hwnd == nullptr) return;
+  if (shared) {
+    BarLock lock(*shared);
+    lock->confirm_hwnd = from_hwnd(hwnd);
+  }
+  // The bar's frames carry the fade.
+  ask(window_requests().frames);
+  render_confirm_layered(from_hwnd(hwnd));
+  ShowWindow(hwnd, SW_SHOW);
+  take_foreground(hwnd);
+}
+
+void render_confirm_layered(WindowHandle handle) {
+  HWND hwnd = to_hwnd(handle);
+  if (hwnd == nullptr) return;
+  const UiAppearanceConfig appearance = get_appearance();
+  const ThemeColors theme = resolve_theme_colors(appearance.mode, appearance.color_theme);
+  const ConfirmPointer* pointer = window_context<ConfirmPointer>(hwnd);
+  const ConfirmSnapshot snap = snapshot_confirm_state(BAR_CTX, pointer ? *pointer : ConfirmPointer{});
+
+  const Scale scale = window_scale(hwnd);
+  LayeredPaint paint(CONFIRM_WIDTH, CONFIRM_HEIGHT, scale);
+  if (Canvas canvas = paint.canvas(); !canvas.empty()) paint_confirm_shapes(canvas, theme, snap);
+  const std::vector<ConfirmText> texts = confirm_texts(theme, snap);
+  paint.draw_texts({create_inter_font(scale.font(-13)), create_inter_font(scale.font(-12))},
+                   [&](HDC dc, std::span<const HFONT> fonts) {
+    for (const ConfirmText& t : texts) {
+      const std::size_t font = t.font_height == -12 ? 1 : 0;
+      if (font < fonts.size()) SelectObject(dc, fonts[font]);
+      draw_text_in_rect(dc, t.text, paint.px(t.rect), t.colour, text_format(t.align));
+    }
+  });
+  paint.present(hwnd, rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), CONFIRM_RADIUS, std::clamp(snap.anim, 0.0f, 1.0f));
+}
+
+}  // namespace quillmark

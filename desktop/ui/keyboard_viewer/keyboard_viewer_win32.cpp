@@ -1,0 +1,214 @@
+#include "desktop/ui/keyboard_viewer/keyboard_viewer_win32.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/keyboard_viewer/keyboard_viewer.hpp"
+#include "desktop/ui/kit/window_base_win32.hpp"
+#include "desktop/ui/kit/window_requests.hpp"
+
+namespace quillmark {
+namespace {
+
+void repaint_bar() { ask(window_requests().repaint_bar); }
+
+// The layout from the shared mirror, the close button from the window's own state.
+KbdView current_view(HWND window) {
+  KbdView view;
+  if (LockedBarContext* shared = BAR_CTX.get()) {
+    BarLock lock(*shared);
+    view.layout = lock->layout;
+  }
+  if (const KbdWindowState* state = window_context<KbdWindowState>(window)) view.close = state->close;
+  return view;
+}
+
+// Hidden, the viewer forgets the pointer: it reopens without a lit close button.
+void hide_viewer(KbdWindowState& state, HWND window) {
+  state.close = KbdCloseState{};
+  ShowWindow(window, SW_HIDE);
+  repaint_bar();
+}
+
+// Shown, never activated: the keyboard stays where the user types.
+void show_viewer(HWND window) {
+  render_keyboard_layered(window);
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+}
+
+std::optional<HWND> create_viewer(HWND bar_window, KbdWindowState& state) {
+  RECT bar{};
+  GetWindowRect(bar_window, &bar);
+  // Under the bar, on its monitor, at its scale.
+  const Scale scale = window_scale(bar_window);
+  const KbdOrigin origin = kbd_viewer_origin(from_win_rect(bar), monitor_work_area(bar_window), scale);
+  static const std::wstring title = to_wide(KBD_WINDOW_TITLE);
+  HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, KBD_VIEWER_CLASS_NAME,
+                                title.c_str(), WS_POPUP, origin.x, origin.y, scale.px(KBD_WIDTH),
+                                scale.px(KBD_HEIGHT),
+                                bar_window, nullptr, GetModuleHandleW(nullptr), &state);
+  if (window == nullptr) return std::nullopt;
+  return window;
+}
+
+LRESULT kbd_handle_message(KbdWindowState& state, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE:
+      render_keyboard_layered(window);
+      return 0;
+    case WM_PAINT:
+      render_keyboard_layered(window);
+      return DefWindowProcW(window, message, wparam, lparam);
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_DPICHANGED:
+      apply_suggested_rect(window, lparam);
+      render_keyboard_layered(window);
+      return 0;
+    case WM_SETCURSOR: {
+      UnitPoint p;
+      const bool close = cursor_units(window, p) && in_kbd_close_zone(p.x, p.y);
+      SetCursor(LoadCursorW(nullptr, close ? IDC_HAND : IDC_ARROW));
+      return 0;
+    }
+    case WM_MOUSEACTIVATE:
+      // A click on the viewer leaves the keyboard with the program the user types in.
+      return MA_NOACTIVATE;
+    case WM_CAPTURECHANGED:
+      state.drag.end(window);
+      return 0;
+    case WM_MOUSEMOVE: {
+      if (state.drag.move(window)) return 0;
+      const auto [x, y] = mouse_units(window, lparam);
+      if (kbd_close_on_mouse_move(state.close, x, y)) render_keyboard_layered(window);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      const auto [x, y] = mouse_units(window, lparam);
+      if (kbd_close_on_button_down(state.close, x, y) == KbdPress::CloseButton) {
+        SetCapture(window);
+        render_keyboard_layered(window);
+      } else {
+        // Drag anywhere, without activating the viewer.
+        state.drag.begin(window);
+      }
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      if (state.drag.end(window)) return 0;
+      const auto [x, y] = mouse_units(window, lparam);
+      const bool click = kbd_close_on_button_up(state.close, x, y);
+      ReleaseCapture();
+      render_keyboard_layered(window);
+      if (click) hide_viewer(state, window);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+void toggle_keyboard_layout_window(HWND bar_window, KbdWindowState& state) {
+  LockedBarContext* shared = BAR_CTX.get();
+  WindowHandle existing = 0;
+  if (shared != nullptr) {
+    BarLock lock(*shared);
+    existing = lock->kbd_hwnd;
+  }
+  if (existing == 0) {
+    if (HWND found = FindWindowW(KBD_VIEWER_CLASS_NAME, nullptr)) {
+      existing = from_hwnd(found);
+      if (shared != nullptr) {
+        BarLock lock(*shared);
+        lock->kbd_hwnd = existing;
+      }
+    }
+  }
+  if (existing != 0) {
+    HWND window = to_hwnd(existing);
+    if (IsWindowVisible(window)) {
+      ShowWindow(window, SW_HIDE);
+    } else {
+      show_viewer(window);
+    }
+    repaint_bar();
+    return;
+  }
+  // No lock is held here: creation sends WM_CREATE, whose paint takes it.
+  const std::optional<HWND> created = create_viewer(bar_window, state);
+  if (!created) return;
+  if (shared != nullptr) {
+    BarLock lock(*shared);
+    lock->kbd_hwnd = from_hwnd(*created);
+  }
+  show_viewer(*created);
+  repaint_bar();
+}
+
+LRESULT CALLBACK kbd_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return context_wnd_proc<KbdWindowState, &kbd_handle_message>(window, message, wparam, lparam);
+}
+
+void render_keyboard_layered(HWND window) {
+  const UiAppearanceConfig appearance = get_appearance();
+  const ThemeColors colours = resolve_theme_colors(appearance.mode, appearance.color_theme);
+  const KbdView view = current_view(window);
+
+  const Scale scale = window_scale(window);
+  LayeredPaint paint(KBD_WIDTH, KBD_HEIGHT, scale);
+  paint_keyboard_viewer(paint.canvas(), colours, view);
+  const std::vector<KbdText> texts = keyboard_viewer_texts(colours, view);
+  const std::vector<KbdCellText> cells = keyboard_viewer_cells(colours, view);
+  // Fonts: the title's, then a label and a glyph font for each cell size.
+  static_assert(KBD_CELL_FONTS.size() == 4);
+  const auto& sizes = KBD_CELL_FONTS;
+  const auto inter = [scale](int px) { return create_inter_font(scale.font(-px)); };
+  const auto odia = [scale](int px) { return create_odia_font(scale.font(-px)); };
+  paint.draw_texts({inter(12), inter(sizes[0].label_px), odia(sizes[0].glyph_px), inter(sizes[1].label_px),
+                    odia(sizes[1].glyph_px), inter(sizes[2].label_px), odia(sizes[2].glyph_px),
+                    inter(sizes[3].label_px), odia(sizes[3].glyph_px)},
+                   [&](HDC dc, std::span<const HFONT> fonts) {
+                     if (fonts.size() != 1 + 2 * sizes.size()) return;
+                     const auto cell_font = [&](std::size_t size, bool glyph) {
+                       return fonts[1 + 2 * size + (glyph ? 1 : 0)];
+                     };
+                     SelectObject(dc, fonts[0]);
+                     for (const KbdText& t : texts)
+                       draw_text_in_rect(dc, t.text, paint.px(t.box), t.colour, text_format(t.align));
+                     for (const KbdCellText& cell : cells) {
+                       const auto width = [&](HFONT font, std::string_view text) {
+                         if (text.empty()) return 0;
+                         SelectObject(dc, font);
+                         return scale.width_to_units(measure_text_width(dc, text));
+                       };
+                       const KbdCellLayout layout = kbd_layout_cell(cell.keycap, [&](std::size_t size, bool glyph) {
+                         if (!glyph) return width(cell_font(size, false), cell.label);
+                         return kbd_glyph_parts_width(width(cell_font(size, true), cell.glyphs),
+                                                      width(cell_font(size, false), cell.latin));
+                       });
+                       SelectObject(dc, cell_font(layout.font, false));
+                       draw_text_in_rect(dc, cell.label, paint.px(layout.label), cell.label_colour, TEXT_LEFT);
+                       // The Latin part ends the glyph box; the Odia part starts it. Both
+                       // left-aligned and not clipped: a vowel sign may reach past its
+                       // base's advance (right alignment and clipping both drop such signs
+                       // in Wine's text output).
+                       if (!cell.latin.empty()) {
+                         const int latin_width = width(cell_font(layout.font, false), cell.latin);
+                         const Rect box = rect(std::max(layout.glyph.right - latin_width, layout.glyph.left),
+                                               layout.glyph.top, layout.glyph.right, layout.glyph.bottom);
+                         draw_text_in_rect(dc, cell.latin, paint.px(box), cell.glyph_colour, TEXT_LEFT | DT_NOCLIP);
+                       }
+                       if (!cell.glyphs.empty()) {
+                         SelectObject(dc, cell_font(layout.font, true));
+                         draw_text_in_rect(dc, cell.glyphs, paint.px(layout.glyph), cell.glyph_colour, TEXT_LEFT | DT_NOCLIP);
+                       }
+                     }
+                   });
+  paint.present(window, KBD_OUTLINE, KBD_RADIUS, KBD_OPACITY);
+}
+
+}  // namespace quillmark

@@ -1,0 +1,21 @@
+// Off Windows there are no native windows. These are the only entry points that parts
+// built everywhere call: no bar is ever created, so there is no earlier instance's bar
+// to find and nothing to repaint, and there is never a settings window to act on.
+#include "desktop/ui/bar/floating_bar.hpp"
+#include "desktop/ui/settings_window/settings_window_control.hpp"
+
+namespace quillmark {
+
+void post_to_bar(WindowHandle, std::uint32_t) {}
+
+void spawn_floating_bar(HookController, std::uint16_t) {}
+
+bool focus_existing_bar_window() { return false; }
+
+bool drag_settings_window() { return false; }
+bool close_settings_window() { return false; }
+bool move_settings_window_by(std::int32_t, std::int32_t) { return false; }
+bool minimize_settings_window() { return false; }
+bool apply_settings_window_frame(std::int32_t, std::int32_t, std::int32_t, bool, float) { return false; }
+
+}  // namespace quillmark

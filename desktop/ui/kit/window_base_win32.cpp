@@ -1,0 +1,153 @@
+#include "desktop/ui/kit/window_base_win32.hpp"
+
+#include "desktop/ui/kit/foreground.hpp"
+
+namespace quillmark {
+
+bool register_window_class(const wchar_t* class_name, WNDPROC proc) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(WNDCLASSEXW);
+  wc.style = 0;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = nullptr;
+  wc.lpszClassName = class_name;
+  return RegisterClassExW(&wc) != 0;
+}
+
+bool cursor_units(HWND hwnd, UnitPoint& out) {
+  POINT pt{};
+  RECT rc{};
+  if (!GetCursorPos(&pt) || !GetWindowRect(hwnd, &rc)) return false;
+  const Scale s = window_scale(hwnd);
+  out = UnitPoint{s.to_units(pt.x - rc.left), s.to_units(pt.y - rc.top)};
+  return true;
+}
+
+namespace {
+
+Rect work_area_of(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (monitor != nullptr && GetMonitorInfoW(monitor, &info)) return from_win_rect(info.rcWork);
+  return Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+BOOL CALLBACK collect_work_area(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  reinterpret_cast<std::vector<Rect>*>(data)->push_back(work_area_of(monitor));
+  return TRUE;
+}
+
+}  // namespace
+
+Rect monitor_work_area(HWND hwnd) { return work_area_of(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST)); }
+
+Rect primary_work_area() { return work_area_of(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)); }
+
+std::vector<Rect> all_work_areas() {
+  std::vector<Rect> areas;
+  EnumDisplayMonitors(nullptr, nullptr, collect_work_area, reinterpret_cast<LPARAM>(&areas));
+  return areas;
+}
+
+void apply_suggested_rect(HWND hwnd, LPARAM lparam) {
+  const RECT* r = reinterpret_cast<const RECT*>(lparam);
+  if (r == nullptr) return;
+  SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace quillmark
+
+namespace quillmark {
+
+namespace {
+
+// The user's window to return the keyboard to; bar thread only, like every window.
+HWND user_window = nullptr;
+
+}  // namespace
+
+bool is_own_window(HWND window) {
+  DWORD pid = 0;
+  if (window != nullptr) GetWindowThreadProcessId(window, &pid);
+  return pid != 0 && pid == GetCurrentProcessId();
+}
+
+void note_foreground() {
+  HWND fg = GetForegroundWindow();
+  user_window = to_hwnd(remember_user_window(from_hwnd(user_window), from_hwnd(fg), is_own_window(fg)));
+}
+
+void take_foreground(HWND ours) {
+  note_foreground();
+  SetForegroundWindow(ours);
+}
+
+void return_foreground() {
+  HWND fg = GetForegroundWindow();
+  const WindowHandle back = foreground_to_return(from_hwnd(user_window), user_window && IsWindow(user_window) &&
+                                                                              IsWindowVisible(user_window),
+                                                 from_hwnd(fg), is_own_window(fg));
+  if (back != 0) SetForegroundWindow(to_hwnd(back));
+}
+
+MenuForeground::MenuForeground(HWND owner)
+    : owner_(owner), before_(GetForegroundWindow()), owner_style_(GetWindowLongPtrW(owner, GWL_EXSTYLE)) {
+  note_foreground();
+  // A non-activating owner (the bar) could not hold the menu's keyboard: it may be
+  // activated for as long as the menu is open.
+  if (owner_style_ & WS_EX_NOACTIVATE) SetWindowLongPtrW(owner_, GWL_EXSTYLE, owner_style_ & ~WS_EX_NOACTIVATE);
+  // Allowed right after the click that opened the menu: the click was our input.
+  SetForegroundWindow(owner_);
+}
+
+void MenuForeground::menu_closed() const { PostMessageW(owner_, WM_NULL, 0, 0); }
+
+MenuForeground::~MenuForeground() {
+  if (owner_style_ & WS_EX_NOACTIVATE) SetWindowLongPtrW(owner_, GWL_EXSTYLE, owner_style_);
+  if (return_foreground_after_menu(from_hwnd(before_), from_hwnd(owner_), from_hwnd(GetForegroundWindow())) &&
+      IsWindow(before_))
+    SetForegroundWindow(before_);
+}
+
+namespace {
+
+// Where the pointer was when the message being handled was sent: by the time a
+// quick drag is handled the pointer may be far on.
+POINT message_pointer() {
+  const DWORD pos = GetMessagePos();
+  return POINT{static_cast<std::int16_t>(LOWORD(pos)), static_cast<std::int16_t>(HIWORD(pos))};
+}
+
+}  // namespace
+
+void NoActivateDrag::begin(HWND window) {
+  const POINT p = message_pointer();
+  RECT r{};
+  if (!GetWindowRect(window, &r)) return;
+  drag_ = start_window_drag(p.x, p.y, from_win_rect(r));
+  active_ = true;
+  SetCapture(window);
+}
+
+bool NoActivateDrag::move(HWND window) {
+  if (!active_) return false;
+  const POINT p = message_pointer();
+  RECT r{};
+  if (!GetWindowRect(window, &r)) return true;
+  const Rect to = window_drag_rect(drag_, p.x, p.y, r.right - r.left, r.bottom - r.top, work_area_of(MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST)));
+  if (to.left != r.left || to.top != r.top)
+    SetWindowPos(window, nullptr, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return true;
+}
+
+bool NoActivateDrag::end(HWND window) {
+  if (!active_) return false;
+  active_ = false;
+  if (GetCapture() == window) ReleaseCapture();
+  return true;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,158 @@
+#include "desktop/ui/kit/window_set_win32.hpp"
+
+#include <shellapi.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "desktop/settings/appearance.hpp"
+#include "desktop/ui/bar/bar_state.hpp"
+#include "desktop/ui/exit_confirm/exit_confirm.hpp"
+#include "desktop/ui/exit_confirm/exit_confirm_win32.hpp"
+#include "desktop/ui/bar/floating_bar.hpp"
+#include "desktop/ui/bar/floating_bar_win32.hpp"
+#include "desktop/ui/kit/interactive_desktop.hpp"
+#include "desktop/ui/keyboard_viewer/keyboard_viewer_win32.hpp"
+#include "desktop/ui/settings_window/settings_window_win32.hpp"
+#include "desktop/ui/kit/window_base_win32.hpp"
+#include "desktop/ui/kit/window_requests.hpp"
+#include "hook/win32_hook.hpp"
+
+namespace quillmark {
+
+namespace {
+
+// How long spawn_floating_bar waits for the bar window before it returns.
+constexpr auto BAR_READY_WAIT = std::chrono::seconds(10);
+
+std::vector<std::string> command_line_args() {
+  std::vector<std::string> args;
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (argv == nullptr) return args;
+  for (int i = 0; i < count; ++i) args.push_back(from_wide(argv[i]));
+  LocalFree(argv);
+  return args;
+}
+
+void register_window_classes() {
+  register_window_class(BAR_CLASS_NAME, wnd_proc);
+  register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);
+  register_window_class(KBD_VIEWER_CLASS_NAME, kbd_wnd_proc);
+  register_window_class(SETTINGS_WINDOW_CLASS_NAME, settings_wnd_proc);
+}
+
+// Each window's own state, kept here for as long as the bar thread runs and handed to
+// the window's procedure when the window is created.
+struct WindowStates {
+  BarWindowState bar;
+  ConfirmPointer confirm;
+  KbdWindowState viewer;
+  SettingsWindowState settings = make_settings_window_state();
+};
+
+WindowStates& window_states() {
+  static WindowStates states;  // bar thread only
+  return states;
+}
+
+// Every window's requests of the others, answered by the window that can.
+WindowRequests requests_of_windows() {
+  WindowRequests asks;
+  const auto bar = [] { return to_hwnd(copy_window_handles(BAR_CTX).bar); };
+  asks.open_bar = [bar] {
+    if (HWND b = bar()) trigger_open_animation(b);
+  };
+  asks.repaint_bar = [bar] {
+    if (HWND b = bar()) render_layered_bar(b);
+  };
+  asks.frames = [bar] {
+    if (HWND b = bar()) PostMessageW(b, WM_APP_ANIMATE, 0, 0);
+  };
+  asks.open_settings = [](WindowHandle owner) {
+    open_native_settings_window(to_hwnd(owner), window_states().settings);
+  };
+  asks.toggle_viewer = [bar] { toggle_keyboard_layout_window(bar(), window_states().viewer); };
+  asks.confirm_exit = [] {
+    open_exit_confirmation_window(copy_window_handles(BAR_CTX).bar, window_states().confirm);
+  };
+  asks.exit_now = [] { exit_application_now(); };
+  asks.repaint_confirm = [](WindowHandle w) { render_confirm_layered(w); };
+  asks.repaint_viewer = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
+  asks.repaint_settings = [](WindowHandle w) { render_settings_layered(to_hwnd(w)); };
+  return asks;
+}
+
+}  // namespace
+
+void run_window_set(HookController hook, std::uint16_t ui_port, const std::function<void()>& window_ready) {
+  attach_thread_to_interactive_desktop();
+  register_embedded_inter_font();
+  const TypingConfig config = hook.get_config().value_or(TypingConfig{});
+  const float idle_opacity = compute_target_opacity(false);
+  BAR_CTX.fill(make_bar_context(std::move(hook), ui_port, config, idle_opacity));
+
+  register_window_classes();
+  set_window_requests(requests_of_windows());
+  HWND bar = create_floating_bar(window_states().bar);
+  if (bar == nullptr) return;
+  if (window_ready) window_ready();
+
+  if (wants_open_settings(command_line_args())) open_native_settings_window(bar, window_states().settings);
+  run_bar_message_loop();
+}
+
+void spawn_floating_bar(HookController hook, std::uint16_t ui_port) {
+  struct Signal {
+    std::promise<void> promise;
+    std::atomic<bool> sent{false};
+    void send() {
+      if (!sent.exchange(true)) promise.set_value();
+    }
+  };
+  auto signal = std::make_shared<Signal>();
+  std::future<void> ready = signal->promise.get_future();
+  try {
+    std::thread([hook = std::move(hook), ui_port, signal]() mutable {
+      set_current_thread_name(BAR_THREAD_NAME);
+      std::error_code ec;
+      std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+      run_guarded([&] { run_window_set(std::move(hook), ui_port, [&] { signal->send(); }); }, temp);
+      signal->send();
+    }).detach();
+  } catch (const std::system_error&) {
+    return;
+  }
+  ready.wait_for(BAR_READY_WAIT);
+}
+
+bool focus_existing_bar_window() {
+  bool found = false;
+  try {
+    std::thread([&found] {
+      attach_thread_to_interactive_desktop();
+      HWND bar = FindWindowW(BAR_CLASS_NAME, nullptr);
+      if (bar == nullptr) return;
+      // The bar shows itself without taking the keyboard; a settings window it opens
+      // may come to the front, as this start was the user's own doing.
+      DWORD pid = 0;
+      if (GetWindowThreadProcessId(bar, &pid) != 0 && pid != 0) AllowSetForegroundWindow(pid);
+      PostMessageW(bar, WM_APP_OPEN_BAR, 0, 0);
+      if (wants_open_settings(command_line_args())) PostMessageW(bar, WM_APP_OPEN_SETTINGS, 0, 0);
+      found = true;
+    }).join();
+  } catch (...) {
+    return false;  // the probe could not run: nothing was found
+  }
+  return found;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,295 @@
+#include "desktop/ui/settings_window/settings_actions.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/converter.hpp"
+#include "core/text.hpp"
+#include "desktop/document/docx_convert.hpp"
+#include "desktop/document/file_io.hpp"
+#include "desktop/fonts/font_apply.hpp"
+#include "desktop/fonts/font_catalog.hpp"
+#include "desktop/settings/appearance.hpp"
+
+namespace quillmark {
+
+namespace {
+
+using Kind = SettingsZone::Kind;
+
+}  // namespace
+
+std::optional<UiAppearanceConfig> appearance_after_settings_click(SettingsZone zone, int x,
+                                                                  UiAppearanceConfig current) {
+  switch (zone.kind) {
+    case Kind::BtnQuickTheme: current.mode = ascii_iequals(current.mode, "light") ? "dark" : "light"; break;
+    case Kind::BtnModeDark: current.mode = "dark"; break;
+    case Kind::BtnModeLight: current.mode = "light"; break;
+    case Kind::Swatch:
+      if (zone.index >= THEME_SWATCHES.size()) return std::nullopt;
+      current.color_theme = std::string(THEME_SWATCHES[zone.index].key);
+      break;
+    case Kind::ChkTransparent: current.transparent = !current.transparent; break;
+    case Kind::BtnOpacityDown: current.opacity_percent = opacity_after_step_down(current.opacity_percent); break;
+    case Kind::BtnOpacityBar: current.opacity_percent = opacity_at_slider_x(x); break;
+    case Kind::BtnOpacityUp: current.opacity_percent = opacity_after_step_up(current.opacity_percent); break;
+    case Kind::ChkOpaqueHover: current.opaque_on_hover = !current.opaque_on_hover; break;
+    default: return std::nullopt;
+  }
+  return current;
+}
+
+// --- converter
+
+const std::string& akruti_sample_text() {
+  static const std::string text = [] {
+    static constexpr unsigned char bytes[] = {0x43, 0xFB, 0xA4, 0xF9, 0x4D, 0xFB, 0xFB, 0x66, 0xF2,
+                                              0x20, 0x5F, 0x65, 0xF2, 0x62, 0xFB, 0x68, 0xFB, 0x20,
+                                              0x49, 0x20, 0x4B, 0xF5, 0x5F, 0xEA, 0xA5, 0x55, 0x65};
+    std::string s;
+    for (unsigned char b : bytes) append_utf8(s, cp1252_char_for_byte(b));
+    return s;
+  }();
+  return text;
+}
+
+std::string reconvert(ConverterState& conv) {
+  ConversionResult r = convert_batch(conv.input, conv.source, conv.target);
+  conv.output = std::move(r.output);
+  // The name without its parenthesis, so that the line fits beside the samples.
+  const std::string_view name = encoding_short_name(conv.target);
+  return describe_unrepresentable(r, name.substr(0, name.find(" (")), 8);
+}
+
+namespace {
+
+// A conversion's own warning stands in the feedback line in place of the action's.
+void reconvert_and_say(ConverterState& conv, std::string_view done) {
+  std::string warning = reconvert(conv);
+  conv.feedback = warning.empty() ? std::string(done) : std::move(warning);
+}
+
+}  // namespace
+
+bool apply_converter_click(ConverterState& conv, SettingsZone zone, const std::optional<std::string>& clipboard_text) {
+  switch (zone.kind) {
+    case Kind::BtnConvSource:
+      conv.source = cycle_encoding(conv.source);
+      reconvert_and_say(conv, {});
+      return true;
+    case Kind::BtnConvTarget:
+      conv.target = cycle_encoding(conv.target);
+      reconvert_and_say(conv, {});
+      return true;
+    case Kind::BtnConvSwap:
+      std::swap(conv.source, conv.target);
+      conv.input = conv.output;
+      reconvert_and_say(conv, FEEDBACK_SWAPPED);
+      return true;
+    case Kind::BtnConvPaste:
+      if (!clipboard_text) return true;
+      conv.input = *clipboard_text;
+      reconvert_and_say(conv, FEEDBACK_PASTED);
+      return true;
+    case Kind::BtnSampleAkruti:
+      conv.source = FontEncoding::Akruti99;
+      conv.target = FontEncoding::Unicode;
+      conv.input = akruti_sample_text();
+      reconvert_and_say(conv, FEEDBACK_SAMPLE_AKRUTI);
+      return true;
+    case Kind::BtnSampleUnicode:
+      conv.source = FontEncoding::Unicode;
+      conv.target = FontEncoding::Akruti99;
+      conv.input = UNICODE_SAMPLE_TEXT;
+      reconvert_and_say(conv, FEEDBACK_SAMPLE_UNICODE);
+      return true;
+    default: return false;
+  }
+}
+
+void converter_copy_done(ConverterState& conv, ClipboardWrite result) {
+  switch (result) {
+    case ClipboardWrite::Copied: conv.feedback = FEEDBACK_COPIED; break;
+    case ClipboardWrite::Busy: conv.feedback = FEEDBACK_COPY_BUSY; break;
+    case ClipboardWrite::Failed: conv.feedback = FEEDBACK_COPY_FAILED; break;
+  }
+}
+
+// --- clipboard
+
+std::string clipboard_units_to_text(const char16_t* units, std::size_t available) {
+  if (!units) return {};
+  const std::size_t limit = std::min(available, CLIPBOARD_MAX_UNITS);
+  std::size_t n = 0;
+  while (n < limit && units[n] != 0) ++n;
+  return from_utf16(std::u16string_view(units, n));
+}
+
+std::u16string clipboard_block_for_text(std::string_view text) {
+  std::u16string block = to_utf16(text);
+  block.push_back(0);
+  return block;
+}
+
+// --- clicks
+
+SettingsZone settings_zone_under(const SettingsWindowState& state, int x, int y) {
+  return hit_test_settings_zone(state.tab, x, y);
+}
+
+bool settings_button_down(SettingsWindowState& state, int x, int y) {
+  const SettingsZone zone = hit_test_settings_zone(state.tab, x, y);
+  state.pressed = zone;
+  if (zone == SettingsZone::None) return false;
+  state.hover = zone;
+  return true;
+}
+
+bool settings_pointer_moved(SettingsWindowState& state, int x, int y) {
+  const SettingsZone zone = hit_test_settings_zone(state.tab, x, y);
+  if (zone == state.hover) return false;
+  state.hover = zone;
+  return true;
+}
+
+SettingsRelease settings_button_up(SettingsWindowState& state, LockedBarContext* shared, int x, int y) {
+  const SettingsZone zone = hit_test_settings_zone(state.tab, x, y);
+  SettingsRelease release;
+  release.zone = (state.pressed != SettingsZone::None && state.pressed == zone) ? zone : SettingsZone::None;
+  if (shared) release.bar = BarLock(*shared)->hwnd;
+  state.pressed = SettingsZone::None;
+  state.hover = zone;
+  return release;
+}
+
+namespace {
+
+void repaint_bar(const SettingsPlatform& platform, WindowHandle bar) {
+  if (bar != 0 && platform.repaint_bar) platform.repaint_bar(bar);
+}
+
+// Shows a list popup at the current value of one configuration field and applies the
+// pick through the controller; the windows' mirrors follow on the next tick, which also
+// repaints an open viewer. False when the popup was dismissed.
+template <typename T>
+bool choose_config_value(LockedBarContext& shared, const std::function<std::optional<T>(T, const Rect&)>& popup,
+                         T TypingConfig::*field, SettingsZone row) {
+  T current;
+  {
+    BarLock lock(shared);
+    const auto config = lock->hook.get_config();
+    if (!config) return false;
+    current = (*config).*field;
+  }
+  const std::optional<T> chosen = popup(current, settings_zone_rect(row));
+  if (!chosen) return false;
+  (void)change_config(&shared, [&](TypingConfig& c) { c.*field = *chosen; });
+  return true;
+}
+
+}  // namespace
+
+std::string converted_document_name(const std::string& path, FontEncoding target) {
+  std::string name = file_name_of(path);
+  if (name.size() > 5 && ascii_iequals(std::string_view(name).substr(name.size() - 5), ".docx"))
+    name.resize(name.size() - 5);
+  return name + "-" + std::string(font_encoding_json_name(target)) + ".docx";
+}
+
+namespace {
+
+// The converter's encodings, the system's dialogs, a progress line, then the report (or
+// what went wrong) in the feedback line. The encodings are copied before the dialogs,
+// whose message loops may run this window's procedure again.
+void convert_document_click(ConverterState& conv, const SettingsPlatform& platform) {
+  if (!platform.choose_document_to_open || !platform.choose_document_to_save) return;
+  DocumentOptions options;
+  options.source = conv.source;
+  options.target = conv.target;
+  const auto in = platform.choose_document_to_open();
+  if (!in) return;
+  const auto out = platform.choose_document_to_save(converted_document_name(*in, options.target));
+  if (!out) return;
+  options.target_font = document_font_for(options.target, get_font_catalog(false).all_fonts);
+  conv.feedback = "Converting " + file_name_of(*in) + "\u2026";
+  if (platform.repaint) platform.repaint();
+  auto report = convert_document_file(*in, *out, options);
+  conv.feedback = report ? "\u2713 " + document_report_summary(*report) : "\u2717 " + report.error();
+}
+
+}  // namespace
+
+bool perform_settings_action(SettingsWindowState& state, LockedBarContext* shared, SettingsZone zone, int x,
+                             WindowHandle bar, const SettingsPlatform& platform) {
+  switch (zone.kind) {
+    case Kind::None: return true;
+    case Kind::TabTyping:
+    case Kind::TabAppearance:
+    case Kind::TabConverter:
+    case Kind::TabInfo:
+      state.tab = static_cast<std::size_t>(zone.kind) - static_cast<std::size_t>(Kind::TabTyping);
+      return true;
+    case Kind::BtnToggleHook:
+      if (shared) {
+        BarLock lock(*shared);
+        (void)lock->hook.toggle_enabled();
+      }
+      repaint_bar(platform, bar);
+      return true;
+    case Kind::BtnMinimize:
+      if (platform.minimize) platform.minimize();
+      return false;
+    case Kind::BtnClose:
+      if (platform.hide) platform.hide();
+      return false;
+    case Kind::CmbLayout:
+      if (!shared || !platform.show_layout_popup) return true;
+      if (choose_config_value(*shared, platform.show_layout_popup, &TypingConfig::layout, zone))
+        repaint_bar(platform, bar);
+      return true;
+    case Kind::CmbEncoding:
+    case Kind::CmbSystemFont:
+      if (!shared || !platform.show_encoding_popup) return true;
+      if (choose_config_value(*shared, platform.show_encoding_popup, &TypingConfig::encoding, zone))
+        repaint_bar(platform, bar);
+      return true;
+    case Kind::BtnRescanFonts: (void)get_font_catalog(true); return true;
+    case Kind::ChkAutoApplyFont: set_auto_apply_to_apps(!get_font_catalog(false).auto_apply_to_apps); return true;
+    case Kind::ChkOdiaNumerals:
+      (void)change_config(shared, [](TypingConfig& c) { c.odia_numerals = !c.odia_numerals; });
+      return true;
+    case Kind::BtnOpenKbdViewer:
+      if (bar != 0 && platform.toggle_keyboard_viewer) platform.toggle_keyboard_viewer(bar);
+      return true;
+    case Kind::BtnQuickTheme:
+    case Kind::BtnModeDark:
+    case Kind::BtnModeLight:
+    case Kind::Swatch:
+    case Kind::ChkTransparent:
+    case Kind::BtnOpacityDown:
+    case Kind::BtnOpacityBar:
+    case Kind::BtnOpacityUp:
+    case Kind::ChkOpaqueHover:
+      // Every open window repaints on being told, this one included: no lock here.
+      if (auto changed = appearance_after_settings_click(zone, x, get_appearance()))
+        (void)save_and_set_appearance(std::move(*changed), AppearanceSave::Soon);
+      return true;
+    case Kind::BtnConvPaste:
+      apply_converter_click(state.converter, zone,
+                            platform.read_clipboard ? platform.read_clipboard() : std::nullopt);
+      return true;
+    case Kind::BtnConvCopy:
+      if (state.converter.output.empty() || !platform.write_clipboard) return true;
+      converter_copy_done(state.converter, platform.write_clipboard(state.converter.output));
+      return true;
+    case Kind::BtnConvSource:
+    case Kind::BtnConvTarget:
+    case Kind::BtnConvSwap:
+    case Kind::BtnSampleAkruti:
+    case Kind::BtnSampleUnicode: apply_converter_click(state.converter, zone, std::nullopt); return true;
+    case Kind::BtnConvDocument: convert_document_click(state.converter, platform); return true;
+  }
+  return true;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,106 @@
+#pragma once
+// What the native settings window shows, apart from the platform: the view gathered
+// for one paint, the scene of shapes and texts built from it, and the pixel work. The
+// Win32 shell (settings_window_win32.hpp) draws the texts that the scene lists. Its
+// zones are in settings_zones.hpp, what a click does in settings_actions.hpp.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/encoding.hpp"
+#include "desktop/settings/appearance_config.hpp"
+#include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/text_align.hpp"
+#include "desktop/ui/settings_window/settings_window_state.hpp"
+#include "desktop/ui/settings_window/settings_zones.hpp"
+
+namespace quillmark {
+
+inline constexpr std::string_view CONVERT_DOCUMENT_LABEL = "Convert a Word file\u2026";
+
+// What one paint shows, gathered before drawing.
+struct SettingsView {
+  UiAppearanceConfig appearance;
+  ThemeColors colors;
+  bool light = false;
+  std::size_t tab = 0;
+  SettingsZone hover;
+  SettingsZone pressed;
+  bool enabled = false;
+  InputLayout layout = InputLayout::Phonetic;
+  FontEncoding encoding = FontEncoding::Unicode;
+  bool odia_numerals = false;
+  FontEncoding conv_source = FontEncoding::Unicode;
+  FontEncoding conv_target = FontEncoding::Akruti99;
+  std::string conv_input;
+  std::string conv_output;
+  std::string conv_feedback;
+  std::string active_font;
+  std::size_t unicode_font_count = 0;
+  std::size_t legacy_font_count = 0;
+  bool auto_apply_to_apps = false;
+  std::string last_target_app;
+};
+
+// The appearance, the window's own state, then the context under its lock (defaults
+// without one), then the fonts; no lock is held when it returns.
+SettingsView gather_settings_view(const SettingsWindowState& state, LockedBarContext* shared);
+
+enum class SettingsFont : std::uint8_t { Inter11, Inter10, Odia13 };
+
+// Right sets the footer's version at the window's right edge; Wrapped breaks a converter
+// text into lines within its panel.
+struct SettingsText {
+  std::string text;
+  ZoneRect rect;
+  Rgb colour;
+  SettingsFont font = SettingsFont::Inter11;
+  TextAlign align = TextAlign::Left;
+  // Drawn on from where the text before it ends (left-aligned texts only): a line whose
+  // parts need different fonts, such as Latin followed by Odia digits.
+  bool continues = false;
+  friend bool operator==(const SettingsText&, const SettingsText&) = default;
+};
+
+// The font for a converter text: the Odia font when it holds Odia letters, Inter for
+// anything else (legacy glyph codes are Latin-1 letters, which the Odia face may lack).
+SettingsFont converter_text_font(std::string_view text);
+
+// Glyphs the header and rows show that the Inter file lacks (▾ ◐ ─ ✕ ⇄): drawn as
+// shapes, coverage over the unit square of a 10-pixel box.
+float caret_down_coverage(float u, float v);
+float half_circle_coverage(float u, float v);
+float minimise_bar_coverage(float u, float v);
+float close_cross_coverage(float u, float v);
+float swap_arrows_coverage(float u, float v);
+
+struct SettingsShape {
+  enum class Kind : std::uint8_t { RoundRect, Dot, Logo, Wordmark, Glyph };
+  Kind kind = Kind::RoundRect;
+  CoverageSampler glyph = nullptr;  // Glyph
+  ZoneRect rect;               // RoundRect, Logo, Wordmark, Glyph
+  float radius = 0.0f;         // RoundRect corner, Dot radius
+  Rgb fill;                    // also the colour of a dot, a glyph, the wordmark, the logo's hexagon
+  std::optional<Rgb> border;   // RoundRect outline; the logo's pencil colour
+  float cx = 0.0f;             // Dot centre
+  float cy = 0.0f;
+  friend bool operator==(const SettingsShape&, const SettingsShape&) = default;
+};
+
+// The whole window: the canvas fill, shapes in painter's order, then the texts drawn
+// over them.
+struct SettingsScene {
+  Rgb background;
+  std::vector<SettingsShape> shapes;
+  std::vector<SettingsText> texts;
+};
+SettingsScene build_settings_scene(const SettingsView& view);
+
+// The pixel work of one paint: the fill and the shapes (the texts are the platform's).
+// The final alpha pass comes after the texts.
+void paint_settings_scene(Canvas canvas, const SettingsScene& scene);
+
+}  // namespace quillmark

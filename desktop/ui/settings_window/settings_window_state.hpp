@@ -1,0 +1,43 @@
+#pragma once
+// The native settings window's own state: the tab shown, the zones under the pointer
+// and pressed, and the converter tab's texts. The window set keeps it and hands it to
+// the window's procedure at creation; only the bar thread, which runs that window,
+// reads or writes it, so it needs no lock.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/converter.hpp"
+#include "core/encoding.hpp"
+#include "desktop/ui/settings_window/settings_zone.hpp"
+
+namespace quillmark {
+
+// The converter's first text, and the encodings it starts between.
+inline constexpr std::string_view CONVERTER_SAMPLE_TEXT = "ମୁଁ ଆଜି କଣ ଖାଇବି? ଓଡ଼ିଆ ଭାଷା ଓ ସାହିତ୍ୟ";
+
+struct ConverterState {
+  FontEncoding source = FontEncoding::Unicode;
+  FontEncoding target = FontEncoding::Akruti99;
+  std::string input{CONVERTER_SAMPLE_TEXT};
+  std::string output;
+  std::string feedback;
+};
+
+struct SettingsWindowState {
+  std::size_t tab = 0;
+  SettingsZone hover{};
+  SettingsZone pressed{};
+  ConverterState converter;
+};
+
+// The state as the window first shows it: the first tab, nothing hovered or pressed,
+// and the converter's output for its sample text.
+inline SettingsWindowState make_settings_window_state() {
+  SettingsWindowState state;
+  ConverterState& c = state.converter;
+  c.output = convert_batch(c.input, c.source, c.target).output;
+  return state;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,248 @@
+#include "desktop/ui/settings_window/settings_window_win32.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include <commdlg.h>
+
+#include "core/text.hpp"
+#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/popups.hpp"
+#include "desktop/ui/kit/popups_win32.hpp"
+#include "desktop/ui/render/gdi_win32.hpp"
+#include "desktop/ui/settings_window/settings_actions.hpp"
+#include "desktop/ui/settings_window/settings_scene.hpp"
+#include "desktop/ui/settings_window/settings_zones.hpp"
+#include "desktop/ui/kit/window_base_win32.hpp"
+#include "desktop/ui/kit/window_requests.hpp"
+
+namespace quillmark {
+
+namespace {
+
+// Hidden, the window gives the keyboard back to the program the user came from.
+void hide_settings_window(HWND window) {
+  ShowWindow(window, SW_HIDE);
+  return_foreground();
+}
+
+struct ClipboardOpen {
+  bool open;
+  explicit ClipboardOpen(HWND window) : open(OpenClipboard(window) != 0) {}
+  ~ClipboardOpen() {
+    if (open) CloseClipboard();
+  }
+};
+
+// The system's file dialog for Word documents; none when cancelled. The path comes back
+// as UTF-8.
+std::optional<std::string> document_dialog(HWND window, bool save, const std::string& suggested) {
+  std::wstring file(32768, L'\0');
+  const std::u16string name = to_utf16(suggested);
+  std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(name.size(), 32000)),
+            file.begin());
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = window;
+  ofn.lpstrFilter = L"Word documents (*.docx)\0*.docx\0All files (*.*)\0*.*\0";
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrDefExt = L"docx";
+  ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+  if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return std::nullopt;
+  return from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(file.c_str())));
+}
+
+SettingsPlatform win32_platform(HWND window) {
+  SettingsPlatform p;
+  p.show_layout_popup = [window](InputLayout current, const Rect& row) {
+    return show_layout_popup(from_hwnd(window), current, menu_anchor_below(row));
+  };
+  p.show_encoding_popup = [window](FontEncoding current, const Rect& row) {
+    return show_encoding_popup(from_hwnd(window), current, menu_anchor_below(row));
+  };
+  p.read_clipboard = [window] { return read_clipboard_text(window); };
+  p.write_clipboard = [window](const std::string& text) { return write_clipboard_text(window, text); };
+  p.minimize = [window] {
+    ShowWindow(window, SW_MINIMIZE);
+    return_foreground();
+  };
+  p.hide = [window] { hide_settings_window(window); };
+  p.toggle_keyboard_viewer = [](WindowHandle) { ask(window_requests().toggle_viewer); };
+  p.repaint_bar = [](WindowHandle) { ask(window_requests().repaint_bar); };
+  p.choose_document_to_open = [window] { return document_dialog(window, false, {}); };
+  p.choose_document_to_save = [window](const std::string& name) { return document_dialog(window, true, name); };
+  p.repaint = [window] { render_settings_layered(window); };
+  return p;
+}
+
+LRESULT handle_settings_message(SettingsWindowState& state, HWND window, UINT message, WPARAM wparam,
+                                LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE: render_settings_layered(window); return 0;
+    case WM_PAINT: render_settings_layered(window); return DefWindowProcW(window, message, wparam, lparam);
+    case WM_ERASEBKGND: return 1;
+    case WM_CLOSE: hide_settings_window(window); return 0;
+    case WM_KEYDOWN:
+      if (wparam == VK_ESCAPE) hide_settings_window(window);
+      return 0;
+    case WM_CONTEXTMENU:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: return 0;
+    case WM_DPICHANGED:
+      apply_suggested_rect(window, lparam);
+      render_settings_layered(window);
+      return 0;
+    case WM_SETCURSOR: {
+      UnitPoint pt;
+      const SettingsZone zone = cursor_units(window, pt) ? settings_zone_under(state, pt.x, pt.y) : SettingsZone::None;
+      SetCursor(LoadCursorW(nullptr, zone == SettingsZone::None ? IDC_ARROW : IDC_HAND));
+      return 1;
+    }
+    case WM_MOUSEMOVE: {
+      const UnitPoint pt = mouse_units(window, lparam);
+      if (settings_pointer_moved(state, pt.x, pt.y)) render_settings_layered(window);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      if (const UnitPoint pt = mouse_units(window, lparam); settings_button_down(state, pt.x, pt.y)) {
+        SetCapture(window);
+        render_settings_layered(window);
+      } else {
+        // Empty space: the platform drags the window.
+        ReleaseCapture();
+        SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+      }
+      return 0;
+    case WM_LBUTTONUP: {
+      const auto [x, y] = mouse_units(window, lparam);
+      const SettingsRelease release = settings_button_up(state, BAR_CTX.get(), x, y);
+      ReleaseCapture();
+      if (perform_settings_action(state, BAR_CTX.get(), release.zone, x, release.bar, win32_platform(window)))
+        render_settings_layered(window);
+      return 0;
+    }
+    default: return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+LRESULT CALLBACK settings_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return context_wnd_proc<SettingsWindowState, &handle_settings_message>(window, message, wparam, lparam);
+}
+
+void render_settings_layered(HWND window) {
+  const SettingsWindowState* state = window != nullptr ? window_context<SettingsWindowState>(window) : nullptr;
+  if (state == nullptr) return;
+  const SettingsScene scene = build_settings_scene(gather_settings_view(*state, BAR_CTX.get()));
+  const Scale scale = window_scale(window);
+  LayeredPaint paint(SETTINGS_WIDTH, SETTINGS_HEIGHT, scale);
+  paint_settings_scene(paint.canvas(), scene);
+  // The fonts in the order of SettingsFont.
+  paint.draw_texts({create_inter_font(scale.font(-11)), create_inter_font(scale.font(-10)),
+                    create_odia_font(scale.font(-13))},
+                   [&](HDC dc, std::span<const HFONT> fonts) {
+                     int run_end = 0;  // where the last left-aligned text ended
+                     for (std::size_t n = 0; n < scene.texts.size(); ++n) {
+                       const SettingsText& t = scene.texts[n];
+                       const std::size_t i = static_cast<std::size_t>(t.font);
+                       if (i < fonts.size()) SelectObject(dc, fonts[i]);
+                       Rect r = paint.px(t.rect);
+                       if (t.continues) r.left = std::min(run_end, r.right);
+                       draw_text_in_rect(dc, t.text, r, t.colour, text_format(t.align));
+                       if (n + 1 < scene.texts.size() && scene.texts[n + 1].continues)
+                         run_end = r.left + measure_text_width(dc, t.text);
+                     }
+                   });
+  paint.present(window, rect(0, 0, SETTINGS_WIDTH, SETTINGS_HEIGHT), SETTINGS_RADIUS, 1.0f);
+}
+
+void open_native_settings_window(HWND owner, SettingsWindowState& state) {
+  LockedBarContext* shared = BAR_CTX.get();
+  HWND window = nullptr;
+  if (shared) {
+    BarLock lock(*shared);
+    window = to_hwnd(lock->settings_hwnd);
+  }
+  if (window == nullptr) {
+    // Only this process's: the window's state is a pointer into this process.
+    window = FindWindowW(SETTINGS_WINDOW_CLASS_NAME, nullptr);
+    if (!is_own_window(window)) window = nullptr;
+    if (window != nullptr && shared) {
+      BarLock lock(*shared);
+      lock->settings_hwnd = from_hwnd(window);
+    }
+  }
+  // Centred on the bar's monitor, at the scale the window has (or, not made yet, the
+  // bar's).
+  const Scale scale = window_scale(window != nullptr ? window : owner);
+  const WindowOrigin at =
+      settings_window_origin(owner != nullptr ? monitor_work_area(owner) : primary_work_area(), scale);
+
+  if (window != nullptr) {
+    render_settings_layered(window);
+    if (!IsWindowVisible(window))
+      SetWindowPos(window, HWND_TOPMOST, at.x, at.y, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT),
+                   SWP_SHOWWINDOW);
+    ShowWindow(window, SW_RESTORE);
+    ShowWindow(window, SW_SHOW);
+    take_foreground(window);
+    return;
+  }
+
+  const std::wstring title = to_wide(SETTINGS_WINDOW_TITLE);
+  window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST, SETTINGS_WINDOW_CLASS_NAME, title.c_str(),
+                           WS_POPUP | WS_VISIBLE, at.x, at.y, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT), owner, nullptr,
+                           GetModuleHandleW(nullptr), &state);
+  if (window == nullptr) return;
+  if (shared) {
+    BarLock lock(*shared);
+    lock->settings_hwnd = from_hwnd(window);
+  }
+  render_settings_layered(window);
+  ShowWindow(window, SW_SHOW);
+  take_foreground(window);
+}
+
+std::optional<std::string> read_clipboard_text(HWND window) {
+  ClipboardOpen clipboard(window);
+  if (!clipboard.open) return std::nullopt;
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  if (data == nullptr) return std::nullopt;
+  const void* units = GlobalLock(data);
+  if (units == nullptr) return std::nullopt;
+  // The block's size bounds the scan when its text lacks the terminating zero.
+  std::string text = clipboard_units_to_text(static_cast<const char16_t*>(units), GlobalSize(data) / sizeof(char16_t));
+  GlobalUnlock(data);
+  return text;
+}
+
+ClipboardWrite write_clipboard_text(HWND window, std::string_view text) {
+  const std::u16string block = clipboard_block_for_text(text);
+  const std::size_t bytes = block.size() * sizeof(char16_t);
+  const ClipboardCalls calls{
+      [&]() -> ClipboardBlock {
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        if (memory == nullptr) return 0;
+        void* dest = GlobalLock(memory);
+        if (dest == nullptr) {
+          GlobalFree(memory);
+          return 0;
+        }
+        std::memcpy(dest, block.data(), bytes);
+        GlobalUnlock(memory);
+        return reinterpret_cast<ClipboardBlock>(memory);
+      },
+      [](ClipboardBlock b) { GlobalFree(reinterpret_cast<HGLOBAL>(b)); },
+      [window] { return OpenClipboard(window) != 0; },
+      [] { return EmptyClipboard() != 0; },
+      [](ClipboardBlock b) { return SetClipboardData(CF_UNICODETEXT, reinterpret_cast<HGLOBAL>(b)) != nullptr; },
+      [] { CloseClipboard(); },
+      [](std::chrono::milliseconds d) { Sleep(static_cast<DWORD>(d.count())); },
+  };
+  return write_clipboard_with(calls);
+}
+
+}  // namespace quillmark
