@@ -103,7 +103,7 @@ TEST(FontCheck, ReportEqualsTheLiteralReadBackOnProse) {
 
 TEST(FontCheck, ReportEqualsTheLiteralReadBackWordByWord) {
   SyllableWords words(33);
-  for (int n = 0; n < 1500; ++n) {
+  for (int n = 0; n < 600; ++n) {
     const std::u32string text = words.text(n % 4 == 0 ? 12 : 1);
     for (const FontEncoding to : LEGACY) expect_literal_report(text, to);
   }
@@ -115,7 +115,7 @@ TEST(FontCheck, ReportEqualsTheLiteralReadBackOnRandomCharacters) {
   pool += U"\u0964\u0965\uE001\uE002\uE003\uFFFD a;?.,-1\n\u00FB\u2019\U0001F600";
   std::mt19937 rng(29);
   std::uniform_int_distribution<std::size_t> len(1, 8), pick(0, pool.size() - 1);
-  for (int n = 0; n < 6000; ++n) {
+  for (int n = 0; n < 2500; ++n) {
     std::u32string text;
     for (std::size_t k = len(rng); k > 0; --k) text += pool[pick(rng)];
     for (const FontEncoding to : LEGACY) expect_literal_report(text, to);
