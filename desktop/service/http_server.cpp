@@ -116,6 +116,11 @@ struct HttpServer::Impl {
   std::mutex more_io_mutex;
   std::vector<std::unique_ptr<asio::io_context>> more_io;
   bool stopped = false;
+  // The other serving threads start as connections come, up to this many threads in
+  // all: an idle program keeps one (under Wine every thread holds a megabyte).
+  unsigned io_threads = 1;
+  std::vector<std::thread> helpers;  // guarded by the mutex
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep_running;
   // The calling thread's: the listening socket and a share of the connections.
   asio::io_context io{1};
   std::size_t accepted = 0;
@@ -127,6 +132,8 @@ struct HttpServer::Impl {
   bool wound_down = true;
 
   void accept();
+  // Another serving thread when every one running already has a connection.
+  void grow();
   bool wind_down(std::chrono::steady_clock::duration limit);
   // Connections go to the threads in turn.
   asio::io_context& next_io() {
@@ -359,7 +366,29 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
+void HttpServer::Impl::grow() {
+  std::size_t open = 0;
+  {
+    std::lock_guard lock(sessions_mutex);
+    open = sessions.size();
+  }
+  std::lock_guard lock(more_io_mutex);
+  const std::size_t running = more_io.size() + 1;
+  if (stopped || running >= io_threads || open < running) return;
+  auto context = std::make_unique<asio::io_context>(1);
+  auto guard = asio::make_work_guard(*context);
+  try {
+    helpers.emplace_back([c = context.get()] { c->run(); });
+  } catch (const std::system_error&) {
+    io_threads = static_cast<unsigned>(running);  // no more threads to be had: serve with those there are
+    return;
+  }
+  keep_running.push_back(std::move(guard));
+  more_io.push_back(std::move(context));
+}
+
 void HttpServer::Impl::accept() {
+  grow();
   acceptor.async_accept(next_io(), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
     if (ec) {
@@ -480,29 +509,22 @@ void HttpServer::serve(HttpHandler handler) {
 
 void HttpServer::serve(HttpHandler handler, unsigned io_threads) {
   impl_->handler = std::move(handler);
-  std::vector<std::thread> helpers;
-  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep_running;
   {
     std::lock_guard lock(impl_->more_io_mutex);
     if (impl_->stopped) return;
-    for (unsigned i = 1; i < io_threads; ++i) {
-      auto context = std::make_unique<asio::io_context>(1);
-      auto guard = asio::make_work_guard(*context);
-      try {
-        helpers.emplace_back([c = context.get()] { c->run(); });
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: serve with those there are
-      }
-      keep_running.push_back(std::move(guard));
-      impl_->more_io.push_back(std::move(context));
-    }
+    impl_->io_threads = std::max(io_threads, 1u);
   }
   // However the calling thread's loop ends, the others end with it, and what they
   // leave is wound down here.
   auto end_helpers = [&] {
     impl_->stop_all();
+    std::vector<std::thread> helpers;
+    {
+      std::lock_guard lock(impl_->more_io_mutex);
+      helpers = std::move(impl_->helpers);
+    }
     for (auto& t : helpers) t.join();
-    keep_running.clear();
+    impl_->keep_running.clear();
     impl_->wound_down = impl_->wind_down(std::chrono::seconds(2));
   };
   try {
