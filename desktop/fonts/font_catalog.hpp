@@ -69,6 +69,7 @@ struct GuardedFontState {
   std::mutex mutex;
   FontManagerState state;
   ApplyJobs jobs;  // guarded by the same mutex
+  std::uint64_t fonts_revision = 0;  // counts the scan results stored in state.cached_fonts
 };
 
 // FONT_STATE: null until the state has been created (with its first scan). Readers

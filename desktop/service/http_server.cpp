@@ -109,6 +109,7 @@ struct HttpServer::Impl {
   std::list<Session*> sessions;
   HttpLimits limits;
   HttpHandler handler;
+  ConcurrentHttpHandler concurrent;
   // The router and the state it reaches were written for one request at a time.
   std::mutex handler_mutex;
   // The other serving threads', made by serve(); guarded by the mutex for stop().
@@ -289,8 +290,14 @@ class Session : public std::enable_shared_from_this<Session> {
 
     HttpResponse reply;
     try {
-      std::lock_guard lock(server_.handler_mutex);
-      reply = server_.handler(req);
+      std::optional<HttpResponse> answered;
+      if (server_.concurrent) answered = server_.concurrent(req);
+      if (answered) {
+        reply = std::move(*answered);
+      } else {
+        std::lock_guard lock(server_.handler_mutex);
+        reply = server_.handler(req);
+      }
     } catch (...) {
       reply = HttpResponse{500, {{"Content-Type", "application/json; charset=utf-8"}}, error_json("Internal error")};
     }
@@ -507,8 +514,15 @@ void HttpServer::serve(HttpHandler handler) {
   serve(std::move(handler), http_io_threads(std::thread::hardware_concurrency()));
 }
 
-void HttpServer::serve(HttpHandler handler, unsigned io_threads) {
+void HttpServer::serve(HttpHandler handler, unsigned io_threads) { serve(std::move(handler), nullptr, io_threads); }
+
+void HttpServer::serve(HttpHandler handler, ConcurrentHttpHandler concurrent) {
+  serve(std::move(handler), std::move(concurrent), http_io_threads(std::thread::hardware_concurrency()));
+}
+
+void HttpServer::serve(HttpHandler handler, ConcurrentHttpHandler concurrent, unsigned io_threads) {
   impl_->handler = std::move(handler);
+  impl_->concurrent = std::move(concurrent);
   {
     std::lock_guard lock(impl_->more_io_mutex);
     if (impl_->stopped) return;

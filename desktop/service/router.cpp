@@ -432,4 +432,10 @@ HttpResponse handle_request(const HttpRequest& request, AppState& state) {
   return route_request(request, state);
 }
 
+std::optional<HttpResponse> handle_request_concurrently(const HttpRequest& request, const AppState& state) {
+  if (request.method != "GET" || request.target != "/api/state") return std::nullopt;
+  if (!is_trusted_caller(request, state.port)) return error_reply("Forbidden", 403);
+  return state_reply(state);
+}
+
 }  // namespace quillmark

@@ -87,7 +87,17 @@ class RouterTest : public ::testing::Test {
     r.headers = {{"Host", "127.0.0.1:" + std::to_string(PORT)}};
     for (auto& h : extra) r.headers.push_back(std::move(h));
     r.body = std::move(body);
-    return handle_request(r, state);
+    HttpResponse reply = handle_request(r, state);
+    // What is answered beside other requests is answered exactly so: the state the
+    // page polls, and nothing else.
+    if (const auto beside = handle_request_concurrently(r, state)) {
+      EXPECT_EQ(beside->status, reply.status) << r.method << " " << r.target;
+      EXPECT_EQ(beside->headers, reply.headers) << r.method << " " << r.target;
+      EXPECT_EQ(beside->body, reply.body) << r.method << " " << r.target;
+    } else {
+      EXPECT_FALSE(r.method == "GET" && r.target == "/api/state");
+    }
+    return reply;
   }
 
   AppState state{HookController{}, default_setup_file_path(), PORT};
