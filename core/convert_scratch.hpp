@@ -23,6 +23,7 @@ struct Scratch {
   std::u32string back;  // what legacy output reads back as
   std::vector<std::size_t> unsure_at;     // see to_visual
   std::vector<std::size_t> unsure_words;  // see LegacyWrite
+  std::vector<std::size_t> unsure_merged;  // the words the check reads back
 };
 
 struct ScratchSlot {

@@ -144,26 +144,84 @@ void blame_word(ShowCheck& check, std::u32string_view word, std::vector<char32_t
 
 }  // namespace
 
+// Where words end: at ASCII white space the target's glyph codes lack (all of it,
+// with the shipped tables). Counted in blocks of a fixed size without a branch a
+// character, which the compiler does many characters at a time.
+class WordEnds {
+ public:
+  explicit WordEnds(FontEncoding target) {
+    for (unsigned char b = 0; b <= ' '; ++b) {
+      ends_[b] = is_safe_split_byte(b, target);
+      all_white_ = all_white_ && ends_[b] == (b == ' ' || (b >= '\t' && b <= '\r'));
+    }
+  }
+  bool at(char32_t c) const { return c <= ' ' && ends_[c]; }
+
+  // Moves i, the start of word w, on to the start of word `to`; false when the text
+  // ends first.
+  bool skip(std::u32string_view s, std::size_t& i, std::size_t& w, std::size_t to) const {
+    constexpr std::size_t BLOCK = 16;
+    while (w < to) {
+      if (all_white_ && i + BLOCK <= s.size()) {
+        std::size_t k = 0;
+        for (std::size_t j = 0; j < BLOCK; ++j) {
+          const char32_t c = s[i + j];
+          k += (c == U' ') | (c - U'\t' < 5u);
+        }
+        if (w + k < to) {
+          w += k;
+          i += BLOCK;
+          continue;
+        }
+      }
+      if (i >= s.size()) return false;
+      w += at(s[i++]);
+    }
+    return true;
+  }
+
+  // The index of the word that holds position p (at or after i, the start of word w).
+  std::size_t word_of(std::u32string_view s, std::size_t& i, std::size_t& w, std::size_t p) const {
+    for (; i < p; ++i) w += at(s[i]);
+    return w;
+  }
+
+ private:
+  std::array<bool, 0x21> ends_{};
+  bool all_white_ = true;
+};
+
 void find_unrepresentable(Scratch& sc, std::u32string_view logical, std::span<const std::size_t> unsure_at,
                           std::span<const std::size_t> unsure_words, std::size_t slot, FontEncoding target,
                           ConversionResult& result) {
   if (unsure_at.empty() && unsure_words.empty()) return;
+  const WordEnds ends(target);
+  // The words to read back, in order, each once: those named, and those holding an
+  // unsure syllable.
+  std::vector<std::size_t>& words = sc.unsure_merged;
+  words.clear();
+  {
+    std::size_t i = 0;
+    std::size_t w = 0;
+    std::size_t named = 0;
+    for (const std::size_t p : unsure_at) {
+      const std::size_t of_p = ends.word_of(logical, i, w, p);
+      for (; named < unsure_words.size() && unsure_words[named] < of_p; ++named) words.push_back(unsure_words[named]);
+      if (words.empty() || words.back() != of_p) words.push_back(of_p);
+    }
+    for (; named < unsure_words.size(); ++named) {
+      if (words.empty() || words.back() != unsure_words[named]) words.push_back(unsure_words[named]);
+    }
+  }
   ShowCheck check{slot, sc.wide, sc.back};
-  // Every white space byte is below '!'.
-  std::array<bool, 0x21> ends{};
-  for (unsigned char b = 0; b <= ' '; ++b) ends[b] = is_safe_split_byte(b, target);
-  const auto ends_word = [&](char32_t c) { return c <= ' ' && ends[c]; };
-  std::size_t at = 0;
-  std::size_t in_words = 0;
-  for (std::size_t i = 0, w = 0; i < logical.size() && (at < unsure_at.size() || in_words < unsure_words.size());
-       ++w) {
+  std::size_t i = 0;
+  std::size_t w = 0;
+  for (const std::size_t to : words) {
+    if (!ends.skip(logical, i, w, to)) break;
     std::size_t end = i;
-    while (end < logical.size() && !ends_word(logical[end])) ++end;
-    bool unsure = false;
-    for (; in_words < unsure_words.size() && unsure_words[in_words] == w; ++in_words) unsure = true;
-    for (; at < unsure_at.size() && unsure_at[at] <= end; ++at) unsure = true;
+    while (end < logical.size() && !ends.at(logical[end])) ++end;
     const std::u32string_view word = logical.substr(i, end - i);
-    if (unsure && !word.empty()) {
+    if (!word.empty()) {
       // Words repeat: each is blamed once for the whole text (the first few
       // thousand kept, so that text of ever new words needs no more memory).
       std::vector<char32_t> fresh;
@@ -175,7 +233,8 @@ void find_unrepresentable(Scratch& sc, std::u32string_view logical, std::span<co
       }
       for (const char32_t c : noted) check.note(result, c);
     }
-    i = end + 1;
+    i = end < logical.size() ? end + 1 : end;
+    w += end < logical.size();
   }
 }
 
