@@ -6,6 +6,7 @@
 # Usage: bench/state_vs_nginx.sh [SECONDS=8] [CONNECTIONS=64] [WRK_THREADS=4] [PROGRAM]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/headless.sh
 seconds=${1:-8}
 connections=${2:-64}
 threads=${3:-4}
@@ -26,28 +27,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'; }
-
-base=$(free_port)
-mkdir -p "$work/data"
-APPDATA=$work/data HOME=$work/data QUILLMARK_UI_PORT=$base \
-  timeout $((2 * seconds + 90)) "$program" --headless >"$work/out" 2>"$work/err" &
-pid=$!
-port=
-for _ in $(seq 300); do
-  port=$(sed -n 's|^  Settings & UI    : http://127.0.0.1:\([0-9]*\)$|\1|p' "$work/out")
-  [ -n "$port" ] && break
-  kill -0 "$pid" 2>/dev/null || { echo "the program ended: $(cat "$work/err")" >&2; exit 1; }
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "no banner after 30 s" >&2; exit 1; }
+qm_start_headless "$program" "$work" $((2 * seconds + 90))
 url=http://127.0.0.1:$port/api/state
 mkdir -p "$work/www"
 # The first reply waits for the font scan.
 curl -sf -m 60 -o "$work/www/state.json" "$url" || { echo "no reply from $url" >&2; exit 1; }
 serving=$(python3 -c 'import os; print(min(max(os.cpu_count() // 2, 1), 4))')
 
-nginx_port=$(free_port)
+nginx_port=$(qm_free_loopback_port)
 mkdir -p "$work/nginx/logs"
 # nginx's workers may run as another user: they need to reach the file.
 chmod o+x "$work"
