@@ -33,7 +33,7 @@ void run(benchmark::State& state, const BarSnapshot& snap) {
   for (auto _ : state) {
     const BarScene scene = build_bar_scene(snap, t, fixed_measure);
     paint_bar_shapes(buffer.canvas(), scene);
-    finalize_bar(buffer.canvas(), scene);
+    finalize_premultiplied_alpha(buffer.canvas(), bar_layer(scene));
     benchmark::DoNotOptimize(buffer.pixels.data());
     benchmark::ClobberMemory();
   }

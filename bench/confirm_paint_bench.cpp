@@ -15,7 +15,7 @@ void confirm_paint(benchmark::State& state, ConfirmSnapshot snap) {
   for (auto _ : state) {
     Canvas canvas = buf.canvas();
     paint_confirm_shapes(canvas, theme, snap);
-    finalize_confirm_alpha(canvas, snap);
+    finalize_premultiplied_alpha(canvas, confirm_layer(snap));
     benchmark::DoNotOptimize(buf.pixels.data());
     benchmark::ClobberMemory();
   }

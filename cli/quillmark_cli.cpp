@@ -18,6 +18,7 @@
 #include "core/phonetic.hpp"
 #include "core/remington.hpp"
 #include "core/session.hpp"
+#include "core/suggest.hpp"
 #include "core/text.hpp"
 #include "desktop/document/docx_convert.hpp"
 #include "desktop/document/file_io.hpp"
@@ -30,14 +31,15 @@ constexpr std::string_view USAGE =
     "\n"
     "Commands:\n"
     "  phonetic [--no-digits] [TEXT]      Roman phonetic text to Odia Unicode\n"
-    "  candidates [--no-digits] WORD      the alternative renderings of one word, as a JSON array\n"
+    "  candidates [--no-digits] [--suggest [--best-first]] WORD\n"
+    "                                     the alternative renderings of one word, as a JSON array\n"
     "  remington [TEXT]                   Remington typewriter keys to Odia Unicode\n"
     "  convert --from ENC --to ENC [--json] [--bytes] [FILE]\n"
     "                                     convert a text from one encoding to another\n"
     "  convert --from ENC --to ENC [--font NAME] [--source-font NAME] [--json] IN.docx -o OUT.docx\n"
     "                                     convert a Word document's text, keeping its formatting;\n"
     "                                     the report goes to standard error (--json: standard output)\n"
-    "  keys [--layout phonetic|remington] [--encoding ENC] [--no-digits]\n"
+    "  keys [--layout phonetic|remington] [--encoding ENC] [--no-digits] [--suggest [--best-first]]\n"
     "                                     type a JSON array of key events read from standard\n"
     "                                     input; prints one JSON result per event and line\n"
     "\n"
@@ -47,6 +49,8 @@ constexpr std::string_view USAGE =
     "Encodings (ENC): unicode, akruti99, akruti98, akruti06, srilipi.\n"
     "Key events: a one-character string, \"<BS>\", \"<TAB>\" or \"<RESET>\".\n"
     "--no-digits keeps ASCII digits instead of writing Odia digits.\n"
+    "--suggest adds words of the shipped lexicon that the word spells loosely, as typing does\n"
+    "with \"Suggest words\" on (nothing learned); --best-first puts the best one first.\n"
     "A Word document is recognised by its content. Its converted runs get --font NAME (from\n"
     "Unicode: required, the legacy font to use; to Unicode: default \"Nirmala UI\"); runs in\n"
     "--source-font NAME convert besides those whose font names the source encoding.\n";
@@ -76,10 +80,10 @@ struct CommandInfo {
 const std::vector<CommandInfo>& commands() {
   static const std::vector<CommandInfo> list = {
       {"phonetic", Command::Phonetic, {"--no-digits"}, 0, 1},
-      {"candidates", Command::Candidates, {"--no-digits"}, 1, 1},
+      {"candidates", Command::Candidates, {"--no-digits", "--suggest", "--best-first"}, 1, 1},
       {"remington", Command::Remington, {}, 0, 1},
       {"convert", Command::Convert, {"--from=", "--to=", "--json", "--bytes", "-o=", "--font=", "--source-font="}, 0, 1},
-      {"keys", Command::Keys, {"--layout=", "--encoding=", "--no-digits"}, 0, 0},
+      {"keys", Command::Keys, {"--layout=", "--encoding=", "--no-digits", "--suggest", "--best-first"}, 0, 0},
   };
   return list;
 }
@@ -89,6 +93,7 @@ struct Invocation {
   bool no_digits = false;
   bool json = false;
   bool bytes = false;  // legacy text read and written as 8-bit bytes
+  SuggestSettings suggest;  // learning stays off: the shipped lexicon only
   std::optional<FontEncoding> from;
   std::optional<FontEncoding> to;
   FontEncoding encoding = FontEncoding::Unicode;
@@ -144,6 +149,8 @@ std::expected<Invocation, Outcome> parse(const std::vector<std::string>& argv) {
       if (name == "--no-digits") inv.no_digits = true;
       if (name == "--json") inv.json = true;
       if (name == "--bytes") inv.bytes = true;
+      if (name == "--suggest") inv.suggest.suggest = true;
+      if (name == "--best-first") inv.suggest.best_first = true;
       continue;
     }
     if (!value) {
@@ -177,6 +184,8 @@ std::expected<Invocation, Outcome> parse(const std::vector<std::string>& argv) {
     return std::unexpected(usage_error("too many arguments for " + std::string(info->name)));
   if (inv.command == Command::Convert && (!inv.from || !inv.to))
     return std::unexpected(usage_error("convert needs both --from and --to"));
+  if (inv.suggest.best_first && !inv.suggest.suggest)
+    return std::unexpected(usage_error("--best-first needs --suggest"));
   return inv;
 }
 
@@ -301,6 +310,7 @@ Outcome run_keys(const Invocation& inv, const std::string& input) {
     return failure("malformed event JSON: expected an array of events, not " + std::string(reader.top_kind));
 
   TypingSession session(TypingConfig{true, inv.layout, inv.encoding, !inv.no_digits});
+  session.suggest_settings = inv.suggest;
   std::string out;
   for (std::size_t i = 0; i < reader.events.size(); ++i) {
     const KeyEvent& e = reader.events[i];
@@ -406,7 +416,8 @@ Outcome run(const std::vector<std::string>& argv) {
     case Command::Remington: return {0, remington_to_unicode(*input) + std::string(eol), {}};
     case Command::Candidates: {
       nlohmann::ordered_json list = nlohmann::ordered_json::array();
-      for (const std::string& c : generate_phonetic_candidates(*input, digits)) list.push_back(c);
+      for (const std::string& c : suggested_candidates(*input, digits, inv->suggest, shipped_lexicon(), UserWords{}))
+        list.push_back(c);
       return {0, compact(list) + std::string(eol), {}};
     }
     case Command::Convert:

@@ -18,6 +18,7 @@ SharedSession& global_session() {
 
 namespace {
 std::atomic<SessionListener> session_listener{nullptr};
+std::atomic<SessionListener> words_listener{nullptr};
 }
 
 void set_session_listener(SessionListener listener) noexcept {
@@ -26,6 +27,26 @@ void set_session_listener(SessionListener listener) noexcept {
 
 void notify_session_changed() noexcept {
   if (SessionListener listener = session_listener.load(std::memory_order_acquire)) listener();
+}
+
+namespace {
+std::atomic<TypingPause> current_pause{TypingPause::None};
+}
+
+void set_typing_pause(TypingPause pause) noexcept {
+  if (current_pause.exchange(pause, std::memory_order_acq_rel) != pause) notify_session_changed();
+}
+
+TypingPause typing_pause() noexcept { return current_pause.load(std::memory_order_acquire); }
+
+TypingPause HookController::get_typing_pause() const { return typing_pause(); }
+
+void set_words_listener(SessionListener listener) noexcept {
+  words_listener.store(listener, std::memory_order_release);
+}
+
+void notify_words_changed() noexcept {
+  if (SessionListener listener = words_listener.load(std::memory_order_acquire)) listener();
 }
 
 void HookStartSignal::report(std::expected<void, std::string> result) {
@@ -81,23 +102,22 @@ std::expected<void, std::string> HookController::start() {
   return start_hook_thread(*running, [](HookStartSignal& signal) { run_message_loop(signal); }, HOOK_START_TIMEOUT);
 }
 
-std::expected<TypingConfig, std::string> HookController::get_config() const {
+TypingConfig HookController::get_config() const {
   SharedSession& shared = global_session();
   std::lock_guard lock(shared.mutex);
   return shared.session.config;
 }
 
-std::expected<void, std::string> HookController::update_config(const TypingConfig& config) const {
+void HookController::update_config(const TypingConfig& config) const {
   SharedSession& shared = global_session();
   {
     std::lock_guard lock(shared.mutex);
     shared.session.set_config(config);
   }
   notify_session_changed();
-  return {};
 }
 
-std::expected<bool, std::string> HookController::toggle_enabled() const {
+bool HookController::toggle_enabled() const {
   SharedSession& shared = global_session();
   bool enabled = false;
   {
@@ -110,10 +130,50 @@ std::expected<bool, std::string> HookController::toggle_enabled() const {
   return enabled;
 }
 
-std::expected<LiveCandidates, std::string> HookController::get_live_candidates() const {
+LiveCandidates HookController::get_live_candidates() const {
   SharedSession& shared = global_session();
   std::lock_guard lock(shared.mutex);
   return shared.session.get_live_candidates();
+}
+
+SessionSnapshot HookController::snapshot() const {
+  SharedSession& shared = global_session();
+  std::lock_guard lock(shared.mutex);
+  return {shared.session.config, shared.session.get_live_candidates(), typing_pause()};
+}
+
+void HookController::change_config(const std::function<void(TypingConfig&)>& change) const {
+  SharedSession& shared = global_session();
+  {
+    std::lock_guard lock(shared.mutex);
+    TypingConfig config = shared.session.config;
+    change(config);
+    shared.session.set_config(config);
+  }
+  notify_session_changed();
+}
+
+SuggestSettings HookController::get_suggest_settings() const {
+  SharedSession& shared = global_session();
+  std::lock_guard lock(shared.mutex);
+  return shared.session.suggest_settings;
+}
+
+void HookController::update_suggest_settings(const SuggestSettings& settings) const {
+  SharedSession& shared = global_session();
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.session.suggest_settings = settings;
+    shared.session.reset();
+  }
+  notify_session_changed();
+}
+
+std::optional<UserWordsTexts> HookController::user_words_texts(std::uint64_t learned_revision,
+                                                               std::uint64_t dictionary_revision) const {
+  SharedSession& shared = global_session();
+  std::lock_guard lock(shared.mutex);
+  return shared.session.user_words.texts_since(learned_revision, dictionary_revision);
 }
 
 }  // namespace quillmark

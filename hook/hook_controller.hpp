@@ -1,7 +1,9 @@
 #pragma once
 // The one typing session of the process and the handle through which the rest of
 // the program starts the hook thread and reads or changes that session.
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <expected>
 #include <functional>
@@ -11,12 +13,16 @@
 #include <string>
 
 #include "core/session.hpp"
+#include "core/user_words.hpp"
 
 namespace quillmark {
 
 struct SharedSession {
   std::mutex mutex;
   TypingSession session;
+  // Set while the mutex is held when a key changed the user's words (a learned
+  // choice); taken once the lock is released, to tell the words listener.
+  std::atomic<bool> words_changed{false};
 };
 
 // GLOBAL_SESSION, created on first use with the default configuration.
@@ -30,6 +36,23 @@ using SessionListener = void (*)();
 void set_session_listener(SessionListener listener) noexcept;
 // Calls the listener, if one is set.
 void notify_session_changed() noexcept;
+
+// Why keys are not composed where they go now, whatever the configuration says.
+enum class TypingPause : std::uint8_t {
+  None,
+  PasswordField,  // the focused control takes a password: keys pass untouched
+  Unreachable,    // a window above our integrity, or another desktop (sign-in, UAC)
+};
+
+// Set by the hook thread whenever it looks at where keys go; a change is told to the
+// session listener, so the windows that show it follow.
+void set_typing_pause(TypingPause pause) noexcept;
+TypingPause typing_pause() noexcept;
+// Told after the user's words changed (a choice learned, a word added), with the
+// session lock released: the program's saver writes them. The same rules as the
+// session listener: it runs on the changing thread and must only hand the news on.
+void set_words_listener(SessionListener listener) noexcept;
+void notify_words_changed() noexcept;
 
 // The hook thread's first answer: its hook is installed, or why not. Only the
 // first report counts.
@@ -49,6 +72,14 @@ class HookStartSignal {
 // milliseconds, so only a stuck system runs into it.
 inline constexpr std::chrono::milliseconds HOOK_START_TIMEOUT{2000};
 
+// The session as the windows show it: its configuration and its word, read together.
+struct SessionSnapshot {
+  TypingConfig config;
+  LiveCandidates word;
+  TypingPause pause = TypingPause::None;
+  friend bool operator==(const SessionSnapshot&, const SessionSnapshot&) = default;
+};
+
 class HookController {
  public:
   // Whether the hook thread has been started; copies of a controller share it.
@@ -65,11 +96,46 @@ class HookController {
   // succeed at once; after a failure the next call tries again.
   std::expected<void, std::string> start();
   // Each of these holds the session lock only for its own call.
-  std::expected<TypingConfig, std::string> get_config() const;
-  std::expected<void, std::string> update_config(const TypingConfig& config) const;
-  std::expected<bool, std::string> toggle_enabled() const;
-  std::expected<LiveCandidates, std::string> get_live_candidates() const;
+  TypingConfig get_config() const;
+  void update_config(const TypingConfig& config) const;
+  // The new state.
+  bool toggle_enabled() const;
+  LiveCandidates get_live_candidates() const;
+  SessionSnapshot snapshot() const;
+  // Reads the configuration, changes it and writes it back, all under one lock.
+  void change_config(const std::function<void(TypingConfig&)>& change) const;
+  // Needs no lock: the hook thread's last look at where keys go.
+  TypingPause get_typing_pause() const;
+
+  // Word suggestions. Changing the switches ends the word being composed.
+  SuggestSettings get_suggest_settings() const;
+  void update_suggest_settings(const SuggestSettings& settings) const;
+  // Runs f on the session's user words under the session lock (keep it short: the
+  // hook thread waits for it); tells the words listener when they changed.
+  template <class F>
+  auto with_user_words(F&& f) const;
+  // What changed of the user's words since the revisions given (the saver's snapshot).
+  std::optional<UserWordsTexts> user_words_texts(std::uint64_t learned_revision,
+                                                 std::uint64_t dictionary_revision) const;
 };
+
+template <class F>
+auto HookController::with_user_words(F&& f) const {
+  SharedSession& shared = global_session();
+  std::unique_lock lock(shared.mutex);
+  const std::uint64_t before = shared.session.user_words.revision();
+  struct Tell {
+    SharedSession& shared;
+    std::unique_lock<std::mutex>& lock;
+    std::uint64_t before;
+    ~Tell() {
+      const bool changed = shared.session.user_words.revision() != before;
+      lock.unlock();
+      if (changed) notify_words_changed();
+    }
+  } tell{shared, lock, before};
+  return f(shared.session.user_words);
+}
 
 // start's work with the thread body given: body runs on a new thread named
 // "quillmark-win32-hook" and reports to the signal; a body that ends or throws

@@ -1,11 +1,47 @@
 #include "hook/key_decision.hpp"
 
+#include <algorithm>
+
 #include "core/text.hpp"
 
 namespace quillmark {
 
 bool is_navigation_or_commit_vk(std::uint16_t vk) {
   return vk == VKEY_RETURN || vk == VKEY_ESCAPE || (vk >= 0x21 && vk <= 0x28);
+}
+
+bool is_lone_modifier_key(std::uint16_t vk, bool shift_down) {
+  switch (vk) {
+    case VKEY_SHIFT:
+    case VKEY_CONTROL:
+    case VKEY_MENU:
+    case VKEY_CAPITAL:
+    case VKEY_LWIN:
+    case VKEY_RWIN:
+    case VKEY_NUMLOCK:
+    case VKEY_SCROLL:
+    case VKEY_LSHIFT:
+    case VKEY_RSHIFT:
+    case VKEY_LCONTROL:
+    case VKEY_RCONTROL:
+    case VKEY_LMENU:
+    case VKEY_RMENU:
+      return true;
+    case VKEY_INSERT:
+      return !shift_down;
+    default:
+      return false;
+  }
+}
+
+bool is_watchdog_probe(const KeyEvent& event) {
+  return event.code == HC_ACTION_CODE && event.extra_info == PROBE_MARKER;
+}
+
+bool is_space_release(const KeyEvent& event) {
+  return event.code == HC_ACTION_CODE && (event.message == MSG_KEYUP || event.message == MSG_SYSKEYUP) &&
+         (event.vk_code & 0xFFFF) == VKEY_SPACE && (event.flags & FLAG_LLKHF_INJECTED) == 0 &&
+         event.extra_info != INJECTION_MARKER;
 }
 
 bool is_examined_key_press(const KeyEvent& event) {
@@ -21,12 +57,13 @@ bool is_examined_key_press(const KeyEvent& event) {
 KeyRoute route_key(const KeyEvent& event, const ModifierState& mods) {
   if (!is_examined_key_press(event)) return KeyRoute::PassOn;
   const auto vk = static_cast<std::uint16_t>(event.vk_code & 0xFFFF);
-  if (mods.ctrl && !mods.alt && !mods.win && vk == VKEY_SPACE) return KeyRoute::Toggle;
+  // Ctrl+Shift+Space belongs to the applications (a non-breaking space in word processors).
+  if (mods.ctrl && !mods.alt && !mods.win && !mods.shift && vk == VKEY_SPACE) return KeyRoute::Toggle;
   if (mods.ctrl || mods.alt || mods.win) return KeyRoute::ResetAndPassOn;
+  if (is_lone_modifier_key(vk, mods.shift)) return KeyRoute::PassOn;
   if (is_navigation_or_commit_vk(vk)) return KeyRoute::ResetAndPassOn;
-  if (vk == VKEY_TAB) return KeyRoute::TabCycle;
+  if (vk == VKEY_TAB) return mods.shift ? KeyRoute::TabBack : KeyRoute::TabCycle;
   if (vk == VKEY_BACK) return KeyRoute::Backspace;
-  if (vk == VKEY_SHIFT || vk == VKEY_CAPITAL || vk == VKEY_LSHIFT || vk == VKEY_RSHIFT) return KeyRoute::PassOn;
   return KeyRoute::Translate;
 }
 
@@ -41,18 +78,29 @@ std::array<std::uint8_t, 256> translation_keyboard_state(bool shift_down, bool c
   return state;
 }
 
-CharDecision route_translation(const Translation& translation) {
-  // No character at all (function keys, Delete) or a dead key: nothing appears
-  // in the application yet, so the word stays as it is.
-  if (translation.result <= 0) return {CharRoute::PassOn, 0};
+namespace {
+bool is_composable(char32_t ch) { return ch >= 0x20 && ch <= 0x7E; }
+}  // namespace
+
+CharDecision route_translation(const Translation& translation, bool compose_dead_keys) {
+  // A dead key: swallowed and composed, the application never holds its accent;
+  // left to the application, nothing appears there yet and the word stays.
+  if (translation.result < 0) {
+    const char32_t spacing = translation.units[0];
+    if (compose_dead_keys && is_composable(spacing)) return {CharRoute::Compose, spacing};
+    return {CharRoute::PassOn, 0};
+  }
+  // No character (Delete, the function keys, Menu, the media keys, Shift+Insert):
+  // such keys edit, paste or act on the text around the caret, so what stands
+  // before it may no longer be the word.
+  if (translation.result == 0) return {CharRoute::ResetAndPassOn, 0};
   // Several units, a lone surrogate or a non-ASCII character reach the
   // application uncomposed and move its caret: the word must be forgotten, or
   // the next delta would erase the wrong characters.
   if (translation.result != 1) return {CharRoute::ResetAndPassOn, 0};
   const char32_t ch = translation.units[0];
-  if (ch >= 0x20 && ch <= 0x7E) return {CharRoute::Compose, ch};
-  if (ch > 0x7F) return {CharRoute::ResetAndPassOn, 0};
-  return {CharRoute::PassOn, 0};  // ASCII control character
+  if (is_composable(ch)) return {CharRoute::Compose, ch};
+  return {CharRoute::ResetAndPassOn, 0};  // a control character or one beyond ASCII
 }
 
 std::vector<KeyInputRecord> build_injection(const KeyDelta& delta) {
@@ -95,12 +143,15 @@ bool WordGuard::must_end_before(const FocusSnapshot& here) {
   return end;
 }
 
-bool call_was_slow(std::uint64_t started_ms, std::uint64_t ended_ms) {
-  return ended_ms > started_ms && ended_ms - started_ms > SLOW_CALL_MS;
+std::uint64_t hook_call_budget_ms(std::optional<std::uint32_t> configured_timeout_ms) {
+  std::uint32_t timeout = DEFAULT_HOOK_TIMEOUT_MS;
+  if (configured_timeout_ms && *configured_timeout_ms > 0)
+    timeout = std::min(*configured_timeout_ms, MAX_HOOK_TIMEOUT_MS);
+  return std::max<std::uint64_t>(MIN_HOOK_BUDGET_MS, timeout > HOOK_TIMEOUT_MARGIN_MS ? timeout - HOOK_TIMEOUT_MARGIN_MS : 0);
 }
 
-bool key_arrived_late(std::uint32_t event_time, std::uint32_t now_tick, std::uint64_t lock_wait_ms) {
-  return lock_wait_ms > LATE_KEY_MS || static_cast<std::int32_t>(now_tick - event_time) > static_cast<std::int32_t>(LATE_KEY_MS);
+bool call_overran(std::uint64_t started_ms, std::uint64_t now_ms, std::uint64_t budget_ms) {
+  return now_ms > started_ms && now_ms - started_ms > budget_ms;
 }
 
 std::uint32_t later_tick(std::uint32_t a, std::uint32_t b) {
@@ -118,6 +169,32 @@ bool injection_reaches(std::optional<std::uint32_t> own_level, std::optional<std
   // Without our own level there is nothing to compare; the system decides.
   if (!own_level) return true;
   return *target_level <= *own_level;
+}
+
+}  // namespace quillmark
+
+namespace quillmark {
+
+namespace {
+std::u16string lower_ascii(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return out;
+}
+}  // namespace
+
+bool is_password_control(std::u16string_view class_name, std::uint32_t style) {
+  if ((style & EDIT_STYLE_PASSWORD) == 0) return false;
+  const std::u16string name = lower_ascii(class_name);
+  // "Edit", "RichEdit20W", "RICHEDIT50W", "WindowsForms10.EDIT.app.0.1a2b3c".
+  return name == u"edit" || name.starts_with(u"richedit") || name.find(u".edit.") != std::u16string::npos;
+}
+
+TypingPause typing_pause_for(const ForegroundFacts& facts) {
+  if (!facts.input_desktop_ours || !facts.injection_reaches) return TypingPause::Unreachable;
+  if (facts.password_field) return TypingPause::PasswordField;
+  return TypingPause::None;
 }
 
 }  // namespace quillmark

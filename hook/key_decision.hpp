@@ -7,18 +7,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/session.hpp"
+#include "hook/hook_controller.hpp"
 
 namespace quillmark {
 
 // Written into dwExtraInfo of every event we inject ("QMK1").
 inline constexpr std::uint32_t INJECTION_MARKER = 0x514D4B31;
+// Written into the watchdog's probe ("QMKP"): a key release its own hook swallows,
+// so it only reaches an application when the hook is gone.
+inline constexpr std::uint32_t PROBE_MARKER = 0x514D4B50;
+// An unassigned virtual key: a probe that does get through means nothing to anyone.
+inline constexpr std::uint16_t PROBE_VK = 0x88;
 
 inline constexpr int HC_ACTION_CODE = 0;
 inline constexpr std::uintptr_t MSG_KEYDOWN = 0x0100;
+inline constexpr std::uintptr_t MSG_KEYUP = 0x0101;
 inline constexpr std::uintptr_t MSG_SYSKEYDOWN = 0x0104;
+inline constexpr std::uintptr_t MSG_SYSKEYUP = 0x0105;
 inline constexpr std::uint32_t FLAG_LLKHF_INJECTED = 0x10;
 
 inline constexpr std::uint16_t VKEY_BACK = 0x08;
@@ -30,10 +39,15 @@ inline constexpr std::uint16_t VKEY_MENU = 0x12;
 inline constexpr std::uint16_t VKEY_CAPITAL = 0x14;
 inline constexpr std::uint16_t VKEY_ESCAPE = 0x1B;
 inline constexpr std::uint16_t VKEY_SPACE = 0x20;
+inline constexpr std::uint16_t VKEY_INSERT = 0x2D;
 inline constexpr std::uint16_t VKEY_LWIN = 0x5B;
 inline constexpr std::uint16_t VKEY_RWIN = 0x5C;
+inline constexpr std::uint16_t VKEY_NUMLOCK = 0x90;
+inline constexpr std::uint16_t VKEY_SCROLL = 0x91;
 inline constexpr std::uint16_t VKEY_LSHIFT = 0xA0;
 inline constexpr std::uint16_t VKEY_RSHIFT = 0xA1;
+inline constexpr std::uint16_t VKEY_LCONTROL = 0xA2;
+inline constexpr std::uint16_t VKEY_RCONTROL = 0xA3;
 inline constexpr std::uint16_t VKEY_LMENU = 0xA4;
 inline constexpr std::uint16_t VKEY_RMENU = 0xA5;
 
@@ -68,18 +82,31 @@ struct ModifierState {
   bool ctrl = false;
   bool alt = false;
   bool win = false;
+  bool shift = false;  // Ctrl+Shift+Space is no toggle; Shift+Tab walks back when suggestions are on
 };
 
 bool is_navigation_or_commit_vk(std::uint16_t vk);
+
+// Keys that change no text on their own: Shift, Ctrl, Alt, Windows, the locks, and
+// Insert, which screen readers hold as a modifier. Pressed alone, the word stays.
+// Shift+Insert pastes, so Insert counts only while Shift is up.
+bool is_lone_modifier_key(std::uint16_t vk, bool shift_down);
+
+// The watchdog's probe coming back through its hook.
+bool is_watchdog_probe(const KeyEvent& event);
+
+// A release of Space that nobody injected: the end of a Ctrl+Space press.
+bool is_space_release(const KeyEvent& event);
 
 // A press that is neither ours nor injected by anyone: the only events examined.
 bool is_examined_key_press(const KeyEvent& event);
 
 enum class KeyRoute {
   PassOn,          // untouched, the session is not consulted
-  Toggle,          // Ctrl+Space: swallowed, typing switched
+  Toggle,          // Ctrl+Space with Shift up: swallowed, typing switched once per press
   ResetAndPassOn,  // ends the word, reaches the application
   TabCycle,        // process_tab_cycle
+  TabBack,         // Shift+Tab: process_tab_back with suggestions on, else as TabCycle
   Backspace,       // process_backspace
   Translate,       // needs the key's character
 };
@@ -96,8 +123,8 @@ struct Translation {
 };
 
 enum class CharRoute {
-  PassOn,          // no character (or a control character): word untouched
-  ResetAndPassOn,  // the application will show a character we do not compose
+  PassOn,          // a dead key left to the application: word untouched
+  ResetAndPassOn,  // no character, or one we do not compose: the word ends
   Compose,         // process_char(ch)
 };
 
@@ -107,7 +134,9 @@ struct CharDecision {
   friend bool operator==(const CharDecision&, const CharDecision&) = default;
 };
 
-CharDecision route_translation(const Translation& translation);
+// compose_dead_keys: a dead key's own spacing character is composed (the phonetic
+// layout with typing on); otherwise a dead key is left to the application.
+CharDecision route_translation(const Translation& translation, bool compose_dead_keys);
 
 // One keyboard INPUT record; time is always 0 and dwExtraInfo INJECTION_MARKER.
 struct KeyInputRecord {
@@ -144,9 +173,23 @@ struct FocusSnapshot {
   friend bool operator==(const FocusSnapshot&, const FocusSnapshot&) = default;
 };
 
-// A call of our keyboard procedure that took longer than this may have been
-// given up by the system, which then passed the original key on as well.
-inline constexpr std::uint64_t SLOW_CALL_MS = 200;
+// The system's patience with one low-level hook call: LowLevelHooksTimeout under
+// HKCU\Control Panel\Desktop, 300 ms when unset, never more than 1000 ms. A call past
+// it was given up on and the key passed on by the system itself.
+inline constexpr std::uint32_t DEFAULT_HOOK_TIMEOUT_MS = 300;
+inline constexpr std::uint32_t MAX_HOOK_TIMEOUT_MS = 1000;
+// Kept back from the system's limit for the injection and the return.
+inline constexpr std::uint32_t HOOK_TIMEOUT_MARGIN_MS = 50;
+inline constexpr std::uint32_t MIN_HOOK_BUDGET_MS = 20;
+
+// How long one call may spend (lock wait and work) before it gives up composing, from
+// the configured timeout (none: not set or unreadable; 0 counts as unset).
+std::uint64_t hook_call_budget_ms(std::optional<std::uint32_t> configured_timeout_ms);
+
+// Whether a call that started at started_ms (a monotonic millisecond clock) has spent
+// more than its budget by now_ms. How long the key waited before the call is no
+// matter: a fast typist's keys queue behind the earlier keys' injections.
+bool call_overran(std::uint64_t started_ms, std::uint64_t now_ms, std::uint64_t budget_ms);
 
 // Decides when the word being composed no longer matches the text in front of
 // the caret, from what happened since our last injection. Lives on the hook
@@ -171,22 +214,10 @@ class WordGuard {
   std::optional<FocusSnapshot> written_;
 };
 
-// A key older than this when we would inject for it (the event's own time, or the
-// wait for the session lock) may already have reached the application, or been
-// given up on by the system: its word ends and the key is passed on.
-inline constexpr std::uint32_t LATE_KEY_MS = 150;
-
-// Whether a key of event_time, looked at now_tick after waiting lock_wait_ms for the
-// session, came too late to be composed. Ticks wrap; a time after now is not late.
-bool key_arrived_late(std::uint32_t event_time, std::uint32_t now_tick, std::uint64_t lock_wait_ms);
-
-// Whether a call that ran from started_ms to ended_ms (a monotonic millisecond
-// clock) took longer than SLOW_CALL_MS.
-bool call_was_slow(std::uint64_t started_ms, std::uint64_t ended_ms);
-
-// The watchdog's question: did the system take input after the last event our
-// hooks saw? Ticks are the 32-bit millisecond clock and wrap. Input younger than
-// grace_ms may still be on its way to the hook and is not counted yet.
+// Did the system take input after the last event our hooks saw (a touch or pen tap,
+// keys for a window our hook cannot follow, or a hook that is gone)? Ticks are the
+// 32-bit millisecond clock and wrap. Input younger than grace_ms may still be on its
+// way to the hook and is not counted yet.
 bool hook_missed_input(std::uint32_t last_input_tick, std::uint32_t last_seen_tick, std::uint32_t now_tick,
                        std::uint32_t grace_ms);
 
@@ -212,6 +243,22 @@ struct ForegroundAccessCache {
   std::optional<ProcessIdentity> process;
   bool accepts = true;
 };
+
+// ES_PASSWORD: an edit control that masks what it is given.
+inline constexpr std::uint32_t EDIT_STYLE_PASSWORD = 0x20;
+
+// Whether the focused control takes a password: an edit control (the system's, a
+// rich edit, or a framework's edit whose class is named like one) with ES_PASSWORD.
+// Other classes use that style bit for other things.
+bool is_password_control(std::u16string_view class_name, std::uint32_t style);
+
+// What the hook knows of where keys go now.
+struct ForegroundFacts {
+  bool input_desktop_ours = true;  // not the secure desktop or the lock screen
+  bool injection_reaches = true;   // the foreground process is not above our integrity
+  bool password_field = false;     // the focused control masks its text
+};
+TypingPause typing_pause_for(const ForegroundFacts& facts);
 
 // pid 0 means no foreground window (nothing to test); own_pid is always fine.
 // level_of is only called when the answer for that process is not remembered; a

@@ -37,27 +37,52 @@ FocusSnapshot settle_word(KeyPort& port, TypingSession& session, WordGuard& guar
   return here;
 }
 
-// A key that is not to be composed after all: the word ends and the key goes on.
+// A key that is not to be composed after all: the word ends as it stands (a choice
+// made with Tab is learned) and the key goes on.
 KeyVerdict end_word_and_pass(TypingSession& session, WordGuard& guard) {
-  session.reset();
+  session.commit_word();
   guard.word_ended();
   return KeyVerdict::PassOn;
 }
 
 // Before a key would be composed: keys typed into our own windows are theirs, and a
-// key that waited too long may already stand in the application as it was typed.
-bool must_pass_uncomposed(const KeyEvent& event, KeyPort& port, std::uint64_t lock_wait_ms) {
-  return port.foreground_is_own() || key_arrived_late(event.time, port.tick_now(), lock_wait_ms);
+// call that has run past its budget was given up on: the system has passed the key on.
+bool must_pass_uncomposed(KeyPort& port, std::uint64_t started_ms) {
+  return port.foreground_is_own() || call_overran(started_ms, port.now_ms(), port.call_budget_ms);
+}
+
+// Keys that would use the word, where it cannot be: in a password field they pass
+// untouched and the word ends (nothing of them is shown); a window our input cannot
+// reach gets the key itself, and the word is left alone, since a swallowed key would
+// simply be lost there.
+std::optional<KeyVerdict> paused_verdict(KeyPort& port, TypingSession& session, WordGuard& guard) {
+  switch (port.pause()) {
+    case TypingPause::None:
+      return std::nullopt;
+    case TypingPause::PasswordField:
+      return end_word_and_pass(session, guard);
+    case TypingPause::Unreachable:
+      return KeyVerdict::PassOn;
+  }
+  return KeyVerdict::PassOn;
 }
 
 KeyVerdict handle_routed_key(const KeyEvent& event, KeyRoute route, KeyPort& port, SharedSession& shared,
-                             WordGuard& guard) {
+                             HookMemory& memory, std::uint64_t started_ms) {
   if (route == KeyRoute::PassOn) return KeyVerdict::PassOn;
+  // A held Ctrl+Space repeats: swallowed like the press, without switching again.
+  if (route == KeyRoute::Toggle && !memory.toggle.press()) return KeyVerdict::Swallow;
 
-  const std::uint64_t before_lock = port.now_ms();
+  WordGuard& guard = memory.word;
   std::lock_guard lock(shared.mutex);
-  const std::uint64_t after_lock = port.now_ms();
-  const std::uint64_t lock_wait_ms = after_lock > before_lock ? after_lock - before_lock : 0;
+  // Destroyed before the lock is released: marks a key that changed the user's words.
+  struct WordsWatch {
+    SharedSession& shared;
+    std::uint64_t before;
+    ~WordsWatch() {
+      if (shared.session.user_words.revision() != before) shared.words_changed.store(true, std::memory_order_release);
+    }
+  } words_watch{shared, shared.session.user_words.revision()};
   TypingSession& session = shared.session;
   switch (route) {
     case KeyRoute::PassOn:
@@ -70,27 +95,33 @@ KeyVerdict handle_routed_key(const KeyEvent& event, KeyRoute route, KeyPort& por
     case KeyRoute::ResetAndPassOn:
       return end_word_and_pass(session, guard);
     case KeyRoute::TabCycle:
+    case KeyRoute::TabBack:
     case KeyRoute::Backspace: {
       // Typing off: the session would answer pass-through anyway.
       if (!session.config.enabled) return KeyVerdict::PassOn;
-      if (must_pass_uncomposed(event, port, lock_wait_ms)) return end_word_and_pass(session, guard);
+      if (auto paused = paused_verdict(port, session, guard)) return *paused;
+      if (must_pass_uncomposed(port, started_ms)) return end_word_and_pass(session, guard);
       const FocusSnapshot here = settle_word(port, session, guard);
-      // A window that refuses synthetic input gets the key itself, and the word
-      // is left alone: a swallowed key would simply be lost there.
-      if (!port.foreground_accepts_injection()) return KeyVerdict::PassOn;
-      const KeyDelta delta =
-          route == KeyRoute::TabCycle ? session.process_tab_cycle() : session.process_backspace();
+      // Shift+Tab walks back only where suggestions made the list long; otherwise it
+      // is the Tab of the phonetic layout.
+      const bool back = route == KeyRoute::TabBack &&
+                        (session.suggest_settings.suggest || session.suggest_settings.learn);
+      const KeyDelta delta = route == KeyRoute::Backspace ? session.process_backspace()
+                             : back                       ? session.process_tab_back()
+                                                          : session.process_tab_cycle();
       return inject_or_pass(delta, here, port, session, guard);
     }
     case KeyRoute::Translate: {
       // Translating while typing is off could only disturb the keyboard.
       if (!session.config.enabled) return KeyVerdict::PassOn;
-      const CharDecision decision = route_translation(port.translate(event));
+      if (auto paused = paused_verdict(port, session, guard)) return *paused;
+      // In the Remington layout a dead key keeps its accent for the application.
+      const bool compose_dead_keys = session.config.layout == InputLayout::Phonetic;
+      const CharDecision decision = route_translation(port.translate(event), compose_dead_keys);
       if (decision.route == CharRoute::PassOn) return KeyVerdict::PassOn;
       if (decision.route == CharRoute::ResetAndPassOn) return end_word_and_pass(session, guard);
-      if (must_pass_uncomposed(event, port, lock_wait_ms)) return end_word_and_pass(session, guard);
+      if (must_pass_uncomposed(port, started_ms)) return end_word_and_pass(session, guard);
       const FocusSnapshot here = settle_word(port, session, guard);
-      if (!port.foreground_accepts_injection()) return KeyVerdict::PassOn;
       return inject_or_pass(session.process_char(decision.ch), here, port, session, guard);
     }
   }
@@ -99,27 +130,37 @@ KeyVerdict handle_routed_key(const KeyEvent& event, KeyRoute route, KeyPort& por
 
 }  // namespace
 
-KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& shared, WordGuard& guard) {
-  if (!is_examined_key_press(event)) return KeyVerdict::PassOn;
-  return handle_routed_key(event, route_key(event, port.modifiers()), port, shared, guard);
+// What comes before a key's route: Space going up frees the toggle.
+KeyRoute route_of(const KeyEvent& event, KeyPort& port, HookMemory& memory) {
+  if (is_space_release(event)) memory.toggle.release();
+  if (!is_examined_key_press(event)) return KeyRoute::PassOn;
+  const KeyRoute route = route_key(event, port.modifiers());
+  if (route != KeyRoute::Toggle) memory.toggle.release();
+  return route;
+}
+
+KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& shared, HookMemory& memory) {
+  const std::uint64_t started = port.now_ms();
+  return handle_routed_key(event, route_of(event, port, memory), port, shared, memory, started);
 }
 
 KeyVerdict run_keyboard_procedure(const KeyEvent& event, KeyPort& port, SharedSession& shared,
-                                  WordGuard& guard) noexcept {
+                                  HookMemory& memory) noexcept {
   try {
     const std::uint64_t started = port.now_ms();
-    const KeyRoute route = is_examined_key_press(event) ? route_key(event, port.modifiers()) : KeyRoute::PassOn;
-    const KeyVerdict verdict = handle_routed_key(event, route, port, shared, guard);
+    const KeyRoute route = route_of(event, port, memory);
+    const KeyVerdict verdict = handle_routed_key(event, route, port, shared, memory, started);
     // A key that reached the session may have changed the word or the configuration:
     // told once its lock is released.
     if (route != KeyRoute::PassOn) notify_session_changed();
+    if (shared.words_changed.exchange(false, std::memory_order_acq_rel)) notify_words_changed();
     // The system gives up on a hook that keeps it waiting and passes the key
     // on itself; the application may then hold the Latin letter too.
-    if (call_was_slow(started, port.now_ms())) guard.end_word();
+    if (call_overran(started, port.now_ms(), port.call_budget_ms)) memory.word.end_word();
     return verdict;
   } catch (...) {
     // Whatever the session and the application hold now may differ.
-    guard.end_word();
+    memory.word.end_word();
     return KeyVerdict::PassOn;
   }
 }
@@ -128,13 +169,27 @@ void run_mouse_procedure(std::uintptr_t message, WordGuard& guard) noexcept {
   if (is_mouse_button_press(message)) guard.end_word();
 }
 
-bool watchdog_tick(WatchdogPort& port, WordGuard& guard) {
+bool HookWatchdog::tick(WatchdogPort& port, WordGuard& guard) {
+  const std::uint32_t now = port.now();
+  if (probe_sent_) {
+    if (port.probe_seen()) {
+      probe_sent_.reset();
+    } else if (static_cast<std::int32_t>(now - *probe_sent_) >= static_cast<std::int32_t>(PROBE_WAIT_MS)) {
+      // The probe went past a hook that is gone (or blocked it: a later tick tries again).
+      if (!port.reinstall()) return false;
+      probe_sent_.reset();
+      port.mark_seen(port.last_input());
+      guard.end_word();
+      return true;
+    }
+  }
   const std::uint32_t last_input = port.last_input();
-  if (!hook_missed_input(last_input, port.last_seen(), port.now(), WATCHDOG_GRACE_MS)) return false;
-  if (!port.reinstall()) return false;
+  if (!hook_missed_input(last_input, port.last_seen(), now, WATCHDOG_GRACE_MS)) return false;
+  // Counted once: the caret may have moved, or the keys went elsewhere.
   port.mark_seen(last_input);
   guard.end_word();
-  return true;
+  if (!probe_sent_ && port.input_reachable() && port.send_probe()) probe_sent_ = now;
+  return false;
 }
 
 }  // namespace quillmark

@@ -2,12 +2,16 @@
 // hook thread's messages and carries out what handle_key decides.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "core/text.hpp"
+#include "hook/focus_password_win32.hpp"
 #include "hook/hook_controller.hpp"
 #include "hook/key_handler.hpp"
 #include "hook/win32_hook.hpp"
@@ -16,7 +20,9 @@ namespace quillmark {
 
 // The decision code restates these so that it builds without <windows.h>.
 static_assert(HC_ACTION_CODE == HC_ACTION);
-static_assert(MSG_KEYDOWN == WM_KEYDOWN && MSG_SYSKEYDOWN == WM_SYSKEYDOWN);
+static_assert(MSG_KEYDOWN == WM_KEYDOWN && MSG_SYSKEYDOWN == WM_SYSKEYDOWN && MSG_KEYUP == WM_KEYUP &&
+              MSG_SYSKEYUP == WM_SYSKEYUP);
+static_assert(EDIT_STYLE_PASSWORD == ES_PASSWORD);
 static_assert(MSG_LBUTTONDOWN == WM_LBUTTONDOWN && MSG_RBUTTONDOWN == WM_RBUTTONDOWN &&
               MSG_MBUTTONDOWN == WM_MBUTTONDOWN && MSG_XBUTTONDOWN == WM_XBUTTONDOWN);
 static_assert(FLAG_LLKHF_INJECTED == LLKHF_INJECTED);
@@ -25,13 +31,16 @@ static_assert(VKEY_BACK == VK_BACK && VKEY_TAB == VK_TAB && VKEY_RETURN == VK_RE
               VKEY_CONTROL == VK_CONTROL && VKEY_MENU == VK_MENU && VKEY_CAPITAL == VK_CAPITAL &&
               VKEY_ESCAPE == VK_ESCAPE && VKEY_SPACE == VK_SPACE && VKEY_LWIN == VK_LWIN && VKEY_RWIN == VK_RWIN &&
               VKEY_LSHIFT == VK_LSHIFT && VKEY_RSHIFT == VK_RSHIFT && VKEY_LMENU == VK_LMENU &&
-              VKEY_RMENU == VK_RMENU);
+              VKEY_RMENU == VK_RMENU && VKEY_INSERT == VK_INSERT && VKEY_NUMLOCK == VK_NUMLOCK &&
+              VKEY_SCROLL == VK_SCROLL && VKEY_LCONTROL == VK_LCONTROL && VKEY_RCONTROL == VK_RCONTROL);
 static_assert(VK_PRIOR == 0x21 && VK_DOWN == 0x28, "the movement block is_navigation_or_commit_vk tests");
 static_assert(sizeof(std::uintptr_t) == sizeof(ULONG_PTR) && sizeof(std::uintptr_t) == sizeof(HWND));
 
 namespace {
 
 constexpr UINT WM_QM_DROP_KEYBOARD_HOOK = WM_APP + 0x51;
+// The accessibility answer about the focus changed: look at where keys go again.
+constexpr UINT WM_QM_FOCUS_ANSWERED = WM_APP + 0x52;
 
 // Touched only on the hook thread, except the thread id.
 HHOOK keyboard_hook = nullptr;
@@ -39,7 +48,9 @@ HHOOK mouse_hook = nullptr;
 std::uint32_t last_seen_tick = 0;
 std::optional<std::uint32_t> own_integrity_level;
 ForegroundAccessCache foreground_cache;
-WordGuard word_guard;
+HookMemory hook_memory;
+HookWatchdog hook_watchdog;
+bool probe_seen = true;
 std::atomic<DWORD> hook_thread_id{0};
 
 void note_seen(DWORD event_time) {
@@ -53,6 +64,7 @@ ModifierState read_modifiers() {
   mods.ctrl = is_key_down(VKEY_CONTROL);
   mods.alt = is_key_down(VKEY_MENU) || is_key_down(VKEY_LMENU) || is_key_down(VKEY_RMENU);
   mods.win = is_key_down(VKEY_LWIN) || is_key_down(VKEY_RWIN);
+  mods.shift = is_key_down(VKEY_SHIFT) || is_key_down(VKEY_LSHIFT) || is_key_down(VKEY_RSHIFT);
   return mods;
 }
 
@@ -80,6 +92,79 @@ bool foreground_accepts() {
                                       [](std::uint32_t p) { return process_integrity_level(p); });
 }
 
+std::wstring desktop_name(HDESK desktop) {
+  WCHAR name[256] = {};
+  DWORD needed = 0;
+  if (!GetUserObjectInformationW(desktop, UOI_NAME, name, sizeof name - sizeof(WCHAR), &needed)) return {};
+  return name;
+}
+
+// The secure desktop (UAC, sign-in, Ctrl+Alt+Del) refuses to be opened by us; any
+// other failure says nothing either way.
+bool input_desktop_is_ours() {
+  HDESK input = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
+  if (!input) return GetLastError() != ERROR_ACCESS_DENIED;
+  const std::wstring name = desktop_name(input);
+  CloseDesktop(input);
+  const std::wstring own = desktop_name(GetThreadDesktop(GetCurrentThreadId()));
+  return name.empty() || own.empty() || _wcsicmp(name.c_str(), own.c_str()) == 0;
+}
+
+bool focused_control_is_password(HWND fg) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(fg, nullptr), &info) || !info.hwndFocus) return false;
+  WCHAR name[128] = {};
+  const int length = GetClassNameW(info.hwndFocus, name, 128);
+  if (length <= 0) return false;
+  const auto style = static_cast<std::uint32_t>(GetWindowLongW(info.hwndFocus, GWL_STYLE));
+  return is_password_control(std::u16string_view(reinterpret_cast<const char16_t*>(name),
+                                                 static_cast<std::size_t>(length)),
+                             style);
+}
+
+// Looks at where keys go now and tells the windows when that changed.
+TypingPause current_pause() {
+  ForegroundFacts facts;
+  facts.input_desktop_ours = input_desktop_is_ours();
+  HWND fg = GetForegroundWindow();
+  if (facts.input_desktop_ours && fg) {
+    facts.injection_reaches = foreground_accepts();
+    facts.password_field =
+        facts.injection_reaches && (focused_control_is_password(fg) || focus_reported_password(fg));
+  }
+  const TypingPause pause = typing_pause_for(facts);
+  set_typing_pause(pause);
+  return pause;
+}
+
+// The foreground or the focus moved: the bar follows at once, not at the next key.
+void CALLBACK focus_event_proc(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object_id, LONG child_id, DWORD, DWORD) {
+  if (event == EVENT_OBJECT_FOCUS && hwnd) ask_whether_focus_is_password(hwnd, object_id, child_id);
+  (void)current_pause();
+}
+
+void post_focus_answered() {
+  if (const DWORD id = hook_thread_id.load()) PostThreadMessageW(id, WM_QM_FOCUS_ANSWERED, 0, 0);
+}
+
+// The timeout the system holds one low-level hook call to; none when unset.
+std::optional<std::uint32_t> configured_hook_timeout() {
+  DWORD type = 0;
+  BYTE data[64] = {};
+  DWORD size = sizeof data - sizeof(WCHAR);
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LowLevelHooksTimeout",
+                   RRF_RT_REG_DWORD | RRF_RT_REG_SZ, &type, data, &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  if (type == REG_DWORD) {
+    DWORD value = 0;
+    std::memcpy(&value, data, sizeof value);
+    return static_cast<std::uint32_t>(value);
+  }
+  const unsigned long value = std::wcstoul(reinterpret_cast<const wchar_t*>(data), nullptr, 10);
+  return static_cast<std::uint32_t>(std::min<unsigned long>(value, 0xFFFFFFFFul));
+}
+
 FocusSnapshot current_focus() {
   FocusSnapshot snapshot;
   HWND fg = GetForegroundWindow();
@@ -102,12 +187,12 @@ bool foreground_is_own() {
 KeyPort& key_port() {
   static KeyPort port{read_modifiers,
                       translate_key,
-                      foreground_accepts,
+                      current_pause,
                       current_focus,
                       dispatch_delta,
                       [] { return static_cast<std::uint64_t>(GetTickCount64()); },
-                      [] { return static_cast<std::uint32_t>(GetTickCount()); },
-                      foreground_is_own};
+                      foreground_is_own,
+                      hook_call_budget_ms(configured_hook_timeout())};
   return port;
 }
 
@@ -141,7 +226,11 @@ LRESULT CALLBACK low_level_keyboard_proc(int code, WPARAM wparam, LPARAM lparam)
     const KeyEvent event{code, static_cast<std::uintptr_t>(wparam), static_cast<std::uint32_t>(kb->vkCode),
                          static_cast<std::uint32_t>(kb->scanCode), static_cast<std::uint32_t>(kb->flags),
                          static_cast<std::uintptr_t>(kb->dwExtraInfo), static_cast<std::uint32_t>(kb->time)};
-    if (run_keyboard_procedure(event, key_port(), global_session(), word_guard) == KeyVerdict::Swallow) return 1;
+    if (is_watchdog_probe(event)) {
+      probe_seen = true;
+      return 1;
+    }
+    if (run_keyboard_procedure(event, key_port(), global_session(), hook_memory) == KeyVerdict::Swallow) return 1;
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
@@ -150,7 +239,7 @@ LRESULT CALLBACK low_level_keyboard_proc(int code, WPARAM wparam, LPARAM lparam)
 LRESULT CALLBACK low_level_mouse_proc(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HC_ACTION) {
     note_seen(reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam)->time);
-    run_mouse_procedure(static_cast<std::uintptr_t>(wparam), word_guard);
+    run_mouse_procedure(static_cast<std::uintptr_t>(wparam), hook_memory.word);
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
@@ -193,10 +282,27 @@ std::uint32_t last_input_tick() {
   return info.dwTime;
 }
 
+// A key release of an unassigned key, marked: our hook swallows it; without the hook
+// it reaches the foreground window, where it means nothing.
+bool send_probe() {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = PROBE_VK;
+  in.ki.dwFlags = KEYEVENTF_KEYUP;
+  in.ki.dwExtraInfo = static_cast<ULONG_PTR>(PROBE_MARKER);
+  probe_seen = false;
+  return SendInput(1, &in, sizeof(INPUT)) == 1;
+}
+
 WatchdogPort& watchdog_port() {
-  static WatchdogPort port{[] { return static_cast<std::uint32_t>(GetTickCount()); }, last_input_tick,
-                           [] { return last_seen_tick; }, reinstall_hooks,
-                           [](std::uint32_t tick) { last_seen_tick = later_tick(tick, last_seen_tick); }};
+  static WatchdogPort port{[] { return static_cast<std::uint32_t>(GetTickCount()); },
+                           last_input_tick,
+                           [] { return last_seen_tick; },
+                           [](std::uint32_t tick) { last_seen_tick = later_tick(tick, last_seen_tick); },
+                           [] { return typing_pause() != TypingPause::Unreachable; },
+                           send_probe,
+                           [] { return probe_seen; },
+                           reinstall_hooks};
   return port;
 }
 
@@ -217,6 +323,12 @@ void run_message_loop(HookStartSignal& started) {
   }
   mouse_hook = install(WH_MOUSE_LL, low_level_mouse_proc);
   last_seen_tick = GetTickCount();
+  // Out of context: called from this thread's message loop, never inside a key's call.
+  SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, focus_event_proc, 0, 0,
+                  WINEVENT_OUTOFCONTEXT);
+  SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, focus_event_proc, 0, 0, WINEVENT_OUTOFCONTEXT);
+  start_focus_password_watch(post_focus_answered);
+  (void)current_pause();
 
   MSG msg;
   PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // make the queue before others post to it
@@ -227,7 +339,13 @@ void run_message_loop(HookStartSignal& started) {
   BOOL got;
   while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
     if (msg.hwnd == nullptr && msg.message == WM_TIMER && watchdog != 0 && msg.wParam == watchdog) {
-      watchdog_tick(watchdog_port(), word_guard);
+      // The secure desktop tells no events: the bar learns of it here.
+      (void)current_pause();
+      hook_watchdog.tick(watchdog_port(), hook_memory.word);
+      continue;
+    }
+    if (msg.hwnd == nullptr && msg.message == WM_QM_FOCUS_ANSWERED) {
+      (void)current_pause();
       continue;
     }
     if (msg.hwnd == nullptr && msg.message == WM_QM_DROP_KEYBOARD_HOOK) {

@@ -1,4 +1,5 @@
 #include "desktop/service/router.hpp"
+#include "desktop/service/suggest_routes.hpp"
 #include "core/text.hpp"
 
 #include <array>
@@ -38,7 +39,7 @@ HttpResponse error_reply(std::string text, unsigned status) {
   return json_response(ordered_json{{"error", std::move(text)}}, status);
 }
 
-TypingConfig current_config(const AppState& state) { return state.hook.get_config().value_or(TypingConfig{}); }
+TypingConfig current_config(const AppState& state) { return state.hook.get_config(); }
 
 // --- request records ---
 
@@ -217,10 +218,9 @@ HttpResponse font_select(std::string_view body, const AppState& state) {
     auto [encoding, updated] = select_and_sync_font(*request->font_name);
     catalog = std::move(updated);
     if (encoding) {
-      if (auto config = state.hook.get_config()) {
-        config->encoding = *encoding;
-        (void)state.hook.update_config(*config);
-      }
+      TypingConfig config = state.hook.get_config();
+      config.encoding = *encoding;
+      state.hook.update_config(config);
     }
   }
   ordered_json reply;  // "config" sorts before "fonts"
@@ -242,12 +242,12 @@ HttpResponse appearance(std::string_view body) {
 HttpResponse config(std::string_view body, const AppState& state) {
   auto config = read_typing_config(body);
   if (!config) return error_reply(config.error(), 400);
-  (void)state.hook.update_config(*config);
+  state.hook.update_config(*config);
   return json_response(typing_config_json(*config), 200);
 }
 
 HttpResponse toggle(const AppState& state) {
-  bool enabled = state.hook.toggle_enabled().value_or(false);
+  const bool enabled = state.hook.toggle_enabled();
   return json_response(ordered_json{{"enabled", enabled}}, 200);
 }
 
@@ -257,6 +257,8 @@ HttpResponse convert(std::string_view body) {
   return json_text_response(conversion_result_to_json(convert_batch(request->input, request->source, request->target)),
                             200);
 }
+
+}  // namespace
 
 // The decoded value of one query parameter (percent escapes and '+' for a space), none
 // when the target has no such parameter, an error text for a bad escape in it.
@@ -297,6 +299,8 @@ std::expected<std::optional<std::string>, std::string> query_parameter(std::stri
   }
   return std::nullopt;
 }
+
+namespace {
 
 // The body is the document itself; the encodings and fonts come in the query. The
 // reply is the converted document with its report in a header, or {"error": text}.
@@ -403,6 +407,7 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
   std::string_view body = body_as_utf8(request.body);
 
   if (method == "OPTIONS") return ok_reply(true);
+  if (auto reply = route_suggestions(request, state)) return std::move(*reply);
   if (method == "GET") {
     if (target == "/" || target == "/index.html") return page_reply();
     if (target == "/api/state") return state_reply(state);

@@ -33,9 +33,12 @@ trap 'echo "FAIL: hook test stopped" >&2; exit 143' TERM INT
 
 qm_start_xvfb
 # A key of its own for é, in place before Wine reads the keymap: xdotool would
-# otherwise remap a key for it on the fly, which Wine may notice too late.
+# otherwise remap a key for it on the fly, which Wine may notice too late. Shift+6 is a
+# dead circumflex, as on the French, German and international layouts.
 timeout 10 xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2>/dev/null &&
   sed -i '/^xkb_symbols/a\    key <I248> { [ eacute ] };' "$work/keymap.xkb" &&
+  sed -i '/key <AE06>/s/asciicircum/dead_circumflex/' "$work/keymap.xkb" &&
+  grep -q 'key <AE06>.*dead_circumflex' "$work/keymap.xkb" &&
   timeout 10 xkbcomp "$work/keymap.xkb" "$DISPLAY" 2>/dev/null || qm_fail "could not add a key for é"
 qm_make_wineprefix
 winwork="Z:${work//\//\\}"
@@ -195,6 +198,61 @@ type_keys 'k'
 timed_wait 10 text_is 'କ' || true
 send_cmd target "inject a"
 compare_text "keys injected by others are not composed" 'କa'
+
+# Whole passages at 10 ms a key: the keys queue behind the earlier keys' injections and
+# reach the hook late, yet every one is composed.
+fast_passage() {  # fast_passage <name> <Roman> <Odia>
+  begin true phonetic unicode
+  focus
+  timeout 60 xdotool type --delay 10 -- "$2"
+  compare_text "$1" "$3"
+}
+fast_passage "a passage at 10 ms a key (1)" 'mun aaji kaNa khaibi? aame sabu ghara ku jiba.' \
+  'ମୁଁ ଆଜି କଣ ଖାଇବି? ଆମେ ସବୁ ଘର କୁ ଜିବ.'
+fast_passage "a passage at 10 ms a key (2)" 'odisha ra rajadhani bhubaneswara atey.' 'ଓଡ଼ିଶା ର ରଜଧନି ଭୁବନେସ୍ବର ଅତେଯ.'
+fast_passage "a passage at 10 ms a key (3)" 'pilamane school ku jaanti o padhanti.' 'ପିଲମନେ ସ୍ଚୂଲ କୁ ଜାନ୍ତି ଓ ପଧନ୍ତି.'
+fast_passage "a passage at 10 ms a key (4)" 'mo naa ramesh, mun kataka re rahe.' 'ମୋ ନା ରମେଶ, ମୁଁ କତକ ରେ ରହେ.'
+# A busy program reads its keys late: they reach the hook long after they were typed.
+send_cmd target "slow 40"
+fast_passage "a passage at 10 ms a key into a busy program" 'mun aaji kaNa khaibi? aame sabu ghara ku jiba.' \
+  'ମୁଁ ଆଜି କଣ ଖାଇବି? ଆମେ ସବୁ ଘର କୁ ଜିବ.'
+send_cmd target "slow 0"
+
+# A paste mid-word ends the word: the next key's correction would erase the pasted text.
+begin true phonetic unicode
+send_cmd target "clip XYZ"
+type_keys 'k'
+timed_wait 10 text_is 'କ' || true
+press shift+Insert
+timed_wait 10 text_is 'କXYZ' || fail "Shift+Insert pasted: $(target_text)"
+type_keys 'h'
+compare_text "Shift+Insert mid-word keeps the pasted text" 'କXYZହ'
+# So do Delete and the function keys (h would otherwise turn କ into ଖ).
+begin true phonetic unicode
+type_keys 'k'
+timed_wait 10 text_is 'କ' || true
+press Delete
+type_keys 'h'
+compare_text "Delete ends the word" 'କହ'
+press F6
+type_keys 'a'
+compare_text "F6 ends the word" 'କହଅ'
+
+# Shift+6 is a dead circumflex in the X keymap. Wine 8 does not hold it as a dead key (its
+# translation is a plain ^, and the application writes ^a for ^ then a), so these cases
+# only show that the key reaches the phonetic scheme (^ is the explicit virama) and the
+# application alike; the dead-key answer of Windows (-1 and the spacing ^) is tested natively.
+begin true phonetic unicode
+type_keys 'k'
+press shift+6
+type_keys 'a'
+compare_text "a dead key is composed in the phonetic layout" 'କ୍ଅ'
+# Off, the application gets the key as it is.
+begin false phonetic unicode
+press shift+6
+type_keys 'a'
+dead_key_kept() { [ "$(target_text)" = 'â' ] || [ "$(target_text)" = '^a' ]; }
+check "with Odia off the application keeps its dead key" dead_key_kept
 
 # --- a click or a focus change between two keys of a word: the next key starts
 # a fresh word (h gives ହ, not ଖ in place of କ), and no character of the text

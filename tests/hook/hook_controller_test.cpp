@@ -19,9 +19,7 @@ namespace {
 // One test: the session is process-wide, so the order of these steps matters.
 TEST(HookController, SharedSessionThroughTheController) {
   HookController controller;
-  const auto initial = controller.get_config();
-  ASSERT_TRUE(initial.has_value());
-  EXPECT_EQ(*initial, (TypingConfig{false, InputLayout::Phonetic, FontEncoding::Unicode, true}));
+  EXPECT_EQ(controller.get_config(), (TypingConfig{false, InputLayout::Phonetic, FontEncoding::Unicode, true}));
 
   EXPECT_EQ(&global_session(), &global_session());
 
@@ -31,29 +29,37 @@ TEST(HookController, SharedSessionThroughTheController) {
     global_session().session.process_char(U'k');
     return global_session().session.raw_buffer;
   };
-  EXPECT_EQ(controller.toggle_enabled().value_or(false), true);
+  EXPECT_TRUE(controller.toggle_enabled());
   EXPECT_EQ(compose(), "k");
-  EXPECT_EQ(controller.toggle_enabled().value_or(true), false);
-  EXPECT_EQ(std::get<0>(*controller.get_live_candidates()), "");
-  EXPECT_EQ(controller.toggle_enabled().value_or(false), true);
-  EXPECT_EQ(std::get<0>(*controller.get_live_candidates()), "");
+  EXPECT_FALSE(controller.toggle_enabled());
+  EXPECT_EQ(controller.get_live_candidates().raw_word, "");
+  EXPECT_TRUE(controller.toggle_enabled());
+  EXPECT_EQ(controller.get_live_candidates().raw_word, "");
 
   // Mid-word configuration change empties the word.
   EXPECT_EQ(compose(), "k");
   const auto live = controller.get_live_candidates();
-  ASSERT_TRUE(live.has_value());
-  EXPECT_EQ(std::get<0>(*live), "k");
-  EXPECT_FALSE(std::get<1>(*live).empty());
+  EXPECT_EQ(live.raw_word, "k");
+  EXPECT_FALSE(live.candidates.empty());
   const TypingConfig remington{true, InputLayout::Remington, FontEncoding::Akruti06, false};
-  ASSERT_TRUE(controller.update_config(remington).has_value());
-  EXPECT_EQ(*controller.get_config(), remington);
-  EXPECT_EQ(*controller.get_live_candidates(), (LiveCandidates{"", {}, 0}));
+  controller.update_config(remington);
+  EXPECT_EQ(controller.get_config(), remington);
+  EXPECT_EQ(controller.get_live_candidates(), (LiveCandidates{"", {}, 0}));
+
+  // A change reads and writes the configuration at once, and also empties the word.
+  EXPECT_EQ(compose(), "k");
+  controller.change_config([](TypingConfig& c) { c.odia_numerals = true; });
+  EXPECT_EQ(controller.snapshot(),
+            (SessionSnapshot{{true, InputLayout::Remington, FontEncoding::Akruti06, true}, LiveCandidates{}}));
+  EXPECT_EQ(compose(), "k");
+  EXPECT_EQ(controller.snapshot().word, controller.get_live_candidates());
+  EXPECT_EQ(controller.snapshot().config, controller.get_config());
 
   // A copy is the same handle.
   HookController copy = controller;
   EXPECT_EQ(copy.running, controller.running);
   EXPECT_EQ(copy.get_config(), controller.get_config());
-  ASSERT_TRUE(controller.update_config(TypingConfig{}).has_value());
+  controller.update_config(TypingConfig{});
 }
 
 // The listener is a plain function: what it saw is kept here.
@@ -72,20 +78,23 @@ struct ToldOfChanges {
 
 TEST(HookController, ChangesAreToldOnceEachWithTheSessionFree) {
   HookController controller;
-  const TypingConfig before = controller.get_config().value();
+  const TypingConfig before = controller.get_config();
   set_session_listener(&ToldOfChanges::listen);
   ToldOfChanges::told = 0;
   (void)controller.get_config();
   (void)controller.get_live_candidates();
+  (void)controller.snapshot();
   EXPECT_EQ(ToldOfChanges::told, 0) << "reading changes nothing";
   (void)controller.toggle_enabled();
   EXPECT_EQ(ToldOfChanges::told, 1);
-  (void)controller.update_config(before);
+  controller.update_config(before);
   EXPECT_EQ(ToldOfChanges::told, 2);
+  controller.change_config([](TypingConfig&) {});
+  EXPECT_EQ(ToldOfChanges::told, 3);
   set_session_listener(nullptr);
   (void)controller.toggle_enabled();
-  (void)controller.update_config(before);
-  EXPECT_EQ(ToldOfChanges::told, 2);
+  controller.update_config(before);
+  EXPECT_EQ(ToldOfChanges::told, 3);
   EXPECT_FALSE(ToldOfChanges::locked_when_told);
 }
 
@@ -167,13 +176,13 @@ TEST(HookController, ControllerCallsDoNotWaitOnEachOther) {
   for (int i = 0; i < 4; ++i)
     threads.emplace_back([&] {
       for (int n = 0; n < 200; ++n) {
-        EXPECT_TRUE(controller.toggle_enabled().has_value());
-        EXPECT_TRUE(controller.get_live_candidates().has_value());
+        (void)controller.toggle_enabled();
+        (void)controller.get_live_candidates();
       }
     });
   for (auto& t : threads) t.join();
   // An even number of toggles from off leaves typing off.
-  EXPECT_FALSE(controller.get_config()->enabled);
+  EXPECT_FALSE(controller.get_config().enabled);
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ TEST(RouteKey, StepsInOrder) {
   };
   const Case cases[] = {
       {"Ctrl+Space toggles", VKEY_SPACE, {.ctrl = true}, KeyRoute::Toggle},
-      // Shift is not a modifier here: Ctrl+Shift+Space toggles too.
-      {"Ctrl+Shift+Space toggles", VKEY_SPACE, {.ctrl = true}, KeyRoute::Toggle},
+      // Word's non-breaking space: the application's, and the word ends.
+      {"Ctrl+Shift+Space is no toggle", VKEY_SPACE, {.ctrl = true, .shift = true}, KeyRoute::ResetAndPassOn},
       {"Ctrl+Alt+Space ends the word", VKEY_SPACE, {.ctrl = true, .alt = true}, KeyRoute::ResetAndPassOn},
       {"Ctrl+Win+Space ends the word", VKEY_SPACE, {.ctrl = true, .win = true}, KeyRoute::ResetAndPassOn},
       {"Ctrl+C ends the word", 'C', {.ctrl = true}, KeyRoute::ResetAndPassOn},
@@ -81,18 +81,35 @@ TEST(RouteKey, StepsInOrder) {
       {"Left", 0x25, {}, KeyRoute::ResetAndPassOn},
       {"Down", 0x28, {}, KeyRoute::ResetAndPassOn},
       {"Tab", VKEY_TAB, {}, KeyRoute::TabCycle},
+      {"Shift+Tab", VKEY_TAB, {.shift = true}, KeyRoute::TabBack},
+      {"Ctrl+Shift+Tab ends the word", VKEY_TAB, {.ctrl = true, .shift = true}, KeyRoute::ResetAndPassOn},
+      {"Shift+a letter", 'A', {.shift = true}, KeyRoute::Translate},
+      {"Shift+Backspace", VKEY_BACK, {.shift = true}, KeyRoute::Backspace},
       {"Backspace", VKEY_BACK, {}, KeyRoute::Backspace},
       {"Shift", VKEY_SHIFT, {}, KeyRoute::PassOn},
       {"Left Shift", VKEY_LSHIFT, {}, KeyRoute::PassOn},
       {"Right Shift", VKEY_RSHIFT, {}, KeyRoute::PassOn},
       {"Caps Lock", VKEY_CAPITAL, {}, KeyRoute::PassOn},
+      // The press of a modifier itself does not see it down yet.
+      {"Ctrl's own press", VKEY_CONTROL, {}, KeyRoute::PassOn},
+      {"Left Ctrl", VKEY_LCONTROL, {}, KeyRoute::PassOn},
+      {"Right Ctrl", VKEY_RCONTROL, {}, KeyRoute::PassOn},
+      {"Alt's own press", VKEY_MENU, {}, KeyRoute::PassOn},
+      {"AltGr", VKEY_RMENU, {}, KeyRoute::PassOn},
+      {"Windows key", VKEY_LWIN, {}, KeyRoute::PassOn},
+      {"Num Lock", VKEY_NUMLOCK, {}, KeyRoute::PassOn},
+      {"Scroll Lock", VKEY_SCROLL, {}, KeyRoute::PassOn},
+      {"Insert, the screen readers' modifier", VKEY_INSERT, {}, KeyRoute::PassOn},
+      {"Shift with Caps Lock held", VKEY_CAPITAL, {.shift = true}, KeyRoute::PassOn},
+      // Shift+Insert pastes: the key needs its translation, which has no character.
+      {"Shift+Insert", VKEY_INSERT, {.shift = true}, KeyRoute::Translate},
       {"a letter", 'A', {}, KeyRoute::Translate},
+      {"a shifted letter", 'A', {.shift = true}, KeyRoute::Translate},
       {"space", VKEY_SPACE, {}, KeyRoute::Translate},
+      {"Shift+Space", VKEY_SPACE, {.shift = true}, KeyRoute::Translate},
       {"Delete", 0x2E, {}, KeyRoute::Translate},
-      {"Insert", 0x2D, {}, KeyRoute::Translate},
       {"F5", 0x74, {}, KeyRoute::Translate},
-      // The press of Ctrl itself does not see Ctrl down yet.
-      {"Ctrl's own press", VKEY_CONTROL, {}, KeyRoute::Translate},
+      {"Menu", 0x5D, {}, KeyRoute::Translate},
       // Only the low 16 bits of vkCode are compared.
       {"high bits ignored", 0x10000 | VKEY_TAB, {}, KeyRoute::TabCycle},
   };
@@ -119,22 +136,143 @@ TEST(RouteTranslation, WhatReachesTheSessionAndWhatEndsTheWord) {
     CharDecision expected;
   };
   const Case cases[] = {
-      {"no character", {0, {}}, {CharRoute::PassOn, 0}},
-      {"dead key", {-1, {u'\u00B4'}}, {CharRoute::PassOn, 0}},
+      // Delete, F2, F6, Menu, the media keys, Shift+Insert, Shift+Delete.
+      {"no character", {0, {}}, {CharRoute::ResetAndPassOn, 0}},
+      {"dead key, left to the application", {-1, {u'^'}}, {CharRoute::PassOn, 0}},
       {"letter", {1, {u'a'}}, {CharRoute::Compose, U'a'}},
       {"shifted letter", {1, {u'A'}}, {CharRoute::Compose, U'A'}},
       {"question mark", {1, {u'?'}}, {CharRoute::Compose, U'?'}},
       {"tilde", {1, {u'~'}}, {CharRoute::Compose, U'~'}},
       {"space reaches the session, which ends the word", {1, {u' '}}, {CharRoute::Compose, U' '}},
-      {"control character", {1, {u'\x7f'}}, {CharRoute::PassOn, 0}},
-      {"escape character", {1, {u'\x1b'}}, {CharRoute::PassOn, 0}},
+      {"control character", {1, {u'\x7f'}}, {CharRoute::ResetAndPassOn, 0}},
+      {"escape character", {1, {u'\x1b'}}, {CharRoute::ResetAndPassOn, 0}},
       {"letter with a diacritic", {1, {u'\u00E9'}}, {CharRoute::ResetAndPassOn, 0}},
       {"Odia from an Odia layout", {1, {u'\u0B15'}}, {CharRoute::ResetAndPassOn, 0}},
       {"lone surrogate", {1, {u'\xD83D'}}, {CharRoute::ResetAndPassOn, 0}},
       {"two units", {2, {u'\xD83D', u'\xDE00'}}, {CharRoute::ResetAndPassOn, 0}},
       {"two ASCII units", {2, {u'a', u'b'}}, {CharRoute::ResetAndPassOn, 0}},
   };
-  for (const Case& c : cases) EXPECT_EQ(route_translation(c.t), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(route_translation(c.t, false), c.expected) << c.name;
+}
+
+TEST(RouteTranslation, DeadKeysComposeTheirSpacingCharacterWhenAsked) {
+  struct Case {
+    const char* name;
+    Translation t;
+    CharDecision composed;  // with compose_dead_keys
+  };
+  const Case cases[] = {
+      {"circumflex", {-1, {u'^'}}, {CharRoute::Compose, U'^'}},
+      {"grave accent", {-1, {u'`'}}, {CharRoute::Compose, U'`'}},
+      {"tilde", {-1, {u'~'}}, {CharRoute::Compose, U'~'}},
+      {"apostrophe (US-International)", {-1, {u'\''}}, {CharRoute::Compose, U'\''}},
+      // An accent beyond ASCII has no Roman key in the scheme: it stays the application's.
+      {"acute accent", {-1, {u'\u00B4'}}, {CharRoute::PassOn, 0}},
+      {"diaeresis", {-1, {u'\u00A8'}}, {CharRoute::PassOn, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(route_translation(c.t, true), c.composed) << c.name;
+    EXPECT_EQ(route_translation(c.t, false), (CharDecision{CharRoute::PassOn, 0})) << c.name;
+  }
+  // Keys that are no dead keys are routed alike either way.
+  for (const Translation& t : {Translation{1, {u'k'}}, Translation{0, {}}, Translation{2, {u'a', u'b'}}})
+    EXPECT_EQ(route_translation(t, true), route_translation(t, false));
+}
+
+TEST(LoneModifiers, LeaveTheWordOnlyAlone) {
+  for (std::uint16_t vk : {VKEY_SHIFT, VKEY_CONTROL, VKEY_MENU, VKEY_CAPITAL, VKEY_LWIN, VKEY_RWIN, VKEY_NUMLOCK,
+                           VKEY_SCROLL, VKEY_LSHIFT, VKEY_RSHIFT, VKEY_LCONTROL, VKEY_RCONTROL, VKEY_LMENU,
+                           VKEY_RMENU}) {
+    EXPECT_TRUE(is_lone_modifier_key(vk, false)) << vk;
+    EXPECT_TRUE(is_lone_modifier_key(vk, true)) << vk;
+  }
+  EXPECT_TRUE(is_lone_modifier_key(VKEY_INSERT, false));
+  EXPECT_FALSE(is_lone_modifier_key(VKEY_INSERT, true));  // Shift+Insert pastes
+  for (std::uint16_t vk : {std::uint16_t{0x2E}, std::uint16_t{0x71}, std::uint16_t{0x5D}, std::uint16_t{0xB3},
+                           std::uint16_t{'A'}, VKEY_SPACE})
+    EXPECT_FALSE(is_lone_modifier_key(vk, false)) << vk;
+}
+
+TEST(HookBudget, TheSystemsTimeoutLessAMarginAtMostASecond) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint32_t> configured;
+    std::uint64_t budget;
+  };
+  const Case cases[] = {
+      {"unset: the system's default", std::nullopt, 250},
+      {"zero counts as unset", 0u, 250},
+      {"set lower", 200u, 150},
+      {"set to the maximum", 1000u, 950},
+      {"set higher: the system stops at a second", 5000u, 950},
+      {"set tiny: a floor remains", 30u, MIN_HOOK_BUDGET_MS},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hook_call_budget_ms(c.configured), c.budget) << c.name;
+}
+
+TEST(HookBudget, OnlyTheTimeSpentInTheCallCounts) {
+  EXPECT_FALSE(call_overran(1000, 1000, 250));
+  EXPECT_FALSE(call_overran(1000, 1250, 250));
+  EXPECT_TRUE(call_overran(1000, 1251, 250));
+  EXPECT_FALSE(call_overran(1000, 900, 250));  // a clock that went back is no overrun
+}
+
+TEST(SpaceRelease, OnlyARealReleaseOfSpace) {
+  struct Case {
+    const char* name;
+    KeyEvent event;
+    bool release;
+  };
+  const Case cases[] = {
+      {"Space up", {HC_ACTION_CODE, MSG_KEYUP, VKEY_SPACE, 0, 0, 0, 0}, true},
+      {"Space up with Alt", {HC_ACTION_CODE, MSG_SYSKEYUP, VKEY_SPACE, 0, 0, 0, 0}, true},
+      {"Space down", {HC_ACTION_CODE, MSG_KEYDOWN, VKEY_SPACE, 0, 0, 0, 0}, false},
+      {"another key up", {HC_ACTION_CODE, MSG_KEYUP, 'A', 0, 0, 0, 0}, false},
+      {"injected", {HC_ACTION_CODE, MSG_KEYUP, VKEY_SPACE, 0, FLAG_LLKHF_INJECTED, 0, 0}, false},
+      {"ours", {HC_ACTION_CODE, MSG_KEYUP, VKEY_SPACE, 0, 0, INJECTION_MARKER, 0}, false},
+      {"not an action", {1, MSG_KEYUP, VKEY_SPACE, 0, 0, 0, 0}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_space_release(c.event), c.release) << c.name;
+  EXPECT_TRUE(is_watchdog_probe({HC_ACTION_CODE, MSG_KEYUP, PROBE_VK, 0, FLAG_LLKHF_INJECTED, PROBE_MARKER, 0}));
+  EXPECT_FALSE(is_watchdog_probe({HC_ACTION_CODE, MSG_KEYUP, PROBE_VK, 0, FLAG_LLKHF_INJECTED, INJECTION_MARKER, 0}));
+}
+
+TEST(PasswordField, AnEditControlWithThePasswordStyle) {
+  struct Case {
+    const char* name;
+    std::u16string_view class_name;
+    std::uint32_t style;
+    bool password;
+  };
+  const Case cases[] = {
+      {"Edit with ES_PASSWORD", u"Edit", EDIT_STYLE_PASSWORD, true},
+      {"EDIT, any case", u"EDIT", 0x50010000u | EDIT_STYLE_PASSWORD, true},
+      {"rich edit", u"RichEdit20W", EDIT_STYLE_PASSWORD, true},
+      {"rich edit 5", u"RICHEDIT50W", EDIT_STYLE_PASSWORD, true},
+      {"a framework's edit", u"WindowsForms10.EDIT.app.0.141b42a_r9_ad1", EDIT_STYLE_PASSWORD, true},
+      {"Edit without it", u"Edit", 0x50010000u, false},
+      // The same bit means something else to other classes (BS_LEFTTEXT for a button).
+      {"a button", u"Button", EDIT_STYLE_PASSWORD, false},
+      {"a class merely ending in Edit", u"MyEdit", EDIT_STYLE_PASSWORD, false},
+      {"no class", u"", EDIT_STYLE_PASSWORD, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_password_control(c.class_name, c.style), c.password) << c.name;
+}
+
+TEST(TypingPauseFor, ForeignDesktopsAndHigherWindowsBeforePasswords) {
+  struct Case {
+    const char* name;
+    ForegroundFacts facts;
+    TypingPause pause;
+  };
+  const Case cases[] = {
+      {"an ordinary window", {}, TypingPause::None},
+      {"a password field", {true, true, true}, TypingPause::PasswordField},
+      {"an administrator window", {true, false, false}, TypingPause::Unreachable},
+      {"the secure desktop", {false, true, false}, TypingPause::Unreachable},
+      {"an administrator's password field", {true, false, true}, TypingPause::Unreachable},
+  };
+  for (const Case& c : cases) EXPECT_EQ(typing_pause_for(c.facts), c.pause) << c.name;
 }
 
 TEST(BuildInjection, TwoBackspacesAndKaaAreEightEventsErasingFirst) {

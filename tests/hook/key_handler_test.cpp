@@ -29,7 +29,7 @@ struct FakeKeyboard {
   ModifierState mods;
   bool shift = false;
   std::map<std::uint32_t, Translation> special;
-  bool accepts = true;
+  TypingPause pause = TypingPause::None;
   // Events SendInput takes of each injection; none means all of them.
   std::optional<std::size_t> inject_takes;
   FocusSnapshot focus{0x100, 0x200};
@@ -50,7 +50,7 @@ struct FakeKeyboard {
   // Back to a keyboard where everything works, with the word's window focused.
   void restore() {
     mods = {};
-    accepts = true;
+    pause = TypingPause::None;
     inject_takes.reset();
     focus = {0x100, 0x200};
     inject_takes_ms = 0;
@@ -75,9 +75,9 @@ struct FakeKeyboard {
       }
       return t;
     };
-    port.foreground_accepts_injection = [this] {
+    port.pause = [this] {
       ++access_checks;
-      return accepts;
+      return pause;
     };
     port.focus = [this] { return focus; };
     port.inject = [this](const KeyDelta& d) {
@@ -86,7 +86,6 @@ struct FakeKeyboard {
       return inject_takes.value_or(injection_event_count(d));
     };
     port.now_ms = [this] { return now; };
-    port.tick_now = [this] { return tick; };
     port.foreground_is_own = [this] { return own_foreground; };
   }
 };
@@ -94,7 +93,8 @@ struct FakeKeyboard {
 struct HandleKeyTest : ::testing::Test {
   SharedSession shared{{}, TypingSession(TypingConfig{})};
   FakeKeyboard kb;
-  WordGuard guard;
+  HookMemory memory;
+  WordGuard& guard = memory.word;
 
   void enable(InputLayout layout = InputLayout::Phonetic, FontEncoding encoding = FontEncoding::Unicode) {
     shared.session.set_config({true, layout, encoding, true});
@@ -105,7 +105,7 @@ struct HandleKeyTest : ::testing::Test {
     KeyEvent e;
     e.vk_code = vk;
     e.time = time;
-    if (kb.lock_wait_ms == 0) return run_keyboard_procedure(e, kb.port, shared, guard);
+    if (kb.lock_wait_ms == 0) return run_keyboard_procedure(e, kb.port, shared, memory);
     // Another thread holds the session while the key waits: the clock moves on
     // between the procedure's look before the lock and its look after it.
     std::unique_lock held(shared.mutex);
@@ -117,9 +117,9 @@ struct HandleKeyTest : ::testing::Test {
       ++clock_reads;
       return now;
     };
-    std::thread typist([&] { verdict = run_keyboard_procedure(e, kb.port, shared, guard); });
-    // The procedure's first read starts the call, its second comes just before the lock.
-    while (clock_reads < 2) std::this_thread::yield();
+    std::thread typist([&] { verdict = run_keyboard_procedure(e, kb.port, shared, memory); });
+    // The procedure's first read starts the call, just before the lock.
+    while (clock_reads < 1) std::this_thread::yield();
     kb.now += kb.lock_wait_ms;
     held.unlock();
     typist.join();
@@ -222,10 +222,25 @@ TEST_F(HandleKeyTest, WhichKeysEndTheWordAndWhichLeaveIt) {
       {"Ctrl+C", 'C', {.ctrl = true}, true},
       {"Alt+F", 'F', {.alt = true}, true},
       {"Win+R", 'R', {.win = true}, true},
-      {"Delete", VK_DELETE_KEY, {}, false},
-      {"F5", VK_F5_KEY, {}, false},
+      // Keys without a character edit, paste or act on the text around the caret.
+      {"Delete", VK_DELETE_KEY, {}, true},
+      {"Shift+Delete (cut)", VK_DELETE_KEY, {.shift = true}, true},
+      {"Shift+Insert (paste)", VKEY_INSERT, {.shift = true}, true},
+      {"F2 (a spreadsheet's edit mode)", 0x71, {}, true},
+      {"F5", VK_F5_KEY, {}, true},
+      {"F6", 0x75, {}, true},
+      {"Menu", 0x5D, {}, true},
+      {"Play/Pause", 0xB3, {}, true},
+      {"Volume Up", 0xAF, {}, true},
+      // The modifiers alone change nothing.
       {"Shift", VKEY_LSHIFT, {}, false},
       {"Caps Lock", VKEY_CAPITAL, {}, false},
+      {"Ctrl's own press", VKEY_LCONTROL, {}, false},
+      {"Alt's own press", VKEY_LMENU, {}, false},
+      {"Windows key's own press", VKEY_LWIN, {}, false},
+      {"Num Lock", VKEY_NUMLOCK, {}, false},
+      {"Scroll Lock", VKEY_SCROLL, {}, false},
+      {"Insert (a screen reader's modifier)", VKEY_INSERT, {}, false},
   };
   enable();
   for (const Case& c : cases) {
@@ -250,7 +265,7 @@ TEST_F(HandleKeyTest, InjectedEventsNeverReachTheSession) {
       e.vk_code = vk;
       e.flags = flags;
       e.extra_info = extra;
-      EXPECT_EQ(handle_key(e, kb.port, shared, guard), KeyVerdict::PassOn);
+      EXPECT_EQ(handle_key(e, kb.port, shared, memory), KeyVerdict::PassOn);
     }
   }
   EXPECT_EQ(word(), "k");
@@ -271,6 +286,49 @@ struct ToldOfKeys {
     }
   }
 };
+
+TEST_F(HandleKeyTest, ShiftTabWalksBackOnlyWithSuggestionsOn) {
+  enable();
+  type("mun");  // ମୁଁ ମୁନ ମୂନ ମୁଣ ମୁନ୍
+  kb.mods.shift = true;
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(last().composed_preview, "ମୁନ");  // off: the phonetic layout's Tab, forward
+  kb.mods.shift = false;
+  EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::PassOn);
+
+  shared.session.suggest_settings.learn = true;
+  type("mun");
+  kb.mods.shift = true;
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(last().composed_preview, "ମୁନ୍");  // on: back from the first wraps to the last
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(last().composed_preview, "ମୁଣ");
+  kb.mods.shift = false;
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(last().composed_preview, "ମୁନ୍");
+}
+
+TEST_F(HandleKeyTest, AChoiceLearnedWhenTheWordEndsIsToldToTheWordsListenerOnce) {
+  ToldOfKeys::watched = &shared;
+  ToldOfKeys::told = 0;
+  ToldOfKeys::locked_when_told = false;
+  set_words_listener(&ToldOfKeys::listen);
+  enable();
+  shared.session.suggest_settings.learn = true;
+  type("mun");
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(ToldOfKeys::told, 0);  // nothing learned yet: the word goes on
+  EXPECT_EQ(key(VKEY_RETURN), KeyVerdict::PassOn);  // Enter ends the word: ମୁନ is learned
+  EXPECT_EQ(ToldOfKeys::told, 1);
+  ASSERT_NE(shared.session.user_words.learned_for("mun"), nullptr);
+  EXPECT_EQ(*shared.session.user_words.learned_for("mun"), "ମୁନ");
+  type("mun");
+  EXPECT_EQ(last().composed_preview, "ମୁନ");  // first the next time
+  EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::PassOn);
+  EXPECT_EQ(ToldOfKeys::told, 2);  // used again: still told, so its recency is saved
+  set_words_listener(nullptr);
+  EXPECT_FALSE(ToldOfKeys::locked_when_told);
+}
 
 TEST_F(HandleKeyTest, EveryKeyThatReachedTheSessionIsToldOnceItsLockIsFree) {
   ToldOfKeys::watched = &shared;
@@ -299,7 +357,7 @@ TEST_F(HandleKeyTest, EveryKeyThatReachedTheSessionIsToldOnceItsLockIsFree) {
     e.flags = c.flags;
     e.message = c.message;
     e.time = kb.tick;
-    (void)run_keyboard_procedure(e, kb.port, shared, guard);
+    (void)run_keyboard_procedure(e, kb.port, shared, memory);
     EXPECT_EQ(ToldOfKeys::told, c.told) << c.what;
   }
   set_session_listener(nullptr);
@@ -314,7 +372,7 @@ TEST_F(HandleKeyTest, ReleasesAlwaysPassOn) {
   KeyEvent up;
   up.vk_code = 'K';
   up.message = 0x0101;
-  EXPECT_EQ(handle_key(up, kb.port, shared, guard), KeyVerdict::PassOn);
+  EXPECT_EQ(handle_key(up, kb.port, shared, memory), KeyVerdict::PassOn);
   EXPECT_TRUE(word().empty());
 }
 
@@ -398,15 +456,15 @@ TEST_F(HandleKeyTest, ClicksFocusChangesSlowAndFailedCallsEndTheWord) {
       {"another window", [](HandleKeyTest& t) { t.kb.focus.foreground = 0x300; }, {}, true},
       {"another control", [](HandleKeyTest& t) { t.kb.focus.focus = 0x400; }, {}, true},
       {"no foreground window", [](HandleKeyTest& t) { t.kb.focus = {}; }, {}, true},
-      {"a call of exactly 200 ms", [](HandleKeyTest&) {}, [](HandleKeyTest& t) { t.kb.inject_takes_ms = 200; }, false},
-      {"a call of 201 ms", [](HandleKeyTest&) {}, [](HandleKeyTest& t) { t.kb.inject_takes_ms = 201; }, true},
+      {"a call of exactly its budget", [](HandleKeyTest&) {}, [](HandleKeyTest& t) { t.kb.inject_takes_ms = 250; }, false},
+      {"a call past its budget", [](HandleKeyTest&) {}, [](HandleKeyTest& t) { t.kb.inject_takes_ms = 251; }, true},
       {"a slow call while passing a key on", [](HandleKeyTest& t) {
          const auto slow_modifiers = t.kb.port.modifiers;
          t.kb.port.modifiers = [&t, slow_modifiers] {
            t.kb.now += 500;
            return slow_modifiers();
          };
-         EXPECT_EQ(t.key(VK_DELETE_KEY), KeyVerdict::PassOn);
+         EXPECT_EQ(t.key(VKEY_LSHIFT), KeyVerdict::PassOn);
          t.kb.port.modifiers = slow_modifiers;
        }, {}, true},
       {"a failed call", [](HandleKeyTest& t) {
@@ -439,7 +497,7 @@ TEST_F(HandleKeyTest, ClicksFocusChangesSlowAndFailedCallsEndTheWord) {
   }
 }
 
-TEST_F(HandleKeyTest, LateKeysAndKeysForOurOwnWindowsPassOnAndEndTheWord) {
+TEST_F(HandleKeyTest, CallsPastTheSystemsPatienceAndKeysForOurOwnWindowsPassOnAndEndTheWord) {
   // Each case types "k", then sends the next key under the condition: a key that
   // passes on uncomposed ends the word, so the key after it starts afresh.
   struct Case {
@@ -450,12 +508,16 @@ TEST_F(HandleKeyTest, LateKeysAndKeysForOurOwnWindowsPassOnAndEndTheWord) {
   };
   const Case cases[] = {
       {"a fresh key", [](HandleKeyTest&) {}, 0, false},
-      {"a key 150 ms old", [](HandleKeyTest&) {}, 150, false},
-      {"a key 151 ms old", [](HandleKeyTest&) {}, 151, true},
-      {"a key seconds old", [](HandleKeyTest&) {}, 5000, true},
-      {"a key stamped after now (the clocks wrap)", [](HandleKeyTest&) {}, 0u - 40u, false},
-      {"150 ms waiting for the session", [](HandleKeyTest& t) { t.kb.lock_wait_ms = 150; }, 0, false},
-      {"151 ms waiting for the session", [](HandleKeyTest& t) { t.kb.lock_wait_ms = 151; }, 0, true},
+      // A fast typist's keys wait in the queue behind the earlier keys' injections;
+      // the system holds only the call's own time against the hook.
+      {"a key that waited 200 ms in the queue", [](HandleKeyTest&) {}, 200, false},
+      {"a key seconds old", [](HandleKeyTest&) {}, 5000, false},
+      {"its budget waiting for the session", [](HandleKeyTest& t) { t.kb.lock_wait_ms = 250; }, 0, false},
+      {"past its budget waiting for the session", [](HandleKeyTest& t) { t.kb.lock_wait_ms = 251; }, 0, true},
+      {"a longer configured timeout", [](HandleKeyTest& t) {
+         t.kb.port.call_budget_ms = hook_call_budget_ms(1000);
+         t.kb.lock_wait_ms = 600;
+       }, 0, false},
       {"one of our windows in front", [](HandleKeyTest& t) { t.kb.own_foreground = true; }, 0, true},
   };
   enable();
@@ -464,8 +526,9 @@ TEST_F(HandleKeyTest, LateKeysAndKeysForOurOwnWindowsPassOnAndEndTheWord) {
       const std::string name = std::string(c.name) + ", key " + std::to_string(vk);
       shared.session.reset();
       kb.restore();
+      kb.port.call_budget_ms = hook_call_budget_ms(std::nullopt);
       guard = WordGuard();
-      kb.tick = 0xFFFFFF00u;  // near the wrap, so the arithmetic is tested across it
+      kb.tick = 0xFFFFFF00u;
       type("k");
       const std::size_t injections = kb.injected.size();
       c.arrange(*this);
@@ -479,7 +542,6 @@ TEST_F(HandleKeyTest, LateKeysAndKeysForOurOwnWindowsPassOnAndEndTheWord) {
         EXPECT_EQ(kb.injected.size(), injections + 1) << name;
       }
       kb.restore();
-      kb.tick = 0xFFFFFF00u;
       EXPECT_EQ(key('A'), KeyVerdict::Swallow) << name;
       if (c.passes) {
         EXPECT_EQ(last(), (KeyDelta{true, 0, "ଅ", "ଅ"})) << name;
@@ -502,7 +564,7 @@ TEST_F(HandleKeyTest, NothingThrowsThroughTheProcedure) {
       {"modifiers", [](KeyPort& p) { p.modifiers = []() -> ModifierState { throw std::runtime_error("x"); }; }},
       {"translate", [](KeyPort& p) { p.translate = [](const KeyEvent&) -> Translation { throw 7; }; }},
       {"focus", [](KeyPort& p) { p.focus = []() -> FocusSnapshot { throw std::bad_alloc(); }; }},
-      {"access", [](KeyPort& p) { p.foreground_accepts_injection = []() -> bool { throw std::runtime_error("x"); }; }},
+      {"access", [](KeyPort& p) { p.pause = []() -> TypingPause { throw std::runtime_error("x"); }; }},
       {"inject", [](KeyPort& p) { p.inject = [](const KeyDelta&) -> std::size_t { throw std::runtime_error("x"); }; }},
       {"clock", [](KeyPort& p) { p.now_ms = []() -> std::uint64_t { throw std::runtime_error("x"); }; }},
       {"missing", [](KeyPort& p) { p.inject = nullptr; }},
@@ -528,7 +590,7 @@ TEST_F(HandleKeyTest, NothingThrowsThroughTheProcedure) {
 TEST_F(HandleKeyTest, WindowRefusingSyntheticInputGetsThePlainKeys) {
   enable();
   type("k");
-  kb.accepts = false;
+  kb.pause = TypingPause::Unreachable;
   for (std::uint32_t vk : {std::uint32_t{'A'}, std::uint32_t{VKEY_BACK}, std::uint32_t{VKEY_TAB}})
     EXPECT_EQ(key(vk), KeyVerdict::PassOn) << vk;
   EXPECT_EQ(word(), "k");
@@ -558,70 +620,185 @@ TEST_F(HandleKeyTest, LegacyAndRemingtonOutput) {
   EXPECT_EQ(shared.session.rendered_buffer, "କି");
 }
 
+TEST_F(HandleKeyTest, HeldCtrlSpaceTogglesOncePerPress) {
+  KeyEvent space_up;
+  space_up.vk_code = VKEY_SPACE;
+  space_up.message = MSG_KEYUP;
+  kb.mods = {.ctrl = true};
+  // Held for two seconds: the press and some sixty repeats, every one swallowed.
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::Swallow) << i;
+  EXPECT_TRUE(shared.session.config.enabled);
+  EXPECT_EQ(handle_key(space_up, kb.port, shared, memory), KeyVerdict::PassOn);
+  EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::Swallow);
+  EXPECT_FALSE(shared.session.config.enabled);
+  // A release that went where the hook could not see it: any other key frees it.
+  kb.mods = {};
+  EXPECT_EQ(key(VKEY_LCONTROL), KeyVerdict::PassOn);
+  kb.mods = {.ctrl = true};
+  EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::Swallow);
+  EXPECT_TRUE(shared.session.config.enabled);
+  // An injected release is not the user's.
+  KeyEvent injected_up = space_up;
+  injected_up.flags = FLAG_LLKHF_INJECTED;
+  (void)handle_key(injected_up, kb.port, shared, memory);
+  EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::Swallow);
+  EXPECT_TRUE(shared.session.config.enabled);
+}
+
+TEST_F(HandleKeyTest, CtrlShiftSpaceReachesTheApplicationAndEndsTheWord) {
+  enable();
+  type("k");
+  kb.mods = {.ctrl = true, .shift = true};
+  EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::PassOn);
+  EXPECT_TRUE(shared.session.config.enabled);
+  EXPECT_TRUE(word().empty());
+}
+
+TEST_F(HandleKeyTest, PasswordFieldsGetThePlainKeysAndEndTheWord) {
+  enable();
+  type("k");
+  kb.pause = TypingPause::PasswordField;
+  const int translations = kb.translations;
+  for (std::uint32_t vk : {std::uint32_t{'A'}, std::uint32_t{'B'}, std::uint32_t{VKEY_BACK}, std::uint32_t{VKEY_TAB}})
+    EXPECT_EQ(key(vk), KeyVerdict::PassOn) << vk;
+  // Nothing of them reached the word the bar shows; not even translated.
+  EXPECT_TRUE(word().empty());
+  EXPECT_EQ(kb.translations, translations);
+  EXPECT_EQ(kb.injected.size(), 1u);
+  // Focus left the field: composing again, from a fresh word.
+  kb.pause = TypingPause::None;
+  type("k");
+  EXPECT_EQ(last(), (KeyDelta{true, 0, "କ", "କ"}));
+  // The toggle still works there.
+  kb.pause = TypingPause::PasswordField;
+  kb.mods = {.ctrl = true};
+  EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::Swallow);
+  EXPECT_FALSE(shared.session.config.enabled);
+}
+
+TEST_F(HandleKeyTest, DeadKeysComposeInThePhoneticLayoutOnly) {
+  kb.special[VK_OEM_6_KEY] = Translation{-1, {u'^'}};
+  // Phonetic, typing on: the dead key is swallowed and composed like any key.
+  enable();
+  type("k");
+  EXPECT_EQ(key(VK_OEM_6_KEY), KeyVerdict::Swallow);
+  EXPECT_EQ(word(), "k^");
+  // Remington: the application keeps its accent, as before; the word stays.
+  enable(InputLayout::Remington);
+  type("f");
+  const auto injected = kb.injected.size();
+  EXPECT_EQ(key(VK_OEM_6_KEY), KeyVerdict::PassOn);
+  EXPECT_EQ(word(), "f");
+  EXPECT_EQ(kb.injected.size(), injected);
+  // Typing off: not even translated.
+  shared.session.set_config({false, InputLayout::Phonetic, FontEncoding::Unicode, true});
+  const int translations = kb.translations;
+  EXPECT_EQ(key(VK_OEM_6_KEY), KeyVerdict::PassOn);
+  EXPECT_EQ(kb.translations, translations);
+}
+
 struct FakeClock {
   std::uint32_t now = 10000, last_input = 10000, last_seen = 10000;
-  int reinstalls = 0;
+  int reinstalls = 0, probes = 0;
   bool reinstall_works = true;
+  bool reachable = true;
+  bool hook_there = true;  // whether a probe comes back
+  bool probe_back = true;
   WatchdogPort port;
+  HookWatchdog dog;
   FakeClock() {
     port.now = [this] { return now; };
     port.last_input = [this] { return last_input; };
     port.last_seen = [this] { return last_seen; };
+    port.mark_seen = [this](std::uint32_t t) { last_seen = t; };
+    port.input_reachable = [this] { return reachable; };
+    port.send_probe = [this] {
+      ++probes;
+      probe_back = hook_there;
+      return true;
+    };
+    port.probe_seen = [this] { return probe_back; };
     port.reinstall = [this] {
       ++reinstalls;
+      if (reinstall_works) hook_there = true;
       return reinstall_works;
     };
-    port.mark_seen = [this](std::uint32_t t) { last_seen = t; };
+  }
+  // The clock moves on by ms in watchdog periods.
+  bool run(std::uint32_t ms, WordGuard& guard) {
+    bool reinstalled = false;
+    for (std::uint32_t t = 0; t < ms; t += WATCHDOG_PERIOD_MS) {
+      now += WATCHDOG_PERIOD_MS;
+      reinstalled = dog.tick(port, guard) || reinstalled;
+    }
+    return reinstalled;
   }
 };
 
-TEST(WatchdogTick, ReinstallsOnceForInputTheHookMissed) {
+TEST(Watchdog, UnseenInputEndsTheWordOnce) {
+  // A touch or pen tap, keys for a window the hook cannot follow: the caret may
+  // have moved.
   FakeClock c;
   WordGuard guard;
-  EXPECT_FALSE(watchdog_tick(c.port, guard));  // nothing happened
-  c.last_input = c.last_seen = 10500;   // seen
-  c.now = 11000;
-  EXPECT_FALSE(watchdog_tick(c.port, guard));
-  c.last_input = 11800;  // unseen, but maybe still on its way
-  c.now = 11900;
-  EXPECT_FALSE(watchdog_tick(c.port, guard));
-  EXPECT_EQ(c.reinstalls, 0);
-  c.now = 12900;
-  EXPECT_TRUE(watchdog_tick(c.port, guard));
-  EXPECT_EQ(c.reinstalls, 1);
-  c.now = 13900;
-  EXPECT_FALSE(watchdog_tick(c.port, guard));
-  EXPECT_EQ(c.reinstalls, 1);
-}
-
-TEST(WatchdogTick, AReinstallEndsTheWord) {
-  // The keys typed while the hook was gone stand in the application as Latin
-  // letters: erasing the word's characters now would erase those instead.
-  FakeClock c;
-  WordGuard guard;
+  EXPECT_FALSE(c.run(1000, guard));
   EXPECT_FALSE(guard.must_end_before({}));
-  c.last_input = 11000;
-  c.now = 12000;
-  c.reinstall_works = false;
-  EXPECT_FALSE(watchdog_tick(c.port, guard));
-  EXPECT_FALSE(guard.must_end_before({}));  // nothing was reinstalled
-  c.reinstall_works = true;
-  EXPECT_TRUE(watchdog_tick(c.port, guard));
+  c.last_input = c.last_seen = c.now;  // seen
+  EXPECT_FALSE(c.run(1000, guard));
+  EXPECT_FALSE(guard.must_end_before({}));
+  c.last_input = c.now + 1;  // unseen, but maybe still on its way
+  c.now += 1;
+  EXPECT_FALSE(c.dog.tick(c.port, guard));
+  EXPECT_FALSE(guard.must_end_before({}));
+  c.run(WATCHDOG_GRACE_MS, guard);
   EXPECT_TRUE(guard.must_end_before({}));
+  c.run(1000, guard);
+  EXPECT_FALSE(guard.must_end_before({}));  // counted once
 }
 
-TEST(WatchdogTick, FailedReinstallIsTriedAgain) {
+TEST(Watchdog, ReinstallsOnlyWhenItsProbeGoesPastTheHook) {
+  struct Case {
+    const char* name;
+    bool hook_there;
+    bool reachable;
+    int probes;
+    int reinstalls;
+  };
+  const Case cases[] = {
+      {"the hook is there: its probe comes back", true, true, 1, 0},
+      {"the hook is gone", false, true, 1, 1},
+      // An administrator window or the secure desktop: the hook cannot follow, no probe
+      // can either, and a reinstall would only jump the queue of other programs' hooks.
+      {"input went where the hook cannot follow", false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    FakeClock clock;
+    WordGuard guard;
+    clock.hook_there = c.hook_there;
+    clock.reachable = c.reachable;
+    clock.last_input = clock.now + 10;
+    clock.run(3000, guard);
+    EXPECT_EQ(clock.probes, c.probes) << c.name;
+    EXPECT_EQ(clock.reinstalls, c.reinstalls) << c.name;
+    EXPECT_TRUE(guard.must_end_before({})) << c.name;
+  }
+}
+
+TEST(Watchdog, AFailedReinstallIsTriedAgainAndASuccessEndsTheWord) {
   FakeClock c;
   WordGuard guard;
-  c.last_input = 11000;
-  c.now = 12000;
+  c.hook_there = false;
   c.reinstall_works = false;
-  EXPECT_FALSE(watchdog_tick(c.port, guard));
-  EXPECT_FALSE(watchdog_tick(c.port, guard));
+  c.last_input = c.now + 10;
+  EXPECT_FALSE(c.run(PROBE_WAIT_MS + 5 * WATCHDOG_PERIOD_MS, guard));
+  EXPECT_GE(c.reinstalls, 2);
+  (void)guard.must_end_before({});
   c.reinstall_works = true;
-  EXPECT_TRUE(watchdog_tick(c.port, guard));
-  EXPECT_EQ(c.reinstalls, 3);
-  EXPECT_FALSE(watchdog_tick(c.port, guard));
+  EXPECT_TRUE(c.run(WATCHDOG_PERIOD_MS, guard));
+  // The keys typed while the hook was gone stand in the application as Latin letters.
+  EXPECT_TRUE(guard.must_end_before({}));
+  const int reinstalls = c.reinstalls;
+  EXPECT_FALSE(c.run(3000, guard));
+  EXPECT_EQ(c.reinstalls, reinstalls);
 }
 
 }  // namespace

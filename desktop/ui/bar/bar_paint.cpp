@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/ui/kit/pause_text.hpp"
 #include "desktop/ui/render/logo_icon.hpp"
 
 namespace quillmark {
@@ -35,28 +36,20 @@ Rgb label_colour(HitZone zone, const BarSnapshot& s, Rgb hovered, Rgb rest) {
 
 }  // namespace
 
-BarSnapshot take_bar_snapshot(const BarContextCell& cell,
-                              const std::function<bool(WindowHandle)>& is_window_visible) {
+BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown) {
   BarSnapshot snap;
-  LockedBarContext* shared = cell.get();
-  if (!shared) return snap;
-  WindowHandle kbd = 0;
-  {
-    BarLock lock(*shared);
-    const BarContext& c = lock.ctx();
-    snap.enabled = c.enabled;
-    snap.layout = c.layout;
-    snap.encoding = c.encoding;
-    snap.raw_word = c.raw_word;
-    snap.candidates = c.candidates;
-    snap.selected_idx = c.selected_idx;
-    snap.hovered_zone = c.hovered_zone;
-    snap.pressed_zone = c.pressed_zone;
-    snap.expand_progress = c.expand_progress;
-    snap.current_opacity = c.current_opacity;
-    kbd = c.kbd_hwnd;
-  }
-  snap.viewer_shown = kbd != 0 && is_window_visible && is_window_visible(kbd);
+  snap.enabled = bar.shown.config.enabled;
+  snap.layout = bar.shown.config.layout;
+  snap.encoding = bar.shown.config.encoding;
+  snap.raw_word = bar.shown.word.raw_word;
+  snap.candidates = bar.shown.word.candidates;
+  snap.selected_idx = bar.shown.word.selected;
+  snap.typing_pause = bar.shown.pause;
+  snap.hovered_zone = bar.pointer.hover;
+  snap.pressed_zone = bar.pointer.pressed;
+  snap.expand_progress = bar.expand_progress;
+  snap.current_opacity = bar.current_opacity;
+  snap.viewer_shown = viewer_shown;
   return snap;
 }
 
@@ -66,6 +59,11 @@ std::string_view layout_label(InputLayout layout) {
 
 StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure) {
   StripLayout out;
+  // Nothing of the keys, only why they are not composed.
+  if (const auto pause = typing_pause_text(snap.enabled, snap.typing_pause)) {
+    out.texts.push_back({std::string(*pause), BarFont::Odia, HINT_RECT, TextAlign::Left, t.accent});
+    return out;
+  }
   if (snap.raw_word.empty() || snap.candidates.empty()) {
     out.texts.push_back({std::string(snap.enabled ? HINT_ENABLED : HINT_DISABLED), BarFont::Odia, HINT_RECT,
                          TextAlign::Left, t.text_muted});
@@ -209,9 +207,8 @@ void paint_bar_shapes(Canvas canvas, const BarScene& scene) {
   for (const BarShape& shape : scene.shapes) std::visit(painter, shape);
 }
 
-void finalize_bar(Canvas canvas, const BarScene& scene) {
-  if (canvas.empty()) return;
-  finalize_premultiplied_alpha(canvas, scene.panel, static_cast<float>(BAR_RADIUS), scene.opacity);
+LayerOutline bar_layer(const BarScene& scene) {
+  return {scene.panel, static_cast<float>(BAR_RADIUS), scene.opacity};
 }
 
 }  // namespace quillmark

@@ -1,6 +1,6 @@
 #pragma once
-// The floating bar's picture, decided without the platform: a snapshot of the
-// shared state, then a scene of shapes (drawn into the canvas in painter's order)
+// The floating bar's picture, decided without the platform: a snapshot of the bar's
+// state, then a scene of shapes (drawn into the canvas in painter's order)
 // and texts (drawn by the platform into the same canvas before the final alpha).
 #include <cstddef>
 #include <functional>
@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "desktop/ui/render/color.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
 #include "desktop/ui/bar/bar_state.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
 
-// What one paint needs of BarContext, copied under the lock and drawn without it.
-// The defaults are what a paint shows without a context.
+// What one paint shows. The defaults are what a bar without state shows.
 struct BarSnapshot {
   bool enabled = true;
   InputLayout layout = InputLayout::Phonetic;
@@ -27,6 +25,7 @@ struct BarSnapshot {
   std::string raw_word;
   std::vector<std::string> candidates;
   std::size_t selected_idx = 0;
+  TypingPause typing_pause = TypingPause::None;
   HitZone hovered_zone = HitZone::None;
   HitZone pressed_zone = HitZone::None;
   float expand_progress = 1.0f;
@@ -34,9 +33,7 @@ struct BarSnapshot {
   bool viewer_shown = false;
 };
 
-// is_window_visible is asked about the keyboard viewer after the lock is released.
-BarSnapshot take_bar_snapshot(const BarContextCell& cell,
-                              const std::function<bool(WindowHandle)>& is_window_visible);
+BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown);
 
 enum class BarIcon : std::uint8_t { Keyboard, Settings };
 
@@ -107,9 +104,9 @@ StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const Me
 
 BarScene build_bar_scene(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure);
 
-// Steps 4 and 5 of the paint: the canvas fill, then every shape in order.
+// The canvas fill, then every shape in order.
 void paint_bar_shapes(Canvas canvas, const BarScene& scene);
-// Step 8: the final alpha from the panel outline and the scene's opacity.
-void finalize_bar(Canvas canvas, const BarScene& scene);
+// What the window keeps: the panel as far as it is open, at the scene's opacity.
+LayerOutline bar_layer(const BarScene& scene);
 
 }  // namespace quillmark

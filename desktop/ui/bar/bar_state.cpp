@@ -1,12 +1,10 @@
 #include "desktop/ui/bar/bar_state.hpp"
 
-#include "desktop/ui/kit/work_area.hpp"
-
 #include <algorithm>
 #include <cmath>
-#include <tuple>
+#include <utility>
 
-#include "desktop/ui/exit_confirm/exit_confirm.hpp"
+#include "desktop/ui/kit/work_area.hpp"
 
 namespace quillmark {
 
@@ -36,12 +34,45 @@ bool has_highlight(HitZone zone) {
 
 }  // namespace
 
+ZoneRect hit_zone_rect(HitZone zone) {
+  switch (zone) {
+    case HitZone::None: return {};
+    case HitZone::BrandIcon: return {10, 5, 29, 26};
+    case HitZone::ToggleOdia: return {35, 5, 76, 26};
+    case HitZone::LayoutDropdown: return {85, 5, 191, 26};
+    case HitZone::EncodingDropdown: return {195, 5, 311, 26};
+    case HitZone::ToggleKeyboardMap: return {319, 5, 340, 26};
+    case HitZone::OpenSettings: return {342, 5, 363, 26};
+    case HitZone::MinimizeBar: return {324, 32, 342, 49};
+    case HitZone::CloseBar: return {344, 32, 362, 49};
+  }
+  return {};
+}
+
+HitZone hit_test_zone(int x, int y) {
+  static constexpr HitZone order[] = {HitZone::ToggleOdia,   HitZone::LayoutDropdown, HitZone::EncodingDropdown,
+                                      HitZone::ToggleKeyboardMap, HitZone::OpenSettings, HitZone::MinimizeBar,
+                                      HitZone::CloseBar,     HitZone::BrandIcon};
+  for (HitZone zone : order) {
+    const ZoneRect r = hit_zone_rect(zone);
+    if (r.left <= x && x < r.right && r.top <= y && y < r.bottom) return zone;
+  }
+  return HitZone::None;
+}
+
+BarState make_bar_state(const TypingConfig& config, float idle_opacity) {
+  BarState bar;
+  bar.current_opacity = idle_opacity;
+  bar.shown.config = config;
+  return bar;
+}
+
 bool zone_is_pressed(HitZone zone, HitZone hovered, HitZone pressed) {
-  return zone != HitZone::None && pressed == zone && hovered == zone;
+  return PressTracker<HitZone>{hovered, pressed}.is_pressed(zone);
 }
 
 bool zone_is_hovered(HitZone zone, HitZone hovered, HitZone pressed) {
-  return zone != HitZone::None && hovered == zone && (pressed == HitZone::None || pressed == zone);
+  return PressTracker<HitZone>{hovered, pressed}.is_hovered(zone);
 }
 
 HitZone highlighted_zone(HitZone hovered, HitZone pressed) {
@@ -81,142 +112,89 @@ Rect bar_rect_after_display_change(const Rect& bar, std::span<const Rect> work_a
 
 bool zone_shows_hand_cursor(HitZone zone) { return zone != HitZone::None && zone != HitZone::BrandIcon; }
 
-TrayAction tray_action(std::uint32_t event, bool version4) {
-  switch (event) {
-    case TRAY_NIN_SELECT:
-    case TRAY_NIN_KEYSELECT:
-      return TrayAction::OpenBar;
-    case TRAY_CONTEXTMENU:
-      return TrayAction::ShowMenu;
-    case MOUSE_LBUTTONUP:
-    case MOUSE_LBUTTONDBLCLK:
-      return version4 ? TrayAction::None : TrayAction::OpenBar;
-    case MOUSE_RBUTTONUP:
-      return version4 ? TrayAction::None : TrayAction::ShowMenu;
-    default:
-      return TrayAction::None;
-  }
+bool bar_mouse_move(BarState& bar, int x, int y) {
+  bar.mouse_inside = 0 <= x && x <= BAR_WIDTH - 1 && 0 <= y && y < BAR_HEIGHT;
+  return bar.pointer.move(hit_test_zone(x, y));
 }
 
-bool bar_mouse_move(BarContext& ctx, int x, int y) {
+ButtonDownEffect bar_button_down(BarState& bar, int x, int y) {
+  // The logo is no button: pressed there, the bar is dragged.
   const HitZone zone = hit_test_zone(x, y);
-  ctx.mouse_inside = 0 <= x && x <= BAR_WIDTH - 1 && 0 <= y && y < BAR_HEIGHT;
-  if (ctx.hovered_zone == zone) return false;
-  ctx.hovered_zone = zone;
-  return true;
+  return bar.pointer.down(zone == HitZone::BrandIcon ? HitZone::None : zone) ? ButtonDownEffect::Capture
+                                                                             : ButtonDownEffect::DragWindow;
 }
 
-ButtonDownEffect bar_button_down(BarContext& ctx, int x, int y) {
-  const HitZone zone = hit_test_zone(x, y);
-  if (zone == HitZone::None || zone == HitZone::BrandIcon) {
-    ctx.pressed_zone = HitZone::None;
-    return ButtonDownEffect::DragWindow;
-  }
-  ctx.pressed_zone = zone;
-  ctx.hovered_zone = zone;
-  return ButtonDownEffect::Capture;
-}
+HitZone bar_button_up(BarState& bar, int x, int y) { return bar.pointer.up(hit_test_zone(x, y)); }
 
-HitZone bar_button_up(BarContext& ctx, int x, int y) {
-  const HitZone zone = hit_test_zone(x, y);
-  const bool counts = ctx.pressed_zone != HitZone::None && ctx.pressed_zone == zone;
-  ctx.pressed_zone = HitZone::None;
-  ctx.hovered_zone = zone;
-  return counts ? zone : HitZone::None;
-}
-
-FrameSources hook_frame_sources(const HookController& hook) {
-  // By reference: the sources live only for one step, under the lock that keeps
-  // the context (and its controller) in place.
-  return {[&hook] { return hook.get_config(); }, [&hook] { return hook.get_live_candidates(); }};
-}
-
-FrameTickResult step_animation(BarContext& ctx, bool pointer_inside, float target_opacity) {
+FrameTickResult step_animation(BarState& bar, bool pointer_inside, float target_opacity, ConfirmWindowState* confirm) {
   FrameTickResult out;
-  if (ctx.mouse_inside != pointer_inside) {
-    ctx.mouse_inside = pointer_inside;
-    if (!pointer_inside && ctx.hovered_zone != HitZone::None) {
-      ctx.hovered_zone = HitZone::None;
+  if (bar.mouse_inside != pointer_inside) {
+    bar.mouse_inside = pointer_inside;
+    if (!pointer_inside && bar.pointer.hover != HitZone::None) {
+      bar.pointer.hover = HitZone::None;
       out.repaint_bar = true;
     }
   }
 
-  const float diff = target_opacity - ctx.current_opacity;
+  const float diff = target_opacity - bar.current_opacity;
   if (std::fabs(diff) > OPACITY_EPSILON) {
     if (std::fabs(diff) <= OPACITY_STEP) {
-      ctx.current_opacity = target_opacity;
+      bar.current_opacity = target_opacity;
     } else {
-      ctx.current_opacity += diff > 0 ? OPACITY_STEP : -OPACITY_STEP;
+      bar.current_opacity += diff > 0 ? OPACITY_STEP : -OPACITY_STEP;
     }
     out.repaint_bar = true;
   }
 
-  switch (ctx.anim_mode) {
+  switch (bar.anim_mode) {
     case AnimMode::Opening:
-      ctx.expand_progress = std::min(ctx.expand_progress + OPEN_STEP, 1.0f);
+      bar.expand_progress = std::min(bar.expand_progress + OPEN_STEP, 1.0f);
       out.repaint_bar = true;
-      if (std::fabs(ctx.expand_progress - 1.0f) < 0.001f) ctx.anim_mode = AnimMode::Idle;
+      if (std::fabs(bar.expand_progress - 1.0f) < 0.001f) bar.anim_mode = AnimMode::Idle;
       break;
     case AnimMode::Idle:
       break;
     case AnimMode::Minimizing:
-      ctx.expand_progress = std::max(ctx.expand_progress - MINIMIZE_STEP, 0.0f);
+      bar.expand_progress = std::max(bar.expand_progress - MINIMIZE_STEP, 0.0f);
       out.repaint_bar = true;
-      if (ctx.expand_progress <= 0.01f) {
-        ctx.anim_mode = AnimMode::Idle;
-        ctx.expand_progress = 1.0f;
+      if (bar.expand_progress <= 0.01f) {
+        bar.anim_mode = AnimMode::Idle;
+        bar.expand_progress = 1.0f;
         out.hide_bar = true;
       }
       break;
   }
 
-  if (ctx.confirm_hwnd != 0 && ctx.confirm_anim < 1.0f) {
-    ctx.confirm_anim = advance_confirm_anim(ctx.confirm_anim);
-    out.repaint_confirm = ctx.confirm_hwnd;
+  if (confirm != nullptr && confirm->window != 0 && confirm->fade < 1.0f) {
+    confirm->fade = advance_confirm_anim(confirm->fade);
+    out.repaint_confirm = confirm->window;
   }
 
-  out.animating = needs_frames(ctx, target_opacity);
+  out.animating = needs_frames(bar, target_opacity, confirm);
   return out;
 }
 
-FrameTickResult mirror_session(BarContext& ctx, const FrameSources& sources) {
+FrameTickResult take_session(BarState& bar, SessionSnapshot now, const WindowHandles& open) {
   FrameTickResult out;
-  if (sources.get_config) {
-    if (auto config = sources.get_config()) {
-      const bool shown_on_bar =
-          config->enabled != ctx.enabled || config->layout != ctx.layout || config->encoding != ctx.encoding;
-      if (shown_on_bar || config->odia_numerals != ctx.odia_numerals) {
-        const bool layout_changed = config->layout != ctx.layout;
-        ctx.enabled = config->enabled;
-        ctx.layout = config->layout;
-        ctx.encoding = config->encoding;
-        ctx.odia_numerals = config->odia_numerals;
-        out.repaint_bar = shown_on_bar;
-        if (layout_changed && ctx.kbd_hwnd != 0) out.repaint_kbd = ctx.kbd_hwnd;
-        // The settings window shows all four, whoever changed them.
-        out.repaint_settings = ctx.settings_hwnd;
-        out.config_changed = true;
-      }
-    }
+  const TypingConfig& was = bar.shown.config;
+  const TypingConfig& is = now.config;
+  const bool config_shown_on_bar = is.enabled != was.enabled || is.layout != was.layout || is.encoding != was.encoding;
+  if (config_shown_on_bar || is.odia_numerals != was.odia_numerals) {
+    if (is.layout != was.layout && open.kbd != 0) out.repaint_kbd = open.kbd;
+    // The settings window shows all four, whoever changed them.
+    out.repaint_settings = open.settings;
+    out.config_changed = true;
   }
-
-  if (sources.get_live_candidates) {
-    if (auto live = sources.get_live_candidates()) {
-      auto& [raw, candidates, selected] = *live;
-      if (raw != ctx.raw_word || candidates != ctx.candidates || selected != ctx.selected_idx) {
-        ctx.raw_word = std::move(raw);
-        ctx.candidates = std::move(candidates);
-        ctx.selected_idx = selected;
-        out.repaint_bar = true;
-      }
-    }
-  }
+  // The tray's tip says the pause too.
+  if (now.pause != bar.shown.pause) out.config_changed = true;
+  out.repaint_bar = config_shown_on_bar || now.word != bar.shown.word || now.pause != bar.shown.pause;
+  bar.shown = std::move(now);
   return out;
 }
 
-bool needs_frames(const BarContext& ctx, float target_opacity) {
-  return ctx.anim_mode != AnimMode::Idle || std::fabs(target_opacity - ctx.current_opacity) > OPACITY_EPSILON ||
-         (ctx.confirm_hwnd != 0 && ctx.confirm_anim < 1.0f);
+bool needs_frames(const BarState& bar, float target_opacity, const ConfirmWindowState* confirm) {
+  return bar.anim_mode != AnimMode::Idle || std::fabs(target_opacity - bar.current_opacity) > OPACITY_EPSILON ||
+         (confirm != nullptr && confirm->window != 0 && confirm->fade < 1.0f);
 }
 
 bool should_report_foreground(WindowHandle foreground, WindowHandle bar, std::uint32_t pid,
@@ -224,96 +202,26 @@ bool should_report_foreground(WindowHandle foreground, WindowHandle bar, std::ui
   return foreground != 0 && foreground != bar && pid != 0 && pid != own_pid;
 }
 
-namespace {
-
-// Draws or hides what a step asked for, once the lock is released.
-void carry_out(const FrameTickResult& result, const FrameTickPort& port) {
+void carry_out(const FrameTickResult& result, const std::function<void()>& render_bar,
+               const std::function<void()>& hide_bar, const RepaintPort& others) {
   if (result.hide_bar) {
-    if (port.hide_bar) port.hide_bar();
+    if (hide_bar) hide_bar();
   } else if (result.repaint_bar) {
-    if (port.render_bar) port.render_bar();
+    if (render_bar) render_bar();
   }
-  if (result.repaint_confirm != 0 && port.render_confirm) port.render_confirm(result.repaint_confirm);
-  if (result.repaint_kbd != 0 && port.render_kbd) port.render_kbd(result.repaint_kbd);
-  if (result.repaint_settings != 0 && port.render_settings) port.render_settings(result.repaint_settings);
+  const auto paint = [](const std::function<void(WindowHandle)>& render, WindowHandle window) {
+    if (window != 0 && render) render(window);
+  };
+  paint(others.render_confirm, result.repaint_confirm);
+  paint(others.render_kbd, result.repaint_kbd);
+  paint(others.render_settings, result.repaint_settings);
 }
 
-// The pointer and the opacity target are read before the lock is taken.
-template <typename Step>
-FrameTickResult run_step(const BarContextCell& cell, const FrameTickPort& port, Step step) {
-  const bool inside = port.pointer_inside ? port.pointer_inside() : false;
-  const float target = port.target_opacity ? port.target_opacity(inside) : 1.0f;
+void start_minimize(BarState& bar) { bar.anim_mode = AnimMode::Minimizing; }
 
-  LockedBarContext* shared = cell.get();
-  if (!shared) return {};
-  FrameTickResult result;
-  {
-    BarLock lock(*shared);
-    result = step(lock.ctx(), inside, target);
-  }
-  carry_out(result, port);
-  return result;
-}
-
-}  // namespace
-
-FrameTickResult run_animation_frame(const BarContextCell& cell, const FrameTickPort& port) {
-  return run_step(cell, port,
-                  [](BarContext& ctx, bool inside, float target) { return step_animation(ctx, inside, target); });
-}
-
-FrameTickResult run_session_mirror(const BarContextCell& cell, const FrameTickPort& port,
-                                   const std::function<FrameSources(const BarContext&)>& sources_of) {
-  FrameTickPort mirror_port = port;
-  mirror_port.pointer_inside = nullptr;  // the mirrors read neither
-  mirror_port.target_opacity = nullptr;
-  return run_step(cell, mirror_port, [&](BarContext& ctx, bool, float) {
-    return mirror_session(ctx, sources_of ? sources_of(ctx) : FrameSources{});
-  });
-}
-
-void toggle_typing(const BarContextCell& cell) {
-  LockedBarContext* shared = cell.get();
-  if (!shared) return;
-  BarLock lock(*shared);
-  (void)lock->hook.toggle_enabled();
-}
-
-void apply_layout_choice(const BarContextCell& cell, InputLayout layout) {
-  (void)change_config(cell.get(), [layout](TypingConfig& config) { config.layout = layout; });
-}
-
-void apply_encoding_choice(const BarContextCell& cell, FontEncoding encoding) {
-  (void)change_config(cell.get(), [encoding](TypingConfig& config) { config.encoding = encoding; });
-}
-
-InputLayout current_layout(const BarContextCell& cell) {
-  LockedBarContext* shared = cell.get();
-  if (!shared) return InputLayout::Phonetic;
-  BarLock lock(*shared);
-  return lock->layout;
-}
-
-FontEncoding current_encoding(const BarContextCell& cell) {
-  LockedBarContext* shared = cell.get();
-  if (!shared) return FontEncoding::Unicode;
-  BarLock lock(*shared);
-  return lock->encoding;
-}
-
-void start_minimize(const BarContextCell& cell) {
-  LockedBarContext* shared = cell.get();
-  if (!shared) return;
-  BarLock lock(*shared);
-  lock->anim_mode = AnimMode::Minimizing;
-}
-
-void start_open_animation(const BarContextCell& cell) {
-  LockedBarContext* shared = cell.get();
-  if (!shared) return;
-  BarLock lock(*shared);
-  lock->anim_mode = AnimMode::Opening;
-  lock->expand_progress = OPEN_START;
+void start_open_animation(BarState& bar) {
+  bar.anim_mode = AnimMode::Opening;
+  bar.expand_progress = OPEN_START;
 }
 
 }  // namespace quillmark

@@ -2,26 +2,7 @@
 
 #include <fstream>
 
-#include "desktop/ui/kit/messages.hpp"
-
 namespace quillmark {
-
-void notify_appearance_changed() {
-  // Never creates the context: a headless run has none and repaints nothing.
-  if (!BAR_CTX.get()) return;
-  post_to_bar(copy_window_handles(BAR_CTX).bar, WM_APP_APPEARANCE_CHANGED);
-}
-
-void repaint_windows(const WindowHandles& h, const RepaintPort& port) {
-  const auto call = [](const std::function<void(WindowHandle)>& f, WindowHandle w) {
-    if (w != 0 && f) f(w);
-  };
-  call(port.render_bar, h.bar);
-  call(port.update_tray_icon, h.bar);
-  call(port.render_confirm, h.confirm);
-  call(port.render_kbd, h.kbd);
-  call(port.render_settings, h.settings);
-}
 
 bool wants_open_settings(std::span<const std::string> args) {
   for (const std::string& arg : args)

@@ -1,7 +1,7 @@
 #pragma once
-// The floating bar module: the entry points the rest of the program calls. The
-// windows themselves live on the bar's thread (floating_bar_win32); off Windows
-// there is no bar, and every entry point does what a missing bar means.
+// The entry points the rest of the program calls to reach the native windows. The
+// windows live on the bar thread, owned by the window set (kit/window_set_win32); off
+// Windows there is no bar, and every entry point does what a missing bar means.
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "desktop/settings/appearance.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "hook/hook_controller.hpp"
 
 namespace quillmark {
@@ -20,29 +20,16 @@ inline constexpr const char* BAR_THREAD_NAME = "quillmark-floating-bar";
 inline constexpr const char* BAR_PANIC_FILE = "quillmark_bar_panic.log";
 inline constexpr std::string_view BAR_WINDOW_TITLE = "Quillmark Odia — Desktop IME";
 
-// Tells the bar thread that the appearance changed; every open native window repaints
-// there. Any thread; does nothing while no bar context exists (headless run, or before
-// the bar thread has started). The program's start-up makes it the appearance listener.
-void notify_appearance_changed();
-// Posts one of the private messages to the bar window (nothing off Windows or without one).
-void post_to_bar(WindowHandle bar, std::uint32_t message);
-
-// What the repaint does for each open window, in order: bar (then the tray icon's
-// colour), exit confirmation, keyboard viewer, settings window.
-struct RepaintPort {
-  std::function<void(WindowHandle)> render_bar;
-  std::function<void(WindowHandle)> update_tray_icon;
-  std::function<void(WindowHandle)> render_confirm;
-  std::function<void(WindowHandle)> render_kbd;
-  std::function<void(WindowHandle)> render_settings;
-};
-// Calls the port for every window that exists; BAR_CTX must not be held.
-void repaint_windows(const WindowHandles& handles, const RepaintPort& port);
+// Hands the windows a new appearance: the bar thread keeps it and every open native
+// window repaints with it there. Any thread (on the bar thread itself it is carried out
+// at once); does nothing while there is no bar (headless run, or before the bar thread
+// has made it). The program's start-up makes it the appearance listener.
+void notify_appearance_changed(const UiAppearanceConfig& config);
 
 // Starts the bar's thread and returns once the bar window exists, has failed, or a
 // few seconds have passed (the caller then lets go of its InstanceClaim); a thread
 // that cannot be started is ignored.
-void spawn_floating_bar(HookController hook, std::uint16_t ui_port);
+void spawn_floating_bar(HookController hook);
 
 // Finds another process's bar by its class and asks it to come forward (and to open
 // its settings window when the command line asks for that). True when one was found:

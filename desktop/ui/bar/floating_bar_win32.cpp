@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,12 @@
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/bar/bar_paint.hpp"
 #include "desktop/ui/bar/bar_state.hpp"
-#include "desktop/ui/exit_confirm/exit_confirm.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
 #include "desktop/ui/kit/interactive_desktop.hpp"
 #include "desktop/ui/kit/messages.hpp"
 #include "desktop/ui/kit/popups.hpp"
 #include "desktop/ui/kit/popups_win32.hpp"
+#include "desktop/ui/tray/tray_icon_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
 #include "desktop/ui/kit/window_requests.hpp"
@@ -29,8 +30,6 @@ namespace {
 
 BarWindowState* own_state(HWND bar) { return bar != nullptr ? window_context<BarWindowState>(bar) : nullptr; }
 
-// The bar window, for the threads that tell it of changes.
-std::atomic<HWND> bar_window{nullptr};
 // A session change already posted and not yet handled: a burst of keys wakes the bar once.
 std::atomic<bool> session_news_pending{false};
 // Every time the bar thread woke: messages its loop took and events it was told.
@@ -39,7 +38,7 @@ std::atomic<std::uint64_t> bar_wakeups{0};
 // The session listener: runs on the thread that changed the session, the hook
 // thread among them, so it only posts.
 void post_session_news() {
-  HWND bar = bar_window.load(std::memory_order_acquire);
+  HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire));
   if (bar == nullptr || session_news_pending.exchange(true)) return;
   if (!PostMessageW(bar, WM_APP_SESSION_CHANGED, 0, 0)) session_news_pending.store(false);
 }
@@ -61,11 +60,6 @@ void stop_frames(BarWindowState& state, HWND hwnd) {
   if (!state.frames_running) return;
   KillTimer(hwnd, FRAME_TIMER_ID);
   state.frames_running = false;
-}
-
-UINT taskbar_created_message() {
-  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
-  return message;
 }
 
 bool pointer_over(HWND hwnd) {
@@ -93,7 +87,7 @@ void track_foreground(HWND bar) {
 void CALLBACK title_changed(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG, DWORD, DWORD) {
   bar_wakeups.fetch_add(1, std::memory_order_relaxed);
   if (object != OBJID_WINDOW || hwnd == nullptr || hwnd != GetForegroundWindow()) return;
-  if (HWND bar = bar_window.load(std::memory_order_acquire)) track_foreground(bar);
+  if (HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire))) track_foreground(bar);
 }
 
 // Watches the title of the process in front (out of context: nothing is loaded into it).
@@ -112,7 +106,7 @@ void watch_titles_of(BarWindowState& state, HWND fg) {
 
 void CALLBACK foreground_changed(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
   bar_wakeups.fetch_add(1, std::memory_order_relaxed);
-  HWND bar = bar_window.load(std::memory_order_acquire);
+  HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire));
   BarWindowState* state = own_state(bar);
   if (state == nullptr) return;
   track_foreground(bar);
@@ -127,41 +121,40 @@ void watch_foreground(BarWindowState& state, HWND bar) {
                                           foreground_changed, 0, 0, WINEVENT_OUTOFCONTEXT);
 }
 
-// The mirrors follow the session: run when told, and at once after the bar's own change.
-void on_session_changed(HWND hwnd) {
+// What a frame or a session change draws, on the bar thread.
+void carry_out_on(HWND hwnd, const FrameTickResult& result) {
+  carry_out(result, [hwnd] { render_layered_bar(hwnd); }, [hwnd] { ShowWindow(hwnd, SW_HIDE); },
+            window_requests().repaint);
+}
+
+// The bar takes the session when told of a change, and at once after its own change.
+void on_session_changed(BarWindowState& state, HWND hwnd) {
   session_news_pending.store(false);
   // Keys land in the window in front: it is the font's target even where the system
   // did not tell of its coming to the front.
   track_foreground(hwnd);
-  FrameTickPort port;
-  port.render_bar = [hwnd] { render_layered_bar(hwnd); };
-  port.render_kbd = window_requests().repaint_viewer;
-  port.render_settings = [](WindowHandle w) {
-    if (IsWindowVisible(to_hwnd(w))) ask(window_requests().repaint_settings, w);
-  };
-  const FrameTickResult result =
-      run_session_mirror(BAR_CTX, port, [](const BarContext& ctx) { return hook_frame_sources(ctx.hook); });
-  if (result.config_changed) update_tray_tip(from_hwnd(hwnd));
+  const FrameTickResult result = take_session(state.bar, state.hook.snapshot(), OPEN_WINDOWS.copy());
+  carry_out_on(hwnd, result);
+  if (result.config_changed) state.tray.update_tip(hwnd);
 }
 
 void act_on_click(BarWindowState& state, HWND hwnd, HitZone zone) {
   switch (zone) {
     case HitZone::ToggleOdia:
-      toggle_typing(BAR_CTX);
-      on_session_changed(hwnd);
+      state.hook.toggle_enabled();
+      on_session_changed(state, hwnd);
       break;
     case HitZone::LayoutDropdown:
-      // The menu runs its own modal loop: no lock is held while it is open.
-      if (auto chosen = show_layout_popup(from_hwnd(hwnd), current_layout(BAR_CTX))) {
-        apply_layout_choice(BAR_CTX, *chosen);
+      if (auto chosen = show_layout_popup(from_hwnd(hwnd), state.bar.shown.config.layout)) {
+        state.hook.change_config([&](TypingConfig& config) { config.layout = *chosen; });
       }
-      on_session_changed(hwnd);
+      on_session_changed(state, hwnd);
       break;
     case HitZone::EncodingDropdown:
-      if (auto chosen = show_encoding_popup(from_hwnd(hwnd), current_encoding(BAR_CTX))) {
-        apply_encoding_choice(BAR_CTX, *chosen);
+      if (auto chosen = show_encoding_popup(from_hwnd(hwnd), state.bar.shown.config.encoding)) {
+        state.hook.change_config([&](TypingConfig& config) { config.encoding = *chosen; });
       }
-      on_session_changed(hwnd);
+      on_session_changed(state, hwnd);
       break;
     case HitZone::ToggleKeyboardMap:
       ask(window_requests().toggle_viewer);
@@ -170,7 +163,7 @@ void act_on_click(BarWindowState& state, HWND hwnd, HitZone zone) {
       ask(window_requests().open_settings, from_hwnd(hwnd));
       break;
     case HitZone::MinimizeBar:
-      start_minimize(BAR_CTX);
+      start_minimize(state.bar);
       start_frames(state, hwnd);
       break;
     case HitZone::CloseBar:
@@ -204,15 +197,16 @@ void place_bar_home(HWND hwnd) {
 }
 
 LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (state.tray.on_message(hwnd, msg, wparam, lparam)) return 0;
   switch (msg) {
     case WM_CREATE:
-      if (!add_tray_icon(from_hwnd(hwnd))) SetTimer(hwnd, TRAY_RETRY_TIMER_ID, TRAY_RETRY_MS, nullptr);
+      state.tray.add(hwnd);
       start_frames(state, hwnd);  // the bar opens
       return 0;
     case WM_DESTROY:
       set_session_listener(nullptr);
-      bar_window.store(nullptr);
-      remove_tray_icon(from_hwnd(hwnd));
+      OPEN_WINDOWS.bar.store(0, std::memory_order_release);
+      TrayIcon::remove(hwnd);
       ExitProcess(0);
     case WM_PAINT: {
       render_layered_bar(hwnd);
@@ -240,8 +234,6 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
     }
     case WM_TIMER:
       if (wparam == FRAME_TIMER_ID) on_frame_tick(hwnd);
-      if (wparam == TRAY_RETRY_TIMER_ID && (add_tray_icon(from_hwnd(hwnd)) || ++state.tray_retries >= TRAY_RETRY_LIMIT))
-        KillTimer(hwnd, TRAY_RETRY_TIMER_ID);
       return 0;
     case WM_MOUSEMOVE: {
       if (!state.tracking_leave) {
@@ -250,13 +242,8 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
         start_frames(state, hwnd);
       }
       if (state.drag.move(hwnd)) return 0;
-      bool repaint = false;
-      if (LockedBarContext* shared = BAR_CTX.get()) {
-        const UnitPoint pt = mouse_units(hwnd, lparam);
-        BarLock lock(*shared);
-        repaint = bar_mouse_move(lock.ctx(), pt.x, pt.y);
-      }
-      if (repaint) render_layered_bar(hwnd);
+      const UnitPoint pt = mouse_units(hwnd, lparam);
+      if (bar_mouse_move(state.bar, pt.x, pt.y)) render_layered_bar(hwnd);
       return 0;
     }
     case WM_MOUSELEAVE:
@@ -265,13 +252,8 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       start_frames(state, hwnd);
       return 0;
     case WM_LBUTTONDOWN: {
-      ButtonDownEffect effect = ButtonDownEffect::DragWindow;
-      if (LockedBarContext* shared = BAR_CTX.get()) {
-        const UnitPoint pt = mouse_units(hwnd, lparam);
-        BarLock lock(*shared);
-        effect = bar_button_down(lock.ctx(), pt.x, pt.y);
-      }
-      if (effect == ButtonDownEffect::DragWindow) {
+      const UnitPoint pt = mouse_units(hwnd, lparam);
+      if (bar_button_down(state.bar, pt.x, pt.y) == ButtonDownEffect::DragWindow) {
         state.drag.begin(hwnd);
       } else {
         SetCapture(hwnd);
@@ -281,12 +263,8 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
     }
     case WM_LBUTTONUP: {
       if (state.drag.end(hwnd)) return 0;
-      HitZone clicked = HitZone::None;
-      if (LockedBarContext* shared = BAR_CTX.get()) {
-        const UnitPoint pt = mouse_units(hwnd, lparam);
-        BarLock lock(*shared);
-        clicked = bar_button_up(lock.ctx(), pt.x, pt.y);
-      }
+      const UnitPoint pt = mouse_units(hwnd, lparam);
+      const HitZone clicked = bar_button_up(state.bar, pt.x, pt.y);
       ReleaseCapture();
       render_layered_bar(hwnd);
       act_on_click(state, hwnd, clicked);
@@ -294,30 +272,21 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       start_frames(state, hwnd);
       return 0;
     }
-    case WM_APP_TRAY_CALLBACK:
-      switch (tray_action(LOWORD(static_cast<DWORD_PTR>(lparam)), tray_speaks_version4())) {
-        case TrayAction::OpenBar:
-          trigger_open_animation(hwnd);
-          break;
-        case TrayAction::ShowMenu:
-          show_tray_context_menu(from_hwnd(hwnd));
-          break;
-        case TrayAction::None:
-          break;
-      }
-      return 0;
     case WM_APP_OPEN_BAR:
       trigger_open_animation(hwnd);
       return 0;
     case WM_APP_SESSION_CHANGED:
-      on_session_changed(hwnd);
+      on_session_changed(state, hwnd);
       return 0;
-    case WM_APP_APPEARANCE_CHANGED:
+    case WM_APP_APPEARANCE_CHANGED: {
       // Painted here, on the bar thread, whichever thread changed the appearance; the
       // opacity may have a new target.
-      repaint_windows(copy_window_handles(BAR_CTX), native_repaint_port());
+      const std::unique_ptr<UiAppearanceConfig> handed(reinterpret_cast<UiAppearanceConfig*>(lparam));
+      take_appearance(state, handed ? *handed : get_appearance());
+      repaint_windows(OPEN_WINDOWS.copy(), window_requests().repaint);
       start_frames(state, hwnd);
       return 0;
+    }
     case WM_APP_ANIMATE:
       start_frames(state, hwnd);
       return 0;
@@ -352,27 +321,23 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       }
       return 0;
     default:
-      // Explorer restarted: its new notification area knows no icons.
-      if (msg == taskbar_created_message()) {
-        add_tray_icon(from_hwnd(hwnd));
-        return 0;
-      }
       return DefWindowProcW(hwnd, msg, wparam, lparam);
   }
 }
 
 }  // namespace
 
-LRESULT CALLBACK wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK bar_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return context_wnd_proc<BarWindowState, &handle_bar_message>(hwnd, message, wparam, lparam);
 }
 
 void render_layered_bar(HWND hwnd) {
   if (hwnd == nullptr) return;
-  const UiAppearanceConfig appearance = get_appearance();
-  const ThemeColors t = resolve_theme_colors(appearance.mode, appearance.color_theme);
-  const BarSnapshot snap =
-      take_bar_snapshot(BAR_CTX, [](WindowHandle h) { return IsWindowVisible(to_hwnd(h)) != FALSE; });
+  const BarWindowState* state = own_state(hwnd);
+  const ThemeColors t = state != nullptr ? state->theme : ThemeColors{};
+  const HWND viewer = to_hwnd(OPEN_WINDOWS.kbd.load(std::memory_order_acquire));
+  const BarSnapshot snap = state != nullptr ? take_bar_snapshot(state->bar, viewer != nullptr && IsWindowVisible(viewer))
+                                            : BarSnapshot{};
 
   const Scale scale = window_scale(hwnd);
   LayeredPaint paint(BAR_WIDTH, BAR_HEIGHT, scale);
@@ -399,28 +364,24 @@ void render_layered_bar(HWND hwnd) {
                         text_format(text.align));
     }
   });
-  paint.present(hwnd, scene.panel, static_cast<float>(BAR_RADIUS), scene.opacity);
+  paint.present(hwnd, bar_layer(scene));
 }
 
 void on_frame_tick(HWND hwnd) {
-  FrameTickPort port;
-  port.pointer_inside = [hwnd] { return pointer_over(hwnd); };
-  port.target_opacity = [](bool hovered) { return compute_target_opacity(hovered); };
-  port.hide_bar = [hwnd] { ShowWindow(hwnd, SW_HIDE); };
-  port.render_bar = [hwnd] { render_layered_bar(hwnd); };
-  port.render_confirm = window_requests().repaint_confirm;
-  port.render_kbd = window_requests().repaint_viewer;
-  port.render_settings = [](WindowHandle w) {
-    if (IsWindowVisible(to_hwnd(w))) ask(window_requests().repaint_settings, w);
-  };
-  if (!run_animation_frame(BAR_CTX, port).animating) {
-    if (BarWindowState* state = own_state(hwnd)) stop_frames(*state, hwnd);
-  }
+  BarWindowState* state = own_state(hwnd);
+  if (state == nullptr) return;
+  const bool inside = pointer_over(hwnd);
+  const FrameTickResult result =
+      step_animation(state->bar, inside, target_opacity_for(state->appearance, inside), state->confirm);
+  carry_out_on(hwnd, result);
+  if (!result.animating) stop_frames(*state, hwnd);
 }
 
 void trigger_open_animation(HWND hwnd) {
-  start_open_animation(BAR_CTX);
-  if (BarWindowState* state = own_state(hwnd)) start_frames(*state, hwnd);
+  if (BarWindowState* state = own_state(hwnd)) {
+    start_open_animation(state->bar);
+    start_frames(*state, hwnd);
+  }
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   place_bar_home(hwnd);
   render_layered_bar(hwnd);
@@ -433,22 +394,25 @@ HWND create_floating_bar(BarWindowState& state) {
   const HomePosition home = home_position(primary_work_area(), system_scale);
   const Rect size = bar_window_size(system_scale);
   const std::wstring title = to_wide(BAR_WINDOW_TITLE);
+  // Created hidden, shown below without activation. WS_SYSMENU shows nothing without a
+  // caption; an X11 host (Wine) takes a popup with a system menu for a window of its
+  // window manager, which gives the keyboard back to the program in front after one of
+  // our menus took it.
   HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, BAR_CLASS_NAME,
-                              title.c_str(), WS_POPUP | WS_VISIBLE, home.x, home.y, size.width(), size.height(),
+                              title.c_str(), WS_POPUP | WS_SYSMENU, home.x, home.y, size.width(), size.height(),
                               nullptr, nullptr,
                               GetModuleHandleW(nullptr), &state);
   if (hwnd == nullptr) return nullptr;
 
-  if (LockedBarContext* shared = BAR_CTX.get()) {
-    BarLock lock(*shared);
-    lock->hwnd = from_hwnd(hwnd);
-  }
-  bar_window.store(hwnd, std::memory_order_release);
+  OPEN_WINDOWS.bar.store(from_hwnd(hwnd), std::memory_order_release);
   set_session_listener(post_session_news);
-  // What changed before the listener was there.
-  on_session_changed(hwnd);
+  // What changed before the bar could be told: the appearance and the session.
+  take_appearance(state, get_appearance());
+  on_session_changed(state, hwnd);
   watch_foreground(state, hwnd);
   render_layered_bar(hwnd);
+  // Created hidden: a window created visible is activated as it is shown, whatever
+  // WS_EX_NOACTIVATE says, and would take the keyboard from the program in front.
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   place_bar_home(hwnd);
   return hwnd;
@@ -465,19 +429,23 @@ void run_bar_message_loop() {
   }
 }
 
-RepaintPort native_repaint_port() {
-  const WindowRequests& asks = window_requests();
-  RepaintPort port;
-  port.render_bar = [](WindowHandle w) { render_layered_bar(to_hwnd(w)); };
-  port.update_tray_icon = [](WindowHandle w) { update_tray_icon_theme(w); };
-  port.render_confirm = asks.repaint_confirm;
-  port.render_kbd = asks.repaint_viewer;
-  port.render_settings = asks.repaint_settings;
-  return port;
+void take_appearance(BarWindowState& state, const UiAppearanceConfig& config) {
+  state.appearance = config;
+  state.theme = resolve_theme_colors(config.mode, config.color_theme);
 }
 
-void post_to_bar(WindowHandle bar, std::uint32_t message) {
-  if (bar != 0) PostMessageW(to_hwnd(bar), message, 0, 0);
+void notify_appearance_changed(const UiAppearanceConfig& config) {
+  HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire));
+  if (bar == nullptr) return;
+  auto handed = std::make_unique<UiAppearanceConfig>(config);
+  const LPARAM record = reinterpret_cast<LPARAM>(handed.get());
+  // Its own change (the settings window's) the bar carries out before the click returns.
+  if (GetWindowThreadProcessId(bar, nullptr) == GetCurrentThreadId()) {
+    handed.release();
+    SendMessageW(bar, WM_APP_APPEARANCE_CHANGED, 0, record);
+  } else if (PostMessageW(bar, WM_APP_APPEARANCE_CHANGED, 0, record)) {
+    handed.release();
+  }
 }
 
 }  // namespace quillmark

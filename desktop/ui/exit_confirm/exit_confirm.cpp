@@ -30,27 +30,20 @@ ScreenPoint confirm_window_position(const Rect& work, Scale scale) {
 float advance_confirm_anim(float anim) { return std::min(anim + CONFIRM_FADE_STEP, 1.0f); }
 
 ConfirmAction confirm_mouse_move(ConfirmPointer& pointer, ConfirmZone zone) {
-  if (pointer.hover == zone) return ConfirmAction::Nothing;
-  pointer.hover = zone;
-  return ConfirmAction::Repaint;
+  return pointer.move(zone) ? ConfirmAction::Repaint : ConfirmAction::Nothing;
 }
 
 ConfirmAction confirm_mouse_down(ConfirmPointer& pointer, ConfirmZone zone) {
-  if (zone == ConfirmZone::None) {
-    pointer.pressed = ConfirmZone::None;
-    return ConfirmAction::DragWindow;
-  }
-  pointer.pressed = zone;
-  pointer.hover = zone;
-  return ConfirmAction::CaptureAndRepaint;
+  return pointer.down(zone) ? ConfirmAction::CaptureAndRepaint : ConfirmAction::DragWindow;
 }
 
 ConfirmAction confirm_mouse_up(ConfirmPointer& pointer, ConfirmZone zone) {
-  const bool clicked = pointer.pressed != ConfirmZone::None && pointer.pressed == zone;
-  pointer.pressed = ConfirmZone::None;
-  pointer.hover = zone;
-  if (!clicked) return ConfirmAction::Repaint;
-  return zone == ConfirmZone::CancelBtn ? ConfirmAction::Close : ConfirmAction::Exit;
+  switch (pointer.up(zone)) {
+    case ConfirmZone::None: return ConfirmAction::Repaint;
+    case ConfirmZone::CancelBtn: return ConfirmAction::Close;
+    case ConfirmZone::ConfirmExitBtn: return ConfirmAction::Exit;
+  }
+  return ConfirmAction::Repaint;
 }
 
 ConfirmAction confirm_key_down(unsigned virtual_key) {
@@ -61,21 +54,16 @@ ConfirmAction confirm_key_down(unsigned virtual_key) {
   }
 }
 
-ConfirmSnapshot snapshot_confirm_state(const BarContextCell& cell, const ConfirmPointer& pointer) {
-  ConfirmSnapshot snap{pointer.hover, pointer.pressed, 1.0f};
-  if (LockedBarContext* shared = cell.get()) {
-    BarLock lock(*shared);
-    snap.anim = lock->confirm_anim;
-  }
-  return snap;
+ConfirmSnapshot snapshot_confirm_state(const ConfirmWindowState& state) {
+  return {state.pointer.hover, state.pointer.pressed, state.fade};
 }
 
 bool confirm_zone_pressed(const ConfirmSnapshot& s, ConfirmZone zone) {
-  return zone != ConfirmZone::None && s.pressed == zone && s.hover == zone;
+  return ConfirmPointer{s.hover, s.pressed}.is_pressed(zone);
 }
 
 bool confirm_zone_hovered(const ConfirmSnapshot& s, ConfirmZone zone) {
-  return zone != ConfirmZone::None && s.hover == zone && (s.pressed == ConfirmZone::None || s.pressed == zone);
+  return ConfirmPointer{s.hover, s.pressed}.is_hovered(zone);
 }
 
 std::vector<ConfirmText> confirm_texts(const ThemeColors& theme, const ConfirmSnapshot& s) {
@@ -118,16 +106,12 @@ void paint_confirm_shapes(Canvas canvas, const ThemeColors& theme, const Confirm
   draw_aa_round_rect_buf(canvas, confirm_zone_rect(ConfirmZone::ConfirmExitBtn), radius, exit_fill);
 }
 
-void finalize_confirm_alpha(Canvas canvas, const ConfirmSnapshot& s) {
-  finalize_premultiplied_alpha(canvas, rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), CONFIRM_RADIUS,
-                               std::clamp(s.anim, 0.0f, 1.0f));
+LayerOutline confirm_layer(const ConfirmSnapshot& s) {
+  return {rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), CONFIRM_RADIUS, std::clamp(s.anim, 0.0f, 1.0f)};
 }
 
-void exit_application(const BarContextCell& cell, const ExitSteps& steps) {
-  if (LockedBarContext* shared = cell.get()) {
-    BarLock lock(*shared);
-    if (lock->hwnd != 0 && steps.remove_tray_icon) steps.remove_tray_icon(lock->hwnd);
-  }
+void exit_application(WindowHandle bar, const ExitSteps& steps) {
+  if (bar != 0 && steps.remove_tray_icon) steps.remove_tray_icon(bar);
   // An appearance change made just before must still reach the file.
   wait_for_appearance_saves();
   if (steps.end_process) steps.end_process();

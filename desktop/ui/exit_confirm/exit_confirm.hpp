@@ -1,18 +1,22 @@
 #pragma once
 // The exit confirmation window: its geometry, hit zones, pointer state changes, fade
-// and paint, apart from the platform. The Win32 shell (exit_confirm_win32.cpp) keeps the
-// pointer as the window's own state, the fade in BAR_CTX, and only forwards messages here.
+// and paint, apart from the platform. The Win32 shell (exit_confirm_win32.cpp) forwards
+// messages here; the window's state is its own, kept by the window set.
 #include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
 
 #include "desktop/ui/render/color.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/press_tracker.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
+
+// The window's buttons.
+enum class ConfirmZone : std::uint8_t { None, CancelBtn, ConfirmExitBtn };
 
 inline constexpr int CONFIRM_WIDTH = 352;
 inline constexpr int CONFIRM_HEIGHT = 134;
@@ -41,10 +45,13 @@ float advance_confirm_anim(float anim);
 // --- pointer and keys
 
 // The window's own pointer state (its hovered and pressed buttons).
-struct ConfirmPointer {
-  ConfirmZone hover = ConfirmZone::None;
-  ConfirmZone pressed = ConfirmZone::None;
-  friend bool operator==(const ConfirmPointer&, const ConfirmPointer&) = default;
+using ConfirmPointer = PressTracker<ConfirmZone>;
+
+// The window's own state, touched on the bar thread only; the bar's frames carry the fade.
+struct ConfirmWindowState {
+  WindowHandle window = 0;  // 0 while closed
+  ConfirmPointer pointer;
+  float fade = 1.0f;
 };
 
 enum class ConfirmAction : std::uint8_t {
@@ -75,9 +82,7 @@ struct ConfirmSnapshot {
   ConfirmZone pressed = ConfirmZone::None;
   float anim = 1.0f;
 };
-// The window's pointer, and the fade from BAR_CTX (taken under the lock; fully faded in
-// when the context is missing).
-ConfirmSnapshot snapshot_confirm_state(const BarContextCell& cell, const ConfirmPointer& pointer);
+ConfirmSnapshot snapshot_confirm_state(const ConfirmWindowState& state);
 
 // A button is pressed while the pointer is still on it, and hovered while nothing else
 // is pressed.
@@ -98,18 +103,17 @@ std::vector<ConfirmText> confirm_texts(const ThemeColors& theme, const ConfirmSn
 // Fill, panel, logo, rule and buttons, in painter's order, into a canvas of the
 // window's size.
 void paint_confirm_shapes(Canvas canvas, const ThemeColors& theme, const ConfirmSnapshot& s);
-// The last pass: alpha from the window outline and the fade.
-void finalize_confirm_alpha(Canvas canvas, const ConfirmSnapshot& s);
+// What the window keeps: its whole outline, at the fade.
+LayerOutline confirm_layer(const ConfirmSnapshot& s);
 
 // --- exit
 
 // Removes the tray icon (when there is a bar) and ends the process with code 0.
-// BAR_CTX is held across the removal only: nothing in it re-enters a window procedure.
 struct ExitSteps {
   std::function<void(WindowHandle bar)> remove_tray_icon;
   std::function<void()> end_process;
 };
-void exit_application(const BarContextCell& cell, const ExitSteps& steps);
+void exit_application(WindowHandle bar, const ExitSteps& steps);
 
 // --- the platform side (stand-ins elsewhere do nothing)
 

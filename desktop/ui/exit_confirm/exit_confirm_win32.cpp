@@ -6,8 +6,6 @@
 
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/exit_confirm/exit_confirm.hpp"
-#include "desktop/ui/kit/popups.hpp"
-#include "desktop/ui/kit/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
 #include "desktop/ui/kit/window_requests.hpp"
@@ -32,7 +30,9 @@ void act(HWND hwnd, ConfirmAction action) {
       DestroyWindow(hwnd);
       return_foreground();
       break;
-    case ConfirmAction::Exit: exit_application_now();
+    case ConfirmAction::Exit:
+      ask(window_requests().exit_now);
+      ExitProcess(0);
   }
 }
 
@@ -41,7 +41,7 @@ ConfirmZone zone_at(HWND hwnd, LPARAM lparam) {
   return hit_test_confirm_zone(pt.x, pt.y);
 }
 
-LRESULT confirm_message(ConfirmPointer& pointer, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT confirm_message(ConfirmWindowState& state, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_CREATE:
     case WM_PAINT:
@@ -49,11 +49,9 @@ LRESULT confirm_message(ConfirmPointer& pointer, HWND hwnd, UINT msg, WPARAM wpa
       if (msg == WM_PAINT) ValidateRect(hwnd, nullptr);
       return 0;
     case WM_DESTROY:
-      pointer = ConfirmPointer{};
-      if (LockedBarContext* shared = BAR_CTX.get()) {
-        BarLock lock(*shared);
-        lock->confirm_hwnd = 0;
-      }
+      state.pointer = ConfirmPointer{};
+      state.window = 0;
+      OPEN_WINDOWS.confirm.store(0, std::memory_order_release);
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_DPICHANGED:
@@ -69,17 +67,17 @@ LRESULT confirm_message(ConfirmPointer& pointer, HWND hwnd, UINT msg, WPARAM wpa
     case WM_KEYDOWN: act(hwnd, confirm_key_down(static_cast<unsigned>(wparam))); return 0;
     case WM_MOUSEMOVE: {
       const ConfirmZone zone = zone_at(hwnd, lparam);
-      act(hwnd, confirm_mouse_move(pointer, zone));
+      act(hwnd, confirm_mouse_move(state.pointer, zone));
       return 0;
     }
     case WM_LBUTTONDOWN: {
       const ConfirmZone zone = zone_at(hwnd, lparam);
-      act(hwnd, confirm_mouse_down(pointer, zone));
+      act(hwnd, confirm_mouse_down(state.pointer, zone));
       return 0;
     }
     case WM_LBUTTONUP: {
       const ConfirmZone zone = zone_at(hwnd, lparam);
-      const ConfirmAction action = confirm_mouse_up(pointer, zone);
+      const ConfirmAction action = confirm_mouse_up(state.pointer, zone);
       ReleaseCapture();
       render_confirm_layered(from_hwnd(hwnd));
       if (action == ConfirmAction::Close || action == ConfirmAction::Exit) act(hwnd, action);
@@ -91,24 +89,12 @@ LRESULT confirm_message(ConfirmPointer& pointer, HWND hwnd, UINT msg, WPARAM wpa
 
 }  // namespace
 
-void exit_application_now() {
-  exit_application(BAR_CTX, ExitSteps{[](WindowHandle bar) { remove_tray_icon(bar); },
-                                      [] { ExitProcess(0); }});
-  ExitProcess(0);
-}
-
 LRESULT CALLBACK confirm_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
-  return context_wnd_proc<ConfirmPointer, &confirm_message>(hwnd, msg, wparam, lparam);
+  return context_wnd_proc<ConfirmWindowState, &confirm_message>(hwnd, msg, wparam, lparam);
 }
 
-void open_exit_confirmation_window(WindowHandle owner, ConfirmPointer& pointer) {
-  LockedBarContext* shared = BAR_CTX.get();
-  WindowHandle existing = 0;
-  if (shared) {
-    BarLock lock(*shared);
-    existing = lock->confirm_hwnd;
-  }
-  if (existing != 0) {
+void open_exit_confirmation_window(WindowHandle owner, ConfirmWindowState& state) {
+  if (const WindowHandle existing = state.window; existing != 0) {
     ShowWindow(to_hwnd(existing), SW_SHOW);
     take_foreground(to_hwnd(existing));
     return;
@@ -118,22 +104,17 @@ void open_exit_confirmation_window(WindowHandle owner, ConfirmPointer& pointer) 
   const Scale scale = window_scale(to_hwnd(owner));
   const ScreenPoint at = confirm_window_position(
       owner != 0 ? monitor_work_area(to_hwnd(owner)) : primary_work_area(), scale);
-  if (shared) {
-    BarLock lock(*shared);
-    lock->confirm_anim = CONFIRM_FADE_START;
-  }
-  pointer = ConfirmPointer{};
+  state.fade = CONFIRM_FADE_START;
+  state.pointer = ConfirmPointer{};
   // The bar thread registers the class at start; registering again is harmless and lets
   // the window open even where it did not.
   register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);
   HWND hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, CONFIRM_CLASS_NAME,
                               to_wide(CONFIRM_TITLE).c_str(), WS_POPUP | WS_VISIBLE, at.x, at.y, scale.px(CONFIRM_WIDTH),
-                              scale.px(CONFIRM_HEIGHT), to_hwnd(owner), nullptr, GetModuleHandleW(nullptr), &pointer);
+                              scale.px(CONFIRM_HEIGHT), to_hwnd(owner), nullptr, GetModuleHandleW(nullptr), &state);
   if (hwnd == nullptr) return;
-  if (shared) {
-    BarLock lock(*shared);
-    lock->confirm_hwnd = from_hwnd(hwnd);
-  }
+  state.window = from_hwnd(hwnd);
+  OPEN_WINDOWS.confirm.store(state.window, std::memory_order_release);
   // The bar's frames carry the fade.
   ask(window_requests().frames);
   render_confirm_layered(from_hwnd(hwnd));
@@ -144,10 +125,10 @@ void open_exit_confirmation_window(WindowHandle owner, ConfirmPointer& pointer) 
 void render_confirm_layered(WindowHandle handle) {
   HWND hwnd = to_hwnd(handle);
   if (hwnd == nullptr) return;
-  const UiAppearanceConfig appearance = get_appearance();
+  const UiAppearanceConfig appearance = windows_appearance();
   const ThemeColors theme = resolve_theme_colors(appearance.mode, appearance.color_theme);
-  const ConfirmPointer* pointer = window_context<ConfirmPointer>(hwnd);
-  const ConfirmSnapshot snap = snapshot_confirm_state(BAR_CTX, pointer ? *pointer : ConfirmPointer{});
+  const ConfirmWindowState* state = window_context<ConfirmWindowState>(hwnd);
+  const ConfirmSnapshot snap = snapshot_confirm_state(state ? *state : ConfirmWindowState{});
 
   const Scale scale = window_scale(hwnd);
   LayeredPaint paint(CONFIRM_WIDTH, CONFIRM_HEIGHT, scale);
@@ -161,7 +142,7 @@ void render_confirm_layered(WindowHandle handle) {
       draw_text_in_rect(dc, t.text, paint.px(t.rect), t.colour, text_format(t.align));
     }
   });
-  paint.present(hwnd, rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), CONFIRM_RADIUS, std::clamp(snap.anim, 0.0f, 1.0f));
+  paint.present(hwnd, confirm_layer(snap));
 }
 
 }  // namespace quillmark

@@ -23,28 +23,15 @@ KbdOrigin kbd_viewer_origin(const Rect& bar_window, const Rect& work, Scale scal
 }
 
 bool kbd_close_on_mouse_move(KbdCloseState& state, std::int32_t x, std::int32_t y) {
-  const bool hover = in_kbd_close_zone(x, y);
-  if (hover == state.hover) return false;
-  state.hover = hover;
-  return true;
+  return state.move(in_kbd_close_zone(x, y));
 }
 
 KbdPress kbd_close_on_button_down(KbdCloseState& state, std::int32_t x, std::int32_t y) {
-  if (in_kbd_close_zone(x, y)) {
-    state.pressed = true;
-    state.hover = true;
-    return KbdPress::CloseButton;
-  }
-  state.pressed = false;
-  return KbdPress::DragWindow;
+  return state.down(in_kbd_close_zone(x, y)) ? KbdPress::CloseButton : KbdPress::DragWindow;
 }
 
 bool kbd_close_on_button_up(KbdCloseState& state, std::int32_t x, std::int32_t y) {
-  const bool inside = in_kbd_close_zone(x, y);
-  const bool click = state.pressed && inside;
-  state.pressed = false;
-  state.hover = inside;
-  return click;
+  return state.up(in_kbd_close_zone(x, y));
 }
 
 void paint_keyboard_viewer(Canvas canvas, const ThemeColors& colours, const KbdView& view) {

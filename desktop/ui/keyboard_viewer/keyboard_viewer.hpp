@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/encoding.hpp"
+#include "desktop/ui/kit/press_tracker.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/keyboard_viewer/keyboard_chart.hpp"
 #include "desktop/ui/render/canvas.hpp"
@@ -24,6 +25,7 @@ inline constexpr std::int32_t KBD_GAP_BELOW_BAR = 8;
 inline constexpr std::int32_t KBD_SCREEN_MARGIN = 20;
 
 inline constexpr Rect KBD_OUTLINE = rect(0, 0, KBD_WIDTH, KBD_HEIGHT);
+inline constexpr LayerOutline KBD_LAYER{KBD_OUTLINE, KBD_RADIUS, KBD_OPACITY};
 inline constexpr Rect KBD_CLOSE_ZONE = rect(498, 8, 522, 30);
 inline constexpr Rect KBD_TITLE_BOX = rect(38, 8, 490, 29);
 inline constexpr Rect KBD_LOGO_BOX = rect(12, 7, 31, 28);
@@ -95,11 +97,8 @@ KbdOrigin kbd_viewer_origin(const Rect& bar_window, const Rect& work, Scale scal
 
 // ---------------------------------------------------------------- close button
 
-struct KbdCloseState {
-  bool hover = false;
-  bool pressed = false;
-  friend constexpr bool operator==(const KbdCloseState&, const KbdCloseState&) = default;
-};
+// The one zone is the close button: true.
+using KbdCloseState = PressTracker<bool>;
 
 // Pointer moved: true when the hover changed (repaint).
 bool kbd_close_on_mouse_move(KbdCloseState& state, std::int32_t x, std::int32_t y);

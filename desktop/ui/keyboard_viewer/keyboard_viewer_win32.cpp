@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "desktop/settings/appearance.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/keyboard_viewer/keyboard_viewer.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
 #include "desktop/ui/kit/window_requests.hpp"
@@ -12,15 +12,10 @@
 namespace quillmark {
 namespace {
 
-void repaint_bar() { ask(window_requests().repaint_bar); }
-
-// The layout from the shared mirror, the close button from the window's own state.
+// The layout the bar shows, the close button from the window's own state.
 KbdView current_view(HWND window) {
   KbdView view;
-  if (LockedBarContext* shared = BAR_CTX.get()) {
-    BarLock lock(*shared);
-    view.layout = lock->layout;
-  }
+  if (const auto& shown = window_requests().shown_session) view.layout = shown().config.layout;
   if (const KbdWindowState* state = window_context<KbdWindowState>(window)) view.close = state->close;
   return view;
 }
@@ -113,23 +108,8 @@ LRESULT kbd_handle_message(KbdWindowState& state, HWND window, UINT message, WPA
 }  // namespace
 
 void toggle_keyboard_layout_window(HWND bar_window, KbdWindowState& state) {
-  LockedBarContext* shared = BAR_CTX.get();
-  WindowHandle existing = 0;
-  if (shared != nullptr) {
-    BarLock lock(*shared);
-    existing = lock->kbd_hwnd;
-  }
-  if (existing == 0) {
-    if (HWND found = FindWindowW(KBD_VIEWER_CLASS_NAME, nullptr)) {
-      existing = from_hwnd(found);
-      if (shared != nullptr) {
-        BarLock lock(*shared);
-        lock->kbd_hwnd = existing;
-      }
-    }
-  }
-  if (existing != 0) {
-    HWND window = to_hwnd(existing);
+  if (state.window != 0) {
+    HWND window = to_hwnd(state.window);
     if (IsWindowVisible(window)) {
       ShowWindow(window, SW_HIDE);
     } else {
@@ -138,13 +118,10 @@ void toggle_keyboard_layout_window(HWND bar_window, KbdWindowState& state) {
     repaint_bar();
     return;
   }
-  // No lock is held here: creation sends WM_CREATE, whose paint takes it.
   const std::optional<HWND> created = create_viewer(bar_window, state);
   if (!created) return;
-  if (shared != nullptr) {
-    BarLock lock(*shared);
-    lock->kbd_hwnd = from_hwnd(*created);
-  }
+  state.window = from_hwnd(*created);
+  OPEN_WINDOWS.kbd.store(state.window, std::memory_order_release);
   show_viewer(*created);
   repaint_bar();
 }
@@ -154,7 +131,7 @@ LRESULT CALLBACK kbd_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM l
 }
 
 void render_keyboard_layered(HWND window) {
-  const UiAppearanceConfig appearance = get_appearance();
+  const UiAppearanceConfig appearance = windows_appearance();
   const ThemeColors colours = resolve_theme_colors(appearance.mode, appearance.color_theme);
   const KbdView view = current_view(window);
 
@@ -208,7 +185,7 @@ void render_keyboard_layered(HWND window) {
                        }
                      }
                    });
-  paint.present(window, KBD_OUTLINE, KBD_RADIUS, KBD_OPACITY);
+  paint.present(window, KBD_LAYER);
 }
 
 }  // namespace quillmark

@@ -13,6 +13,7 @@ namespace quillmark {
 // The viewer window's own state: its close button and its drag. Owned by the window
 // set, handed to the window's procedure at creation; bar thread only, so no lock.
 struct KbdWindowState {
+  WindowHandle window = 0;  // created once, then hidden and shown
   KbdCloseState close;
   NoActivateDrag drag;
 };
@@ -22,7 +23,7 @@ void toggle_keyboard_layout_window(HWND bar_window, KbdWindowState& state);
 LRESULT CALLBACK kbd_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Draws the whole viewer for the current layout and appearance and pushes it to the
-// screen. Bar thread: the bar context is locked only to read the layout.
+// screen, the layout as the bar last took it from the session. Bar thread.
 void render_keyboard_layered(HWND window);
 
 }  // namespace quillmark

@@ -2,7 +2,7 @@
 // Our windows never keep the keyboard from the program the user types in: the bar and
 // the viewer never take it, menus and the windows that need keys give it back. These
 // are the decisions; the window base carries them out.
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 
 namespace quillmark {
 

@@ -28,7 +28,8 @@ inline constexpr std::uint32_t WM_APP_EXIT_NOW = APP_MESSAGE_BASE + 4;
 // To the bar: the typing configuration or the word may have changed (posted by the
 // thread that changed it, the hook thread among them).
 inline constexpr std::uint32_t WM_APP_SESSION_CHANGED = APP_MESSAGE_BASE + 5;
-// To the bar: the appearance changed; every open window repaints on the bar thread.
+// To the bar: the appearance changed, the new record (a UiAppearanceConfig the bar takes
+// over and deletes) in lparam; every open window repaints with it on the bar thread.
 inline constexpr std::uint32_t WM_APP_APPEARANCE_CHANGED = APP_MESSAGE_BASE + 6;
 // To the bar: something started to animate (the confirmation's fade): run the frame timer.
 inline constexpr std::uint32_t WM_APP_ANIMATE = APP_MESSAGE_BASE + 7;

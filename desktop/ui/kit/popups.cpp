@@ -127,34 +127,4 @@ std::optional<FontEncoding> carry_out_encoding_choice(const EncodingMenuChoice& 
   return std::nullopt;
 }
 
-std::vector<MenuItem> tray_menu_items() {
-  return {command(1, "Open"), command(2, "Settings"), separator(), command(3, "Exit")};
-}
-
-TrayMenuAction tray_menu_choice(unsigned id) {
-  switch (id) {
-    case 1: return TrayMenuAction::OpenBar;
-    case 2: return TrayMenuAction::OpenSettings;
-    case 3: return TrayMenuAction::ConfirmExit;
-    default: return TrayMenuAction::Nothing;
-  }
-}
-
-std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding) {
-  std::string tip(TRAY_TIP_TEXT);
-  tip += enabled ? "\nOdia on" : "\nOdia off";
-  tip += layout == InputLayout::Remington ? " · Remington" : " · Phonetic";
-  tip += " · ";
-  tip += encoding_short_name(encoding);
-  return tip;
-}
-
-std::array<char16_t, TRAY_TIP_UNITS> tray_tip_field(std::string_view text) {
-  std::array<char16_t, TRAY_TIP_UNITS> field{};
-  const std::u16string units = to_utf16(text);
-  const std::size_t n = std::min(units.size(), TRAY_TIP_UNITS - 1);
-  std::copy_n(units.begin(), n, field.begin());
-  return field;
-}
-
 }  // namespace quillmark

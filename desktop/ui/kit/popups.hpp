@@ -1,7 +1,7 @@
 #pragma once
-// The bar's two drop-down menus, the tray menu and the tray icon record, as data. The
-// Win32 side (popups_win32.hpp) only turns these lists into platform menus and hands
-// the chosen identifier back to the choice functions here.
+// The popup menus as data: the lines of a menu, where it opens, and the bar's two
+// drop-down menus. The Win32 side (popups_win32.hpp) only turns these lists into platform
+// menus and hands the chosen identifier back to the choice functions here.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -12,7 +12,7 @@
 
 #include "core/encoding.hpp"
 #include "desktop/fonts/font_catalog.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/render/dpi.hpp"
 
 namespace quillmark {
@@ -107,21 +107,5 @@ struct EncodingChoiceActions {
 };
 std::optional<FontEncoding> carry_out_encoding_choice(const EncodingMenuChoice& choice, FontEncoding current,
                                                       const EncodingChoiceActions& actions);
-
-// --- tray
-
-enum class TrayMenuAction : std::uint8_t { Nothing, OpenBar, OpenSettings, ConfirmExit };
-std::vector<MenuItem> tray_menu_items();
-TrayMenuAction tray_menu_choice(unsigned id);
-
-inline constexpr unsigned TRAY_ICON_UID = 1;
-inline constexpr std::string_view TRAY_TIP_TEXT = "Quillmark Odia \u2014 Desktop IME";
-// The tip field of the shell's record: 128 UTF-16 units, at most 127 of them text, the
-// rest zero.
-inline constexpr std::size_t TRAY_TIP_UNITS = 128;
-std::array<char16_t, TRAY_TIP_UNITS> tray_tip_field(std::string_view text);
-// The tip with the state on a second line, for those who cannot see the bar (screen
-// readers read it): "Odia on · Phonetic · Odia Unicode".
-std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding);
 
 }  // namespace quillmark

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/kit/messages.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/kit/window_drag.hpp"
@@ -80,17 +80,6 @@ LRESULT CALLBACK context_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
   } catch (...) {
     return DefWindowProcW(hwnd, msg, wparam, lparam);
   }
-}
-
-// The same for a class with LRESULT on_message(HWND, UINT, WPARAM, LPARAM): pass `this`
-// to CreateWindowExW and register instance_wnd_proc<YourWindow>.
-template <class T>
-LRESULT dispatch_to_member(T& self, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  return self.on_message(hwnd, msg, wparam, lparam);
-}
-template <class T>
-LRESULT CALLBACK instance_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
-  return context_wnd_proc<T, &dispatch_to_member<T>>(hwnd, msg, wparam, lparam);
 }
 
 // --- The keyboard stays with the program the user types in. Bar thread only.

@@ -47,7 +47,7 @@ using CoverageSampler = float (*)(float u, float v);
 // The canvas's part of r (possibly empty).
 Rect clip_to_canvas(const Canvas& canvas, const Rect& r);
 
-// Every pixel becomes pack_bgra(colour): step 4 of every paint.
+// Every pixel becomes pack_bgra(colour): where every paint begins.
 void fill_canvas(Canvas canvas, Rgb colour);
 // A solid, unblended rectangle, clipped to the canvas.
 void fill_rect(Canvas canvas, const Rect& r, Rgb colour);
@@ -74,5 +74,16 @@ void draw_logo_icon_buf(Canvas canvas, const Rect& r, Rgb hexagon, Rgb pencil);
 // The last pass of every paint: alpha from the window outline (a 1.2-pixel ramp centred
 // on it) times opacity, colour channels premultiplied; pixels with alpha 0 become 0.
 void finalize_premultiplied_alpha(Canvas canvas, const Rect& outline, float radius, float opacity);
+
+// What a layered window keeps of its pixels: its rounded outline in units and its opacity.
+// Every window's portable part names its own; the final alpha and the present take it.
+struct LayerOutline {
+  Rect outline;
+  float radius = 0.0f;
+  float opacity = 1.0f;
+};
+inline void finalize_premultiplied_alpha(Canvas canvas, const LayerOutline& layer) {
+  finalize_premultiplied_alpha(canvas, layer.outline, layer.radius, layer.opacity);
+}
 
 }  // namespace quillmark

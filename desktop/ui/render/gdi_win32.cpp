@@ -230,11 +230,11 @@ void LayeredPaint::end_texts() {
   original_font_ = nullptr;
 }
 
-bool LayeredPaint::present(HWND hwnd, const Rect& outline, float radius, float opacity) {
+bool LayeredPaint::present(HWND hwnd, const LayerOutline& layer) {
   end_texts();
   if (!canvas_.empty()) {
     GdiFlush();  // text output may still be queued against the DIB
-    finalize_premultiplied_alpha(canvas_, outline, radius, opacity);
+    finalize_premultiplied_alpha(canvas_, layer);
   }
   if (!mem_dc_) return false;
   SIZE size{width_, height_};

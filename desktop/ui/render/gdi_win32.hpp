@@ -6,7 +6,7 @@
 //   LayeredPaint paint(W, H, window_scale(hwnd));   // W × H in units, drawn at the scale
 //   if (Canvas c = paint.canvas(); !c.empty()) { fill_canvas(c, bg); ...shapes... }
 //   paint.draw_texts({create_inter_font(-12)}, [&](HDC dc, std::span<const HFONT> fonts) { ... });
-//   paint.present(hwnd, outline, radius, opacity);
+//   paint.present(hwnd, layer);                        // the window's LayerOutline
 //
 // Windows builds only.
 #include <windows.h>
@@ -204,9 +204,10 @@ class LayeredPaint {
     draw(mem_dc_.get(), std::span<const HFONT>(font_handles_));
   }
 
-  // Final alpha from the outline in units (when there are pixels), then UpdateLayeredWindow with
-  // per-pixel alpha, the window left where it is. False when the update failed.
-  bool present(HWND hwnd, const Rect& outline, float radius, float opacity);
+  // Final alpha from the layer's outline in units (when there are pixels), then
+  // UpdateLayeredWindow with per-pixel alpha, the window left where it is. False when the
+  // update failed.
+  bool present(HWND hwnd, const LayerOutline& layer);
 
  private:
   void begin_texts(std::initializer_list<HFONT> fonts);

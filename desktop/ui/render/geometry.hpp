@@ -17,6 +17,9 @@ struct Rect {
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 
+// A window's zone in its units.
+using ZoneRect = Rect;
+
 constexpr Rect rect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
   return Rect{left, top, right, bottom};
 }

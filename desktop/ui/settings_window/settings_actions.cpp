@@ -138,28 +138,15 @@ SettingsZone settings_zone_under(const SettingsWindowState& state, int x, int y)
 }
 
 bool settings_button_down(SettingsWindowState& state, int x, int y) {
-  const SettingsZone zone = hit_test_settings_zone(state.tab, x, y);
-  state.pressed = zone;
-  if (zone == SettingsZone::None) return false;
-  state.hover = zone;
-  return true;
+  return state.pointer.down(hit_test_settings_zone(state.tab, x, y));
 }
 
 bool settings_pointer_moved(SettingsWindowState& state, int x, int y) {
-  const SettingsZone zone = hit_test_settings_zone(state.tab, x, y);
-  if (zone == state.hover) return false;
-  state.hover = zone;
-  return true;
+  return state.pointer.move(hit_test_settings_zone(state.tab, x, y));
 }
 
-SettingsRelease settings_button_up(SettingsWindowState& state, LockedBarContext* shared, int x, int y) {
-  const SettingsZone zone = hit_test_settings_zone(state.tab, x, y);
-  SettingsRelease release;
-  release.zone = (state.pressed != SettingsZone::None && state.pressed == zone) ? zone : SettingsZone::None;
-  if (shared) release.bar = BarLock(*shared)->hwnd;
-  state.pressed = SettingsZone::None;
-  state.hover = zone;
-  return release;
+SettingsRelease settings_button_up(SettingsWindowState& state, WindowHandle bar, int x, int y) {
+  return {state.pointer.up(hit_test_settings_zone(state.tab, x, y)), bar};
 }
 
 namespace {
@@ -169,21 +156,14 @@ void repaint_bar(const SettingsPlatform& platform, WindowHandle bar) {
 }
 
 // Shows a list popup at the current value of one configuration field and applies the
-// pick through the controller; the windows' mirrors follow on the next tick, which also
-// repaints an open viewer. False when the popup was dismissed.
+// pick through the controller; the bar, told of the change, repaints what shows it (an
+// open viewer too). False when the popup was dismissed.
 template <typename T>
-bool choose_config_value(LockedBarContext& shared, const std::function<std::optional<T>(T, const Rect&)>& popup,
+bool choose_config_value(const HookController& hook, const std::function<std::optional<T>(T, const Rect&)>& popup,
                          T TypingConfig::*field, SettingsZone row) {
-  T current;
-  {
-    BarLock lock(shared);
-    const auto config = lock->hook.get_config();
-    if (!config) return false;
-    current = (*config).*field;
-  }
-  const std::optional<T> chosen = popup(current, settings_zone_rect(row));
+  const std::optional<T> chosen = popup(hook.get_config().*field, settings_zone_rect(row));
   if (!chosen) return false;
-  (void)change_config(&shared, [&](TypingConfig& c) { c.*field = *chosen; });
+  hook.change_config([&](TypingConfig& c) { c.*field = *chosen; });
   return true;
 }
 
@@ -219,7 +199,7 @@ void convert_document_click(ConverterState& conv, const SettingsPlatform& platfo
 
 }  // namespace
 
-bool perform_settings_action(SettingsWindowState& state, LockedBarContext* shared, SettingsZone zone, int x,
+bool perform_settings_action(SettingsWindowState& state, const HookController* hook, SettingsZone zone, int x,
                              WindowHandle bar, const SettingsPlatform& platform) {
   switch (zone.kind) {
     case Kind::None: return true;
@@ -230,10 +210,7 @@ bool perform_settings_action(SettingsWindowState& state, LockedBarContext* share
       state.tab = static_cast<std::size_t>(zone.kind) - static_cast<std::size_t>(Kind::TabTyping);
       return true;
     case Kind::BtnToggleHook:
-      if (shared) {
-        BarLock lock(*shared);
-        (void)lock->hook.toggle_enabled();
-      }
+      if (hook) hook->toggle_enabled();
       repaint_bar(platform, bar);
       return true;
     case Kind::BtnMinimize:
@@ -243,20 +220,20 @@ bool perform_settings_action(SettingsWindowState& state, LockedBarContext* share
       if (platform.hide) platform.hide();
       return false;
     case Kind::CmbLayout:
-      if (!shared || !platform.show_layout_popup) return true;
-      if (choose_config_value(*shared, platform.show_layout_popup, &TypingConfig::layout, zone))
+      if (!hook || !platform.show_layout_popup) return true;
+      if (choose_config_value(*hook, platform.show_layout_popup, &TypingConfig::layout, zone))
         repaint_bar(platform, bar);
       return true;
     case Kind::CmbEncoding:
     case Kind::CmbSystemFont:
-      if (!shared || !platform.show_encoding_popup) return true;
-      if (choose_config_value(*shared, platform.show_encoding_popup, &TypingConfig::encoding, zone))
+      if (!hook || !platform.show_encoding_popup) return true;
+      if (choose_config_value(*hook, platform.show_encoding_popup, &TypingConfig::encoding, zone))
         repaint_bar(platform, bar);
       return true;
     case Kind::BtnRescanFonts: (void)get_font_catalog(true); return true;
     case Kind::ChkAutoApplyFont: set_auto_apply_to_apps(!get_font_catalog(false).auto_apply_to_apps); return true;
     case Kind::ChkOdiaNumerals:
-      (void)change_config(shared, [](TypingConfig& c) { c.odia_numerals = !c.odia_numerals; });
+      if (hook) hook->change_config([](TypingConfig& c) { c.odia_numerals = !c.odia_numerals; });
       return true;
     case Kind::BtnOpenKbdViewer:
       if (bar != 0 && platform.toggle_keyboard_viewer) platform.toggle_keyboard_viewer(bar);
@@ -270,7 +247,7 @@ bool perform_settings_action(SettingsWindowState& state, LockedBarContext* share
     case Kind::BtnOpacityBar:
     case Kind::BtnOpacityUp:
     case Kind::ChkOpaqueHover:
-      // Every open window repaints on being told, this one included: no lock here.
+      // Every open window repaints with the new appearance, this one included.
       if (auto changed = appearance_after_settings_click(zone, x, get_appearance()))
         (void)save_and_set_appearance(std::move(*changed), AppearanceSave::Soon);
       return true;
@@ -290,6 +267,17 @@ bool perform_settings_action(SettingsWindowState& state, LockedBarContext* share
     case Kind::BtnConvDocument: convert_document_click(state.converter, platform); return true;
   }
   return true;
+}
+
+FontEncoding cycle_encoding(FontEncoding encoding) {
+  switch (encoding) {
+    case FontEncoding::Unicode: return FontEncoding::Akruti99;
+    case FontEncoding::Akruti99: return FontEncoding::Akruti98;
+    case FontEncoding::Akruti98: return FontEncoding::Akruti06;
+    case FontEncoding::Akruti06: return FontEncoding::Srilipi;
+    case FontEncoding::Srilipi: return FontEncoding::Unicode;
+  }
+  return FontEncoding::Unicode;
 }
 
 }  // namespace quillmark

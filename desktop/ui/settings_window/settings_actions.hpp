@@ -11,7 +11,8 @@
 #include "core/converter.hpp"
 #include "core/encoding.hpp"
 #include "desktop/settings/appearance_config.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
+#include "hook/hook_controller.hpp"
 #include "desktop/ui/settings_window/clipboard_write.hpp"
 #include "desktop/ui/settings_window/settings_window_state.hpp"
 #include "desktop/ui/settings_window/settings_zones.hpp"
@@ -92,17 +93,19 @@ bool settings_pointer_moved(SettingsWindowState& state, int x, int y);
 
 struct SettingsRelease {
   SettingsZone zone;      // the zone to act on: None unless the press began on it
-  WindowHandle bar = 0;   // the floating bar, for the actions that repaint it (0 without a context)
+  WindowHandle bar = 0;   // the floating bar, for the actions that repaint it (0 without one)
 };
 // Button up: clears the press, hovers the zone under the pointer and tells which zone
-// was clicked; the bar's handle is read from the context under its lock.
-SettingsRelease settings_button_up(SettingsWindowState& state, LockedBarContext* shared, int x, int y);
+// was clicked, with the bar to repaint.
+SettingsRelease settings_button_up(SettingsWindowState& state, WindowHandle bar, int x, int y);
 
-// Carries out a click. The window's own state changes without a lock (bar thread only);
-// the context's lock is taken only for the hook controller (called under it, which the
-// lock order allows) and never held across a popup, the clipboard or a repaint. Returns
-// whether the window is to be painted again (every action but Minimise and Close).
-bool perform_settings_action(SettingsWindowState& state, LockedBarContext* shared, SettingsZone zone, int x,
+// Carries out a click (bar thread only). The typing changes go to the session through
+// hook; without one (null) only the window's own state changes. Returns whether the
+// window is to be painted again (every action but Minimise and Close).
+bool perform_settings_action(SettingsWindowState& state, const HookController* hook, SettingsZone zone, int x,
                              WindowHandle bar, const SettingsPlatform& platform);
+
+// Unicode -> Akruti99 -> Akruti98 -> Akruti06 -> Srilipi -> Unicode.
+FontEncoding cycle_encoding(FontEncoding encoding);
 
 }  // namespace quillmark

@@ -9,6 +9,7 @@
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/product/product.hpp"
+#include "desktop/ui/kit/window_requests.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/render/logo_icon.hpp"
 
@@ -100,33 +101,26 @@ SettingsFont converter_text_font(std::string_view text) {
 
 // --- painting
 
-SettingsView gather_settings_view(const SettingsWindowState& state, LockedBarContext* shared) {
+SettingsView gather_settings_view(const SettingsWindowState& state, const HookController* hook) {
   SettingsView view;
-  view.appearance = get_appearance();
+  view.appearance = windows_appearance();
   view.light = ascii_iequals(view.appearance.mode, "light");
   view.colors = resolve_theme_colors(view.appearance.mode, view.appearance.color_theme);
   view.tab = state.tab;
-  view.hover = state.hover;
-  view.pressed = state.pressed;
+  view.hover = state.pointer.hover;
+  view.pressed = state.pointer.pressed;
   view.conv_source = state.converter.source;
   view.conv_target = state.converter.target;
   view.conv_input = state.converter.input;
   view.conv_output = state.converter.output;
   view.conv_feedback = state.converter.feedback;
-  if (shared) {
-    BarLock lock(*shared);
-    const BarContext& ctx = lock.ctx();
-    view.enabled = ctx.enabled;
-    view.layout = ctx.layout;
-    view.encoding = ctx.encoding;
-    view.odia_numerals = ctx.odia_numerals;
-    // Fresh from the controller: a change made here shows at once, before the tick's mirror.
-    if (auto config = ctx.hook.get_config()) {
-      view.enabled = config->enabled;
-      view.layout = config->layout;
-      view.encoding = config->encoding;
-      view.odia_numerals = config->odia_numerals;
-    }
+  if (hook) {
+    // Fresh from the controller: a change made here shows at once, before the bar hears of it.
+    const TypingConfig config = hook->get_config();
+    view.enabled = config.enabled;
+    view.layout = config.layout;
+    view.encoding = config.encoding;
+    view.odia_numerals = config.odia_numerals;
   }
   QuickBarFonts fonts = get_quick_bar_fonts();
   view.active_font = std::move(fonts.active_font);

@@ -16,8 +16,12 @@
 #include "desktop/ui/render/text_align.hpp"
 #include "desktop/ui/settings_window/settings_window_state.hpp"
 #include "desktop/ui/settings_window/settings_zones.hpp"
+#include "hook/hook_controller.hpp"
 
 namespace quillmark {
+
+// What the window keeps: all of it, opaque.
+inline constexpr LayerOutline SETTINGS_LAYER{rect(0, 0, SETTINGS_WIDTH, SETTINGS_HEIGHT), SETTINGS_RADIUS, 1.0f};
 
 inline constexpr std::string_view CONVERT_DOCUMENT_LABEL = "Convert a Word file\u2026";
 
@@ -45,9 +49,9 @@ struct SettingsView {
   std::string last_target_app;
 };
 
-// The appearance, the window's own state, then the context under its lock (defaults
-// without one), then the fonts; no lock is held when it returns.
-SettingsView gather_settings_view(const SettingsWindowState& state, LockedBarContext* shared);
+// The appearance, the window's own state, then the typing configuration fresh from the
+// session (defaults without a controller), then the fonts.
+SettingsView gather_settings_view(const SettingsWindowState& state, const HookController* hook);
 
 enum class SettingsFont : std::uint8_t { Inter11, Inter10, Odia13 };
 

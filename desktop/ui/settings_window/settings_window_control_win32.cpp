@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/text.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/kit/interactive_desktop.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
 
@@ -84,17 +84,10 @@ BOOL CALLBACK enum_render_child_proc(HWND window, LPARAM lparam) {
 
 namespace {
 
-// The native settings window, if the bar thread made one; the context is never
-// created here, and the lock is held only to read the handle.
+// The native settings window, if the bar thread made one.
 HWND native_settings_hwnd() {
-  if (LockedBarContext* shared = BAR_CTX.get()) {
-    WindowHandle native = 0;
-    {
-      BarLock lock(*shared);
-      native = lock->settings_hwnd;
-    }
-    if (native != 0) return to_hwnd(native);
-  }
+  if (const WindowHandle native = OPEN_WINDOWS.settings.load(std::memory_order_acquire); native != 0)
+    return to_hwnd(native);
   return FindWindowW(SETTINGS_WINDOW_CLASS_NAME, nullptr);
 }
 
@@ -129,7 +122,7 @@ ViewportInsets measure_chrome_viewport_insets(HWND window, float scale) {
   return viewport_insets_from(*outer, search.found, scale);
 }
 
-bool apply_settings_window_region(std::int32_t width, std::int32_t height, std::int32_t radius, bool center,
+bool apply_settings_window_frame(std::int32_t width, std::int32_t height, std::int32_t radius, bool center,
                                   float dpr) {
   HWND window = find_settings_hwnd(true);
   if (window == nullptr) return false;
@@ -137,7 +130,7 @@ bool apply_settings_window_region(std::int32_t width, std::int32_t height, std::
   return apply_settings_frame(ops, width, height, radius, center, dpr);
 }
 
-bool offset_settings_window(std::int32_t dx, std::int32_t dy) {
+bool move_settings_window_by(std::int32_t dx, std::int32_t dy) {
   HWND window = find_settings_hwnd();
   if (window == nullptr) return false;
   const std::optional<Rect> current = window_rect_of(window);
@@ -148,7 +141,7 @@ bool offset_settings_window(std::int32_t dx, std::int32_t dy) {
   return true;
 }
 
-bool start_drag_settings_window() {
+bool drag_settings_window() {
   HWND window = find_settings_hwnd();
   if (window == nullptr) return false;
   if (!claim_settings_drag()) return true;
@@ -166,27 +159,19 @@ bool start_drag_settings_window() {
   return true;
 }
 
-bool cls_settings_window() {
+bool close_settings_window() {
   HWND window = find_settings_hwnd();
   if (window == nullptr) return false;
   ShowWindow(window, SW_HIDE);
   return true;
 }
 
-bool min_settings_window() {
+bool minimize_settings_window() {
   HWND window = find_settings_hwnd();
   if (window == nullptr) return false;
   ShowWindow(window, SW_MINIMIZE);
   return true;
 }
 
-bool drag_settings_window() { return start_drag_settings_window(); }
-bool close_settings_window() { return cls_settings_window(); }
-bool move_settings_window_by(std::int32_t dx, std::int32_t dy) { return offset_settings_window(dx, dy); }
-bool minimize_settings_window() { return min_settings_window(); }
-bool apply_settings_window_frame(std::int32_t width, std::int32_t height, std::int32_t radius, bool center,
-                                 float dpr) {
-  return apply_settings_window_region(width, height, radius, center, dpr);
-}
 
 }  // namespace quillmark

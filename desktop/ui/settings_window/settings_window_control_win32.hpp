@@ -14,13 +14,7 @@ namespace quillmark {
 // the settings page; null when there is neither.
 HWND find_settings_hwnd(bool sizes_or_clips = false);
 
-bool apply_settings_window_region(std::int32_t width, std::int32_t height, std::int32_t radius, bool center,
-                                  float dpr);
 ViewportInsets measure_chrome_viewport_insets(HWND window, float scale);
-bool offset_settings_window(std::int32_t dx, std::int32_t dy);
-bool start_drag_settings_window();
-bool cls_settings_window();
-bool min_settings_window();
 
 // Enumeration callbacks; lparam points at the caller's search state.
 BOOL CALLBACK enum_settings_wnd_proc(HWND window, LPARAM lparam);

@@ -1,6 +1,6 @@
 #pragma once
-// The native settings window's own state: the tab shown, the zones under the pointer
-// and pressed, and the converter tab's texts. The window set keeps it and hands it to
+// The native settings window's own state: its handle, the tab shown, the zones under the
+// pointer and pressed, and the converter tab's texts. The window set keeps it and hands it to
 // the window's procedure at creation; only the bar thread, which runs that window,
 // reads or writes it, so it needs no lock.
 #include <cstddef>
@@ -9,7 +9,10 @@
 
 #include "core/converter.hpp"
 #include "core/encoding.hpp"
+#include "desktop/ui/kit/press_tracker.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/settings_window/settings_zone.hpp"
+#include "hook/hook_controller.hpp"
 
 namespace quillmark {
 
@@ -25,9 +28,10 @@ struct ConverterState {
 };
 
 struct SettingsWindowState {
+  WindowHandle window = 0;  // created once, then hidden and shown
+  HookController hook;      // where the typing changes go
   std::size_t tab = 0;
-  SettingsZone hover{};
-  SettingsZone pressed{};
+  PressTracker<SettingsZone> pointer;
   ConverterState converter;
 };
 

@@ -7,7 +7,7 @@
 #include <commdlg.h>
 
 #include "core/text.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/kit/popups.hpp"
 #include "desktop/ui/kit/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
@@ -70,7 +70,7 @@ SettingsPlatform win32_platform(HWND window) {
   };
   p.hide = [window] { hide_settings_window(window); };
   p.toggle_keyboard_viewer = [](WindowHandle) { ask(window_requests().toggle_viewer); };
-  p.repaint_bar = [](WindowHandle) { ask(window_requests().repaint_bar); };
+  p.repaint_bar = [](WindowHandle bar) { ask(window_requests().repaint.render_bar, bar); };
   p.choose_document_to_open = [window] { return document_dialog(window, false, {}); };
   p.choose_document_to_save = [window](const std::string& name) { return document_dialog(window, true, name); };
   p.repaint = [window] { render_settings_layered(window); };
@@ -117,9 +117,9 @@ LRESULT handle_settings_message(SettingsWindowState& state, HWND window, UINT me
       return 0;
     case WM_LBUTTONUP: {
       const auto [x, y] = mouse_units(window, lparam);
-      const SettingsRelease release = settings_button_up(state, BAR_CTX.get(), x, y);
+      const SettingsRelease release = settings_button_up(state, OPEN_WINDOWS.bar.load(std::memory_order_acquire), x, y);
       ReleaseCapture();
-      if (perform_settings_action(state, BAR_CTX.get(), release.zone, x, release.bar, win32_platform(window)))
+      if (perform_settings_action(state, &state.hook, release.zone, x, release.bar, win32_platform(window)))
         render_settings_layered(window);
       return 0;
     }
@@ -136,7 +136,7 @@ LRESULT CALLBACK settings_wnd_proc(HWND window, UINT message, WPARAM wparam, LPA
 void render_settings_layered(HWND window) {
   const SettingsWindowState* state = window != nullptr ? window_context<SettingsWindowState>(window) : nullptr;
   if (state == nullptr) return;
-  const SettingsScene scene = build_settings_scene(gather_settings_view(*state, BAR_CTX.get()));
+  const SettingsScene scene = build_settings_scene(gather_settings_view(*state, &state->hook));
   const Scale scale = window_scale(window);
   LayeredPaint paint(SETTINGS_WIDTH, SETTINGS_HEIGHT, scale);
   paint_settings_scene(paint.canvas(), scene);
@@ -156,25 +156,11 @@ void render_settings_layered(HWND window) {
                          run_end = r.left + measure_text_width(dc, t.text);
                      }
                    });
-  paint.present(window, rect(0, 0, SETTINGS_WIDTH, SETTINGS_HEIGHT), SETTINGS_RADIUS, 1.0f);
+  paint.present(window, SETTINGS_LAYER);
 }
 
 void open_native_settings_window(HWND owner, SettingsWindowState& state) {
-  LockedBarContext* shared = BAR_CTX.get();
-  HWND window = nullptr;
-  if (shared) {
-    BarLock lock(*shared);
-    window = to_hwnd(lock->settings_hwnd);
-  }
-  if (window == nullptr) {
-    // Only this process's: the window's state is a pointer into this process.
-    window = FindWindowW(SETTINGS_WINDOW_CLASS_NAME, nullptr);
-    if (!is_own_window(window)) window = nullptr;
-    if (window != nullptr && shared) {
-      BarLock lock(*shared);
-      lock->settings_hwnd = from_hwnd(window);
-    }
-  }
+  HWND window = to_hwnd(state.window);
   // Centred on the bar's monitor, at the scale the window has (or, not made yet, the
   // bar's).
   const Scale scale = window_scale(window != nullptr ? window : owner);
@@ -197,10 +183,8 @@ void open_native_settings_window(HWND owner, SettingsWindowState& state) {
                            WS_POPUP | WS_VISIBLE, at.x, at.y, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT), owner, nullptr,
                            GetModuleHandleW(nullptr), &state);
   if (window == nullptr) return;
-  if (shared) {
-    BarLock lock(*shared);
-    lock->settings_hwnd = from_hwnd(window);
-  }
+  state.window = from_hwnd(window);
+  OPEN_WINDOWS.settings.store(state.window, std::memory_order_release);
   render_settings_layered(window);
   ShowWindow(window, SW_SHOW);
   take_foreground(window);

@@ -21,9 +21,8 @@ void open_native_settings_window(HWND owner, SettingsWindowState& state);
 
 LRESULT CALLBACK settings_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// Draws the whole window from its own state and the bar context and pushes it to the
-// screen. Bar thread only (the window's state has no lock); the bar context is locked
-// only while its part is copied.
+// Draws the whole window from its own state and the session and pushes it to the
+// screen. Bar thread only (the window's state has no lock).
 void render_settings_layered(HWND window);
 
 // The clipboard's text (at most 65,536 UTF-16 units), or none when the clipboard cannot

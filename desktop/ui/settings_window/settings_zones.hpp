@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/render/geometry.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/render/dpi.hpp"
 #include "desktop/ui/settings_window/settings_zone.hpp"

@@ -23,6 +23,7 @@
 #include "desktop/service/router.hpp"
 #include "desktop/document/docx_convert.hpp"
 #include "tests/desktop/document/zip_fixture.hpp"
+#include "tests/desktop/service/service_call.hpp"
 #include "tests/desktop/service/state_built_whole.hpp"
 
 using namespace quillmark;
@@ -77,27 +78,12 @@ class RouterTest : public ::testing::Test {
 
   void SetUp() override {
     // Each test starts from the default typing configuration.
-    ASSERT_TRUE(state.hook.update_config(TypingConfig{}).has_value());
+    state.hook.update_config(TypingConfig{});
   }
 
   HttpResponse call(std::string method, std::string target, std::string body = "", HttpHeaders extra = {}) {
-    HttpRequest r;
-    r.method = std::move(method);
-    r.target = std::move(target);
-    r.headers = {{"Host", "127.0.0.1:" + std::to_string(PORT)}};
-    for (auto& h : extra) r.headers.push_back(std::move(h));
-    r.body = std::move(body);
-    HttpResponse reply = handle_request(r, state);
-    // What is answered beside other requests is answered exactly so: the state the
-    // page polls, and nothing else.
-    if (const auto beside = handle_request_concurrently(r, state)) {
-      EXPECT_EQ(beside->status, reply.status) << r.method << " " << r.target;
-      EXPECT_EQ(beside->headers, reply.headers) << r.method << " " << r.target;
-      EXPECT_EQ(beside->body, reply.body) << r.method << " " << r.target;
-    } else {
-      EXPECT_FALSE(r.method == "GET" && r.target == "/api/state");
-    }
-    return reply;
+    return testing_support::call_service(state, PORT, std::move(method), std::move(target), std::move(body),
+                                         std::move(extra));
   }
 
   AppState state{HookController{}, default_setup_file_path(), PORT};

@@ -20,7 +20,7 @@ inline std::string state_body_built_whole(const AppState& state) {
   reply["setup_filename"] = SETUP_FILENAME;
   reply["setup_file_path"] = state.setup_file_path;
   reply["dictionary_version"] = DICTIONARY_VERSION;
-  reply["config"] = typing_config_json(state.hook.get_config().value_or(TypingConfig{}));
+  reply["config"] = typing_config_json(state.hook.get_config());
   reply["appearance"] = appearance_to_json(get_appearance());
   reply["fonts"] = font_catalog_to_json(get_font_catalog(false));
   return json_response(reply, 200).body;

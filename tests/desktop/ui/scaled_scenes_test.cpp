@@ -52,7 +52,7 @@ PixelBuffer bar_pixels(HitZone hovered, Scale s) {
   const BarScene scene = build_bar_scene(bar_state(hovered), dark(), measure_at(s));
   PixelBuffer buf(s.px(BAR_WIDTH), s.px(BAR_HEIGHT));
   paint_bar_shapes(buf.canvas(s), scene);
-  finalize_bar(buf.canvas(s), scene);
+  finalize_premultiplied_alpha(buf.canvas(s), bar_layer(scene));
   return buf;
 }
 
@@ -61,7 +61,7 @@ PixelBuffer confirm_pixels(Scale scale) {
   s.hover = ConfirmZone::CancelBtn;
   PixelBuffer buf(scale.px(CONFIRM_WIDTH), scale.px(CONFIRM_HEIGHT));
   paint_confirm_shapes(buf.canvas(scale), dark(), s);
-  finalize_confirm_alpha(buf.canvas(scale), s);
+  finalize_premultiplied_alpha(buf.canvas(scale), confirm_layer(s));
   return buf;
 }
 
@@ -70,7 +70,7 @@ PixelBuffer viewer_pixels(Scale s) {
   v.close.hover = true;
   PixelBuffer buf(s.px(KBD_WIDTH), s.px(KBD_HEIGHT));
   paint_keyboard_viewer(buf.canvas(s), dark(), v);
-  finalize_premultiplied_alpha(buf.canvas(s), KBD_OUTLINE, KBD_RADIUS, KBD_OPACITY);
+  finalize_premultiplied_alpha(buf.canvas(s), KBD_LAYER);
   return buf;
 }
 
@@ -86,7 +86,7 @@ SettingsView settings_view(std::size_t tab) {
 PixelBuffer settings_pixels(std::size_t tab, Scale s) {
   PixelBuffer buf(s.px(SETTINGS_WIDTH), s.px(SETTINGS_HEIGHT));
   paint_settings_scene(buf.canvas(s), build_settings_scene(settings_view(tab)));
-  finalize_premultiplied_alpha(buf.canvas(s), rect(0, 0, SETTINGS_WIDTH, SETTINGS_HEIGHT), SETTINGS_RADIUS, 1.0f);
+  finalize_premultiplied_alpha(buf.canvas(s), SETTINGS_LAYER);
   return buf;
 }
 

@@ -5,11 +5,18 @@
 //   set <s>      puts the UTF-8 text s into the control, caret at its end
 //   inject <s>   types the letters of s with SendInput, as another program would
 //   activate     brings the window to the foreground, focus in the control
-// The command file is deleted once carried out. At start it writes the screen
+//   password     moves the focus to a password field (ES_PASSWORD) below the control
+//   text         moves the focus back to the control
+//   clip <s>     puts the UTF-8 text s on the clipboard
+//   slow <ms>    from now on takes ms milliseconds over every character, as a busy
+//                program does: the keys typed meanwhile wait in the queue
+// The command file is deleted once carried out. The password field's text goes to
+// <dir>\password.txt the same way. At start it writes the screen
 // rectangle of the control to <dir>\target.rect as "left top right bottom".
 // QM_E2E_TARGET_TITLE and QM_E2E_TARGET_LEFT name and place a second window.
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -23,8 +30,11 @@ namespace {
 
 std::wstring dir;
 HWND edit = nullptr;
+HWND password = nullptr;
 std::string last_written;
+std::string last_password;
 bool written_once = false;
+DWORD slow_ms = 0;
 
 std::wstring path(const wchar_t* name) { return dir + L"\\" + name; }
 
@@ -44,12 +54,29 @@ void write_atomically(const std::wstring& p, const std::string& content) {
   MoveFileExW(tmp.c_str(), p.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
-std::string edit_text() {
-  const int len = GetWindowTextLengthW(edit);
+std::string control_text(HWND control) {
+  const int len = GetWindowTextLengthW(control);
   std::wstring buf(static_cast<std::size_t>(len) + 1, L'\0');
-  const int got = GetWindowTextW(edit, buf.data(), len + 1);
+  const int got = GetWindowTextW(control, buf.data(), len + 1);
   buf.resize(static_cast<std::size_t>(got < 0 ? 0 : got));
   return quillmark::from_utf16(std::u16string(buf.begin(), buf.end()));
+}
+
+void set_clipboard(const std::string& text) {
+  const std::u16string units = quillmark::to_utf16(text);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (units.size() + 1) * sizeof(char16_t));
+  if (!memory) return;
+  auto* out = static_cast<char16_t*>(GlobalLock(memory));
+  std::copy(units.begin(), units.end(), out);
+  out[units.size()] = 0;
+  GlobalUnlock(memory);
+  if (!OpenClipboard(GetParent(edit))) {
+    GlobalFree(memory);
+    return;
+  }
+  EmptyClipboard();
+  if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+  CloseClipboard();
 }
 
 void inject_letters(const std::string& letters) {
@@ -83,13 +110,26 @@ void tick() {
     } else if (cmd == "activate") {
       SetForegroundWindow(GetParent(edit));
       SetFocus(edit);
+    } else if (cmd == "password") {
+      SetFocus(password);
+    } else if (cmd == "text") {
+      SetFocus(edit);
+    } else if (cmd.rfind("slow ", 0) == 0) {
+      slow_ms = static_cast<DWORD>(std::strtoul(cmd.c_str() + 5, nullptr, 10));
+    } else if (cmd.rfind("clip ", 0) == 0) {
+      set_clipboard(cmd.substr(5));
     } else if (cmd.rfind("inject ", 0) == 0) {
       SetFocus(edit);
       inject_letters(cmd.substr(7));
     }
     DeleteFileW(cmd_path.c_str());
   }
-  const std::string text = edit_text();
+  const std::string text = control_text(edit);
+  const std::string secret = control_text(password);
+  if (!written_once || secret != last_password) {
+    write_atomically(path(L"password.txt"), secret);
+    last_password = secret;
+  }
   if (!written_once || text != last_written) {
     write_atomically(path(L"target.txt"), text);
     last_written = text;
@@ -103,6 +143,8 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       edit = CreateWindowExW(0, L"EDIT", L"",
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 0,
                              600, 300, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+      password = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL, 0,
+                                 304, 600, 24, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
       SetTimer(hwnd, 1, 30, nullptr);
       return 0;
     case WM_SETFOCUS:
@@ -134,7 +176,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdline, int) {
   const wchar_t* title = _wgetenv(L"QM_E2E_TARGET_TITLE");
   const wchar_t* left = _wgetenv(L"QM_E2E_TARGET_LEFT");
   HWND hwnd = CreateWindowExW(0, wc.lpszClassName, title ? title : L"qm-e2e-target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              left ? _wtoi(left) : 40, 40, 620, 340, nullptr, nullptr, instance, nullptr);
+                              left ? _wtoi(left) : 40, 40, 620, 380, nullptr, nullptr, instance, nullptr);
   if (!hwnd) return 1;
   SetForegroundWindow(hwnd);
   SetFocus(edit);
@@ -146,6 +188,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdline, int) {
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+    if (msg.message == WM_CHAR && slow_ms != 0) Sleep(slow_ms);
   }
   return 0;
 }

@@ -56,7 +56,7 @@ bool run_command(const quillmark::HookController& controller, const std::string&
     if (!in || !l || !e) {
       std::fprintf(stderr, "bad config command: %s\n", line.c_str());
     } else {
-      (void)controller.update_config({enabled != 0, *l, *e, numerals != 0});
+      controller.update_config({enabled != 0, *l, *e, numerals != 0});
     }
   } else {
     std::fprintf(stderr, "unknown command: %s\n", line.c_str());
@@ -67,12 +67,11 @@ bool run_command(const quillmark::HookController& controller, const std::string&
 std::string state_line(const quillmark::HookController& controller) {
   const auto config = controller.get_config();
   const auto live = controller.get_live_candidates();
-  if (!config || !live) return "error\n";
   std::string s = quillmark::keyboard_hook_ready() ? "hook=1 enabled=" : "hook=0 enabled=";
-  s += config->enabled ? "1" : "0";
-  s += " layout=" + std::string(quillmark::input_layout_json_name(config->layout));
-  s += " encoding=" + std::string(quillmark::font_encoding_json_name(config->encoding));
-  s += " word=" + std::get<0>(*live) + "\n";
+  s += config.enabled ? "1" : "0";
+  s += " layout=" + std::string(quillmark::input_layout_json_name(config.layout));
+  s += " encoding=" + std::string(quillmark::font_encoding_json_name(config.encoding));
+  s += " word=" + live.raw_word + "\n";
   return s;
 }
 

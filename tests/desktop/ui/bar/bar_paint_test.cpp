@@ -293,6 +293,33 @@ TEST(BarPaint, TheStripShowsTheHintWithoutAWordWithCandidates) {
   }
 }
 
+TEST(BarPaint, ThePausedStripSaysWhyAndNothingOfTheKeys) {
+  const ThemeColors& t = dark();
+  struct Case {
+    bool enabled;
+    TypingPause pause;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {true, TypingPause::PasswordField, "Odia paused in password fields"},
+      {true, TypingPause::Unreachable, "Odia not available in this window (administrator)"},
+      // Odia off composes nowhere: there is nothing to pause.
+      {false, TypingPause::PasswordField, HINT_DISABLED},
+      {false, TypingPause::Unreachable, HINT_DISABLED},
+  };
+  for (const Case& c : cases) {
+    BarSnapshot s = open_bar(c.enabled);
+    s.typing_pause = c.pause;
+    // Even a word still held from before the field took the focus stays hidden.
+    s.raw_word = c.enabled ? "secret" : "";
+    s.candidates = c.enabled ? std::vector<std::string>{"ସେକ୍ରେଟ"} : std::vector<std::string>{};
+    const StripLayout strip = layout_strip(s, t, fixed_width);
+    ASSERT_EQ(strip.texts.size(), 1u);
+    EXPECT_EQ(strip.texts[0].text, c.text);
+    EXPECT_TRUE(strip.shapes.empty());
+  }
+}
+
 TEST(BarPaint, TheStripShowsTheWordAndNumberedChipsWithTheSelectedOneMarked) {
   const ThemeColors& t = dark();
   BarSnapshot s = open_bar(true);
@@ -368,9 +395,8 @@ TEST(BarPaint, ACollapsingBarNarrowsFromTheLeftAndFades) {
   EXPECT_EQ((std::tuple{runs[1].x, runs[1].length}), (std::tuple{266, 101}));
 }
 
-TEST(BarPaint, SnapshotCopiesTheContextAndAsksAboutTheViewerWithoutTheLock) {
-  BarContextCell empty;
-  const BarSnapshot fallback = take_bar_snapshot(empty, [](WindowHandle) { return true; });
+TEST(BarPaint, SnapshotCopiesTheBarsStateAndTheViewersPresence) {
+  const BarSnapshot fallback;
   EXPECT_TRUE(fallback.enabled);
   EXPECT_EQ(fallback.layout, InputLayout::Phonetic);
   EXPECT_EQ(fallback.encoding, FontEncoding::Unicode);
@@ -378,29 +404,16 @@ TEST(BarPaint, SnapshotCopiesTheContextAndAsksAboutTheViewerWithoutTheLock) {
   EXPECT_FLOAT_EQ(fallback.current_opacity, 1.0f);
   EXPECT_FALSE(fallback.viewer_shown);
 
-  BarContextCell cell;
-  BarContext ctx;
-  ctx.enabled = false;
-  ctx.layout = InputLayout::Remington;
-  ctx.encoding = FontEncoding::Srilipi;
-  ctx.raw_word = "mun";
-  ctx.candidates = {"ମୁଁ"};
-  ctx.selected_idx = 0;
-  ctx.hovered_zone = HitZone::CloseBar;
-  ctx.pressed_zone = HitZone::CloseBar;
-  ctx.expand_progress = 0.3f;
-  ctx.current_opacity = 0.6f;
-  ctx.kbd_hwnd = 42;
-  cell.fill(ctx);
-  bool asked_under_lock = true;
-  WindowHandle asked = 0;
-  const BarSnapshot s = take_bar_snapshot(cell, [&](WindowHandle h) {
-    asked_under_lock = bar_lock_held_by_this_thread();
-    asked = h;
-    return true;
-  });
-  EXPECT_FALSE(asked_under_lock);
-  EXPECT_EQ(asked, 42u);
+  BarState bar;
+  bar.shown.config.enabled = false;
+  bar.shown.config.layout = InputLayout::Remington;
+  bar.shown.config.encoding = FontEncoding::Srilipi;
+  bar.shown.word = LiveCandidates{"mun", {"ମୁଁ"}, 0};
+  bar.pointer.hover = HitZone::CloseBar;
+  bar.pointer.pressed = HitZone::CloseBar;
+  bar.expand_progress = 0.3f;
+  bar.current_opacity = 0.6f;
+  const BarSnapshot s = take_bar_snapshot(bar, true);
   EXPECT_FALSE(s.enabled);
   EXPECT_EQ(s.layout, InputLayout::Remington);
   EXPECT_EQ(s.encoding, FontEncoding::Srilipi);
@@ -412,10 +425,7 @@ TEST(BarPaint, SnapshotCopiesTheContextAndAsksAboutTheViewerWithoutTheLock) {
   EXPECT_FLOAT_EQ(s.current_opacity, 0.6f);
   EXPECT_TRUE(s.viewer_shown);
 
-  cell.get()->ctx.kbd_hwnd = 0;
-  int asks = 0;
-  EXPECT_FALSE(take_bar_snapshot(cell, [&](WindowHandle) { return ++asks, true; }).viewer_shown);
-  EXPECT_EQ(asks, 0);
+  EXPECT_FALSE(take_bar_snapshot(bar, false).viewer_shown);
 }
 
 // Pixel probes of a painted bar at points where one element alone decides the colour.
@@ -455,7 +465,7 @@ TEST(BarPaint, FinalAlphaCutsAwayWhatLiesLeftOfACollapsedPanel) {
   const BarScene scene = build_bar_scene(s, t, fixed_width);
   PixelBuffer buffer(BAR_WIDTH, BAR_HEIGHT);
   paint_bar_shapes(buffer.canvas(), scene);
-  finalize_bar(buffer.canvas(), scene);
+  finalize_premultiplied_alpha(buffer.canvas(), bar_layer(scene));
   const Canvas c = buffer.canvas();
   EXPECT_EQ(c.at(100, 20), 0u);  // left of the panel: transparent
   EXPECT_EQ(c.at(263, 20), 0u);
@@ -465,7 +475,7 @@ TEST(BarPaint, FinalAlphaCutsAwayWhatLiesLeftOfACollapsedPanel) {
   s.expand_progress = 1.0f;
   const BarScene open = build_bar_scene(s, t, fixed_width);
   paint_bar_shapes(buffer.canvas(), open);
-  finalize_bar(buffer.canvas(), open);
+  finalize_premultiplied_alpha(buffer.canvas(), bar_layer(open));
   EXPECT_EQ(c.at(200, 3), pack_bgra(t.bg_window));  // fully opaque: unchanged colour, alpha 255
   EXPECT_EQ(c.at(0, 0), 0u);                         // the rounded corner is cut
 }
@@ -473,12 +483,12 @@ TEST(BarPaint, FinalAlphaCutsAwayWhatLiesLeftOfACollapsedPanel) {
 TEST(BarPaint, AnEmptyCanvasIsLeftAlone) {
   const BarScene scene = build_bar_scene(open_bar(true), dark(), fixed_width);
   paint_bar_shapes(Canvas{}, scene);
-  finalize_bar(Canvas{}, scene);
+  finalize_premultiplied_alpha(Canvas{}, bar_layer(scene));
   // Pixels but no width or no height: empty as well, and nothing of them is written.
   std::vector<std::uint32_t> pixels(368 * 52, 0x12345678u);
   for (const Canvas& canvas : {Canvas{pixels.data(), 0, 52}, Canvas{pixels.data(), 368, 0}}) {
     paint_bar_shapes(canvas, scene);
-    finalize_bar(canvas, scene);
+    finalize_premultiplied_alpha(canvas, bar_layer(scene));
   }
   EXPECT_TRUE(std::ranges::all_of(pixels, [](std::uint32_t p) { return p == 0x12345678u; }));
 }

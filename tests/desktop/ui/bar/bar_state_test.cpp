@@ -122,36 +122,22 @@ TEST(BarState, AfterADisplayChangeAnOffScreenBarGoesHomeAndAPartlyVisibleOneIsPu
   }
 }
 
-TEST(BarState, CursorAndTrayNotifications) {
+TEST(BarState, TheHandCursorIsOverEveryButton) {
   const HitZone hand[] = {HitZone::ToggleOdia,   HitZone::LayoutDropdown, HitZone::EncodingDropdown,
                           HitZone::ToggleKeyboardMap, HitZone::OpenSettings, HitZone::MinimizeBar,
                           HitZone::CloseBar};
   for (HitZone zone : hand) EXPECT_TRUE(zone_shows_hand_cursor(zone));
   EXPECT_FALSE(zone_shows_hand_cursor(HitZone::BrandIcon));
   EXPECT_FALSE(zone_shows_hand_cursor(N));
-
-  struct Case {
-    std::uint32_t message;
-    TrayAction action;
-  };
-  const Case cases[] = {{0x0202, TrayAction::OpenBar},  {0x0203, TrayAction::OpenBar}, {0x0205, TrayAction::ShowMenu},
-                        {0x0201, TrayAction::None},     {0x0204, TrayAction::None},    {0x0200, TrayAction::None},
-                        {0x0206, TrayAction::None},     {0x0400, TrayAction::OpenBar}, {0x0401, TrayAction::OpenBar},
-                        {0x007B, TrayAction::ShowMenu}};
-  for (const Case& c : cases) EXPECT_EQ(tray_action(c.message, false), c.action) << c.message;
-  // Version 4: its notifications only, so a right click opens one menu, not two.
-  const Case v4[] = {{0x0202, TrayAction::None},    {0x0203, TrayAction::None},    {0x0205, TrayAction::None},
-                     {0x0400, TrayAction::OpenBar}, {0x0401, TrayAction::OpenBar}, {0x007B, TrayAction::ShowMenu}};
-  for (const Case& c : v4) EXPECT_EQ(tray_action(c.message, true), c.action) << c.message;
 }
 
 TEST(BarState, MouseMoveRepaintsOnlyWhenTheZoneChanges) {
-  BarContext ctx;
+  BarState ctx;
   EXPECT_TRUE(bar_mouse_move(ctx, 50, 10));  // onto the toggle
-  EXPECT_EQ(ctx.hovered_zone, HitZone::ToggleOdia);
+  EXPECT_EQ(ctx.pointer.hover, HitZone::ToggleOdia);
   EXPECT_FALSE(bar_mouse_move(ctx, 60, 12));  // still the toggle
   EXPECT_TRUE(bar_mouse_move(ctx, 100, 40));  // empty strip
-  EXPECT_EQ(ctx.hovered_zone, N);
+  EXPECT_EQ(ctx.pointer.hover, N);
 
   struct Inside {
     int x, y;
@@ -165,69 +151,50 @@ TEST(BarState, MouseMoveRepaintsOnlyWhenTheZoneChanges) {
 }
 
 TEST(BarState, AClickCountsOnlyWhereTheButtonWentDown) {
-  BarContext ctx;
+  BarState ctx;
   EXPECT_EQ(bar_button_down(ctx, 50, 10), ButtonDownEffect::Capture);
-  EXPECT_EQ(ctx.pressed_zone, HitZone::ToggleOdia);
-  EXPECT_EQ(ctx.hovered_zone, HitZone::ToggleOdia);
+  EXPECT_EQ(ctx.pointer.pressed, HitZone::ToggleOdia);
+  EXPECT_EQ(ctx.pointer.hover, HitZone::ToggleOdia);
   EXPECT_EQ(bar_button_up(ctx, 60, 20), HitZone::ToggleOdia);
-  EXPECT_EQ(ctx.pressed_zone, N);
+  EXPECT_EQ(ctx.pointer.pressed, N);
 
   // Down on close, up on minimise: nothing, but minimise becomes hovered.
   bar_button_down(ctx, 350, 40);
   EXPECT_EQ(bar_button_up(ctx, 330, 40), N);
-  EXPECT_EQ(ctx.pressed_zone, N);
-  EXPECT_EQ(ctx.hovered_zone, HitZone::MinimizeBar);
+  EXPECT_EQ(ctx.pointer.pressed, N);
+  EXPECT_EQ(ctx.pointer.hover, HitZone::MinimizeBar);
 
   // The logo and empty space drag the window; releasing there does nothing.
   for (auto [x, y] : {std::pair{15, 10}, std::pair{200, 40}}) {
-    ctx.pressed_zone = HitZone::CloseBar;  // whatever was left behind
+    ctx.pointer.pressed = HitZone::CloseBar;  // whatever was left behind
     EXPECT_EQ(bar_button_down(ctx, x, y), ButtonDownEffect::DragWindow);
-    EXPECT_EQ(ctx.pressed_zone, N);
+    EXPECT_EQ(ctx.pointer.pressed, N);
     EXPECT_EQ(bar_button_up(ctx, x, y), N);
   }
   // A release with nothing pressed does nothing either.
   EXPECT_EQ(bar_button_up(ctx, 350, 40), N);
-  EXPECT_EQ(ctx.hovered_zone, HitZone::CloseBar);
+  EXPECT_EQ(ctx.pointer.hover, HitZone::CloseBar);
 }
 
-// A context at rest: open, idle, mirrors equal to what the sources report.
-BarContext idle_context() {
-  BarContext ctx;
+// A bar at rest: open, idle, showing the session as it starts.
+BarState idle_bar() {
+  BarState ctx;
   ctx.anim_mode = AnimMode::Idle;
   ctx.expand_progress = 1.0f;
   ctx.current_opacity = 1.0f;
   return ctx;
 }
 
-struct FakeSession {
-  std::expected<TypingConfig, std::string> config = TypingConfig{};
-  std::expected<LiveCandidates, std::string> live = LiveCandidates{};
-  int config_reads = 0;
-  int live_reads = 0;
-  FrameSources sources() {
-    return {[this] {
-              ++config_reads;
-              return config;
-            },
-            [this] {
-              ++live_reads;
-              return live;
-            }};
-  }
-};
-
 TEST(BarState, AnIdleFrameAndAQuietSessionChangeNothing) {
-  BarContext ctx = idle_context();
-  FakeSession session;
+  BarState ctx = idle_bar();
+  const SessionSnapshot session;
   EXPECT_EQ(step_animation(ctx, false, 1.0f), FrameTickResult{});
-  EXPECT_EQ(mirror_session(ctx, session.sources()), FrameTickResult{});
-  EXPECT_EQ(session.config_reads, 1);
-  EXPECT_EQ(session.live_reads, 1);
+  EXPECT_EQ(take_session(ctx, session, {}), FrameTickResult{});
 }
 
 TEST(BarState, OpacitySettlesInStepsOfPointOneFour) {
   // transparent, 50 %, opaque on hover: 1.0 -> 0.5 in four ticks, back in four.
-  BarContext ctx = idle_context();
+  BarState ctx = idle_bar();
   const std::vector<float> down = {0.86f, 0.72f, 0.58f, 0.5f};
   for (float expected : down) {
     EXPECT_TRUE(step_animation(ctx, false, 0.5f).repaint_bar);
@@ -247,7 +214,7 @@ TEST(BarState, OpacitySettlesInStepsOfPointOneFour) {
 
 TEST(BarState, OpeningTakesNineTicksAndMinimisingEightThenHides) {
   for (float start : {0.05f, 0.08f}) {
-    BarContext ctx = idle_context();
+    BarState ctx = idle_bar();
     ctx.anim_mode = AnimMode::Opening;
     ctx.expand_progress = start;
     int ticks = 0;
@@ -259,7 +226,7 @@ TEST(BarState, OpeningTakesNineTicksAndMinimisingEightThenHides) {
     EXPECT_FLOAT_EQ(ctx.expand_progress, 1.0f);
   }
 
-  BarContext ctx = idle_context();
+  BarState ctx = idle_bar();
   ctx.anim_mode = AnimMode::Minimizing;
   for (int tick = 1; tick <= 7; ++tick) {
     const FrameTickResult r = step_animation(ctx, false, 1.0f);
@@ -273,46 +240,36 @@ TEST(BarState, OpeningTakesNineTicksAndMinimisingEightThenHides) {
 }
 
 TEST(BarState, OpenAnimationStartsFromPointZeroEightAndMinimiseFromWhereItIs) {
-  BarContextCell cell;
-  cell.fill(idle_context());
-  start_open_animation(cell);
-  EXPECT_EQ(cell.get()->ctx.anim_mode, AnimMode::Opening);
-  EXPECT_FLOAT_EQ(cell.get()->ctx.expand_progress, 0.08f);
-  start_minimize(cell);
-  EXPECT_EQ(cell.get()->ctx.anim_mode, AnimMode::Minimizing);
-  EXPECT_FLOAT_EQ(cell.get()->ctx.expand_progress, 0.08f);
-  // Without a context all of these do nothing.
-  BarContextCell empty;
-  start_open_animation(empty);
-  start_minimize(empty);
-  toggle_typing(empty);
-  apply_layout_choice(empty, InputLayout::Remington);
-  apply_encoding_choice(empty, FontEncoding::Srilipi);
-  EXPECT_EQ(current_layout(empty), InputLayout::Phonetic);
-  EXPECT_EQ(current_encoding(empty), FontEncoding::Unicode);
-  EXPECT_EQ(empty.get(), nullptr);
+  BarState bar = idle_bar();
+  start_open_animation(bar);
+  EXPECT_EQ(bar.anim_mode, AnimMode::Opening);
+  EXPECT_FLOAT_EQ(bar.expand_progress, 0.08f);
+  start_minimize(bar);
+  EXPECT_EQ(bar.anim_mode, AnimMode::Minimizing);
+  EXPECT_FLOAT_EQ(bar.expand_progress, 0.08f);
 }
 
 TEST(BarState, ConfirmationFadesInFiveStepsWhileItsWindowExists) {
-  BarContext ctx = idle_context();
-  ctx.confirm_anim = 0.25f;
-  EXPECT_EQ(step_animation(ctx, false, 1.0f).repaint_confirm, 0u);  // no window
-  EXPECT_FLOAT_EQ(ctx.confirm_anim, 0.25f);
-  ctx.confirm_hwnd = 77;
+  BarState ctx = idle_bar();
+  ConfirmWindowState confirm;
+  confirm.fade = 0.25f;
+  EXPECT_EQ(step_animation(ctx, false, 1.0f, &confirm).repaint_confirm, 0u);  // no window
+  EXPECT_FLOAT_EQ(confirm.fade, 0.25f);
+  confirm.window = 77;
   const std::vector<float> steps = {0.43f, 0.61f, 0.79f, 0.97f, 1.0f};
   for (float expected : steps) {
-    const FrameTickResult r = step_animation(ctx, false, 1.0f);
+    const FrameTickResult r = step_animation(ctx, false, 1.0f, &confirm);
     EXPECT_EQ(r.repaint_confirm, 77u);
     EXPECT_FALSE(r.repaint_bar);
-    EXPECT_NEAR(ctx.confirm_anim, expected, 1e-5);
+    EXPECT_NEAR(confirm.fade, expected, 1e-5);
   }
-  EXPECT_EQ(step_animation(ctx, false, 1.0f).repaint_confirm, 0u);
+  EXPECT_EQ(step_animation(ctx, false, 1.0f, &confirm).repaint_confirm, 0u);
 }
 
-TEST(BarState, ConfigurationMirrorCopiesChangesAndRepaintsTheWindowsThatShowThem) {
+TEST(BarState, TakingTheSessionRepaintsTheWindowsThatShowAChange) {
   // Whoever changed the configuration (a key, the bar, the settings window, the API),
-  // the mirror repaints the bar for what it shows, an open viewer for a layout, and the
-  // settings window for any of the four.
+  // the bar, taking the session, repaints itself for what it shows, an open viewer for
+  // a layout, and the settings window for any of the four.
   struct Case {
     TypingConfig config;
     WindowHandle kbd;
@@ -331,50 +288,56 @@ TEST(BarState, ConfigurationMirrorCopiesChangesAndRepaintsTheWindowsThatShowThem
       {{false, InputLayout::Remington, FontEncoding::Unicode, true}, 0, 0, true, 0, 0},
   };
   for (const Case& c : cases) {
-    BarContext ctx = idle_context();
-    ctx.kbd_hwnd = c.kbd;
-    ctx.settings_hwnd = c.settings;
-    FakeSession session;
+    BarState ctx = idle_bar();
+    const WindowHandles open{0, 0, c.kbd, c.settings};
+    SessionSnapshot session;
     session.config = c.config;
-    const FrameTickResult r = mirror_session(ctx, session.sources());
+    const FrameTickResult r = take_session(ctx, session, open);
     EXPECT_EQ(r.repaint_bar, c.repaint);
     EXPECT_EQ(r.repaint_kbd, c.repaint_kbd);
     EXPECT_EQ(r.repaint_settings, c.repaint_settings);
-    EXPECT_EQ(ctx.enabled, c.config.enabled);
-    EXPECT_EQ(ctx.layout, c.config.layout);
-    EXPECT_EQ(ctx.encoding, c.config.encoding);
-    EXPECT_EQ(ctx.odia_numerals, c.config.odia_numerals);
+    EXPECT_EQ(ctx.shown.config.enabled, c.config.enabled);
+    EXPECT_EQ(ctx.shown.config.layout, c.config.layout);
+    EXPECT_EQ(ctx.shown.config.encoding, c.config.encoding);
+    EXPECT_EQ(ctx.shown.config.odia_numerals, c.config.odia_numerals);
     // Settled: told again, it repaints nothing.
-    EXPECT_EQ(mirror_session(ctx, session.sources()), FrameTickResult{});
+    EXPECT_EQ(take_session(ctx, session, open), FrameTickResult{});
   }
 }
 
-TEST(BarState, CompositionMirrorFollowsTheSessionAndErrorsLeaveBothMirrors) {
-  BarContext ctx = idle_context();
-  FakeSession session;
-  session.live = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 0};
-  EXPECT_TRUE(mirror_session(ctx, session.sources()).repaint_bar);
-  EXPECT_EQ(ctx.raw_word, "mun");
-  EXPECT_EQ(ctx.candidates, (std::vector<std::string>{"ମୁଁ", "ମୁନ"}));
-  EXPECT_FALSE(mirror_session(ctx, session.sources()).repaint_bar);
-  session.live = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 1};  // Tab
-  EXPECT_TRUE(mirror_session(ctx, session.sources()).repaint_bar);
-  EXPECT_EQ(ctx.selected_idx, 1u);
+TEST(BarState, TheWordShownFollowsTheSession) {
+  BarState ctx = idle_bar();
+  SessionSnapshot session;
+  session.word = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 0};
+  EXPECT_TRUE(take_session(ctx, session, {}).repaint_bar);
+  EXPECT_EQ(ctx.shown.word.raw_word, "mun");
+  EXPECT_EQ(ctx.shown.word.candidates, (std::vector<std::string>{"ମୁଁ", "ମୁନ"}));
+  EXPECT_FALSE(take_session(ctx, session, {}).repaint_bar);
+  session.word = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 1};  // Tab
+  EXPECT_TRUE(take_session(ctx, session, {}).repaint_bar);
+  EXPECT_EQ(ctx.shown.word.selected, 1u);
+}
 
-  session.live = std::unexpected("session unavailable");
-  session.config = std::unexpected("session unavailable");
-  EXPECT_FALSE(mirror_session(ctx, session.sources()).repaint_bar);
-  EXPECT_EQ(ctx.raw_word, "mun");
-  EXPECT_EQ(ctx.selected_idx, 1u);
+TEST(BarState, ThePauseShownFollowsTheSessionAndTheTrayTipToo) {
+  BarState ctx = idle_bar();
+  SessionSnapshot session;
+  for (TypingPause pause : {TypingPause::PasswordField, TypingPause::None, TypingPause::Unreachable}) {
+    session.pause = pause;
+    const FrameTickResult r = take_session(ctx, session, {});
+    EXPECT_TRUE(r.repaint_bar);
+    EXPECT_TRUE(r.config_changed);
+    EXPECT_EQ(ctx.shown.pause, pause);
+    EXPECT_EQ(take_session(ctx, session, {}), FrameTickResult{});
+  }
 }
 
 TEST(BarState, LeavingTheBarClearsTheHoveredZone) {
-  BarContext ctx = idle_context();
+  BarState ctx = idle_bar();
   ctx.mouse_inside = true;
-  ctx.hovered_zone = HitZone::CloseBar;
+  ctx.pointer.hover = HitZone::CloseBar;
   EXPECT_FALSE(step_animation(ctx, true, 1.0f).repaint_bar);  // still inside
   EXPECT_TRUE(step_animation(ctx, false, 1.0f).repaint_bar);
-  EXPECT_EQ(ctx.hovered_zone, N);
+  EXPECT_EQ(ctx.pointer.hover, N);
   EXPECT_FALSE(ctx.mouse_inside);
   // Entering by itself changes nothing visible.
   EXPECT_FALSE(step_animation(ctx, true, 1.0f).repaint_bar);
@@ -394,51 +357,28 @@ TEST(BarState, ForegroundIsReportedOnlyForOtherProcessesWindows) {
   for (const Case& c : cases) EXPECT_EQ(should_report_foreground(c.fg, c.bar, c.pid, c.own), c.report);
 }
 
-// The seam of a frame and of the mirrors: counts what the platform was asked to do and
-// whether BAR_CTX was held at that moment.
+// The platform's side of a frame or a session change: counts what it was asked to do.
 struct FakePort {
-  bool inside = false;
-  float target = 1.0f;
   int renders = 0, hides = 0, confirm_renders = 0, kbd_renders = 0, settings_renders = 0;
-  bool locked_during_platform_call = false;
-  FrameTickPort port() {
-    auto note = [this] { locked_during_platform_call |= bar_lock_held_by_this_thread(); };
-    return {[this] { return inside; },
-            [this](bool) { return target; },
-            [this, note] {
-              note();
-              ++hides;
-            },
-            [this, note] {
-              note();
-              ++renders;
-            },
-            [this, note](WindowHandle) {
-              note();
-              ++confirm_renders;
-            },
-            [this, note](WindowHandle) {
-              note();
-              ++kbd_renders;
-            },
-            [this, note](WindowHandle) {
-              note();
-              ++settings_renders;
-            }};
+  RepaintPort others() {
+    return {{}, {}, [this](WindowHandle) { ++confirm_renders; }, [this](WindowHandle) { ++kbd_renders; },
+            [this](WindowHandle) { ++settings_renders; }};
+  }
+  void take(const FrameTickResult& result) {
+    carry_out(result, [this] { ++renders; }, [this] { ++hides; }, others());
   }
 };
 
 TEST(BarState, AnIdleBarDrawsNothingOnAFrameOrWhenToldNothingNew) {
-  BarContextCell cell;
-  cell.fill(idle_context());
-  FakeSession session;
+  BarState bar = idle_bar();
+  const SessionSnapshot session;
   FakePort fake;
   for (int i = 0; i < 5; ++i) {
-    EXPECT_FALSE(run_animation_frame(cell, fake.port()).animating);
-    run_session_mirror(cell, fake.port(), [&](const BarContext&) { return session.sources(); });
+    const FrameTickResult frame = step_animation(bar, false, 1.0f);
+    EXPECT_FALSE(frame.animating);
+    fake.take(frame);
+    fake.take(take_session(bar, session, {}));
   }
-  EXPECT_EQ(session.config_reads, 5);
-  EXPECT_EQ(session.live_reads, 5);
   EXPECT_EQ(fake.renders, 0);
   EXPECT_EQ(fake.hides, 0);
   EXPECT_EQ(fake.confirm_renders, 0);
@@ -449,33 +389,36 @@ TEST(BarState, AnIdleBarDrawsNothingOnAFrameOrWhenToldNothingNew) {
 TEST(BarState, FramesAreNeededOnlyWhileSomethingMoves) {
   struct Case {
     const char* what;
-    void (*set)(BarContext&);
+    void (*set)(BarState&, ConfirmWindowState&);
     float target;
     bool needed;
   };
   const Case cases[] = {
-      {"idle at its opacity", [](BarContext&) {}, 1.0f, false},
-      {"opening", [](BarContext& c) { c.anim_mode = AnimMode::Opening; }, 1.0f, true},
-      {"minimising", [](BarContext& c) { c.anim_mode = AnimMode::Minimizing; }, 1.0f, true},
-      {"fading toward the hover opacity", [](BarContext& c) { c.current_opacity = 0.5f; }, 1.0f, true},
-      {"within a hair of it", [](BarContext& c) { c.current_opacity = 0.995f; }, 1.0f, false},
+      {"idle at its opacity", [](BarState&, ConfirmWindowState&) {}, 1.0f, false},
+      {"opening", [](BarState& b, ConfirmWindowState&) { b.anim_mode = AnimMode::Opening; }, 1.0f, true},
+      {"minimising", [](BarState& b, ConfirmWindowState&) { b.anim_mode = AnimMode::Minimizing; }, 1.0f, true},
+      {"fading toward the hover opacity", [](BarState& b, ConfirmWindowState&) { b.current_opacity = 0.5f; }, 1.0f,
+       true},
+      {"within a hair of it", [](BarState& b, ConfirmWindowState&) { b.current_opacity = 0.995f; }, 1.0f, false},
       {"the confirmation fading in",
-       [](BarContext& c) {
-         c.confirm_hwnd = 7;
-         c.confirm_anim = 0.4f;
+       [](BarState&, ConfirmWindowState& c) {
+         c.window = 7;
+         c.fade = 0.4f;
        },
        1.0f, true},
-      {"a fade left over without its window", [](BarContext& c) { c.confirm_anim = 0.4f; }, 1.0f, false},
+      {"a fade left over without its window", [](BarState&, ConfirmWindowState& c) { c.fade = 0.4f; }, 1.0f, false},
   };
   for (const Case& c : cases) {
-    BarContext ctx = idle_context();
-    c.set(ctx);
-    EXPECT_EQ(needs_frames(ctx, c.target), c.needed) << c.what;
+    BarState bar = idle_bar();
+    ConfirmWindowState confirm;
+    c.set(bar, confirm);
+    EXPECT_EQ(needs_frames(bar, c.target, &confirm), c.needed) << c.what;
   }
+  EXPECT_FALSE(needs_frames(idle_bar(), 1.0f)) << "no confirmation at all";
 }
 
 TEST(BarState, TheFrameThatSettlesSaysSo) {
-  BarContext ctx = idle_context();
+  BarState ctx = idle_bar();
   ctx.anim_mode = AnimMode::Opening;
   ctx.expand_progress = 0.08f;
   ctx.current_opacity = 0.4f;
@@ -487,101 +430,80 @@ TEST(BarState, TheFrameThatSettlesSaysSo) {
   EXPECT_FALSE(step_animation(ctx, false, 1.0f).repaint_bar) << "a settled bar draws nothing";
 }
 
-TEST(BarState, FramesAndTheSessionMirrorKeepToTheirOwnWork) {
-  BarContextCell cell;
-  BarContext start = idle_context();
-  start.anim_mode = AnimMode::Opening;
-  start.expand_progress = 0.5f;
-  cell.fill(start);
-  FakeSession session;
+TEST(BarState, FramesAndTheSessionKeepToTheirOwnWork) {
+  BarState bar = idle_bar();
+  bar.anim_mode = AnimMode::Opening;
+  bar.expand_progress = 0.5f;
+  SessionSnapshot session;
   session.config = TypingConfig{true, InputLayout::Phonetic, FontEncoding::Unicode, true};
   FakePort fake;
-  // Told of the session: both mirrors are read once, the animation stays where it was.
-  const FrameTickResult told =
-      run_session_mirror(cell, fake.port(), [&](const BarContext&) { return session.sources(); });
+  // Told of the session: the snapshot is taken, the animation stays where it was.
+  const FrameTickResult told = take_session(bar, session, {});
+  fake.take(told);
   EXPECT_TRUE(told.repaint_bar);
   EXPECT_TRUE(told.config_changed);
-  EXPECT_EQ(session.config_reads, 1);
-  EXPECT_EQ(session.live_reads, 1);
   EXPECT_EQ(fake.renders, 1);
-  EXPECT_FALSE(fake.locked_during_platform_call);
-  {
-    BarLock lock(*cell.get());
-    EXPECT_TRUE(lock->enabled);
-    EXPECT_FLOAT_EQ(lock->expand_progress, 0.5f);
-  }
+  EXPECT_TRUE(bar.shown.config.enabled);
+  EXPECT_FLOAT_EQ(bar.expand_progress, 0.5f);
   // Told again with nothing new: nothing is drawn.
-  EXPECT_FALSE(run_session_mirror(cell, fake.port(), [&](const BarContext&) { return session.sources(); })
-                   .repaint_bar);
-  // A frame moves the animation and reads no session at all.
-  const FrameTickResult frame = run_animation_frame(cell, fake.port());
+  EXPECT_FALSE(take_session(bar, session, {}).repaint_bar);
+  // A frame moves the animation and leaves the session shown alone.
+  const FrameTickResult frame = step_animation(bar, false, 1.0f);
+  fake.take(frame);
   EXPECT_TRUE(frame.repaint_bar);
   EXPECT_TRUE(frame.animating);
-  EXPECT_EQ(session.config_reads, 2);
+  EXPECT_EQ(bar.shown, session);
   EXPECT_EQ(fake.renders, 2);
-  EXPECT_FALSE(fake.locked_during_platform_call);
 }
 
-TEST(BarState, FramesAndMirrorsDrawAndHideOnlyAfterReleasingTheLock) {
-  BarContextCell cell;
-  BarContext start = idle_context();
-  start.anim_mode = AnimMode::Minimizing;
-  start.confirm_hwnd = 3;
-  start.confirm_anim = 0.25f;
-  start.kbd_hwnd = 4;
-  cell.fill(start);
-  FakeSession session;
+TEST(BarState, FramesAndSessionChangesDrawAndHideWhatTheyAskFor) {
+  BarState bar = idle_bar();
+  bar.anim_mode = AnimMode::Minimizing;
+  ConfirmWindowState confirm;
+  confirm.window = 3;
+  confirm.fade = 0.25f;
+  SessionSnapshot session;
   session.config = TypingConfig{false, InputLayout::Remington, FontEncoding::Unicode, true};
   FakePort fake;
-  run_session_mirror(cell, fake.port(), [&](const BarContext&) { return session.sources(); });
+  fake.take(take_session(bar, session, WindowHandles{0, 3, 4, 0}));
   EXPECT_EQ(fake.renders, 1);  // the layout shows on the bar ...
   EXPECT_EQ(fake.kbd_renders, 1);  // ... and in the open viewer
-  run_animation_frame(cell, fake.port());
+  fake.take(step_animation(bar, false, 1.0f, &confirm));
   EXPECT_EQ(fake.renders, 2);
   EXPECT_EQ(fake.confirm_renders, 1);
-  for (int i = 0; i < 7; ++i) run_animation_frame(cell, fake.port());
+  for (int i = 0; i < 7; ++i) fake.take(step_animation(bar, false, 1.0f, &confirm));
   EXPECT_EQ(fake.hides, 1);       // the eighth frame hides ...
   EXPECT_EQ(fake.renders, 8);     // ... instead of painting
-  EXPECT_FALSE(fake.locked_during_platform_call);
+  // An empty answer, or a port that cannot draw, does nothing.
+  fake.take(FrameTickResult{});
+  carry_out(FrameTickResult{true, false, 1, 2, 3, true, true}, {}, {}, RepaintPort{});
+  EXPECT_EQ(fake.renders, 8);
+  EXPECT_EQ(fake.confirm_renders, 5);
 }
 
-TEST(BarState, WithoutAContextNothingIsReadOrDrawn) {
-  BarContextCell empty;
-  FakePort fake;
-  int sources_asked = 0;
-  EXPECT_EQ(run_animation_frame(empty, fake.port()), FrameTickResult{});
-  run_session_mirror(empty, fake.port(), [&](const BarContext&) {
-    ++sources_asked;
-    return FrameSources{};
-  });
-  EXPECT_EQ(sources_asked, 0);
-  EXPECT_EQ(fake.renders + fake.hides + fake.confirm_renders + fake.kbd_renders, 0);
-}
-
-TEST(BarState, ClickHandlersChangeTheSessionThroughTheController) {
+TEST(BarState, TheBarsChangesGoToTheControllerAndComeBackAsTheSessionShown) {
   HookController hook;
-  const TypingConfig before = *hook.get_config();
-  BarContextCell cell;
-  cell.fill(make_bar_context(hook, 0, before, 1.0f));
+  const TypingConfig before = hook.get_config();
+  BarState bar = make_bar_state(before, 1.0f);
 
-  toggle_typing(cell);
-  EXPECT_EQ(hook.get_config()->enabled, !before.enabled);
-  apply_layout_choice(cell, InputLayout::Remington);
-  apply_encoding_choice(cell, FontEncoding::Akruti98);
-  const TypingConfig after = *hook.get_config();
+  hook.toggle_enabled();
+  EXPECT_EQ(hook.get_config().enabled, !before.enabled);
+  hook.change_config([](TypingConfig& config) { config.layout = InputLayout::Remington; });
+  hook.change_config([](TypingConfig& config) { config.encoding = FontEncoding::Akruti98; });
+  const TypingConfig after = hook.get_config();
   EXPECT_EQ(after.layout, InputLayout::Remington);
   EXPECT_EQ(after.encoding, FontEncoding::Akruti98);
   EXPECT_EQ(after.enabled, !before.enabled);
   EXPECT_EQ(after.odia_numerals, before.odia_numerals);
 
-  // Told of the change, the bar mirrors what the controller holds.
+  // Told of the change, the bar shows what the controller holds.
   FakePort fake;
-  run_session_mirror(cell, fake.port(), [](const BarContext& c) { return hook_frame_sources(c.hook); });
-  EXPECT_EQ(current_layout(cell), InputLayout::Remington);
-  EXPECT_EQ(current_encoding(cell), FontEncoding::Akruti98);
+  fake.take(take_session(bar, hook.snapshot(), {}));
+  EXPECT_EQ(bar.shown.config.layout, InputLayout::Remington);
+  EXPECT_EQ(bar.shown.config.encoding, FontEncoding::Akruti98);
   EXPECT_GE(fake.renders, 1);
 
-  (void)hook.update_config(before);
+  hook.update_config(before);
 }
 
 }  // namespace

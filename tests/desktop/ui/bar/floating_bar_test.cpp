@@ -12,38 +12,10 @@ namespace {
 
 using testing_support::read_file;
 
-TEST(FloatingBar, RepaintVisitsEachOpenWindowInOrder) {
-  struct Case {
-    WindowHandles handles;
-    std::vector<std::string> calls;
-  };
-  const Case cases[] = {
-      {{1, 2, 3, 4}, {"bar 1", "tray 1", "confirm 2", "kbd 3", "settings 4"}},
-      {{1, 0, 0, 0}, {"bar 1", "tray 1"}},
-      {{0, 2, 0, 4}, {"confirm 2", "settings 4"}},
-      {{0, 0, 0, 0}, {}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> calls;
-    bool locked = false;
-    auto note = [&](const char* what) {
-      return [&calls, &locked, what](WindowHandle w) {
-        locked |= bar_lock_held_by_this_thread();
-        calls.push_back(std::string(what) + " " + std::to_string(w));
-      };
-    };
-    repaint_windows(c.handles, {note("bar"), note("tray"), note("confirm"), note("kbd"), note("settings")});
-    EXPECT_EQ(calls, c.calls);
-    EXPECT_FALSE(locked);
-  }
-  // A window without a painter yet is skipped.
-  repaint_windows({1, 2, 3, 4}, RepaintPort{});
-}
-
 TEST(FloatingBar, AppearanceRepaintWithoutABarDoesNothing) {
-  ASSERT_EQ(BAR_CTX.get(), nullptr);  // no test of this program fills the process's context
-  notify_appearance_changed();
-  EXPECT_EQ(BAR_CTX.get(), nullptr);
+  ASSERT_EQ(OPEN_WINDOWS.copy(), WindowHandles{});  // no test of this program makes a bar
+  notify_appearance_changed(UiAppearanceConfig{});
+  EXPECT_EQ(OPEN_WINDOWS.copy(), WindowHandles{});
 }
 
 TEST(FloatingBar, OpenSettingsFlagIsMatchedWhole) {

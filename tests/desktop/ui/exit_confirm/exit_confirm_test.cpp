@@ -133,20 +133,14 @@ TEST(ConfirmZones, PressedAndHoveredStates) {
   }
 }
 
-TEST(ConfirmSnapshot, FallbackWithoutContextAndCopyWithIt) {
+TEST(ConfirmSnapshot, FreshStateAndACopyOfTheWindowsOwn) {
   const ConfirmPointer pointer{ConfirmExitBtn, CancelBtn};
-  BarContextCell empty;
-  const ConfirmSnapshot fallback = snapshot_confirm_state(empty, {});
+  const ConfirmSnapshot fallback = snapshot_confirm_state(ConfirmWindowState{});
   EXPECT_EQ(fallback.hover, None);
   EXPECT_EQ(fallback.pressed, None);
   EXPECT_EQ(fallback.anim, 1.0f);
-  EXPECT_EQ(snapshot_confirm_state(empty, pointer).hover, ConfirmExitBtn) << "the pointer is the window's own";
 
-  BarContextCell cell;
-  BarContext ctx;
-  ctx.confirm_anim = 0.43f;
-  cell.fill(std::move(ctx));
-  const ConfirmSnapshot s = snapshot_confirm_state(cell, pointer);
+  const ConfirmSnapshot s = snapshot_confirm_state(ConfirmWindowState{0, pointer, 0.43f});
   EXPECT_EQ(s.hover, ConfirmExitBtn);
   EXPECT_EQ(s.pressed, CancelBtn);
   EXPECT_EQ(s.anim, 0.43f);
@@ -265,7 +259,7 @@ TEST(ConfirmPaint, FinalAlphaFollowsTheFade) {
     Canvas canvas = buf.canvas();
     const ConfirmSnapshot s{None, None, c.anim};
     paint_confirm_shapes(canvas, t, s);
-    finalize_confirm_alpha(canvas, s);
+    finalize_premultiplied_alpha(canvas, confirm_layer(s));
     EXPECT_EQ(canvas.at(100, 50) >> 24, c.centre_alpha);
     EXPECT_EQ(canvas.at(0, 0), 0u);  // outside the rounded corner
     EXPECT_EQ(canvas.at(351, 133), 0u);
@@ -275,31 +269,18 @@ TEST(ConfirmPaint, FinalAlphaFollowsTheFade) {
 TEST(ConfirmExit, TrayIconRemovedThenProcessEnds) {
   const struct {
     const char* name;
-    bool filled;
     WindowHandle bar;
     std::vector<std::string> expected;
   } cases[] = {
-      {"with a bar", true, 0x1234, {"remove 4660", "end"}},
-      {"context without a bar window", true, 0, {"end"}},
-      {"no context", false, 0, {"end"}},
+      {"with a bar", 0x1234, {"remove 4660", "end"}},
+      {"without a bar window", 0, {"end"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    BarContextCell cell;
-    if (c.filled) {
-      BarContext ctx;
-      ctx.hwnd = c.bar;
-      cell.fill(std::move(ctx));
-    }
     std::vector<std::string> log;
-    bool lock_held_at_end = true;
-    exit_application(cell, ExitSteps{[&](WindowHandle h) { log.push_back("remove " + std::to_string(h)); },
-                                     [&] {
-                                       log.push_back("end");
-                                       lock_held_at_end = bar_lock_held_by_this_thread();
-                                     }});
+    exit_application(c.bar, ExitSteps{[&](WindowHandle h) { log.push_back("remove " + std::to_string(h)); },
+                                      [&] { log.push_back("end"); }});
     EXPECT_EQ(log, c.expected);
-    EXPECT_FALSE(lock_held_at_end);
   }
 }
 

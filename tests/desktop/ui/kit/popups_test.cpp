@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/text.hpp"
+#include "desktop/ui/bar/bar_state.hpp"
 #include "desktop/ui/kit/popups.hpp"
 
 namespace quillmark {
@@ -255,42 +256,6 @@ TEST(EncodingMenu, CarryingOutChoices) {
     EXPECT_EQ(carry_out_encoding_choice(c.choice, c.current, actions), c.expected);
     EXPECT_EQ(selected, c.selected);
     EXPECT_EQ(settings, c.settings_opened);
-  }
-}
-
-TEST(TrayMenu, ItemsAndChoices) {
-  EXPECT_EQ(describe(tray_menu_items()), (std::vector<std::string>{"1 Open", "2 Settings", "---", "3 Exit"}));
-  const struct {
-    unsigned id;
-    TrayMenuAction expected;
-  } cases[] = {{0, TrayMenuAction::Nothing},      {1, TrayMenuAction::OpenBar}, {2, TrayMenuAction::OpenSettings},
-               {3, TrayMenuAction::ConfirmExit}, {4, TrayMenuAction::Nothing}};
-  for (const auto& c : cases) EXPECT_EQ(tray_menu_choice(c.id), c.expected) << c.id;
-}
-
-TEST(TrayIcon, TipField) {
-  const auto tip = tray_tip_field(TRAY_TIP_TEXT);
-  const std::u16string expected = u"Quillmark Odia \u2014 Desktop IME";
-  EXPECT_EQ(std::u16string(tip.data()), expected);
-  for (std::size_t i = expected.size(); i < tip.size(); ++i) EXPECT_EQ(tip[i], 0) << i;
-
-  // A longer text keeps 127 units and the final zero.
-  const auto long_tip = tray_tip_field(std::string(300, 'x'));
-  EXPECT_EQ(std::u16string(long_tip.data()), std::u16string(127, u'x'));
-  EXPECT_EQ(long_tip[127], 0);
-  EXPECT_EQ(TRAY_ICON_UID, 1u);
-}
-
-TEST(TrayIcon, TheTipSaysTheStateOnASecondLine) {
-  EXPECT_EQ(tray_tip_text(true, InputLayout::Phonetic, FontEncoding::Unicode),
-            "Quillmark Odia — Desktop IME\nOdia on · Phonetic · Odia Unicode");
-  EXPECT_EQ(tray_tip_text(false, InputLayout::Remington, FontEncoding::Srilipi),
-            "Quillmark Odia — Desktop IME\nOdia off · Remington · ShreeLipi (Ori)");
-  // The longest state still fits the shell's field whole.
-  for (FontEncoding e : {FontEncoding::Unicode, FontEncoding::Akruti99, FontEncoding::Akruti98, FontEncoding::Akruti06,
-                         FontEncoding::Srilipi}) {
-    const std::string tip = tray_tip_text(false, InputLayout::Remington, e);
-    EXPECT_EQ(std::u16string(tray_tip_field(tip).data()), to_utf16(tip));
   }
 }
 

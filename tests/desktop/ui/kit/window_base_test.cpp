@@ -46,14 +46,6 @@ LRESULT probe_handler(Probe& p, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-struct Member {
-  int seen = 0;
-  LRESULT on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_APP_TRAY_CALLBACK) return ++seen;
-    return DefWindowProcW(hwnd, msg, wp, lp);
-  }
-};
-
 HWND make_window(const wchar_t* cls, void* ctx) {
   return CreateWindowExW(0, cls, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleW(nullptr), ctx);
 }
@@ -78,14 +70,6 @@ TEST(WindowBase, ContextIsStoredAtCreationAndExceptionsStayInside) {
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(SendMessageW(bare, WM_APP_OPEN_BAR, 0, 0), 0);
   DestroyWindow(bare);
-
-  register_window_class(L"QuillmarkMemberTestClass", instance_wnd_proc<Member>);
-  Member m;
-  HWND mw = make_window(L"QuillmarkMemberTestClass", &m);
-  ASSERT_NE(mw, nullptr);
-  EXPECT_EQ(SendMessageW(mw, WM_APP_TRAY_CALLBACK, 0, 0), 1);
-  EXPECT_EQ(m.seen, 1);
-  DestroyWindow(mw);
 }
 
 #endif

@@ -106,7 +106,7 @@ TEST(GdiWin32, LayeredPaintDrawsTextIntoTheCanvasAndPushesIt) {
     }
   EXPECT_GT(lit_left, 10);  // the text landed in its rectangle
   EXPECT_EQ(lit_right, 0);  // and nowhere else
-  EXPECT_TRUE(paint.present(win.hwnd, rect(0, 0, 64, 24), 6.0f, 1.0f));
+  EXPECT_TRUE(paint.present(win.hwnd, {rect(0, 0, 64, 24), 6.0f, 1.0f}));
   // After the final alpha the corners are transparent and the middle is opaque.
   EXPECT_EQ(c.at(0, 0), 0u);
   EXPECT_EQ(c.at(40, 12) >> 24, 255u);

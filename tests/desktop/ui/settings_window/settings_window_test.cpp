@@ -16,7 +16,7 @@
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/settings/persistence.hpp"
-#include "desktop/ui/kit/bar_context.hpp"
+#include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/settings_window/settings_actions.hpp"
 #include "desktop/ui/settings_window/settings_scene.hpp"
 #include "desktop/ui/settings_window/settings_zones.hpp"
@@ -288,8 +288,8 @@ std::string to_akruti99(std::string_view s) {
 TEST(SettingsConverter, TheWindowStartsOnTheFirstTabWithTheSampleConverted) {
   const SettingsWindowState state = make_settings_window_state();
   EXPECT_EQ(state.tab, 0u);
-  EXPECT_EQ(state.hover, SettingsZone{});
-  EXPECT_EQ(state.pressed, SettingsZone{});
+  EXPECT_EQ(state.pointer.hover, SettingsZone{});
+  EXPECT_EQ(state.pointer.pressed, SettingsZone{});
   const ConverterState& c = state.converter;
   EXPECT_EQ(c.source, FontEncoding::Unicode);
   EXPECT_EQ(c.target, FontEncoding::Akruti99);
@@ -482,7 +482,7 @@ TEST(SettingsClipboard, UnitsToTextAndBack) {
   EXPECT_EQ(clipboard_block_for_text(""), (std::u16string{0}));
 }
 
-// --- clicks through the context and the platform seam
+// --- clicks through the session and the platform seam
 
 struct Recorder {
   std::vector<std::string> calls;
@@ -492,10 +492,8 @@ struct Recorder {
   ClipboardWrite clipboard_accepts = ClipboardWrite::Copied;
   std::string clipboard_out;
   std::optional<std::string> open_choice, save_choice;
-  int lock_violations = 0;
 
   void note(std::string what) {
-    if (bar_lock_held_by_this_thread()) ++lock_violations;
     calls.push_back(std::move(what));
   }
   SettingsPlatform platform() {
@@ -538,55 +536,54 @@ struct Recorder {
 // leaves it so.
 class SettingsActions : public ::testing::Test {
  protected:
-  void SetUp() override { (void)HookController{}.update_config(TypingConfig{}); }
-  void TearDown() override { (void)HookController{}.update_config(TypingConfig{}); }
+  void SetUp() override { HookController{}.update_config(TypingConfig{}); }
+  void TearDown() override { HookController{}.update_config(TypingConfig{}); }
 
   SettingsWindowState state = make_settings_window_state();
-  LockedBarContext shared{};
+  HookController session;
   Recorder rec;
   static constexpr WindowHandle BAR = 4242;
 
   bool act(SettingsZone z, int x = 0, WindowHandle bar = BAR) {
-    return perform_settings_action(state, &shared, z, x, bar, rec.platform());
+    return perform_settings_action(state, &session, z, x, bar, rec.platform());
   }
 };
 
 TEST_F(SettingsActions, PressMoveReleaseOnlyActsOnTheZonePressed) {
   state.tab = 0;
-  shared.ctx.hwnd = BAR;
   // Empty area: nothing pressed, the caller drags.
   EXPECT_FALSE(settings_button_down(state, 5, 60));
-  EXPECT_EQ(state.pressed, Z::None);
-  EXPECT_EQ(settings_button_up(state, &shared, 5, 60).zone, Z::None);
+  EXPECT_EQ(state.pointer.pressed, Z::None);
+  EXPECT_EQ(settings_button_up(state, BAR, 5, 60).zone, Z::None);
 
   // Down on Layout, up on Encoding: no action, the zone under the pointer hovers.
   EXPECT_TRUE(settings_button_down(state, 30, 80));
-  EXPECT_EQ(state.pressed, Z::CmbLayout);
-  EXPECT_EQ(state.hover, Z::CmbLayout);
+  EXPECT_EQ(state.pointer.pressed, Z::CmbLayout);
+  EXPECT_EQ(state.pointer.hover, Z::CmbLayout);
   EXPECT_TRUE(settings_pointer_moved(state, 30, 120));
   EXPECT_FALSE(settings_pointer_moved(state, 31, 121)) << "same zone: no repaint";
-  SettingsRelease r = settings_button_up(state, &shared, 30, 120);
+  SettingsRelease r = settings_button_up(state, BAR, 30, 120);
   EXPECT_EQ(r.zone, Z::None);
-  EXPECT_EQ(state.pressed, Z::None);
-  EXPECT_EQ(state.hover, Z::CmbEncoding);
+  EXPECT_EQ(state.pointer.pressed, Z::None);
+  EXPECT_EQ(state.pointer.hover, Z::CmbEncoding);
 
   // Down and up on one zone: that zone, with the bar to repaint.
   EXPECT_TRUE(settings_button_down(state, 600, 10));
-  r = settings_button_up(state, &shared, 617, 30);
+  r = settings_button_up(state, BAR, 617, 30);
   EXPECT_EQ(r.zone, Z::BtnClose);
   EXPECT_EQ(r.bar, BAR);
 
   // Swatches compare by index.
   state.tab = 1;
   EXPECT_TRUE(settings_button_down(state, 30, 120));   // swatch 0
-  EXPECT_EQ(settings_button_up(state, &shared, 170, 120).zone, Z::None);  // swatch 1
+  EXPECT_EQ(settings_button_up(state, BAR, 170, 120).zone, Z::None);  // swatch 1
   EXPECT_TRUE(settings_button_down(state, 30, 250));   // swatch 6
-  EXPECT_EQ(settings_button_up(state, &shared, 150, 280).zone, Z::Swatch(6));
+  EXPECT_EQ(settings_button_up(state, BAR, 150, 280).zone, Z::Swatch(6));
 
   EXPECT_EQ(settings_zone_under(state, 400, 160), Z::BtnOpacityBar);
-  // Without a context the window still follows the pointer, with no bar to repaint.
+  // Without a bar the window still follows the pointer, with no bar to repaint.
   EXPECT_TRUE(settings_button_down(state, 30, 80));
-  r = settings_button_up(state, nullptr, 30, 80);
+  r = settings_button_up(state, 0, 30, 80);
   EXPECT_EQ(r.zone, Z::BtnModeDark);
   EXPECT_EQ(r.bar, 0u);
 }
@@ -607,39 +604,36 @@ TEST_F(SettingsActions, TabsMinimiseAndClose) {
 }
 
 TEST_F(SettingsActions, TypingToggleLayoutEncodingNumerals) {
-  // Every change goes to the controller only: the windows' mirrors are the frame tick's
-  // to update, so the tick sees the change and repaints the bar, an open viewer and
-  // this window alike.
+  // Every change goes to the controller only: the bar, told of it, takes the session
+  // and repaints itself, an open viewer and this window alike.
   HookController hook;
   EXPECT_TRUE(act(Z::BtnToggleHook));
-  EXPECT_TRUE(hook.get_config()->enabled);
-  EXPECT_FALSE(shared.ctx.enabled);
+  EXPECT_TRUE(hook.get_config().enabled);
   EXPECT_TRUE(act(Z::BtnToggleHook));
-  EXPECT_FALSE(hook.get_config()->enabled);
+  EXPECT_FALSE(hook.get_config().enabled);
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"repaint bar 4242", "repaint bar 4242"}));
   rec.calls.clear();
 
   // Layout: dismissed changes nothing; chosen goes to the controller.
   rec.layout_choice = std::nullopt;
   EXPECT_TRUE(act(Z::CmbLayout));
-  EXPECT_EQ(hook.get_config()->layout, InputLayout::Phonetic);
+  EXPECT_EQ(hook.get_config().layout, InputLayout::Phonetic);
   rec.layout_choice = InputLayout::Remington;
   // A change made elsewhere in the meantime survives: the configuration is read fresh.
-  (void)hook.update_config(TypingConfig{true, InputLayout::Phonetic, FontEncoding::Akruti06, false});
+  hook.update_config(TypingConfig{true, InputLayout::Phonetic, FontEncoding::Akruti06, false});
   EXPECT_TRUE(act(Z::CmbLayout));
-  EXPECT_EQ(*hook.get_config(), (TypingConfig{true, InputLayout::Remington, FontEncoding::Akruti06, false}));
-  EXPECT_EQ(shared.ctx.layout, InputLayout::Phonetic);  // the bar's copy is the tick's
+  EXPECT_EQ(hook.get_config(), (TypingConfig{true, InputLayout::Remington, FontEncoding::Akruti06, false}));
 
   // Encoding, from either row; the popup is shown the controller's encoding.
   rec.encoding_choice = FontEncoding::Srilipi;
   EXPECT_TRUE(act(Z::CmbEncoding));
-  EXPECT_EQ(hook.get_config()->encoding, FontEncoding::Srilipi);
+  EXPECT_EQ(hook.get_config().encoding, FontEncoding::Srilipi);
   rec.encoding_choice = FontEncoding::Akruti98;
   EXPECT_TRUE(act(Z::CmbSystemFont));
-  EXPECT_EQ(hook.get_config()->encoding, FontEncoding::Akruti98);
+  EXPECT_EQ(hook.get_config().encoding, FontEncoding::Akruti98);
   rec.encoding_choice = std::nullopt;
   EXPECT_TRUE(act(Z::CmbEncoding));
-  EXPECT_EQ(hook.get_config()->encoding, FontEncoding::Akruti98);
+  EXPECT_EQ(hook.get_config().encoding, FontEncoding::Akruti98);
   // Each menu opens under the row that was clicked (layout 106, encoding 144, font 182).
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"layout popup phonetic under 106", "layout popup phonetic under 106",
                                                   "repaint bar 4242", "encoding popup akruti06 under 144",
@@ -647,10 +641,9 @@ TEST_F(SettingsActions, TypingToggleLayoutEncodingNumerals) {
                                                   "repaint bar 4242", "encoding popup akruti98 under 144"}));
 
   EXPECT_TRUE(act(Z::ChkOdiaNumerals));
-  EXPECT_TRUE(hook.get_config()->odia_numerals);
+  EXPECT_TRUE(hook.get_config().odia_numerals);
   EXPECT_TRUE(act(Z::ChkOdiaNumerals));
-  EXPECT_FALSE(hook.get_config()->odia_numerals);
-  EXPECT_EQ(rec.lock_violations, 0) << "no popup or repaint under the context lock";
+  EXPECT_FALSE(hook.get_config().odia_numerals);
 }
 
 TEST_F(SettingsActions, KeyboardViewerNeedsTheBar) {
@@ -693,7 +686,6 @@ TEST_F(SettingsActions, ConverterThroughTheClipboard) {
   EXPECT_TRUE(act(Z::BtnConvSwap));
   EXPECT_EQ(state.converter.source, FontEncoding::Unicode);
   EXPECT_EQ(state.converter.feedback, "\u2713 Swapped Source & Target");
-  EXPECT_EQ(rec.lock_violations, 0);
 }
 
 TEST_F(SettingsActions, ConvertAWordFileThroughTheDialogs) {
@@ -736,7 +728,6 @@ TEST_F(SettingsActions, ConvertAWordFileThroughTheDialogs) {
   rec.save_choice = out;
   EXPECT_TRUE(act(Z::BtnConvDocument));
   EXPECT_TRUE(state.converter.feedback.starts_with("\u2717 not a Word document")) << state.converter.feedback;
-  EXPECT_EQ(rec.lock_violations, 0);
   EXPECT_EQ(converted_document_name("C:\\docs\\a.DOCX", FontEncoding::Srilipi), "a-srilipi.docx");
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
@@ -788,16 +779,16 @@ TEST_F(SettingsActions, FontRowsReachTheFontManager) {
   set_font_scanner_for_testing({});
 }
 
-TEST(SettingsActionsWithoutContext, OnlyTheWindowsOwnStateChangesAndTheRepaintIsStillDecided) {
-  (void)HookController{}.update_config(TypingConfig{});
+TEST(SettingsActionsWithoutSession, OnlyTheWindowsOwnStateChangesAndTheRepaintIsStillDecided) {
+  HookController{}.update_config(TypingConfig{});
   Recorder rec;
   SettingsWindowState state = make_settings_window_state();
   for (SettingsZone z : {Z::BtnToggleHook, Z::CmbLayout, Z::CmbEncoding, Z::ChkOdiaNumerals}) {
     EXPECT_TRUE(perform_settings_action(state, nullptr, z, 0, 0, rec.platform())) << zone_name(z);
   }
   EXPECT_TRUE(rec.calls.empty());
-  EXPECT_EQ(HookController{}.get_config(), TypingConfig{}) << "the controller is the context's";
-  // The tab and the converter are the window's own: they need no context.
+  EXPECT_EQ(HookController{}.get_config(), TypingConfig{}) << "without a controller the session is untouched";
+  // The tab and the converter are the window's own: they need no session.
   EXPECT_TRUE(perform_settings_action(state, nullptr, Z::TabInfo, 0, 0, rec.platform()));
   EXPECT_EQ(state.tab, 3u);
   EXPECT_TRUE(perform_settings_action(state, nullptr, Z::BtnConvSwap, 0, 0, rec.platform()));
@@ -1079,7 +1070,7 @@ TEST(SettingsPaint, ShapesLandOnTheCanvas) {
   paint_settings_scene(Canvas{}, build_settings_scene(view_for(0, false)));
 }
 
-TEST(SettingsScene, GatherWithoutContextDrawsDefaults) {
+TEST(SettingsScene, GatherWithoutSessionDrawsDefaults) {
   set_font_scanner_for_testing([] { return std::vector<InstalledFontEntry>{}; });
   const SettingsView v = gather_settings_view(SettingsWindowState{}, nullptr);
   EXPECT_EQ(v.tab, 0u);
@@ -1090,12 +1081,12 @@ TEST(SettingsScene, GatherWithoutContextDrawsDefaults) {
 
   SettingsWindowState state = make_settings_window_state();
   state.tab = 2;
-  state.hover = Z::BtnConvSwap;
-  state.pressed = Z::BtnConvCopy;
+  state.pointer.hover = Z::BtnConvSwap;
+  state.pointer.pressed = Z::BtnConvCopy;
   state.converter.feedback = "fb";
-  LockedBarContext shared{};
-  shared.ctx.hook.update_config(TypingConfig{false, InputLayout::Phonetic, FontEncoding::Unicode, true});
-  const SettingsView w = gather_settings_view(state, &shared);
+  const HookController hook;
+  hook.update_config(TypingConfig{false, InputLayout::Phonetic, FontEncoding::Unicode, true});
+  const SettingsView w = gather_settings_view(state, &hook);
   EXPECT_EQ(w.hover, Z::BtnConvSwap);
   EXPECT_EQ(w.pressed, Z::BtnConvCopy);
   EXPECT_EQ(w.conv_source, FontEncoding::Unicode);
@@ -1106,6 +1097,25 @@ TEST(SettingsScene, GatherWithoutContextDrawsDefaults) {
   EXPECT_EQ(w.conv_feedback, "fb");
   EXPECT_TRUE(w.odia_numerals);
   set_font_scanner_for_testing({});
+}
+
+TEST(SettingsConverter, EncodingCycleAndShortNames) {
+  struct Case {
+    FontEncoding encoding;
+    FontEncoding next;
+    const char* name;
+  };
+  const Case cases[] = {
+      {FontEncoding::Unicode, FontEncoding::Akruti99, "Odia Unicode"},
+      {FontEncoding::Akruti99, FontEncoding::Akruti98, "Akruti 99 (Sarala)"},
+      {FontEncoding::Akruti98, FontEncoding::Akruti06, "Akruti 98 (OR-TT)"},
+      {FontEncoding::Akruti06, FontEncoding::Srilipi, "Akruti 06 (Aprant)"},
+      {FontEncoding::Srilipi, FontEncoding::Unicode, "ShreeLipi (Ori)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cycle_encoding(c.encoding), c.next);
+    EXPECT_EQ(encoding_short_name(c.encoding), c.name);
+  }
 }
 
 }  // namespace

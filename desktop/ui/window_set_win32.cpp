@@ -1,4 +1,4 @@
-#include "desktop/ui/kit/window_set_win32.hpp"
+#include "desktop/ui/window_set_win32.hpp"
 
 #include <shellapi.h>
 
@@ -20,6 +20,7 @@
 #include "desktop/ui/bar/floating_bar.hpp"
 #include "desktop/ui/bar/floating_bar_win32.hpp"
 #include "desktop/ui/kit/interactive_desktop.hpp"
+#include "desktop/ui/tray/tray_icon_win32.hpp"
 #include "desktop/ui/keyboard_viewer/keyboard_viewer_win32.hpp"
 #include "desktop/ui/settings_window/settings_window_win32.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
@@ -44,7 +45,7 @@ std::vector<std::string> command_line_args() {
 }
 
 void register_window_classes() {
-  register_window_class(BAR_CLASS_NAME, wnd_proc);
+  register_window_class(BAR_CLASS_NAME, bar_wnd_proc);
   register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);
   register_window_class(KBD_VIEWER_CLASS_NAME, kbd_wnd_proc);
   register_window_class(SETTINGS_WINDOW_CLASS_NAME, settings_wnd_proc);
@@ -54,7 +55,7 @@ void register_window_classes() {
 // the window's procedure when the window is created.
 struct WindowStates {
   BarWindowState bar;
-  ConfirmPointer confirm;
+  ConfirmWindowState confirm;
   KbdWindowState viewer;
   SettingsWindowState settings = make_settings_window_state();
 };
@@ -67,12 +68,9 @@ WindowStates& window_states() {
 // Every window's requests of the others, answered by the window that can.
 WindowRequests requests_of_windows() {
   WindowRequests asks;
-  const auto bar = [] { return to_hwnd(copy_window_handles(BAR_CTX).bar); };
+  const auto bar = [] { return to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire)); };
   asks.open_bar = [bar] {
     if (HWND b = bar()) trigger_open_animation(b);
-  };
-  asks.repaint_bar = [bar] {
-    if (HWND b = bar()) render_layered_bar(b);
   };
   asks.frames = [bar] {
     if (HWND b = bar()) PostMessageW(b, WM_APP_ANIMATE, 0, 0);
@@ -82,23 +80,36 @@ WindowRequests requests_of_windows() {
   };
   asks.toggle_viewer = [bar] { toggle_keyboard_layout_window(bar(), window_states().viewer); };
   asks.confirm_exit = [] {
-    open_exit_confirmation_window(copy_window_handles(BAR_CTX).bar, window_states().confirm);
+    open_exit_confirmation_window(OPEN_WINDOWS.bar.load(std::memory_order_acquire), window_states().confirm);
   };
-  asks.exit_now = [] { exit_application_now(); };
-  asks.repaint_confirm = [](WindowHandle w) { render_confirm_layered(w); };
-  asks.repaint_viewer = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
-  asks.repaint_settings = [](WindowHandle w) { render_settings_layered(to_hwnd(w)); };
+  asks.exit_now = [] {
+    exit_application(OPEN_WINDOWS.bar.load(std::memory_order_acquire),
+                     ExitSteps{[](WindowHandle bar) { TrayIcon::remove(to_hwnd(bar)); }, [] { ExitProcess(0); }});
+  };
+  asks.repaint.render_bar = [](WindowHandle w) { render_layered_bar(to_hwnd(w)); };
+  asks.repaint.update_tray_icon = [](WindowHandle w) { TrayIcon::update_icon(to_hwnd(w)); };
+  asks.repaint.render_confirm = [](WindowHandle w) { render_confirm_layered(w); };
+  asks.repaint.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
+  asks.repaint.render_settings = [](WindowHandle w) {
+    if (IsWindowVisible(to_hwnd(w))) render_settings_layered(to_hwnd(w));
+  };
+  asks.shown_session = [] { return window_states().bar.bar.shown; };
+  asks.shown_appearance = [] { return window_states().bar.appearance; };
   return asks;
 }
 
 }  // namespace
 
-void run_window_set(HookController hook, std::uint16_t ui_port, const std::function<void()>& window_ready) {
+void run_window_set(HookController hook, const std::function<void()>& window_ready) {
   attach_thread_to_interactive_desktop();
   register_embedded_inter_font();
-  const TypingConfig config = hook.get_config().value_or(TypingConfig{});
-  const float idle_opacity = compute_target_opacity(false);
-  BAR_CTX.fill(make_bar_context(std::move(hook), ui_port, config, idle_opacity));
+  const TypingConfig config = hook.get_config();
+  WindowStates& states = window_states();
+  take_appearance(states.bar, get_appearance());
+  states.bar.bar = make_bar_state(config, target_opacity_for(states.bar.appearance, false));
+  states.bar.confirm = &states.confirm;
+  states.bar.hook = hook;
+  states.settings.hook = std::move(hook);
 
   register_window_classes();
   set_window_requests(requests_of_windows());
@@ -110,7 +121,7 @@ void run_window_set(HookController hook, std::uint16_t ui_port, const std::funct
   run_bar_message_loop();
 }
 
-void spawn_floating_bar(HookController hook, std::uint16_t ui_port) {
+void spawn_floating_bar(HookController hook) {
   struct Signal {
     std::promise<void> promise;
     std::atomic<bool> sent{false};
@@ -121,11 +132,11 @@ void spawn_floating_bar(HookController hook, std::uint16_t ui_port) {
   auto signal = std::make_shared<Signal>();
   std::future<void> ready = signal->promise.get_future();
   try {
-    std::thread([hook = std::move(hook), ui_port, signal]() mutable {
+    std::thread([hook = std::move(hook), signal]() mutable {
       set_current_thread_name(BAR_THREAD_NAME);
       std::error_code ec;
       std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-      run_guarded([&] { run_window_set(std::move(hook), ui_port, [&] { signal->send(); }); }, temp);
+      run_guarded([&] { run_window_set(std::move(hook), [&] { signal->send(); }); }, temp);
       signal->send();
     }).detach();
   } catch (const std::system_error&) {

@@ -6,9 +6,9 @@
 
 namespace quillmark {
 
-void post_to_bar(WindowHandle, std::uint32_t) {}
+void notify_appearance_changed(const UiAppearanceConfig&) {}
 
-void spawn_floating_bar(HookController, std::uint16_t) {}
+void spawn_floating_bar(HookController) {}
 
 bool focus_existing_bar_window() { return false; }
 

@@ -1,0 +1,18 @@
+#include "desktop/ui/kit/pause_text.hpp"
+
+namespace quillmark {
+
+std::optional<std::string_view> typing_pause_text(bool enabled, TypingPause pause) {
+  if (!enabled) return std::nullopt;
+  switch (pause) {
+    case TypingPause::None:
+      return std::nullopt;
+    case TypingPause::PasswordField:
+      return PAUSE_PASSWORD_TEXT;
+    case TypingPause::Unreachable:
+      return PAUSE_UNREACHABLE_TEXT;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillmark
