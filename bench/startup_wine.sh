@@ -96,6 +96,7 @@ sleep "$idle"
 echo "idle after $idle s: $(memory "$app_pid"), $(ls "/proc/$app_pid/task" | wc -l) threads"
 if [ -n "${QM_STARTUP_MAPS:-}" ]; then
   echo "  the target window's process, for scale: $(memory "$target_pid")"
+  echo "  threads: $(cat /proc/"$app_pid"/task/*/comm | tr '\n' ' ')"
   # The largest resident mappings, in kB.
   awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6} /^Rss:/{rss[name]+=$2} END{for (n in rss) print rss[n], (n == "" ? "[anonymous]" : n)}' \
     "/proc/$app_pid/smaps" | sort -rn | head -n 15 | sed 's/^/    /'
