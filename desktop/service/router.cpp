@@ -328,7 +328,7 @@ HttpResponse convert_document_reply(const HttpRequest& request) {
   auto converted = quillmark::convert_document(request.body, options);
   if (!converted) return error_reply(converted.error(), 400);
   HttpHeaders headers = json_headers();
-  headers[0].second = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+  headers[0].second = document_media_type(converted->bytes);
   headers.emplace_back("Access-Control-Expose-Headers", "X-Quillmark-Report");
   // ASCII only, as a header must be: the report's characters go as \u escapes.
   headers.emplace_back("X-Quillmark-Report",

@@ -199,7 +199,7 @@ cases() {
   t "keys takes no argument" 2 '' "too many arguments" '[]' keys extra
   # input errors: exit 1, naming the input, nothing on standard output
   t "missing file" 1 '' "cannot read 'missing.txt'" '' convert --from unicode --to akruti99 missing.txt
-  t "directory" 1 '' "cannot read 'adir'" '' convert --from unicode --to akruti99 adir
+  t "a folder without -o" 1 '' "a folder needs -o OUTDIR" '' convert --from unicode --to akruti99 adir
   t "invalid UTF-8 in a file" 1 '' "invalid UTF-8 in 'bad.txt' at byte offset 2" '' \
     convert --from unicode --to akruti99 bad.txt
   t "invalid UTF-8 on standard input" 1 '' "invalid UTF-8 in standard input at byte offset 2" \
