@@ -44,6 +44,7 @@ BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown, bool hook_
   snap.encoding = bar.shown.config.encoding;
   snap.raw_word = bar.shown.word.raw_word;
   snap.candidates = bar.shown.word.candidates;
+  snap.suggested = bar.shown.word.suggested;
   snap.selected_idx = bar.shown.word.selected;
   snap.typing_pause = bar.shown.pause;
   snap.hovered_zone = bar.pointer.hover;
@@ -87,8 +88,16 @@ StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const Me
     const int w = measure(chip) + 10;
     if (x + w > STRIP_RIGHT) break;
     const ZoneRect rect{x, 32, x + w, 49};
-    if (selected) out.shapes.push_back({rect, CHIP_RADIUS, blend_rgb(t.bg_window, t.accent, 0.18f), std::nullopt});
-    out.texts.push_back({std::move(chip), BarFont::Odia, rect, TextAlign::Centered, selected ? t.accent : t.text_primary});
+    // Suggestions wear a green outline and text, as completions do elsewhere; the
+    // selection's tint and accent text win over the green text.
+    const bool suggestion = i < snap.suggested.size() && snap.suggested[i];
+    const Rgb tint = selected ? blend_rgb(t.bg_window, t.accent, 0.18f) : t.bg_window;
+    if (suggestion)
+      out.shapes.push_back({rect, CHIP_RADIUS, tint, blend_rgb(t.bg_window, t.odia_green, 0.6f)});
+    else if (selected)
+      out.shapes.push_back({rect, CHIP_RADIUS, tint, std::nullopt});
+    const Rgb ink = selected ? t.accent : suggestion ? t.odia_green : t.text_primary;
+    out.texts.push_back({std::move(chip), BarFont::Odia, rect, TextAlign::Centered, ink});
     x += w + 4;
   }
   return out;

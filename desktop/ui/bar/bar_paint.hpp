@@ -24,6 +24,7 @@ struct BarSnapshot {
   FontEncoding encoding = FontEncoding::Unicode;
   std::string raw_word;
   std::vector<std::string> candidates;
+  std::vector<bool> suggested;  // per candidate; missing entries are the layout's own
   std::size_t selected_idx = 0;
   TypingPause typing_pause = TypingPause::None;
   HitZone hovered_zone = HitZone::None;

@@ -11,7 +11,8 @@ namespace {
 using Kind = SettingsZone::Kind;
 
 constexpr std::array<SettingsZone, SETTINGS_TAB_COUNT> TAB_ZONES = {
-    SettingsZone::TabTyping, SettingsZone::TabAppearance, SettingsZone::TabConverter, SettingsZone::TabInfo};
+    SettingsZone::TabTyping, SettingsZone::TabAppearance, SettingsZone::TabConverter, SettingsZone::TabInfo,
+    SettingsZone::TabWords};
 
 bool is_tab_zone(SettingsZone z) { return std::find(TAB_ZONES.begin(), TAB_ZONES.end(), z) != TAB_ZONES.end(); }
 

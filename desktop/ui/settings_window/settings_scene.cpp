@@ -6,6 +6,7 @@
 
 #include "core/converter.hpp"
 #include "core/text.hpp"
+#include "core/user_words.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/settings/program_status.hpp"
@@ -124,6 +125,8 @@ SettingsView gather_settings_view(const SettingsWindowState& state, const HookCo
     view.layout = config.layout;
     view.encoding = config.encoding;
     view.odia_numerals = config.odia_numerals;
+    view.suggest = hook->get_suggest_settings();
+    view.personal_word_count = hook->with_user_words([](UserWords& w) { return w.personal_words().size(); });
   }
   QuickBarFonts fonts = get_quick_bar_fonts();
   view.active_font = std::move(fonts.active_font);
@@ -169,6 +172,7 @@ class SceneBuilder {
       case 1: appearance_tab(); break;
       case 2: converter_tab(); break;
       case 3: info_tab(); break;
+      case 4: words_tab(); break;
       default: break;
     }
     focus_ring();
@@ -307,8 +311,8 @@ class SceneBuilder {
     logo({12, 8, 32, 30});
     wordmark({36, 8, 112, 30});
 
-    panel({124, 5, 464, 33}, 5.0f, c_.bg_window, c_.border_outer);
-    static constexpr std::string_view labels[] = {"Typing & Fonts", "Appearance", "Converter", "Info"};
+    panel({124, 5, 514, 33}, 5.0f, c_.bg_window, c_.border_outer);
+    static constexpr std::string_view labels[] = {"Typing & Fonts", "Appearance", "Converter", "Info", "Words"};
     for (std::size_t i = 0; i < SETTINGS_TAB_COUNT; ++i) {
       const SettingsZone z(static_cast<Kind>(static_cast<std::size_t>(Kind::TabTyping) + i));
       const ZoneRect r = settings_zone_rect(z);
@@ -400,6 +404,24 @@ class SceneBuilder {
     text(v_.last_target_app.empty() ? std::string("Target App:  Auto-detect active window")
                                     : "Target App:  " + first_chars(v_.last_target_app, 34),
          {338, 266, 594, 286}, c_.text_muted, SettingsFont::Inter10, TextAlign::Left);
+  }
+
+  void words_tab() {
+    two_cards();
+    card_title(LEFT_CARD, "Word Suggestions");
+    switch_row(SettingsZone::ChkSuggestWords, "Suggest words", v_.suggest.suggest);
+    switch_row(SettingsZone::ChkLearnChoices, "Learn from my choices", v_.suggest.learn);
+    switch_row(SettingsZone::ChkBestFirst, "Best suggestion first", v_.suggest.best_first);
+    text("Tab steps to a suggestion, Shift+Tab back.", {32, 192, 296, 214}, c_.text_muted, SettingsFont::Inter10,
+         TextAlign::Left);
+
+    card_title(RIGHT_CARD, "Personal Dictionary");
+    text(std::to_string(v_.personal_word_count) + (v_.personal_word_count == 1 ? " word" : " words"),
+         {338, 78, 594, 100}, c_.accent, SettingsFont::Inter11, TextAlign::Left);
+    text("Search, add, remove, import and export", {338, 104, 594, 124}, c_.text_muted, SettingsFont::Inter10,
+         TextAlign::Left);
+    text("them on the settings page's Words tab.", {338, 124, 594, 144}, c_.text_muted, SettingsFont::Inter10,
+         TextAlign::Left);
   }
 
   void appearance_tab() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/encoding.hpp"
+#include "core/suggest.hpp"
 #include "desktop/settings/appearance_config.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
@@ -37,6 +38,8 @@ struct SettingsView {
   InputLayout layout = InputLayout::Phonetic;
   FontEncoding encoding = FontEncoding::Unicode;
   bool odia_numerals = false;
+  SuggestSettings suggest;
+  std::size_t personal_word_count = 0;
   FontEncoding conv_source = FontEncoding::Unicode;
   FontEncoding conv_target = FontEncoding::Akruti99;
   std::string conv_input;

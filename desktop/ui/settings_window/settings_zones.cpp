@@ -22,6 +22,7 @@ constexpr ZoneRect swatch_rect(std::uint8_t i) {
 // The zones a tab shows, in the order the hit test tries them; none overlap.
 constexpr SettingsZone HEADER_ZONES[] = {
     SettingsZone::TabTyping,     SettingsZone::TabAppearance, SettingsZone::TabConverter, SettingsZone::TabInfo,
+    SettingsZone::TabWords,
     SettingsZone::BtnToggleHook, SettingsZone::BtnQuickTheme, SettingsZone::BtnMinimize,  SettingsZone::BtnClose,
 };
 constexpr SettingsZone TYPING_ZONES[] = {
@@ -40,6 +41,10 @@ constexpr SettingsZone CONVERTER_ZONES[] = {
     SettingsZone::BtnConvSource, SettingsZone::BtnConvSwap,     SettingsZone::BtnConvTarget,
     SettingsZone::BtnConvPaste,  SettingsZone::BtnConvCopy,     SettingsZone::BtnSampleAkruti,
     SettingsZone::BtnSampleUnicode, SettingsZone::BtnConvDocument,
+};
+
+constexpr SettingsZone WORDS_ZONES[] = {
+    SettingsZone::ChkSuggestWords, SettingsZone::ChkLearnChoices, SettingsZone::ChkBestFirst,
 };
 
 bool inside(const ZoneRect& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }
@@ -70,6 +75,7 @@ ZoneRect settings_zone_rect(SettingsZone zone) {
     case Kind::TabAppearance: return {220, 6, 298, 32};
     case Kind::TabConverter: return {300, 6, 372, 32};
     case Kind::TabInfo: return {374, 6, 462, 32};
+    case Kind::TabWords: return {464, 6, 512, 32};
     case Kind::BtnToggleHook: return {516, 7, 556, 31};
     case Kind::BtnQuickTheme: return {560, 7, 578, 31};
     case Kind::BtnMinimize: return {580, 7, 598, 31};
@@ -98,6 +104,9 @@ ZoneRect settings_zone_rect(SettingsZone zone) {
     case Kind::BtnSampleUnicode: return {162, 260, 296, 290};
     // In the output panel's label row.
     case Kind::BtnConvDocument: return {458, 95, 596, 117};
+    case Kind::ChkSuggestWords: return {22, 76, 296, 106};
+    case Kind::ChkLearnChoices: return {22, 114, 296, 144};
+    case Kind::ChkBestFirst: return {22, 152, 296, 182};
   }
   return {};
 }
@@ -127,6 +136,9 @@ std::optional<std::size_t> settings_zone_tab(SettingsZone zone) {
     case Kind::BtnSampleAkruti:
     case Kind::BtnSampleUnicode:
     case Kind::BtnConvDocument: return 2;
+    case Kind::ChkSuggestWords:
+    case Kind::ChkLearnChoices:
+    case Kind::ChkBestFirst: return 4;
     default: return std::nullopt;
   }
 }
@@ -138,6 +150,7 @@ std::span<const SettingsZone> settings_tab_zones(std::size_t tab) {
     case 0: return TYPING_ZONES;
     case 1: return APPEARANCE_ZONES;
     case 2: return CONVERTER_ZONES;
+    case 4: return WORDS_ZONES;
     default: return {};
   }
 }

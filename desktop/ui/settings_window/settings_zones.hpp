@@ -20,7 +20,7 @@ inline constexpr int SETTINGS_WIDTH = 624;
 inline constexpr int SETTINGS_HEIGHT = 336;
 inline constexpr float SETTINGS_RADIUS = 6.0f;
 inline constexpr std::string_view SETTINGS_WINDOW_TITLE = "Quillmark Odia \u2014 Settings";
-inline constexpr std::size_t SETTINGS_TAB_COUNT = 4;
+inline constexpr std::size_t SETTINGS_TAB_COUNT = 5;
 
 // Where an opening places a window that is not shown (pixels): centred, at its scale, on
 // the work area of the bar's monitor, never closer than 10 units to its top-left corner.

@@ -362,6 +362,39 @@ TEST(BarPaint, TheStripShowsTheWordAndNumberedChipsWithTheSelectedOneMarked) {
   EXPECT_EQ(scene.texts.back().text, "✕");
 }
 
+TEST(BarPaint, SuggestionChipsAreOutlinedAndGreenInEitherTheme) {
+  for (const ThemeColors& t : {dark(), resolve_theme_colors("light", "charcoal")}) {
+    BarSnapshot s = open_bar(true);
+    s.raw_word = "bhasa";
+    s.candidates = {"ଭସ", "ଭାଷା", "ଭସ୍"};
+    s.suggested = {false, true};  // shorter than the list: the rest are the layout's
+    const Rgb outline = blend_rgb(t.bg_window, t.odia_green, 0.6f);
+    const auto chips = [&](const StripLayout& strip) {
+      std::vector<std::pair<Rgb, std::optional<Rgb>>> out;  // (fill, border) per shape
+      for (const RoundRectShape& r : strip.shapes) out.emplace_back(r.fill, r.border);
+      return out;
+    };
+
+    s.selected_idx = 0;
+    StripLayout strip = layout_strip(s, t, fixed_width);
+    ASSERT_EQ(strip.texts.size(), 4u);
+    EXPECT_EQ(strip.texts[1].colour, t.accent);
+    EXPECT_EQ(strip.texts[2].colour, t.odia_green);
+    EXPECT_EQ(strip.texts[3].colour, t.text_primary);
+    EXPECT_NE(t.odia_green, t.text_primary);
+    EXPECT_EQ(chips(strip), (std::vector<std::pair<Rgb, std::optional<Rgb>>>{
+                                {blend_rgb(t.bg_window, t.accent, 0.18f), std::nullopt}, {t.bg_window, outline}}));
+    EXPECT_EQ(strip.shapes[1].rect, strip.texts[2].rect);
+
+    // Selected, a suggestion keeps its outline under the selection's tint and text.
+    s.selected_idx = 1;
+    strip = layout_strip(s, t, fixed_width);
+    EXPECT_EQ(strip.texts[2].colour, t.accent);
+    EXPECT_EQ(chips(strip), (std::vector<std::pair<Rgb, std::optional<Rgb>>>{
+                                {blend_rgb(t.bg_window, t.accent, 0.18f), outline}}));
+  }
+}
+
 TEST(BarPaint, ChipsThatWouldPassX320AreLeftOutWhole) {
   const ThemeColors& t = dark();
   BarSnapshot s = open_bar(true);
@@ -415,7 +448,7 @@ TEST(BarPaint, SnapshotCopiesTheBarsStateAndTheViewersPresence) {
   bar.shown.config.enabled = false;
   bar.shown.config.layout = InputLayout::Remington;
   bar.shown.config.encoding = FontEncoding::Srilipi;
-  bar.shown.word = LiveCandidates{"mun", {"ମୁଁ"}, 0};
+  bar.shown.word = LiveCandidates{"mun", {"ମୁଁ"}, 0, {}};
   bar.pointer.hover = HitZone::CloseBar;
   bar.pointer.pressed = HitZone::CloseBar;
   bar.expand_progress = 0.3f;

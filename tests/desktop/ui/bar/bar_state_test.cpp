@@ -308,12 +308,12 @@ TEST(BarState, TakingTheSessionRepaintsTheWindowsThatShowAChange) {
 TEST(BarState, TheWordShownFollowsTheSession) {
   BarState ctx = idle_bar();
   SessionSnapshot session;
-  session.word = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 0};
+  session.word = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 0, {}};
   EXPECT_TRUE(take_session(ctx, session, {}).repaint_bar);
   EXPECT_EQ(ctx.shown.word.raw_word, "mun");
   EXPECT_EQ(ctx.shown.word.candidates, (std::vector<std::string>{"ମୁଁ", "ମୁନ"}));
   EXPECT_FALSE(take_session(ctx, session, {}).repaint_bar);
-  session.word = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 1};  // Tab
+  session.word = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 1, {}};  // Tab
   EXPECT_TRUE(take_session(ctx, session, {}).repaint_bar);
   EXPECT_EQ(ctx.shown.word.selected, 1u);
 }

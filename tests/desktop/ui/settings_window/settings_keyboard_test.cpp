@@ -37,6 +37,8 @@ TEST(SettingsKeyboard, TabVisitsEveryControlOfTheTabInReadingOrder) {
                                           Z::BtnConvCopy, Z::BtnSampleAkruti, Z::BtnSampleUnicode,
                                           Z::BtnConvDocument}));
   EXPECT_EQ(settings_focus_order(3, 0), with_header(Z::TabInfo, {}));
+  EXPECT_EQ(settings_focus_order(4, 0),
+            with_header(Z::TabWords, {Z::ChkSuggestWords, Z::ChkLearnChoices, Z::ChkBestFirst}));
 }
 
 TEST(SettingsKeyboard, TabAndShiftTabWalkTheOrderAndWrap) {
@@ -76,8 +78,10 @@ TEST(SettingsKeyboard, KeysActAsClicksOnTheFocusedZone) {
       {1, 0, Z::None, ESC, Z::None, Z::None, true},
       // The tab strip: the arrows choose the next or previous tab, wrapping.
       {0, 0, Z::TabTyping, RIGHT, Z::TabAppearance, Z::TabAppearance},
-      {0, 0, Z::TabTyping, LEFT, Z::TabInfo, Z::TabInfo},
-      {3, 0, Z::TabInfo, DOWN, Z::TabTyping, Z::TabTyping},
+      {0, 0, Z::TabTyping, LEFT, Z::TabWords, Z::TabWords},
+      {3, 0, Z::TabInfo, DOWN, Z::TabWords, Z::TabWords},
+      {4, 0, Z::TabWords, DOWN, Z::TabTyping, Z::TabTyping},
+      {4, 0, Z::ChkSuggestWords, SPACE, Z::ChkSuggestWords, Z::ChkSuggestWords},
       // Swatches: two columns; the arrows choose, held at the ends.
       {1, 2, Z::Swatch(2), RIGHT, Z::Swatch(3), Z::Swatch(3)},
       {1, 2, Z::Swatch(2), DOWN, Z::Swatch(4), Z::Swatch(4)},
