@@ -29,6 +29,18 @@ void notify_session_changed() noexcept {
 }
 
 namespace {
+std::atomic<ConfigListener> config_listener{nullptr};
+
+void notify_config_changed(const TypingConfig& config) {
+  if (ConfigListener listener = config_listener.load(std::memory_order_acquire)) listener(config);
+}
+}  // namespace
+
+void set_config_listener(ConfigListener listener) noexcept {
+  config_listener.store(listener, std::memory_order_release);
+}
+
+namespace {
 std::atomic<TypingPause> current_pause{TypingPause::None};
 }
 
@@ -106,6 +118,7 @@ void HookController::update_config(const TypingConfig& config) const {
     shared.session.set_config(config);
   }
   notify_session_changed();
+  notify_config_changed(config);
 }
 
 bool HookController::toggle_enabled() const {
@@ -135,13 +148,15 @@ SessionSnapshot HookController::snapshot() const {
 
 void HookController::change_config(const std::function<void(TypingConfig&)>& change) const {
   SharedSession& shared = global_session();
+  TypingConfig config;
   {
     std::lock_guard lock(shared.mutex);
-    TypingConfig config = shared.session.config;
+    config = shared.session.config;
     change(config);
     shared.session.set_config(config);
   }
   notify_session_changed();
+  notify_config_changed(config);
 }
 
 }  // namespace quillmark

@@ -32,6 +32,12 @@ void set_session_listener(SessionListener listener) noexcept;
 // Calls the listener, if one is set.
 void notify_session_changed() noexcept;
 
+// Told of the new configuration after a change through the controller (not of the
+// hook's own toggle, which changes `enabled` alone), with no lock held, on the
+// thread that made it: it must not wait. Set once by the program's start-up.
+using ConfigListener = void (*)(const TypingConfig&);
+void set_config_listener(ConfigListener listener) noexcept;
+
 // Why keys are not composed where they go now, whatever the configuration says.
 enum class TypingPause : std::uint8_t {
   None,

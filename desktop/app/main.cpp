@@ -14,6 +14,7 @@
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/service/http_server.hpp"
 #include "desktop/settings/persistence.hpp"
+#include "desktop/settings/preferences.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/app/startup.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
   init_font_catalog_async();
 
   HookController hook;
+  PreferencesFile preferences = load_saved_preferences();
+  hook.update_config(starting_config(preferences));
+  init_preferences(std::move(preferences));
+  set_config_listener(note_typing_config);
   if (auto started = hook.start(); !started) write_out(stderr, hook_warning_line(started.error()));
 
   // The windows follow every appearance change, wherever it was made.

@@ -14,6 +14,7 @@
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/json_reader.hpp"
 #include "desktop/settings/persistence.hpp"
+#include "desktop/settings/preferences.hpp"
 #include "desktop/product/product.hpp"
 #include "desktop/ui/settings_window/settings_window_control.hpp"
 
@@ -224,6 +225,14 @@ HttpResponse appearance(std::string_view body) {
   return json_response(appearance_to_json(*config), 200);
 }
 
+HttpResponse preferences(std::string_view body) {
+  auto record = parse_preferences(body);
+  if (!record) return error_reply(record.error(), 400);
+  auto saved = save_and_set_preferences(*record);
+  if (!saved) return error_reply("the preferences were not saved: " + saved.error(), 500);
+  return json_response(preferences_to_json(*record), 200);
+}
+
 HttpResponse config(std::string_view body, const AppState& state) {
   auto config = read_typing_config(body);
   if (!config) return error_reply(config.error(), 400);
@@ -392,6 +401,7 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
     if (target == "/" || target == "/index.html") return page_reply();
     if (target == "/api/state") return state_reply(state);
     if (target == "/api/fonts") return fonts_reply(false);
+    if (target == "/api/preferences") return json_response(preferences_to_json(get_preferences()), 200);
     if (auto font = page_font(target)) return page_font_reply(*font);
   } else if (method == "POST") {
     if (target == "/api/window/frame") return window_frame(body);
@@ -403,6 +413,7 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
     if (target == "/api/fonts/select") return font_select(body, state);
     if (target == "/api/appearance") return appearance(body);
     if (target == "/api/config") return config(body, state);
+    if (target == "/api/preferences") return preferences(body);
     if (target == "/api/toggle") return toggle(state);
     if (target == "/api/convert") return convert(body);
     if (target == "/api/convert-document" || target.starts_with("/api/convert-document?"))
