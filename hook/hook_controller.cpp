@@ -41,6 +41,15 @@ void set_config_listener(ConfigListener listener) noexcept {
 }
 
 namespace {
+std::atomic<ToggleKey> current_toggle_key{ToggleKey::CtrlSpace};
+}
+
+void set_toggle_key(ToggleKey key) noexcept {
+  if (current_toggle_key.exchange(key, std::memory_order_acq_rel) != key) notify_session_changed();
+}
+ToggleKey toggle_key() noexcept { return current_toggle_key.load(std::memory_order_acquire); }
+
+namespace {
 std::atomic<TypingPause> current_pause{TypingPause::None};
 }
 
@@ -143,7 +152,7 @@ LiveCandidates HookController::get_live_candidates() const {
 SessionSnapshot HookController::snapshot() const {
   SharedSession& shared = global_session();
   std::lock_guard lock(shared.mutex);
-  return {shared.session.config, shared.session.get_live_candidates(), typing_pause()};
+  return {shared.session.config, shared.session.get_live_candidates(), typing_pause(), toggle_key()};
 }
 
 void HookController::change_config(const std::function<void(TypingConfig&)>& change) const {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/session.hpp"
+#include "hook/toggle_key.hpp"
 
 namespace quillmark {
 
@@ -37,6 +38,12 @@ void notify_session_changed() noexcept;
 // thread that made it: it must not wait. Set once by the program's start-up.
 using ConfigListener = void (*)(const TypingConfig&);
 void set_config_listener(ConfigListener listener) noexcept;
+
+// The key that switches typing, read by the hook for every key; Ctrl+Space until the
+// preferences say otherwise. A change is told to the session listener, so the windows
+// that name the key follow.
+void set_toggle_key(ToggleKey key) noexcept;
+ToggleKey toggle_key() noexcept;
 
 // Why keys are not composed where they go now, whatever the configuration says.
 enum class TypingPause : std::uint8_t {
@@ -73,6 +80,7 @@ struct SessionSnapshot {
   TypingConfig config;
   LiveCandidates word;
   TypingPause pause = TypingPause::None;
+  ToggleKey toggle = ToggleKey::CtrlSpace;  // the bar's hint names it
   friend bool operator==(const SessionSnapshot&, const SessionSnapshot&) = default;
 };
 

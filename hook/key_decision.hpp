@@ -12,6 +12,7 @@
 
 #include "core/session.hpp"
 #include "hook/hook_controller.hpp"
+#include "hook/toggle_key.hpp"
 
 namespace quillmark {
 
@@ -40,6 +41,7 @@ inline constexpr std::uint16_t VKEY_CAPITAL = 0x14;
 inline constexpr std::uint16_t VKEY_ESCAPE = 0x1B;
 inline constexpr std::uint16_t VKEY_SPACE = 0x20;
 inline constexpr std::uint16_t VKEY_INSERT = 0x2D;
+inline constexpr std::uint16_t VKEY_O = 0x4F;
 inline constexpr std::uint16_t VKEY_LWIN = 0x5B;
 inline constexpr std::uint16_t VKEY_RWIN = 0x5C;
 inline constexpr std::uint16_t VKEY_NUMLOCK = 0x90;
@@ -95,22 +97,30 @@ bool is_lone_modifier_key(std::uint16_t vk, bool shift_down);
 // The watchdog's probe coming back through its hook.
 bool is_watchdog_probe(const KeyEvent& event);
 
-// A release of Space that nobody injected: the end of a Ctrl+Space press.
-bool is_space_release(const KeyEvent& event);
+// A release of vk that nobody injected.
+bool is_key_release(const KeyEvent& event, std::uint16_t vk);
+
+// The key whose press (with the modifiers the choice asks for) toggles: Space, O or
+// Scroll Lock. None for Right Ctrl, which toggles on its release, and for none.
+std::optional<std::uint16_t> toggle_press_vk(ToggleKey key);
+// Whether a press of vk with these modifiers is the chosen toggle: the modifiers
+// must be exactly the ones it names.
+bool is_toggle_press(std::uint16_t vk, const ModifierState& mods, ToggleKey key);
 
 // A press that is neither ours nor injected by anyone: the only events examined.
 bool is_examined_key_press(const KeyEvent& event);
 
 enum class KeyRoute {
   PassOn,          // untouched, the session is not consulted
-  Toggle,          // Ctrl+Space with Shift up: swallowed, typing switched once per press
+  Toggle,          // the chosen toggle's press: swallowed, typing switched once per press
+  ToggleAndPassOn, // Right Ctrl released alone: typing switched, the release reaches the system
   ResetAndPassOn,  // ends the word, reaches the application
   TabCycle,        // process_tab_cycle
   Backspace,       // process_backspace
   Translate,       // needs the key's character
 };
 
-KeyRoute route_key(const KeyEvent& event, const ModifierState& mods);
+KeyRoute route_key(const KeyEvent& event, const ModifierState& mods, ToggleKey toggle = ToggleKey::CtrlSpace);
 
 // The keyboard state handed to ToUnicode: only Shift and Caps Lock take part.
 std::array<std::uint8_t, 256> translation_keyboard_state(bool shift_down, bool caps_on);

@@ -69,8 +69,10 @@ int main(int argc, char** argv) {
   HookController hook;
   PreferencesFile preferences = load_saved_preferences();
   hook.update_config(starting_config(preferences));
+  set_toggle_key(preferences.preferences.toggle_key);
   init_preferences(std::move(preferences));
   set_config_listener(note_typing_config);
+  set_preferences_listener([](const Preferences& changed) { set_toggle_key(changed.toggle_key); });
   if (auto started = hook.start(); !started) write_out(stderr, hook_warning_line(started.error()));
 
   // The windows follow every appearance change, wherever it was made.

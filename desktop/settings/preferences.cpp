@@ -166,6 +166,15 @@ std::expected<void, std::string> save_current() {
   return saved;
 }
 
+std::mutex& listener_mutex() {
+  static std::mutex m;
+  return m;
+}
+PreferencesListener& preferences_listener() {
+  static auto* listener = new PreferencesListener;  // never destroyed: other threads may still tell it
+  return *listener;
+}
+
 CoalescingWorker& typing_saver() {
   static auto* worker = new CoalescingWorker([] { (void)save_current(); });
   return *worker;
@@ -186,12 +195,24 @@ Preferences get_preferences() {
   return state().preferences;
 }
 
+void set_preferences_listener(PreferencesListener listener) {
+  std::lock_guard lock(listener_mutex());
+  preferences_listener() = std::move(listener);
+}
+
 std::expected<void, std::string> save_and_set_preferences(const Preferences& preferences) {
   {
     std::lock_guard lock(state().mutex);
     state().preferences = preferences;
   }
-  return save_current();
+  auto saved = save_current();
+  PreferencesListener listener;
+  {
+    std::lock_guard lock(listener_mutex());
+    listener = preferences_listener();
+  }
+  if (listener) listener(preferences);
+  return saved;
 }
 
 void note_typing_config(const TypingConfig& config) {

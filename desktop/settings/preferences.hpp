@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,11 @@ Preferences get_preferences();
 // Stores the record and saves the file before returning, with the outcome; the record
 // changes even when the file cannot be written.
 std::expected<void, std::string> save_and_set_preferences(const Preferences& preferences);
+// Who is told of every change (the program's start-up hands them to the hook), on the
+// thread that made it, with no lock of this module held; none at first.
+using PreferencesListener = std::function<void(const Preferences&)>;
+void set_preferences_listener(PreferencesListener listener);
+
 // Told of every change of the typing configuration, on any thread: while typing
 // settings are remembered, a change of them is saved on a thread of its own (so the
 // bar thread never waits for the disk).

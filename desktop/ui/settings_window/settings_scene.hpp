@@ -14,6 +14,7 @@
 #include "desktop/settings/appearance_config.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
+#include "hook/toggle_key.hpp"
 #include "desktop/ui/settings_window/settings_window_state.hpp"
 #include "desktop/ui/settings_window/settings_zones.hpp"
 #include "hook/hook_controller.hpp"
@@ -37,6 +38,7 @@ struct SettingsView {
   InputLayout layout = InputLayout::Phonetic;
   FontEncoding encoding = FontEncoding::Unicode;
   bool odia_numerals = false;
+  ToggleKey toggle = ToggleKey::CtrlSpace;
   FontEncoding conv_source = FontEncoding::Unicode;
   FontEncoding conv_target = FontEncoding::Akruti99;
   std::string conv_input;
@@ -102,6 +104,8 @@ struct SettingsScene {
   std::vector<SettingsText> texts;
 };
 SettingsScene build_settings_scene(const SettingsView& view);
+// The footer's name for the toggle key ("Ctrl + Space").
+std::string settings_toggle_label(ToggleKey toggle);
 
 // The pixel work of one paint: the fill and the shapes (the texts are the platform's).
 // The final alpha pass comes after the texts.

@@ -1,4 +1,5 @@
 #include "desktop/ui/bar/bar_paint.hpp"
+#include "desktop/ui/settings_window/settings_scene.hpp"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,33 @@ TEST(BarPaint, TheStripShowsTheHintWithoutAWordWithCandidates) {
     EXPECT_EQ(strip.texts[0].text, c.hint);
     EXPECT_TRUE(strip.shapes.empty());
   }
+}
+
+TEST(BarPaint, TheHintNamesTheChosenToggleKey) {
+  struct Case {
+    ToggleKey key;
+    bool enabled;
+    std::string_view hint;
+  };
+  const Case cases[] = {
+      {ToggleKey::CtrlSpace, true, HINT_ENABLED},
+      {ToggleKey::CtrlSpace, false, HINT_DISABLED},
+      {ToggleKey::AltShiftO, true, "mun → ମୁଁ (Tab: ମୁନ) · khaibi → ଖାଇବି · Alt+Shift+O: EN"},
+      {ToggleKey::RightCtrl, false, "English Active · Press Right Ctrl or click EN for Odia"},
+      {ToggleKey::ScrollLock, false, "English Active · Press Scroll Lock or click EN for Odia"},
+      {ToggleKey::None, true, "mun → ମୁଁ (Tab: ମୁନ) · khaibi → ଖାଇବି"},
+      {ToggleKey::None, false, "English Active · Click EN for Odia"},
+  };
+  for (const Case& c : cases) {
+    BarSnapshot s = open_bar(c.enabled);
+    s.toggle = c.key;
+    const StripLayout strip = layout_strip(s, dark(), fixed_width);
+    ASSERT_EQ(strip.texts.size(), 1u);
+    EXPECT_EQ(strip.texts[0].text, c.hint);
+  }
+  EXPECT_EQ(settings_toggle_label(ToggleKey::CtrlSpace), "Ctrl + Space");
+  EXPECT_EQ(settings_toggle_label(ToggleKey::CtrlShiftSpace), "Ctrl + Shift + Space");
+  EXPECT_EQ(settings_toggle_label(ToggleKey::RightCtrl), "Right Ctrl");
 }
 
 TEST(BarPaint, ThePausedStripSaysWhyAndNothingOfTheKeys) {

@@ -305,6 +305,17 @@ TEST(BarState, TakingTheSessionRepaintsTheWindowsThatShowAChange) {
   }
 }
 
+TEST(BarState, AnotherToggleKeyRepaintsTheBarAndTheSettingsWindow) {
+  BarState ctx = idle_bar();
+  SessionSnapshot session;
+  session.toggle = ToggleKey::ScrollLock;
+  const FrameTickResult r = take_session(ctx, session, {0, 0, 0, 9});
+  EXPECT_TRUE(r.repaint_bar);
+  EXPECT_EQ(r.repaint_settings, 9u);
+  EXPECT_EQ(ctx.shown.toggle, ToggleKey::ScrollLock);
+  EXPECT_EQ(take_session(ctx, session, {0, 0, 0, 9}), FrameTickResult{});
+}
+
 TEST(BarState, TheWordShownFollowsTheSession) {
   BarState ctx = idle_bar();
   SessionSnapshot session;
