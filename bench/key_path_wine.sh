@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A key's path through the hook under Wine (hook entry to SendInput returned), with the
-# bar idle and with it animating. Needs a measuring build of quillmark.exe
+# bar idle, with word suggestions on, and with the bar animating. Needs a measuring build of quillmark.exe
 # (-DQM_KEY_PATH_TRACE=ON), which writes each injected key's time to its temp folder.
 # Prints p50/p99 in microseconds for each case. A measurement run by hand, not a test.
 # Usage: bench/key_path_wine.sh <quillmark.exe> <e2e target folder> [keys per case]
@@ -50,6 +50,13 @@ report() {  # report <name> <first sample line>
 type_keys
 [ -n "${QM_BENCH_DEBUG:-}" ] && { echo "target: $(wc -c <"$work/target.txt") bytes"; find "$WINEPREFIX" -name 'quillmark_key_path*'; }
 report "bar idle" 1
+# The same keys with word suggestions and learning on (the lexicon was read at start).
+before=$(($(samples | wc -l) + 1))
+[ "$(api POST /api/suggestions '{"suggest":true,"learn":true,"best_first":false}')" = \
+  '{"suggest":true,"learn":true,"best_first":false}' ] || qm_fail "suggestions did not switch on"
+type_keys
+report "suggestions on" "$before"
+api POST /api/suggestions '{"suggest":false,"learn":false,"best_first":false}' >/dev/null
 before=$(($(samples | wc -l) + 1))
 # The bar kept animating: its opening is asked for again and again while the keys go in.
 ( while true; do "$QM_WINE" "$bin/qm_bar_probe.exe" tray 0x0202 >/dev/null 2>&1; done ) &

@@ -32,4 +32,7 @@ std::expected<std::string, std::string> read_file(const std::string& path);
 bool write_stdout(std::string_view text);
 bool write_stderr(std::string_view text);
 
+// Whether standard error is a terminal (a console on Windows), where progress may be shown.
+bool stderr_is_terminal();
+
 }  // namespace quillmark::cli

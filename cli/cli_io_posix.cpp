@@ -1,4 +1,5 @@
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -44,5 +45,7 @@ std::expected<std::string, std::string> read_file(const std::string& path) {
 
 bool write_stdout(std::string_view text) { return write_all(stdout, text); }
 bool write_stderr(std::string_view text) { return write_all(stderr, text); }
+
+bool stderr_is_terminal() { return isatty(2) == 1; }
 
 }  // namespace quillmark::cli

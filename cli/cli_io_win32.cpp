@@ -90,4 +90,9 @@ std::expected<std::string, std::string> read_file(const std::string& path) {
 bool write_stdout(std::string_view text) { return write_all(stdout, STD_OUTPUT_HANDLE, text); }
 bool write_stderr(std::string_view text) { return write_all(stderr, STD_ERROR_HANDLE, text); }
 
+bool stderr_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 }  // namespace quillmark::cli

@@ -18,9 +18,11 @@
 #include "core/phonetic.hpp"
 #include "core/remington.hpp"
 #include "core/session.hpp"
+#include "core/suggest.hpp"
 #include "core/text.hpp"
 #include "desktop/document/docx_convert.hpp"
 #include "desktop/document/file_io.hpp"
+#include "desktop/document/folder_convert.hpp"
 
 namespace quillmark::cli {
 namespace {
@@ -30,14 +32,19 @@ constexpr std::string_view USAGE =
     "\n"
     "Commands:\n"
     "  phonetic [--no-digits] [TEXT]      Roman phonetic text to Odia Unicode\n"
-    "  candidates [--no-digits] WORD      the alternative renderings of one word, as a JSON array\n"
+    "  candidates [--no-digits] [--suggest [--best-first]] WORD\n"
+    "                                     the alternative renderings of one word, as a JSON array\n"
     "  remington [TEXT]                   Remington typewriter keys to Odia Unicode\n"
     "  convert --from ENC --to ENC [--json] [--bytes] [FILE]\n"
     "                                     convert a text from one encoding to another\n"
     "  convert --from ENC --to ENC [--font NAME] [--source-font NAME] [--json] IN.docx -o OUT.docx\n"
-    "                                     convert a Word document's text, keeping its formatting;\n"
-    "                                     the report goes to standard error (--json: standard output)\n"
-    "  keys [--layout phonetic|remington] [--encoding ENC] [--no-digits]\n"
+    "                                     convert a document's text (.docx, .pptx, .xlsx, .odt,\n"
+    "                                     .ods, .odp), keeping its formatting; the report goes to\n"
+    "                                     standard error (--json: standard output)\n"
+    "  convert --from ENC --to ENC [--font NAME] [--source-font NAME] [--bytes] [--json] DIR -o OUTDIR\n"
+    "                                     convert every document and text file under DIR into the\n"
+    "                                     same tree under OUTDIR, on all cores; a summary follows\n"
+    "  keys [--layout phonetic|remington] [--encoding ENC] [--no-digits] [--suggest [--best-first]]\n"
     "                                     type a JSON array of key events read from standard\n"
     "                                     input; prints one JSON result per event and line\n"
     "\n"
@@ -47,9 +54,12 @@ constexpr std::string_view USAGE =
     "Encodings (ENC): unicode, akruti99, akruti98, akruti06, srilipi.\n"
     "Key events: a one-character string, \"<BS>\", \"<TAB>\" or \"<RESET>\".\n"
     "--no-digits keeps ASCII digits instead of writing Odia digits.\n"
-    "A Word document is recognised by its content. Its converted runs get --font NAME (from\n"
-    "Unicode: required, the legacy font to use; to Unicode: default \"Nirmala UI\"); runs in\n"
-    "--source-font NAME convert besides those whose font names the source encoding.\n";
+    "--suggest adds words of the shipped lexicon that the word spells loosely, as typing does\n"
+    "with \"Suggest words\" on (nothing learned); --best-first puts the best one first.\n"
+    "A document (.docx, .pptx, .xlsx, .odt, .ods, .odp) is recognised by its content.\n"
+    "Its converted runs get --font NAME (from Unicode: required, the legacy font to use; to\n"
+    "Unicode: default \"Nirmala UI\"); runs in --source-font NAME convert besides those whose\n"
+    "font names the source encoding.\n";
 
 struct Outcome {
   int exit_code = 0;
@@ -76,10 +86,10 @@ struct CommandInfo {
 const std::vector<CommandInfo>& commands() {
   static const std::vector<CommandInfo> list = {
       {"phonetic", Command::Phonetic, {"--no-digits"}, 0, 1},
-      {"candidates", Command::Candidates, {"--no-digits"}, 1, 1},
+      {"candidates", Command::Candidates, {"--no-digits", "--suggest", "--best-first"}, 1, 1},
       {"remington", Command::Remington, {}, 0, 1},
       {"convert", Command::Convert, {"--from=", "--to=", "--json", "--bytes", "-o=", "--font=", "--source-font="}, 0, 1},
-      {"keys", Command::Keys, {"--layout=", "--encoding=", "--no-digits"}, 0, 0},
+      {"keys", Command::Keys, {"--layout=", "--encoding=", "--no-digits", "--suggest", "--best-first"}, 0, 0},
   };
   return list;
 }
@@ -89,6 +99,7 @@ struct Invocation {
   bool no_digits = false;
   bool json = false;
   bool bytes = false;  // legacy text read and written as 8-bit bytes
+  SuggestSettings suggest;  // learning stays off: the shipped lexicon only
   std::optional<FontEncoding> from;
   std::optional<FontEncoding> to;
   FontEncoding encoding = FontEncoding::Unicode;
@@ -144,6 +155,8 @@ std::expected<Invocation, Outcome> parse(const std::vector<std::string>& argv) {
       if (name == "--no-digits") inv.no_digits = true;
       if (name == "--json") inv.json = true;
       if (name == "--bytes") inv.bytes = true;
+      if (name == "--suggest") inv.suggest.suggest = true;
+      if (name == "--best-first") inv.suggest.best_first = true;
       continue;
     }
     if (!value) {
@@ -177,6 +190,8 @@ std::expected<Invocation, Outcome> parse(const std::vector<std::string>& argv) {
     return std::unexpected(usage_error("too many arguments for " + std::string(info->name)));
   if (inv.command == Command::Convert && (!inv.from || !inv.to))
     return std::unexpected(usage_error("convert needs both --from and --to"));
+  if (inv.suggest.best_first && !inv.suggest.suggest)
+    return std::unexpected(usage_error("--best-first needs --suggest"));
   return inv;
 }
 
@@ -208,6 +223,10 @@ std::expected<std::string, Outcome> read_input(const Invocation& inv) {
     source = "standard input";
   }
   if (inv.command == Command::Convert && sniff_input(text) != InputKind::Text) return text;
+  // -o and the font options are for documents: text is told so before its bytes are looked at.
+  if (inv.command == Command::Convert && (inv.output || inv.font || inv.source_font))
+    return std::unexpected(failure(source + " is not a Word document (.docx); -o, --font and --source-font are for "
+                                            "documents, and text is converted to standard output"));
   const bool legacy_input = inv.command == Command::Convert && inv.from != FontEncoding::Unicode;
   if (legacy_input && inv.bytes) return legacy_text_from_bytes(text);
   if (const auto bad = first_invalid_utf8(text)) {
@@ -301,6 +320,7 @@ Outcome run_keys(const Invocation& inv, const std::string& input) {
     return failure("malformed event JSON: expected an array of events, not " + std::string(reader.top_kind));
 
   TypingSession session(TypingConfig{true, inv.layout, inv.encoding, !inv.no_digits});
+  session.suggest_settings = inv.suggest;
   std::string out;
   for (std::size_t i = 0; i < reader.events.size(); ++i) {
     const KeyEvent& e = reader.events[i];
@@ -332,9 +352,28 @@ Outcome run_keys(const Invocation& inv, const std::string& input) {
   return {0, std::move(out), {}};
 }
 
+// A folder: every document and text file under it into the same tree under -o, on all
+// cores, with a progress line on a terminal and a summary; exit 1 when any file failed.
+Outcome run_folder(const Invocation& inv) {
+  if (!inv.output) return failure("a folder needs -o OUTDIR: the converted copies are written there");
+  if (*inv.to != FontEncoding::Unicode && !inv.font)
+    return failure("converting documents to " + std::string(font_encoding_json_name(*inv.to)) +
+                   " needs --font NAME (the legacy font to use)");
+  FolderOptions options{{*inv.from, *inv.to, inv.font.value_or(""), inv.source_font.value_or("")}, inv.bytes, 0};
+  const bool show = stderr_is_terminal();
+  auto report = convert_folder(inv.args[0], *inv.output, options, [&](std::size_t done, std::size_t all) {
+    if (!show) return;
+    write_stderr("\rquillmark-cli: " + std::to_string(done) + " of " + std::to_string(all) + " files");
+  });
+  if (show) write_stderr("\r\033[K");
+  if (!report) return failure(report.error());
+  return {report->failed ? 1 : 0, inv.json ? folder_report_json(*report) + "\n" : std::string(),
+          "quillmark-cli: " + folder_report_summary(*report)};
+}
+
 // A Word document: converted whole, written atomically to -o, never over the input.
 Outcome run_document(const Invocation& inv, const std::string& input) {
-  if (!inv.output) return failure("a Word document needs -o OUT.docx: the converted copy is written there");
+  if (!inv.output) return failure("a document needs -o OUT.docx (or .pptx): the converted copy is written there");
   if (!inv.args.empty() && inv.args[0] != "-" && same_file(inv.args[0], *inv.output))
     return failure("the output '" + *inv.output + "' is the input; write the converted copy elsewhere");
   if (*inv.to != FontEncoding::Unicode && !inv.font)
@@ -350,7 +389,8 @@ Outcome run_document(const Invocation& inv, const std::string& input) {
     return failure("cannot write '" + *inv.output + "': " + written.error().message);
   if (!written) return failure(written.error().message);
   const DocumentReport& r = *written;
-  std::string err = "quillmark-cli: " + document_report_summary(r) + "\n";
+  // --json: the report goes to standard output alone.
+  std::string err = inv.json ? std::string() : "quillmark-cli: " + document_report_summary(r) + "\n";
   if (r.unrepresentable_count > 0)
     err += "quillmark-cli: warning: the target font cannot show " + std::to_string(r.unrepresentable_count) +
            " characters of the document\n";
@@ -395,6 +435,8 @@ Outcome run_convert(const Invocation& inv, const std::string& input) {
 Outcome run(const std::vector<std::string>& argv) {
   auto inv = parse(argv);
   if (!inv) return inv.error();
+  if (inv->command == Command::Convert && !inv->args.empty() && inv->args[0] != "-" && is_folder(inv->args[0]))
+    return run_folder(*inv);
   auto input = read_input(*inv);
   if (!input) return input.error();
   const bool from_argument = inv->command != Command::Convert && !inv->args.empty();
@@ -406,13 +448,12 @@ Outcome run(const std::vector<std::string>& argv) {
     case Command::Remington: return {0, remington_to_unicode(*input) + std::string(eol), {}};
     case Command::Candidates: {
       nlohmann::ordered_json list = nlohmann::ordered_json::array();
-      for (const std::string& c : generate_phonetic_candidates(*input, digits)) list.push_back(c);
+      for (const std::string& c : suggested_candidates(*input, digits, inv->suggest, shipped_lexicon(), UserWords{}))
+        list.push_back(c);
       return {0, compact(list) + std::string(eol), {}};
     }
     case Command::Convert:
       if (sniff_input(*input) != InputKind::Text) return run_document(*inv, *input);
-      if (inv->font || inv->source_font || inv->output)
-        return failure("-o, --font and --source-font are for Word documents; text goes to standard output");
       return run_convert(*inv, *input);
     case Command::Keys: return run_keys(*inv, *input);
   }

@@ -556,6 +556,17 @@ std::string transliterate_single_word(std::string_view word, bool convert_digits
   return out;
 }
 
+std::string transliterate_word_literally(std::string_view word, bool convert_digits) {
+  Scratch sc;
+  std::string out;
+  if (word.find(SYLLABLE_BREAK) == std::string_view::npos) {
+    literal_into(word, convert_digits, out, sc);
+    return out;
+  }
+  for (const std::string& part : syllable_parts(word)) literal_into(part, convert_digits, out, sc);
+  return out;
+}
+
 std::string phonetic_to_unicode(std::string_view input, bool convert_digits) {
   std::string out;
   out.reserve(3 * input.size());

@@ -104,6 +104,9 @@ std::string phonetic_to_unicode_literal(std::string_view input, bool convert_dig
 // backticks that starts the word is punctuation, and two in a row type one.
 std::string transliterate_single_word(std::string_view word, bool convert_digits);
 
+// transliterate_single_word without the dictionary: every part rendered literally.
+std::string transliterate_word_literally(std::string_view word, bool convert_digits);
+
 // A whole text, rendered word by word around word-boundary characters.
 std::string phonetic_to_unicode(std::string_view input, bool convert_digits);
 

@@ -36,9 +36,23 @@ bool ends_word(InputLayout layout, char32_t ch) {
 
 }  // namespace
 
+void TypingSession::commit_word() {
+  if (suggest_settings.learn && !raw_buffer.empty() && selected_candidate < candidates_unicode.size()) {
+    const std::string& chosen = candidates_unicode[selected_candidate];
+    const std::string* learned = user_words.learned_for(raw_buffer);
+    // A learned choice used again is kept as recently used, so the cap keeps it.
+    if (selected_candidate > 0 || (learned != nullptr && *learned == chosen)) user_words.learn(raw_buffer, chosen);
+  }
+  reset();
+}
+
 KeyDelta TypingSession::process_char(char32_t ch) {
-  if (!config.enabled || ends_word(config.layout, ch)) {
+  if (!config.enabled) {
     reset();
+    return KeyDelta::pass_through();
+  }
+  if (ends_word(config.layout, ch)) {
+    commit_word();
     return KeyDelta::pass_through();
   }
   append_utf8(raw_buffer, ch);
@@ -62,12 +76,18 @@ KeyDelta TypingSession::process_backspace() {
   return KeyDelta{true, backspaces, std::move(insert_text), std::move(new_rendered)};
 }
 
-KeyDelta TypingSession::process_tab_cycle() {
+KeyDelta TypingSession::process_tab_cycle() { return step_candidate(1); }
+
+KeyDelta TypingSession::process_tab_back() {
+  return step_candidate(candidates_unicode.empty() ? 0 : candidates_unicode.size() - 1);
+}
+
+KeyDelta TypingSession::step_candidate(std::size_t forward) {
   if (!config.enabled || raw_buffer.empty() || candidates_unicode.size() < 2) {
     reset();
     return KeyDelta::pass_through();
   }
-  selected_candidate = (selected_candidate + 1) % candidates_unicode.size();
+  selected_candidate = (selected_candidate + forward) % candidates_unicode.size();
   std::string new_rendered = unicode_to_akruti(candidates_unicode[selected_candidate], config.encoding);
   auto [backspaces, insert_text] = compute_diff(rendered_buffer, new_rendered);
   rendered_buffer = new_rendered;
@@ -90,7 +110,14 @@ std::string TypingSession::refresh_candidates_and_render() {
     candidates_unicode.assign(1, unicode);
     selected_candidate = 0;
   } else {
-    candidates_unicode = generate_phonetic_candidates(raw_buffer, config.odia_numerals);
+    if (suggest_settings.suggest || suggest_settings.learn) {
+      static const Lexicon NO_WORDS;
+      const Lexicon& words = !suggest_settings.suggest ? NO_WORDS : lexicon ? *lexicon : shipped_lexicon();
+      candidates_unicode =
+          suggested_candidates(raw_buffer, config.odia_numerals, suggest_settings, words, user_words);
+    } else {
+      candidates_unicode = generate_phonetic_candidates(raw_buffer, config.odia_numerals);
+    }
     if (candidates_unicode.empty()) {
       unicode = phonetic_to_unicode(raw_buffer, config.odia_numerals);
     } else {

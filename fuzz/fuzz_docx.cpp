@@ -1,32 +1,43 @@
-// Word documents: the zip reader and writer, the XML scanner and the run conversion, over
-// any bytes. The first byte chooses what the rest is: a whole package, the main part of a
-// package made around it (so that mutations reach the XML past the CRC check), or a part
-// for the scanner alone.
+// Documents: the zip reader and writer, the XML scanner and the run conversion of Word
+// documents, presentations and workbooks, over any bytes. The first byte chooses what the
+// rest is: a whole package, the text part of a package made around it (so that mutations
+// reach the XML past the CRC check), or a part for the scanner alone.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "desktop/document/docx_convert.hpp"
 #include "desktop/document/xml_scan.hpp"
 #include "desktop/document/zip_archive.hpp"
 #include "fuzz/fuzz_check.hpp"
+#include "tests/desktop/document/zip_fixture.hpp"
 
 using namespace quillmark;
 
 namespace {
 
-std::string package_around(std::string_view document_xml) {
-  const std::string part(document_xml);
-  ZipEntry e;
-  e.name = "word/document.xml";
-  e.version_needed = e.version_made = 20;
-  e.crc32 = crc32_of(part);
-  e.compressed_size = e.uncompressed_size = static_cast<std::uint32_t>(part.size());
-  e.data = part;
-  ZipArchive a;
-  a.entries.push_back(e);
-  return write_zip(a, {}).value();
+// A package of the given kind around the fuzzed part: a Word body, a slide, a workbook's
+// shared strings (with a sheet and styles so that cells give them fonts), or an
+// OpenDocument file's content.
+std::string package_around(std::string_view xml, unsigned kind) {
+  static const std::string styles =
+      "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><fonts><font><name "
+      "val=\"AkrutiOriSarala-99\"/></font></fonts><cellXfs><xf fontId=\"0\"/></cellXfs></styleSheet>";
+  static const std::string sheet =
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row><c t=\"s\">"
+      "<v>0</v></c></row></sheetData></worksheet>";
+  std::vector<std::pair<std::string, std::string>> files;
+  if (kind == 0) files = {{"word/document.xml", std::string(xml)}};
+  if (kind == 1) files = {{"ppt/presentation.xml", "<p:presentation/>"}, {"ppt/slides/slide1.xml", std::string(xml)}};
+  if (kind == 2)
+    files = {{"xl/workbook.xml", "<workbook/>"}, {"xl/styles.xml", styles}, {"xl/worksheets/sheet1.xml", sheet},
+             {"xl/sharedStrings.xml", std::string(xml)}};
+  if (kind == 3)
+    files = {{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", std::string(xml)}};
+  return test::stored_zip(files);
 }
 
 void convert_and_check(const std::string& package, const DocumentOptions& options) {
@@ -53,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const DocumentOptions to_legacy{FontEncoding::Unicode, FontEncoding::Srilipi, "SHREE-ORI-0908", ""};
   switch (data[0] % 3) {
     case 0: convert_and_check(std::string(rest), data[0] & 0x80 ? to_legacy : to_unicode); break;
-    case 1: convert_and_check(package_around(rest), data[0] & 0x80 ? to_legacy : to_unicode); break;
+    case 1:
+      convert_and_check(package_around(rest, (data[0] >> 2) % 4), data[0] & 0x80 ? to_legacy : to_unicode);
+      break;
     default: {
       XmlScanner sc(rest);
       for (int i = 0; i < 1000000; ++i) {

@@ -3,15 +3,20 @@
 // application shows exactly the session's rendering of that word.
 //
 // Input: one byte of configuration, then events. 0x01 Backspace, 0x02 Tab, 0x03 the word
-// ends (reset), 0x04 the next byte is a new configuration; any other bytes are typed
-// characters (UTF-8; invalid bytes type U+FFFD).
+// ends (reset), 0x04 the next byte is a new configuration, 0x05 the word is committed (a
+// choice made with Tab is learned), 0x06 Shift+Tab; any other bytes are typed characters
+// (UTF-8; invalid bytes type U+FFFD). Bits 0x20 and 0x40 of a configuration switch word
+// suggestions with learning, and best-first, on (the shipped lexicon).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/encoding.hpp"
+#include "core/phonetic.hpp"
 #include "core/session.hpp"
+#include "core/suggest.hpp"
 #include "core/text.hpp"
 #include "fuzz/fuzz_check.hpp"
 
@@ -28,12 +33,26 @@ TypingConfig config_from(std::uint8_t b) {
   return c;
 }
 
+SuggestSettings suggest_from(std::uint8_t b) { return {(b & 0x20) != 0, (b & 0x20) != 0, (b & 0x40) != 0}; }
+
+// A candidate list as the session keeps it: none empty, no two equal, within its cap.
+bool well_formed(const std::vector<std::string>& list, bool suggesting) {
+  if (list.size() > (suggesting ? MAX_SUGGESTED_CANDIDATES : MAX_PHONETIC_CANDIDATES)) return false;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].empty()) return false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (list[i] == list[j]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view in(reinterpret_cast<const char*>(data), size);
   TypingSession s(config_from(data[0]));
+  s.suggest_settings = suggest_from(data[0]);
   std::u32string app;
   std::size_t word_start = 0;
 
@@ -45,8 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++pos;
       continue;
     }
+    if (b == 0x05) {
+      s.commit_word();
+      QM_FUZZ_CHECK(s.raw_buffer.empty());
+      word_start = app.size();
+      ++pos;
+      continue;
+    }
     if (b == 0x04) {
-      s.set_config(config_from(pos + 1 < in.size() ? static_cast<unsigned char>(in[pos + 1]) : 0));
+      const std::uint8_t next = pos + 1 < in.size() ? static_cast<unsigned char>(in[pos + 1]) : 0;
+      s.set_config(config_from(next));
+      s.suggest_settings = suggest_from(next);
       QM_FUZZ_CHECK(s.raw_buffer.empty() && s.rendered_buffer.empty());
       word_start = app.size();
       pos += 2;
@@ -59,10 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       kind = Bs;
       ++pos;
       d = s.process_backspace();
-    } else if (b == 0x02) {
+    } else if (b == 0x02 || b == 0x06) {
       kind = Tab;
       ++pos;
-      d = s.process_tab_cycle();
+      d = b == 0x02 ? s.process_tab_cycle() : s.process_tab_back();
     } else {
       typed = next_scalar(in, pos);
       d = s.process_char(typed);
@@ -86,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto [raw, candidates, selected] = s.get_live_candidates();
     QM_FUZZ_CHECK(candidates.empty() || selected < candidates.size());
+    QM_FUZZ_CHECK(well_formed(candidates, s.suggest_settings.suggest || s.suggest_settings.learn));
   }
   return 0;
 }

@@ -18,6 +18,7 @@ SharedSession& global_session() {
 
 namespace {
 std::atomic<SessionListener> session_listener{nullptr};
+std::atomic<SessionListener> words_listener{nullptr};
 }
 
 void set_session_listener(SessionListener listener) noexcept {
@@ -60,6 +61,14 @@ void set_typing_pause(TypingPause pause) noexcept {
 TypingPause typing_pause() noexcept { return current_pause.load(std::memory_order_acquire); }
 
 TypingPause HookController::get_typing_pause() const { return typing_pause(); }
+
+void set_words_listener(SessionListener listener) noexcept {
+  words_listener.store(listener, std::memory_order_release);
+}
+
+void notify_words_changed() noexcept {
+  if (SessionListener listener = words_listener.load(std::memory_order_acquire)) listener();
+}
 
 void HookStartSignal::report(std::expected<void, std::string> result) {
   {
@@ -166,6 +175,29 @@ void HookController::change_config(const std::function<void(TypingConfig&)>& cha
   }
   notify_session_changed();
   notify_config_changed(config);
+}
+
+SuggestSettings HookController::get_suggest_settings() const {
+  SharedSession& shared = global_session();
+  std::lock_guard lock(shared.mutex);
+  return shared.session.suggest_settings;
+}
+
+void HookController::update_suggest_settings(const SuggestSettings& settings) const {
+  SharedSession& shared = global_session();
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.session.suggest_settings = settings;
+    shared.session.reset();
+  }
+  notify_session_changed();
+}
+
+std::optional<UserWordsTexts> HookController::user_words_texts(std::uint64_t learned_revision,
+                                                               std::uint64_t dictionary_revision) const {
+  SharedSession& shared = global_session();
+  std::lock_guard lock(shared.mutex);
+  return shared.session.user_words.texts_since(learned_revision, dictionary_revision);
 }
 
 }  // namespace quillmark

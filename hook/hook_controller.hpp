@@ -1,9 +1,10 @@
 #pragma once
 // The one typing session of the process and the handle through which the rest of
 // the program starts the hook thread and reads or changes that session.
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
+#include <condition_variable>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "core/session.hpp"
+#include "core/user_words.hpp"
 #include "hook/toggle_key.hpp"
 
 namespace quillmark {
@@ -19,6 +21,9 @@ namespace quillmark {
 struct SharedSession {
   std::mutex mutex;
   TypingSession session;
+  // Set while the mutex is held when a key changed the user's words (a learned
+  // choice); taken once the lock is released, to tell the words listener.
+  std::atomic<bool> words_changed{false};
 };
 
 // GLOBAL_SESSION, created on first use with the default configuration.
@@ -56,6 +61,11 @@ enum class TypingPause : std::uint8_t {
 // session listener, so the windows that show it follow.
 void set_typing_pause(TypingPause pause) noexcept;
 TypingPause typing_pause() noexcept;
+// Told after the user's words changed (a choice learned, a word added), with the
+// session lock released: the program's saver writes them. The same rules as the
+// session listener: it runs on the changing thread and must only hand the news on.
+void set_words_listener(SessionListener listener) noexcept;
+void notify_words_changed() noexcept;
 
 // The hook thread's first answer: its hook is installed, or why not. Only the
 // first report counts.
@@ -110,7 +120,36 @@ class HookController {
   void change_config(const std::function<void(TypingConfig&)>& change) const;
   // Needs no lock: the hook thread's last look at where keys go.
   TypingPause get_typing_pause() const;
+
+  // Word suggestions. Changing the switches ends the word being composed.
+  SuggestSettings get_suggest_settings() const;
+  void update_suggest_settings(const SuggestSettings& settings) const;
+  // Runs f on the session's user words under the session lock (keep it short: the
+  // hook thread waits for it); tells the words listener when they changed.
+  template <class F>
+  auto with_user_words(F&& f) const;
+  // What changed of the user's words since the revisions given (the saver's snapshot).
+  std::optional<UserWordsTexts> user_words_texts(std::uint64_t learned_revision,
+                                                 std::uint64_t dictionary_revision) const;
 };
+
+template <class F>
+auto HookController::with_user_words(F&& f) const {
+  SharedSession& shared = global_session();
+  std::unique_lock lock(shared.mutex);
+  const std::uint64_t before = shared.session.user_words.revision();
+  struct Tell {
+    SharedSession& shared;
+    std::unique_lock<std::mutex>& lock;
+    std::uint64_t before;
+    ~Tell() {
+      const bool changed = shared.session.user_words.revision() != before;
+      lock.unlock();
+      if (changed) notify_words_changed();
+    }
+  } tell{shared, lock, before};
+  return f(shared.session.user_words);
+}
 
 // start's work with the thread body given: body runs on a new thread named
 // "quillmark-win32-hook" and reports to the signal; a body that ends or throws

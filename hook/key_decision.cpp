@@ -98,7 +98,7 @@ KeyRoute route_key(const KeyEvent& event, const ModifierState& mods, ToggleKey t
   if (mods.ctrl || mods.alt || mods.win) return KeyRoute::ResetAndPassOn;
   if (is_lone_modifier_key(vk, mods.shift)) return KeyRoute::PassOn;
   if (is_navigation_or_commit_vk(vk)) return KeyRoute::ResetAndPassOn;
-  if (vk == VKEY_TAB) return KeyRoute::TabCycle;
+  if (vk == VKEY_TAB) return mods.shift ? KeyRoute::TabBack : KeyRoute::TabCycle;
   if (vk == VKEY_BACK) return KeyRoute::Backspace;
   return KeyRoute::Translate;
 }

@@ -84,7 +84,7 @@ struct ModifierState {
   bool ctrl = false;
   bool alt = false;
   bool win = false;
-  bool shift = false;
+  bool shift = false;  // Ctrl+Shift+Space is no toggle; Shift+Tab walks back when suggestions are on
 };
 
 bool is_navigation_or_commit_vk(std::uint16_t vk);
@@ -116,6 +116,7 @@ enum class KeyRoute {
   ToggleAndPassOn, // Right Ctrl released alone: typing switched, the release reaches the system
   ResetAndPassOn,  // ends the word, reaches the application
   TabCycle,        // process_tab_cycle
+  TabBack,         // Shift+Tab: process_tab_back with suggestions on, else as TabCycle
   Backspace,       // process_backspace
   Translate,       // needs the key's character
 };

@@ -37,9 +37,10 @@ FocusSnapshot settle_word(KeyPort& port, TypingSession& session, WordGuard& guar
   return here;
 }
 
-// A key that is not to be composed after all: the word ends and the key goes on.
+// A key that is not to be composed after all: the word ends as it stands (a choice
+// made with Tab is learned) and the key goes on.
 KeyVerdict end_word_and_pass(TypingSession& session, WordGuard& guard) {
-  session.reset();
+  session.commit_word();
   guard.word_ended();
   return KeyVerdict::PassOn;
 }
@@ -74,6 +75,14 @@ KeyVerdict handle_routed_key(const KeyEvent& event, KeyRoute route, KeyPort& por
 
   WordGuard& guard = memory.word;
   std::lock_guard lock(shared.mutex);
+  // Destroyed before the lock is released: marks a key that changed the user's words.
+  struct WordsWatch {
+    SharedSession& shared;
+    std::uint64_t before;
+    ~WordsWatch() {
+      if (shared.session.user_words.revision() != before) shared.words_changed.store(true, std::memory_order_release);
+    }
+  } words_watch{shared, shared.session.user_words.revision()};
   TypingSession& session = shared.session;
   switch (route) {
     case KeyRoute::PassOn:
@@ -88,14 +97,20 @@ KeyVerdict handle_routed_key(const KeyEvent& event, KeyRoute route, KeyPort& por
     case KeyRoute::ResetAndPassOn:
       return end_word_and_pass(session, guard);
     case KeyRoute::TabCycle:
+    case KeyRoute::TabBack:
     case KeyRoute::Backspace: {
       // Typing off: the session would answer pass-through anyway.
       if (!session.config.enabled) return KeyVerdict::PassOn;
       if (auto paused = paused_verdict(port, session, guard)) return *paused;
       if (must_pass_uncomposed(port, started_ms)) return end_word_and_pass(session, guard);
       const FocusSnapshot here = settle_word(port, session, guard);
-      const KeyDelta delta =
-          route == KeyRoute::TabCycle ? session.process_tab_cycle() : session.process_backspace();
+      // Shift+Tab walks back only where suggestions made the list long; otherwise it
+      // is the Tab of the phonetic layout.
+      const bool back = route == KeyRoute::TabBack &&
+                        (session.suggest_settings.suggest || session.suggest_settings.learn);
+      const KeyDelta delta = route == KeyRoute::Backspace ? session.process_backspace()
+                             : back                       ? session.process_tab_back()
+                                                          : session.process_tab_cycle();
       return inject_or_pass(delta, here, port, session, guard);
     }
     case KeyRoute::Translate: {
@@ -145,6 +160,7 @@ KeyVerdict run_keyboard_procedure(const KeyEvent& event, KeyPort& port, SharedSe
     // A key that reached the session may have changed the word or the configuration:
     // told once its lock is released.
     if (route != KeyRoute::PassOn) notify_session_changed();
+    if (shared.words_changed.exchange(false, std::memory_order_acq_rel)) notify_words_changed();
     // The system gives up on a hook that keeps it waiting and passes the key
     // on itself; the application may then hold the Latin letter too.
     if (call_overran(started, port.now_ms(), port.call_budget_ms)) memory.word.end_word();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "desktop/product/product.hpp"
@@ -15,6 +16,7 @@
 #include "desktop/service/http_server.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/settings/preferences.hpp"
+#include "desktop/settings/user_words_store.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/app/startup.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
@@ -73,6 +75,23 @@ int main(int argc, char** argv) {
   init_preferences(std::move(preferences));
   set_config_listener(note_typing_config);
   set_preferences_listener([](const Preferences& changed) { set_toggle_key(changed.toggle_key); });
+  // Word suggestions: the saved switches and the user's words go into the session before
+  // the first key; the lexicon is read on a thread of its own, not on the hook thread's
+  // first key. Learned words are saved by a thread of the saver's, never by the hook's.
+  const std::filesystem::path data_folder = app_data_dir();
+  {
+    LoadedSuggestions loaded = load_suggestions(data_folder);
+    hook.update_suggest_settings(loaded.settings);
+    hook.with_user_words([&](UserWords& words) { words = std::move(loaded.words); });
+  }
+  std::thread([] { (void)shipped_lexicon(); }).detach();
+  static UserWordsSaver* words_saver = nullptr;
+  const auto [learned_revision, dictionary_revision] =
+      hook.with_user_words([](UserWords& w) { return std::pair(w.learned_revision(), w.dictionary_revision()); });
+  words_saver = new UserWordsSaver(
+      data_folder, [hook](std::uint64_t l, std::uint64_t d) { return hook.user_words_texts(l, d); },
+      learned_revision, dictionary_revision);
+  set_words_listener([] { words_saver->request(); });
   if (auto started = hook.start(); !started) write_out(stderr, hook_warning_line(started.error()));
 
   // The windows follow every appearance change, wherever it was made.

@@ -1,9 +1,11 @@
 #pragma once
-// Converting the text of a Word document (.docx) between a legacy font encoding and
-// Unicode, run by run, keeping its formatting: only the runs of the source font (or,
-// from Unicode, the runs holding Odia) change, in the body, text boxes, headers,
-// footers, footnotes, endnotes and comments; every other entry of the package is
-// copied as it was.
+// Converting the text of a Word document (.docx), a presentation (.pptx) or a workbook
+// (.xlsx) between a legacy font encoding and Unicode, and of an OpenDocument file (.odt,
+// .ods, .odp) from a legacy encoding to Unicode, run by run, keeping its formatting:
+// only the runs of the source font (or, from Unicode, the Odia text) change, in the body,
+// text boxes, headers, footers, footnotes, endnotes and comments, the slides, layouts,
+// masters and notes, or the shared and inline strings; every other entry of the package
+// is copied as it was. Which it is, the package's content says.
 #include <cstddef>
 #include <expected>
 #include <string>
@@ -49,6 +51,18 @@ enum class InputKind { Text, Zip, CompoundFile };
 // What the bytes are, by their first bytes: a zip package, an OLE compound file (a
 // Word 97-2003 document or an encrypted one) or anything else, taken as text.
 InputKind sniff_input(std::string_view bytes);
+
+// What a package that reads well holds; Unknown for anything else.
+enum class DocumentKind { Word, Presentation, Workbook, OpenDocument, Unknown };
+DocumentKind document_kind(std::string_view bytes);
+// The media type of the package (a Word document's when it is none that converts).
+std::string document_media_type(std::string_view bytes);
+// The file name extension of the package's kind, with its dot (".docx" when none).
+std::string document_extension(std::string_view bytes);
+
+// Whether converting the bytes as a document is for it to say: false only for a zip
+// package that reads well and holds no Word document, presentation or workbook.
+bool may_be_document(std::string_view bytes);
 
 std::expected<DocumentConversion, std::string> convert_document(std::string_view bytes,
                                                                 const DocumentOptions& options);

@@ -39,14 +39,51 @@ void put32(std::string& out, std::uint32_t v) {
 
 std::unexpected<std::string> bad(const std::string& what) { return std::unexpected("damaged zip archive: " + what); }
 
-// Extra fields are (id, size, data) records; a zip64 record means sizes this reader cannot take.
-bool has_zip64_field(std::string_view extra) {
+std::uint64_t u64(std::string_view b, std::size_t at) {
+  return static_cast<std::uint64_t>(u32(b, at)) | static_cast<std::uint64_t>(u32(b, at + 4)) << 32;
+}
+
+constexpr std::uint16_t ZIP64_FIELD = 0x0001;
+constexpr std::uint32_t ZIP64_END_SIG = 0x06064b50;
+constexpr std::size_t ZIP64_END_SIZE = 56;
+
+// Extra fields are (id, size, data) records. The zip64 record gives the sizes and offset
+// that the header marks 0xFFFFFFFF, in that order; none when it is missing or too short.
+std::optional<std::string_view> zip64_field(std::string_view extra) {
   std::size_t at = 0;
   while (at + 4 <= extra.size()) {
     const std::uint16_t id = u16(extra, at);
-    const std::uint16_t size = u16(extra, at + 2);
-    if (id == 0x0001) return true;
-    at += 4 + std::size_t{size};
+    const std::size_t size = u16(extra, at + 2);
+    if (at + 4 + size > extra.size()) return std::nullopt;
+    if (id == ZIP64_FIELD) return extra.substr(at + 4, size);
+    at += 4 + size;
+  }
+  return std::nullopt;
+}
+
+// The extra field without its zip64 record: what is written has 32-bit sizes again.
+std::string without_zip64_field(std::string_view extra) {
+  std::string out;
+  std::size_t at = 0;
+  while (at + 4 <= extra.size()) {
+    const std::size_t size = u16(extra, at + 2);
+    const std::size_t end = std::min(extra.size(), at + 4 + size);
+    if (u16(extra, at) != ZIP64_FIELD) out.append(extra.substr(at, end - at));
+    at = end;
+  }
+  out.append(extra.substr(std::min(at, extra.size())));
+  return out;
+}
+
+// A name that would leave the folder it is unpacked into, or that names a drive.
+bool unsafe_entry_name(std::string_view name) {
+  if (name.starts_with('/') || name.starts_with('\\') || (name.size() >= 2 && name[1] == ':')) return true;
+  std::size_t at = 0;
+  while (at <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", at);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(at, end - at) == "..") return true;
+    at = end + 1;
   }
   return false;
 }
@@ -119,23 +156,36 @@ std::expected<ZipArchive, std::string> read_zip(std::string_view b, const ZipLim
   }
   if (!end) return bad("no end of central directory");
   const std::size_t e = *end;
-  if (e >= 20 && u32(b, e - 20) == ZIP64_LOCATOR_SIG) return std::unexpected("zip64 archives are not supported");
-  const std::uint16_t disk = u16(b, e + 4), cd_disk = u16(b, e + 6);
-  const std::uint16_t count_here = u16(b, e + 8), count = u16(b, e + 10);
-  const std::uint32_t cd_size = u32(b, e + 12), cd_offset = u32(b, e + 16);
-  if (count == 0xFFFF || cd_size == 0xFFFFFFFF || cd_offset == 0xFFFFFFFF)
-    return std::unexpected("zip64 archives are not supported");
+  std::size_t cd_limit = e;  // where the central directory must end by
+  std::uint64_t disk = u16(b, e + 4), cd_disk = u16(b, e + 6);
+  std::uint64_t count_here = u16(b, e + 8), count = u16(b, e + 10);
+  std::uint64_t cd_size = u32(b, e + 12), cd_offset = u32(b, e + 16);
+  // A zip64 end record, found through its locator just before the end record, gives
+  // the counts and offsets in 64 bits; the central directory ends where it starts.
+  if (e >= 20 && u32(b, e - 20) == ZIP64_LOCATOR_SIG) {
+    const std::uint64_t at = u64(b, e - 20 + 8);
+    if (u32(b, e - 20 + 4) != 0 || u32(b, e - 20 + 16) > 1) return std::unexpected("split zip archives are not supported");
+    if (at + ZIP64_END_SIZE > e - 20 || u32(b, at) != ZIP64_END_SIG) return bad("zip64 end record is missing");
+    disk = u32(b, at + 16);
+    cd_disk = u32(b, at + 20);
+    count_here = u64(b, at + 24);
+    count = u64(b, at + 32);
+    cd_size = u64(b, at + 40);
+    cd_offset = u64(b, at + 48);
+    cd_limit = at;
+  }
   if (disk != 0 || cd_disk != 0 || count_here != count) return std::unexpected("split zip archives are not supported");
   if (count > limits.max_entries) return std::unexpected("too many entries in the zip archive");
-  if (std::size_t{cd_offset} + cd_size > e) return bad("central directory out of bounds");
+  if (cd_offset > cd_limit || cd_size > cd_limit - cd_offset) return bad("central directory out of bounds");
 
   ZipArchive archive;
   archive.comment = b.substr(e + END_SIZE);
   archive.entries.reserve(count);
   std::set<std::string_view> names;
   std::size_t at = cd_offset;
+  const std::size_t cd_end = cd_offset + cd_size;
   for (std::size_t i = 0; i < count; ++i) {
-    if (at + CENTRAL_SIZE > std::size_t{cd_offset} + cd_size || u32(b, at) != CENTRAL_SIG)
+    if (at + CENTRAL_SIZE > cd_end || u32(b, at) != CENTRAL_SIG)
       return bad("central directory entry " + std::to_string(i + 1) + " is malformed");
     ZipEntry z;
     z.version_made = u16(b, at + 4);
@@ -148,12 +198,12 @@ std::expected<ZipArchive, std::string> read_zip(std::string_view b, const ZipLim
     z.compressed_size = u32(b, at + 20);
     z.uncompressed_size = u32(b, at + 24);
     const std::size_t name_len = u16(b, at + 28), extra_len = u16(b, at + 30), comment_len = u16(b, at + 32);
-    const std::uint16_t entry_disk = u16(b, at + 34);
+    std::uint32_t entry_disk = u16(b, at + 34);
     z.internal_attributes = u16(b, at + 36);
     z.external_attributes = u32(b, at + 38);
-    const std::uint32_t local = u32(b, at + 42);
+    std::uint64_t local = u32(b, at + 42);
     const std::size_t next = at + CENTRAL_SIZE + name_len + extra_len + comment_len;
-    if (next > std::size_t{cd_offset} + cd_size) return bad("central directory entry " + std::to_string(i + 1) + " overruns");
+    if (next > cd_end) return bad("central directory entry " + std::to_string(i + 1) + " overruns");
     z.name = b.substr(at + CENTRAL_SIZE, name_len);
     z.central_extra = b.substr(at + CENTRAL_SIZE + name_len, extra_len);
     z.comment = b.substr(at + CENTRAL_SIZE + name_len + extra_len, comment_len);
@@ -162,9 +212,33 @@ std::expected<ZipArchive, std::string> read_zip(std::string_view b, const ZipLim
     const std::string quoted = std::string(1, '\'').append(z.name).append(1, '\'');
     if (z.flags & (FLAG_ENCRYPTED | FLAG_STRONG_ENCRYPTION) || z.method == 99)
       return std::unexpected("the document is encrypted (entry " + quoted + ")");
-    if (z.compressed_size == 0xFFFFFFFF || z.uncompressed_size == 0xFFFFFFFF || local == 0xFFFFFFFF ||
-        entry_disk == 0xFFFF || has_zip64_field(z.central_extra))
-      return std::unexpected("zip64 archives are not supported (entry " + quoted + ")");
+    if (unsafe_entry_name(z.name))
+      return std::unexpected("the package holds an entry named " + quoted +
+                             ", which points outside the document; it is refused");
+    if (const auto z64 = zip64_field(z.central_extra)) {
+      // Only the fields the header marks as too large are there, in this order.
+      std::size_t f = 0;
+      std::uint64_t usize = z.uncompressed_size, csize = z.compressed_size;
+      const auto take = [&](std::uint64_t& v) {
+        if (f + 8 > z64->size()) return false;
+        v = u64(*z64, f);
+        f += 8;
+        return true;
+      };
+      if ((usize == 0xFFFFFFFF && !take(usize)) || (csize == 0xFFFFFFFF && !take(csize)) ||
+          (local == 0xFFFFFFFF && !take(local)))
+        return bad("zip64 field of " + quoted + " is too short");
+      if (entry_disk == 0xFFFF) entry_disk = f + 4 <= z64->size() ? u32(*z64, f) : 0xFFFF;
+      if (usize > 0xFFFFFFFE || csize > 0xFFFFFFFE)
+        return std::unexpected("entry " + quoted + " is larger than " + std::to_string(limits.max_entry_bytes >> 20) +
+                               " MiB");
+      z.uncompressed_size = static_cast<std::uint32_t>(usize);
+      z.compressed_size = static_cast<std::uint32_t>(csize);
+      archive.owned.push_back(without_zip64_field(z.central_extra));
+      z.central_extra = archive.owned.back();
+    }
+    if (z.compressed_size == 0xFFFFFFFF || z.uncompressed_size == 0xFFFFFFFF || local == 0xFFFFFFFF)
+      return bad("entry " + quoted + " has no zip64 field for its sizes");
     if (entry_disk != 0) return std::unexpected("split zip archives are not supported");
     if (z.method != 0 && z.method != 8)
       return std::unexpected("entry " + quoted + " uses compression method " + std::to_string(z.method) +
@@ -175,16 +249,19 @@ std::expected<ZipArchive, std::string> read_zip(std::string_view b, const ZipLim
                              " MiB");
     if (z.name.empty() || !names.insert(z.name).second) return bad("empty or repeated entry name " + quoted);
 
-    if (std::size_t{local} + LOCAL_SIZE > cd_offset || u32(b, local) != LOCAL_SIG)
+    if (local + LOCAL_SIZE > cd_offset || u32(b, local) != LOCAL_SIG)
       return bad("local header of " + quoted + " is missing");
     const std::size_t lname = u16(b, local + 26), lextra = u16(b, local + 28);
     if (u16(b, local + 6) & (FLAG_ENCRYPTED | FLAG_STRONG_ENCRYPTION))
       return std::unexpected("the document is encrypted (entry " + quoted + ")");
-    const std::size_t data_at = std::size_t{local} + LOCAL_SIZE + lname + lextra;
+    const std::size_t data_at = local + LOCAL_SIZE + lname + lextra;
     if (data_at + z.compressed_size > cd_offset) return bad("data of " + quoted + " out of bounds");
     if (b.substr(local + LOCAL_SIZE, lname) != z.name) return bad("local and central names of " + quoted + " differ");
     z.local_extra = b.substr(local + LOCAL_SIZE + lname, lextra);
-    if (has_zip64_field(z.local_extra)) return std::unexpected("zip64 archives are not supported (entry " + quoted + ")");
+    if (zip64_field(z.local_extra)) {
+      archive.owned.push_back(without_zip64_field(z.local_extra));
+      z.local_extra = archive.owned.back();
+    }
     z.data = b.substr(data_at, z.compressed_size);
     archive.entries.push_back(z);
   }

@@ -1,9 +1,11 @@
 #pragma once
 // A strict reader and writer of the zip container, enough for office documents: stored
-// and deflated entries, one disk, no zip64, no encryption. Entries that are not replaced
-// are copied with their compressed bytes as they were.
+// and deflated entries, one disk, no encryption; zip64 records are read (an office
+// document is far below their sizes) and written as the 32-bit fields they stand for.
+// Entries that are not replaced are copied with their compressed bytes as they were.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -39,10 +41,12 @@ struct ZipEntry {
   std::string_view data;  // the compressed bytes, inside the archive
 };
 
-// Views into the bytes given to read_zip, which must outlive it.
+// Views into the bytes given to read_zip, which must outlive it, or into owned (extra
+// fields rewritten without their zip64 record): move an archive, never copy it.
 struct ZipArchive {
   std::vector<ZipEntry> entries;
   std::string_view comment;
+  std::deque<std::string> owned;
 };
 
 std::expected<ZipArchive, std::string> read_zip(std::string_view bytes, const ZipLimits& limits = {});

@@ -84,4 +84,20 @@ SystemFontCategory classify_font_by_name(std::string_view name) {
   return GeneralSystem;
 }
 
+bool names_other_script_face(std::string_view name) {
+  std::string n(name);
+  for (char& c : n)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (n.find("ori") != std::string::npos) return false;
+  static constexpr std::array<std::string_view, 15> SCRIPTS = {"dev", "hin", "mar", "nep", "bng", "beng", "ban", "asm",
+                                                               "guj", "gur", "pun", "tam", "tel", "kan", "mal"};
+  for (std::string_view prefix : {std::string_view("akruti"), std::string_view("shree-"), std::string_view("shree")}) {
+    if (!n.starts_with(prefix)) continue;
+    const std::string_view rest = std::string_view(n).substr(prefix.size());
+    for (std::string_view s : SCRIPTS)
+      if (rest.starts_with(s)) return true;
+  }
+  return false;
+}
+
 }  // namespace quillmark

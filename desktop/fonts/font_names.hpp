@@ -17,4 +17,9 @@ std::string_view system_font_category_json_name(SystemFontCategory category);
 
 SystemFontCategory classify_font_by_name(std::string_view name);
 
+// Whether the name is that of a legacy family's face for another script than Odia
+// (AkrutiDevPriya, a Bengali Akruti...): the name rules above sort such faces with the
+// Odia ones, but their glyph codes are no Odia encoding's.
+bool names_other_script_face(std::string_view name);
+
 }  // namespace quillmark

@@ -1,4 +1,5 @@
 #include "desktop/service/router.hpp"
+#include "desktop/service/suggest_routes.hpp"
 #include "core/text.hpp"
 
 #include <array>
@@ -252,6 +253,8 @@ HttpResponse convert(std::string_view body) {
                             200);
 }
 
+}  // namespace
+
 // The decoded value of one query parameter (percent escapes and '+' for a space), none
 // when the target has no such parameter, an error text for a bad escape in it.
 std::expected<std::optional<std::string>, std::string> query_parameter(std::string_view target,
@@ -292,6 +295,8 @@ std::expected<std::optional<std::string>, std::string> query_parameter(std::stri
   return std::nullopt;
 }
 
+namespace {
+
 // The body is the document itself; the encodings and fonts come in the query. The
 // reply is the converted document with its report in a header, or {"error": text}.
 HttpResponse convert_document_reply(const HttpRequest& request) {
@@ -318,7 +323,7 @@ HttpResponse convert_document_reply(const HttpRequest& request) {
   auto converted = quillmark::convert_document(request.body, options);
   if (!converted) return error_reply(converted.error(), 400);
   HttpHeaders headers = json_headers();
-  headers[0].second = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+  headers[0].second = document_media_type(converted->bytes);
   headers.emplace_back("Access-Control-Expose-Headers", "X-Quillmark-Report");
   // ASCII only, as a header must be: the report's characters go as \u escapes.
   headers.emplace_back("X-Quillmark-Report",
@@ -397,6 +402,7 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
   std::string_view body = body_as_utf8(request.body);
 
   if (method == "OPTIONS") return ok_reply(true);
+  if (auto reply = route_suggestions(request, state)) return std::move(*reply);
   if (method == "GET") {
     if (target == "/" || target == "/index.html") return page_reply();
     if (target == "/api/state") return state_reply(state);

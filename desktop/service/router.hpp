@@ -2,6 +2,8 @@
 // The control API: a plain function from one parsed request and the application
 // state to its reply. The socket server only feeds it.
 #include <cstdint>
+#include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,11 @@ nlohmann::ordered_json typing_config_json(const TypingConfig& config);
 // service through the browser. "null" is refused too: any page can send it from
 // a sandboxed frame, so it cannot stand for a page opened from a file.
 bool is_trusted_caller(const HttpRequest& request, std::uint16_t port);
+
+// The decoded value of one query parameter (percent escapes and '+' for a space), none
+// when the target has no such parameter, an error text for a bad escape in it.
+std::expected<std::optional<std::string>, std::string> query_parameter(std::string_view target,
+                                                                       std::string_view name);
 
 // The route table, without the caller check.
 HttpResponse route_request(const HttpRequest& request, AppState& state);

@@ -45,17 +45,17 @@ bool is_loadable_settings_file(const FileFacts& facts) {
   return facts.regular && facts.size <= MAX_SETTINGS_FILE_BYTES;
 }
 
-std::expected<std::string, SettingsReadFailure> read_settings_file(const std::filesystem::path& path) {
+std::expected<std::string, SettingsReadFailure> read_settings_file(const std::filesystem::path& path,
+                                                                   std::size_t max_bytes) {
   std::optional<platform_fs::OpenedFile> file = platform_fs::open_for_reading(path);
   if (!file) return std::unexpected(SettingsReadFailure::Unreadable);
-  if (!is_loadable_settings_file(file->facts)) {
+  if (!file->facts.regular || file->facts.size > max_bytes) {
     const bool regular = file->facts.regular;
     platform_fs::close_quietly(*file);
     return std::unexpected(regular ? SettingsReadFailure::Damaged : SettingsReadFailure::Unreadable);
   }
-  std::optional<std::string> text = platform_fs::read_and_close(*file, MAX_SETTINGS_FILE_BYTES + 1);
-  if (!text) return std::unexpected(SettingsReadFailure::Unreadable);
-  if (text->size() > MAX_SETTINGS_FILE_BYTES || !is_valid_utf8(*text)) return std::unexpected(SettingsReadFailure::Damaged);
+  std::optional<std::string> text = platform_fs::read_and_close(*file, max_bytes + 1);
+  if (!text || text->size() > max_bytes || !is_valid_utf8(*text)) return std::unexpected(SettingsReadFailure::Damaged);
   return std::move(*text);
 }
 
@@ -103,12 +103,13 @@ std::expected<void, std::string> save_appearance_to_disk(const UiAppearanceConfi
   return save_settings_file(appearance_file_path(), appearance_to_pretty_json(config));
 }
 
-void set_aside_damaged_file(const std::filesystem::path& path) {
+bool set_aside_damaged_file(const std::filesystem::path& path) {
   std::filesystem::path aside = path;
   aside += DAMAGED_FILE_SUFFIX;
   std::error_code ec;
   std::filesystem::remove(aside, ec);  // only the newest damaged file is kept
   std::filesystem::rename(path, aside, ec);
+  return !ec;
 }
 
 void set_write_fault_hook_for_testing(WriteFaultHook hook) {

@@ -42,7 +42,8 @@ enum class SettingsReadFailure : std::uint8_t {
   Unreadable,  // missing, locked, or no regular file in its place
   Damaged,     // a regular file, but too large or not UTF-8: no settings file of ours
 };
-std::expected<std::string, SettingsReadFailure> read_settings_file(const std::filesystem::path& path);
+std::expected<std::string, SettingsReadFailure> read_settings_file(const std::filesystem::path& path,
+                                                                   std::size_t max_bytes = MAX_SETTINGS_FILE_BYTES);
 
 // The saved record, or the default when the file is missing, unreadable, invalid or
 // not a loadable settings file.
@@ -63,7 +64,8 @@ std::expected<void, std::string> save_settings_file(const std::filesystem::path&
 // A damaged file is renamed to its name + this, replacing an older one, so that the
 // next save does not destroy what the user may still want to look at.
 inline constexpr std::string_view DAMAGED_FILE_SUFFIX = ".damaged";
-void set_aside_damaged_file(const std::filesystem::path& path);
+// False when it could not be renamed.
+bool set_aside_damaged_file(const std::filesystem::path& path);
 
 // Saves once: a transient failure is tried again (save_retry_delay) for about
 // SAVE_RETRY_BUDGET, then reported with its reason.

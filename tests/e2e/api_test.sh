@@ -295,6 +295,34 @@ run_checks() {
   expect_has "convert bad source names it" "$body" 'member \"source\"'
   expect_eq "preview" "$(api POST /api/preview-typing -d '{"raw_input":"mun aaji","layout":"phonetic","encoding":"unicode","odia_numerals":true}')" \
     '{"unicode_output":"ମୁଁ ଆଜି","encoded_output":"ମୁଁ ଆଜି"}'
+  # Word suggestions: the switches and the personal dictionary over the socket.
+  expect_eq "suggestions start off" "$(api GET /api/suggestions)" '{"suggest":false,"learn":false,"best_first":false}'
+  expect_eq "suggestions set" "$(api POST /api/suggestions -d '{"suggest":true,"learn":true,"best_first":false}')" \
+    '{"suggest":true,"learn":true,"best_first":false}'
+  expect_eq "suggestions read back" "$(api GET /api/suggestions)" '{"suggest":true,"learn":true,"best_first":false}'
+  api POST /api/suggestions -d '{"suggest":true}' >/dev/null
+  expect_eq "suggestions: a partial record is refused" "$(status)" 400
+  api POST /api/suggestions -H 'Origin: http://example.com' -d '{"suggest":false,"learn":false,"best_first":false}' >/dev/null
+  expect_eq "suggestions: another origin is refused" "$(status)" 403
+  expect_eq "dictionary import" "$(printf 'bhasa\tଭାଷା\r\nodia\tଓଡ଼ିଆ\nbad line\n' | api POST /api/dictionary/import --data-binary @-)" \
+    '{"added":2,"already_there":0,"skipped":1,"first_skipped_line":3}'
+  expect_eq "dictionary add" "$(api POST /api/dictionary/add -d '{"roman":"pain","odia":"ପାଇଁ"}')" '{"result":"added"}'
+  expect_eq "dictionary search" "$(api GET '/api/dictionary?q=od')" '{"count":3,"words":[{"roman":"odia","odia":"ଓଡ଼ିଆ"}]}'
+  expect_eq "dictionary remove" "$(api POST /api/dictionary/remove -d '{"roman":"bhasa","odia":"ଭାଷା"}')" '{"removed":true}'
+  expect_eq "dictionary export" "$(api GET /api/dictionary/export | od -An -c | tr -s ' ')" \
+    "$(printf 'odia\tଓଡ଼ିଆ\npain\tପାଇଁ\n' | od -An -c | tr -s ' ')"
+  if [ "$target" = native ]; then
+    expect_eq "switches saved in APPDATA" "$(cat "$run_dir/data/Quillmark/suggestions.json" 2>/dev/null)" \
+      '{"suggest":true,"learn":true,"best_first":false}'
+    # The saver writes on its own thread, shortly after each change.
+    local saved want; want=$(printf 'odia\tଓଡ଼ିଆ\npain\tପାଇଁ\n' | od -An -c | tr -s ' ')
+    for _ in $(seq 50); do
+      saved=$(od -An -c "$run_dir/data/Quillmark/personal_dictionary.txt" 2>/dev/null | tr -s ' ')
+      [ "$saved" = "$want" ] && break
+      sleep 0.1
+    done
+    expect_eq "dictionary saved in APPDATA" "$saved" "$want"
+  fi
   expect_eq "window move" "$(api POST /api/window/move -d '{"dx":5}')" '{"ok":false}'
   api POST /api/fonts/select -d '{}' >/dev/null
   expect_eq "fonts select {}" "$(status)" 200

@@ -115,6 +115,10 @@ cases() {
   t "candidates with digits" 0 $'["କ୧","କ୧୍"]\n' '' '' candidates ka1
   t "candidates --no-digits" 0 $'["କ1","କ1୍"]\n' '' '' candidates --no-digits ka1
   t "candidates: a break fills a free place" 0 $'["ହୌଛି","ହୌଛି୍","ହଉଛି"]\n' '' '' candidates hauchhi
+  # suggestions: the phonetic first stays, the best lexicon word is one Tab away, and
+  # with --best-first it leads when the phonetic first is no word
+  t "candidates --suggest" 0 $'["ଭସ","ଭାଷା","ଭସ୍","ବାସା","ବସ","ଭସା","ଭାସ","ବଶ","ବଷ"]\n' '' '' candidates --suggest bhasa
+  t "candidates --suggest --best-first" 0 $'["ଦ୍ୱାରା","ଦ୍ବାରା","ଦ୍ବର","ଡ଼୍ବର","ଡ୍ବର","ଦ୍ବର୍","ଦ୍ୱର","ଦ୍ୱାର","ଦ୍ବାର"]\n' '' '' candidates --suggest --best-first dwara
   # remington
   t "remington argument" 0 $'କି\n' '' '' remington fs
   t "remington standard input" 0 'କୋ ର୍କି' '' 'esk fsZ' remington
@@ -165,6 +169,10 @@ cases() {
     delta true 0 '' କ; delta true 0 '' କ; delta true 0 ଇ କଇ; delta true 1 '' କ; delta true 0 '' କ
     delta true 0 ୈ କୈ; delta true 0 ୍ କୈ୍; delta true 2 ଇ କଇ)
 " '' '["k","a","`","i","<BS>","<BS>","i","<TAB>","<TAB>"]' keys
+  t "keys --suggest: typing alone gives the phonetic word, Tab the lexicon's" 0 "$(delta true 0 ବ ବ; delta true 1 ଭ ଭ; delta true 0 '' ଭ; delta true 0 ସ ଭସ; delta true 0 '' ଭସ; delta true 1 'ାଷା' 'ଭାଷା'; echo "$pass")
+" '' '["b","h","a","s","a","<TAB>"," "]' keys --suggest
+  t "keys --suggest --best-first: a lexicon word leads as the word grows" 0 "$(delta true 0 'ଡ଼ା' 'ଡ଼ା'; delta true 3 'ଦ୍ଭ' 'ଦ୍ଭ'; delta true 0 '' 'ଦ୍ଭ'; delta true 1 'ୱାରା' 'ଦ୍ୱାରା'; delta true 0 '' 'ଦ୍ୱାରା')
+" '' '["d","w","a","r","a"]' keys --suggest --best-first
   t "keys: Remington" 0 "$(delta true 0 ି ି; delta true 1 କି କି; delta true 0 ୧ କି୧; echo "$pass")
 " '' '["f","s","1","<TAB>"]' keys --layout remington --no-digits
   t "keys: Akruti 99" 0 "$(delta true 0 K K; delta true 1 ùK ùK)
@@ -185,12 +193,13 @@ cases() {
   t "option without its value" 2 '' "needs a value" '' convert --to unicode --from
   t "convert without --to" 2 '' "needs both --from and --to" '' convert --from unicode letter.txt
   t "candidates without a word" 2 '' "needs a WORD" 'kan' candidates
+  t "--best-first without --suggest" 2 '' "--best-first needs --suggest" '' candidates --best-first kan
   t "two texts" 2 '' "too many arguments" '' phonetic a b
   t "two files" 2 '' "too many arguments" '' convert --from unicode --to akruti99 letter.txt old.txt
   t "keys takes no argument" 2 '' "too many arguments" '[]' keys extra
   # input errors: exit 1, naming the input, nothing on standard output
   t "missing file" 1 '' "cannot read 'missing.txt'" '' convert --from unicode --to akruti99 missing.txt
-  t "directory" 1 '' "cannot read 'adir'" '' convert --from unicode --to akruti99 adir
+  t "a folder without -o" 1 '' "a folder needs -o OUTDIR" '' convert --from unicode --to akruti99 adir
   t "invalid UTF-8 in a file" 1 '' "invalid UTF-8 in 'bad.txt' at byte offset 2" '' \
     convert --from unicode --to akruti99 bad.txt
   t "invalid UTF-8 on standard input" 1 '' "invalid UTF-8 in standard input at byte offset 2" \

@@ -79,7 +79,8 @@ wait_api() {  # wait_api <port>: until the service answers
 echo "--- silent install"
 run_setup /S
 for f in quillmark.exe quillmark-cli.exe README.txt uninstall.exe licenses/Inter-OFL.txt \
-  licenses/NotoSansOriya-OFL.txt licenses/nlohmann-json.txt licenses/mingw-w64-runtime.txt; do
+  licenses/NotoSansOriya-OFL.txt licenses/nlohmann-json.txt licenses/mingw-w64-runtime.txt \
+  licenses/Odia-lexicon-NOTICE.txt licenses/Apache-2.0.txt; do
   expect "installed $f" test -f "$instdir/$f"
 done
 expect "installed program is the built one" cmp -s "$instdir/quillmark.exe" "$root/build/windows/desktop/quillmark.exe"

@@ -287,6 +287,49 @@ struct ToldOfKeys {
   }
 };
 
+TEST_F(HandleKeyTest, ShiftTabWalksBackOnlyWithSuggestionsOn) {
+  enable();
+  type("mun");  // ମୁଁ ମୁନ ମୂନ ମୁଣ ମୁନ୍
+  kb.mods.shift = true;
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(last().composed_preview, "ମୁନ");  // off: the phonetic layout's Tab, forward
+  kb.mods.shift = false;
+  EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::PassOn);
+
+  shared.session.suggest_settings.learn = true;
+  type("mun");
+  kb.mods.shift = true;
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(last().composed_preview, "ମୁନ୍");  // on: back from the first wraps to the last
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(last().composed_preview, "ମୁଣ");
+  kb.mods.shift = false;
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(last().composed_preview, "ମୁନ୍");
+}
+
+TEST_F(HandleKeyTest, AChoiceLearnedWhenTheWordEndsIsToldToTheWordsListenerOnce) {
+  ToldOfKeys::watched = &shared;
+  ToldOfKeys::told = 0;
+  ToldOfKeys::locked_when_told = false;
+  set_words_listener(&ToldOfKeys::listen);
+  enable();
+  shared.session.suggest_settings.learn = true;
+  type("mun");
+  EXPECT_EQ(key(VKEY_TAB), KeyVerdict::Swallow);
+  EXPECT_EQ(ToldOfKeys::told, 0);  // nothing learned yet: the word goes on
+  EXPECT_EQ(key(VKEY_RETURN), KeyVerdict::PassOn);  // Enter ends the word: ମୁନ is learned
+  EXPECT_EQ(ToldOfKeys::told, 1);
+  ASSERT_NE(shared.session.user_words.learned_for("mun"), nullptr);
+  EXPECT_EQ(*shared.session.user_words.learned_for("mun"), "ମୁନ");
+  type("mun");
+  EXPECT_EQ(last().composed_preview, "ମୁନ");  // first the next time
+  EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::PassOn);
+  EXPECT_EQ(ToldOfKeys::told, 2);  // used again: still told, so its recency is saved
+  set_words_listener(nullptr);
+  EXPECT_FALSE(ToldOfKeys::locked_when_told);
+}
+
 TEST_F(HandleKeyTest, EveryKeyThatReachedTheSessionIsToldOnceItsLockIsFree) {
   ToldOfKeys::watched = &shared;
   ToldOfKeys::told = 0;

@@ -171,9 +171,14 @@ bool choose_config_value(const HookController& hook, const std::function<std::op
 
 std::string converted_document_name(const std::string& path, FontEncoding target) {
   std::string name = file_name_of(path);
-  if (name.size() > 5 && ascii_iequals(std::string_view(name).substr(name.size() - 5), ".docx"))
-    name.resize(name.size() - 5);
-  return name + "-" + std::string(font_encoding_json_name(target)) + ".docx";
+  std::string extension = ".docx";
+  for (std::string_view known : {".docx", ".pptx", ".xlsx", ".odt", ".ods", ".odp"}) {
+    if (name.size() > known.size() && ascii_iequals(std::string_view(name).substr(name.size() - known.size()), known)) {
+      extension = known;
+      name.resize(name.size() - known.size());
+    }
+  }
+  return name + "-" + std::string(font_encoding_json_name(target)) + extension;
 }
 
 namespace {

@@ -24,7 +24,7 @@ namespace quillmark {
 // What the window keeps: all of it, opaque.
 inline constexpr LayerOutline SETTINGS_LAYER{rect(0, 0, SETTINGS_WIDTH, SETTINGS_HEIGHT), SETTINGS_RADIUS, 1.0f};
 
-inline constexpr std::string_view CONVERT_DOCUMENT_LABEL = "Convert a Word file\u2026";
+inline constexpr std::string_view CONVERT_DOCUMENT_LABEL = "Convert a document\u2026";
 
 // What one paint shows, gathered before drawing.
 struct SettingsView {

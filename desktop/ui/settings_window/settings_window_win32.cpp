@@ -35,7 +35,7 @@ struct ClipboardOpen {
   }
 };
 
-// The system's file dialog for Word documents; none when cancelled. The path comes back
+// The system's file dialog for documents, presentations and workbooks; none when cancelled. The path comes back
 // as UTF-8.
 std::optional<std::string> document_dialog(HWND window, bool save, const std::string& suggested) {
   std::wstring file(32768, L'\0');
@@ -45,7 +45,10 @@ std::optional<std::string> document_dialog(HWND window, bool save, const std::st
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = window;
-  ofn.lpstrFilter = L"Word documents (*.docx)\0*.docx\0All files (*.*)\0*.*\0";
+  ofn.lpstrFilter =
+      L"Documents (*.docx, *.pptx, *.xlsx, *.odt, *.ods, *.odp)\0*.docx;*.pptx;*.xlsx;*.odt;*.ods;*.odp\0"
+      L"Word documents (*.docx)\0*.docx\0Presentations (*.pptx)\0*.pptx\0Workbooks (*.xlsx)\0*.xlsx\0"
+      L"OpenDocument files (*.odt, *.ods, *.odp)\0*.odt;*.ods;*.odp\0All files (*.*)\0*.*\0";
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrDefExt = L"docx";

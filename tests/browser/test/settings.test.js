@@ -426,7 +426,7 @@ describe('converter', () => {
     assert.equal(await text('#convStats'), want.input_chars + ' chars');
   });
 
-  it('converts a Word document chosen or dropped, and offers the result as a download', async () => {
+  it('converts documents chosen or dropped, one or several, and offers each result as a download', async () => {
     // A document written by python-docx, as in the document tests.
     const dir = h.tempDir('qm-docx-');
     require('node:child_process').execFileSync('/usr/bin/python3', [
@@ -460,6 +460,21 @@ describe('converter', () => {
     await h.waitFor(async () => (await text('#docFeedback')).startsWith('✗ notes.docx: not a Word document'), 'the error');
     assert.ok(await page.locator('#docFeedback.error').count());
     assert.equal(new URL(callsTo('/api/convert-document').at(-1).url).search, '?from=unicode&to=akruti99');
+
+    // Several at once: each in turn, the failure kept on show with the count.
+    await page.selectOption('#convSource', 'akruti99');
+    await page.selectOption('#convTarget', 'unicode');
+    const several = await page.evaluateHandle((b64) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'first.docx'));
+      dt.items.add(new File(['just text'], 'second.pptx'));
+      return dt;
+    }, bytes.toString('base64'));
+    const first = page.waitForEvent('download');
+    await page.dispatchEvent('#docDrop', 'drop', { dataTransfer: several });
+    assert.equal((await first).suggestedFilename(), 'first-unicode.docx');
+    await h.waitFor(async () => (await text('#docFeedback')).endsWith('(1 of 2 converted)'), 'the count');
+    assert.ok((await text('#docFeedback')).startsWith('✗ second.pptx: not a Word document'));
     fs.rmSync(dir, { recursive: true, force: true });
   });
 

@@ -15,6 +15,10 @@ void put32(std::string& s, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 std::size_t central(const std::string& z) { return z.find("PK\x01\x02"); }
+// The first entry's name, in both its headers.
+void rename(std::string& z, std::string_view to) {
+  for (std::size_t at = 0; (at = z.find("word/", at)) != std::string::npos; at += to.size()) z.replace(at, 5, to);
+}
 
 TEST(ZipArchive, ReplacedEntriesAreDeflatedAndTheOthersCopiedAsTheyWere) {
   const std::string base = stored_zip({{"a.txt", "alpha"}, {"b.xml", std::string(5000, 'x')}});
@@ -49,7 +53,8 @@ TEST(ZipArchive, RefusesWhatItCannotReadSafely) {
       {"truncated", [](std::string& z) { z.resize(z.size() / 2); }, "no end of central directory", {}},
       {"encrypted", [](std::string& z) { z[central(z) + 8] = 1; }, "encrypted", {}},
       {"unknown method", [](std::string& z) { z[central(z) + 10] = 12; }, "compression method 12", {}},
-      {"zip64 sizes", [](std::string& z) { put32(z, central(z) + 24, 0xFFFFFFFF); }, "zip64", {}},
+      {"zip64 sizes without their field", [](std::string& z) { put32(z, central(z) + 24, 0xFFFFFFFF); },
+       "no zip64 field", {}},
       {"zip64 locator",
        [](std::string& z) {
          const std::size_t end = z.rfind("PK\x05\x06");
@@ -58,7 +63,12 @@ TEST(ZipArchive, RefusesWhatItCannotReadSafely) {
          z.insert(end, loc);
          put32(z, z.rfind("PK\x05\x06") + 16, static_cast<std::uint32_t>(central(z)));
        },
-       "zip64", {}},
+       "zip64 end record is missing", {}},
+      {"a name climbing out", [](std::string& z) { rename(z, "../.."); }, "points outside", {}},
+      {"an absolute name", [](std::string& z) { rename(z, "/word"); }, "points outside", {}},
+      {"a drive name", [](std::string& z) { rename(z, "C:/wo"); }, "points outside", {}},
+      {"a climb behind backslashes", [](std::string& z) { rename(z, "w\\..\\"); },
+       "points outside", {}},
       {"over the cap", [](std::string&) {}, "larger than", ZipLimits{100, 3}},
       {"too many entries", [](std::string&) {}, "too many entries", ZipLimits{1, 1 << 20}},
       {"local header gone", [](std::string& z) { z[0] = 'X'; }, "local header", {}},
@@ -130,6 +140,32 @@ TEST(ZipArchive, LargeTextsDeflateInBlocksThatJoinIntoOneStream) {
   while (done && !*done) done = reader.read(chunks, 70001);
   ASSERT_TRUE(done) << done.error();
   EXPECT_TRUE(chunks == whole);
+}
+
+TEST(ZipArchive, ReadsZip64RecordsAndWritesThemAsPlainFields) {
+  // Python's zipfile with every size in zip64 records and a zip64 end record.
+  const std::string z64(
+      "\x50\x4b\x03\x04\x2d\x00\x00\x00\x00\x00\xeb\x14\x25\x5e\x2b\x84\x26\x12\xff\xff\xff\xff\xff\xff\xff\xff"
+      "\x05\x00\x14\x00\x61\x2e\x78\x6d\x6c\x01\x00\x10\x00\x04\x00\x00\x00\x00\x00\x00\x00\x04\x00\x00\x00"
+      "\x00\x00\x00\x00\x3c\x78\x2f\x3e\x50\x4b\x01\x02\x2d\x03\x2d\x00\x00\x00\x00\x00\xeb\x14\x25\x5e\x2b"
+      "\x84\x26\x12\xff\xff\xff\xff\xff\xff\xff\xff\x05\x00\x14\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01"
+      "\x00\x00\x00\x00\x61\x2e\x78\x6d\x6c\x01\x00\x10\x00\x04\x00\x00\x00\x00\x00\x00\x00\x04\x00\x00\x00"
+      "\x00\x00\x00\x00\x50\x4b\x06\x06\x2c\x00\x00\x00\x00\x00\x00\x00\x2d\x00\x2d\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x47\x00\x00\x00\x00\x00"
+      "\x00\x00\x3b\x00\x00\x00\x00\x00\x00\x00\x50\x4b\x06\x07\x00\x00\x00\x00\x82\x00\x00\x00\x00\x00\x00"
+      "\x00\x01\x00\x00\x00\x50\x4b\x05\x06\x00\x00\x00\x00\x01\x00\x01\x00\x47\x00\x00\x00\x3b\x00\x00\x00"
+      "\x00\x00",
+      228);
+  auto a = read_zip(z64);
+  ASSERT_TRUE(a) << a.error();
+  ASSERT_EQ(a->entries.size(), 1u);
+  EXPECT_EQ(a->entries[0].uncompressed_size, 4u);
+  EXPECT_EQ(read_zip_entry(a->entries[0]).value(), "<x/>");
+  const std::string again = write_zip(*a, {}).value();
+  EXPECT_EQ(again.find(std::string("\x01\x00\x10\x00", 4)), std::string::npos) << "no zip64 record is written";
+  auto b = read_zip(again);
+  ASSERT_TRUE(b) << b.error();
+  EXPECT_EQ(read_zip_entry(b->entries[0]).value(), "<x/>");
 }
 
 TEST(ZipArchive, RefusesRepeatedNames) {

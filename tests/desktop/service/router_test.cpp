@@ -24,6 +24,7 @@
 #include "desktop/service/router.hpp"
 #include "desktop/document/docx_convert.hpp"
 #include "tests/desktop/document/zip_fixture.hpp"
+#include "tests/desktop/service/service_call.hpp"
 #include "tests/desktop/service/state_built_whole.hpp"
 
 using namespace quillmark;
@@ -82,13 +83,8 @@ class RouterTest : public ::testing::Test {
   }
 
   HttpResponse call(std::string method, std::string target, std::string body = "", HttpHeaders extra = {}) {
-    HttpRequest r;
-    r.method = std::move(method);
-    r.target = std::move(target);
-    r.headers = {{"Host", "127.0.0.1:" + std::to_string(PORT)}};
-    for (auto& h : extra) r.headers.push_back(std::move(h));
-    r.body = std::move(body);
-    return handle_request(r, state);
+    return testing_support::call_service(state, PORT, std::move(method), std::move(target), std::move(body),
+                                         std::move(extra));
   }
 
   AppState state{HookController{}, default_setup_file_path(), PORT};

@@ -25,14 +25,10 @@ namespace quillmark {
 namespace {
 
 using testing_support::read_file;
+using testing_support::write_raw;
 using testing_support::ScopedEnv;
 using testing_support::ScratchDir;
 namespace fs = std::filesystem;
-
-void write_raw(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<std::string> folder_entries(const fs::path& dir) {
   std::vector<std::string> names;

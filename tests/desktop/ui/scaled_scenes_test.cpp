@@ -96,7 +96,7 @@ TEST(ScaledScenes, At100PercentEveryWindowIsUnchanged) {
   EXPECT_EQ(fnv1a(bar_pixels(HitZone::CloseBar, SCALE_100)), 0xfeb5f6ff12e858b7ull);
   EXPECT_EQ(fnv1a(confirm_pixels(SCALE_100)), 0xe49180a0fcdc2956ull);
   EXPECT_EQ(fnv1a(viewer_pixels(SCALE_100)), 0x3c249fa998a1ccbbull);
-  // The converter tab (2) as it is since it gained "Convert a Word file…".
+  // The converter tab (2) as it is since it gained "Convert a document…".
   const std::uint64_t settings[] = {0xafb281962d81004eull, 0x9b195f1cacdeb37aull, 0xe3e84b97b5b186d2ull,
                                     0x12f80c17cf2de731ull};
   for (std::size_t tab = 0; tab < 4; ++tab) EXPECT_EQ(fnv1a(settings_pixels(tab, SCALE_100)), settings[tab]) << tab;

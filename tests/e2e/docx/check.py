@@ -179,7 +179,12 @@ cases = [
     ("an encrypted document", encrypted_ole, [], "encrypted"),
     ("no word/document.xml", zip_of([("[Content_Types].xml", b"<Types/>")]), [], "no word/document.xml"),
     ("an encrypted entry", central_patch(good, b"word/document.xml", 8, "<H", 1), [], "encrypted"),
-    ("zip64", zip_of([("word/document.xml", b"<w:document/>")], force_zip64=True), [], "zip64"),
+    ("an entry name climbing out of the package", zip_of([("word/document.xml", b"<w:document/>"),
+                                                          ("../../evil.xml", b"<a/>")]), [], "points outside"),
+    ("an absolute entry name", zip_of([("word/document.xml", b"<w:document/>"), ("/etc/evil", b"x")]), [],
+     "points outside"),
+    ("a text file", "ଓଡ଼ିଆ".encode(), [], "is not a Word document"),
+    ("an 8-bit text file", b"\xf9K", [], "is not a Word document"),
     ("an entry over the size cap", central_patch(good, b"word/styles.xml", 24, "<I", 0x30000000), [], "larger than"),
     ("a truncated package", good[: len(good) // 2], [], "damaged zip"),
     ("malformed XML", zip_of([("word/document.xml", b"<w:document><w:body></w:document>")]), [], "malformed XML"),
@@ -205,6 +210,35 @@ check(r.returncode == 1 and "is the input" in r.stderr.decode(), f"-o over the i
 check(open("pydocx_akruti.docx", "rb").read() == good, "the input was changed")
 r = run("convert", "--from", "akruti99", "--to", "unicode", "--json", "pydocx_akruti.docx", "-o", "j.docx")
 check(r.returncode == 0 and r.stdout.startswith(b'{"runs_converted":'), f"--json: {r.stdout!r}")
+check(r.stderr == b"", f"--json: the report goes to standard output only: {r.stderr!r}")
+
+# A zip64 package (Python's zipfile with force_zip64) converts like any other.
+with zipfile.ZipFile("pydocx_akruti.docx") as z, zipfile.ZipFile("z64.docx", "w", zipfile.ZIP_DEFLATED) as out:
+    for i in z.infolist():
+        with out.open(i.filename, "w", force_zip64=True) as f:
+            f.write(z.read(i))
+convert("z64.docx", "z64.u.docx")
+check(open("z64.u.docx", "rb").read() != b"" and docx.Document("z64.u.docx").paragraphs[0].text ==
+      docx.Document("pydocx_akruti.u.docx").paragraphs[0].text, "zip64: converted as the plain package")
+
+# ---- a folder at once: documents and text into the same tree, a broken file reported
+import shutil
+shutil.rmtree("tree", ignore_errors=True)
+os.makedirs("tree/in/sub/deeper")
+shutil.copy("pydocx_akruti.docx", "tree/in/a.docx")
+shutil.copy("lo_akruti.docx", "tree/in/sub/deeper/b.docx")
+open("tree/in/sub/note.txt", "w", encoding="utf-8").write(plain("ଓଡ଼ିଆ", "unicode", "akruti99"))
+open("tree/in/broken.docx", "wb").write(b"PK\x05\x06")
+r = run("convert", "--from", "akruti99", "--to", "unicode", "--json", "tree/in", "-o", "tree/out")
+check(r.returncode == 1, f"a folder with a broken file exits 1: {r.returncode}")
+summary = r.stdout.decode()
+check('"converted":3,"left_alone":0,"failed":1' in summary, f"the folder's report: {summary}")
+check(open("tree/out/sub/note.txt", encoding="utf-8").read() == "ଓଡ଼ିଆ", "the text file in the folder")
+check(docx.Document("tree/out/sub/deeper/b.docx").paragraphs[0].text ==
+      docx.Document("lo_akruti.u.docx").paragraphs[0].text, "the document deep in the folder")
+check(not os.path.exists("tree/out/broken.docx"), "no copy of the broken file")
+r = run("convert", "--from", "akruti99", "--to", "unicode", "tree/in", "-o", "tree/in")
+check(r.returncode == 1 and "is the input folder" in r.stderr.decode(), f"a folder onto itself: {r.stderr!r}")
 
 print(f"document checks: {len(failures)} failed")
 sys.exit(1 if failures else 0)

@@ -59,11 +59,19 @@ r = d.sections[0].header.paragraphs[0].add_run(HEADER); r.font.name = AKRUTI
 r = d.sections[0].footer.paragraphs[0].add_run(FOOTER); r.font.name = AKRUTI
 d.save(f"{out}/pydocx_akruti.docx")
 
+def bold_odia(r):
+    """Bold as Word sets it on Odia text: w:b and, for the complex script, w:bCs."""
+    r.bold = True
+    r._r.get_or_add_rPr().find(qn("w:b")).addnext(OxmlElement("w:bCs"))
+
+
 # --- python-docx: Unicode Odia in Nirmala UI, split mid-syllable, for the round trip.
 d = docx.Document()
 p = d.add_paragraph()
 for i, piece in enumerate(["ମୁ", "ଁ ଆ", "ଜି କଣ ", "ଖାଇବି? ", "କ", "େ ଓଡ଼ିଆ"]):
-    r = p.add_run(piece); r.font.name = "Nirmala UI"; r.bold = i % 2 == 1
+    r = p.add_run(piece); r.font.name = "Nirmala UI"
+    if i % 2 == 1:
+        bold_odia(r)
 p = d.add_paragraph()
 r = p.add_run("ଭାଷା "); r.font.name = "Nirmala UI"
 r = p.add_run("and English"); r.italic = True

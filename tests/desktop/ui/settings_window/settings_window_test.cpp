@@ -729,6 +729,7 @@ TEST_F(SettingsActions, ConvertAWordFileThroughTheDialogs) {
   EXPECT_TRUE(act(Z::BtnConvDocument));
   EXPECT_TRUE(state.converter.feedback.starts_with("\u2717 not a Word document")) << state.converter.feedback;
   EXPECT_EQ(converted_document_name("C:\\docs\\a.DOCX", FontEncoding::Srilipi), "a-srilipi.docx");
+  EXPECT_EQ(converted_document_name("/slides/Talk.pptx", FontEncoding::Unicode), "Talk-unicode.pptx");
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }
