@@ -55,6 +55,7 @@ enum class TypingPause : std::uint8_t {
   None,
   PasswordField,  // the focused control takes a password: keys pass untouched
   Unreachable,    // a window above our integrity, or another desktop (sign-in, UAC)
+  ProgramOff,     // a program where the user keeps Odia off: keys pass untouched
 };
 
 // Set by the hook thread whenever it looks at where keys go; a change is told to the

@@ -229,6 +229,7 @@ bool is_password_control(std::u16string_view class_name, std::uint32_t style) {
 
 TypingPause typing_pause_for(const ForegroundFacts& facts) {
   if (!facts.input_desktop_ours || !facts.injection_reaches) return TypingPause::Unreachable;
+  if (facts.program_off) return TypingPause::ProgramOff;
   if (facts.password_field) return TypingPause::PasswordField;
   return TypingPause::None;
 }

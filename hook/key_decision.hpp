@@ -267,6 +267,7 @@ struct ForegroundFacts {
   bool input_desktop_ours = true;  // not the secure desktop or the lock screen
   bool injection_reaches = true;   // the foreground process is not above our integrity
   bool password_field = false;     // the focused control masks its text
+  bool program_off = false;        // the foreground program is on the user's list
 };
 TypingPause typing_pause_for(const ForegroundFacts& facts);
 

@@ -60,6 +60,7 @@ std::optional<KeyVerdict> paused_verdict(KeyPort& port, TypingSession& session, 
     case TypingPause::None:
       return std::nullopt;
     case TypingPause::PasswordField:
+    case TypingPause::ProgramOff:
       return end_word_and_pass(session, guard);
     case TypingPause::Unreachable:
       return KeyVerdict::PassOn;

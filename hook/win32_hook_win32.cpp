@@ -14,6 +14,7 @@
 #include "hook/focus_password_win32.hpp"
 #include "hook/hook_controller.hpp"
 #include "hook/key_handler.hpp"
+#include "hook/program_list.hpp"
 #include "hook/win32_hook.hpp"
 
 namespace quillmark {
@@ -84,12 +85,33 @@ Translation translate_key(const KeyEvent& event) {
   return t;
 }
 
-bool foreground_accepts() {
+ProcessIdentity foreground_process() {
   DWORD pid = 0;
   if (HWND fg = GetForegroundWindow()) GetWindowThreadProcessId(fg, &pid);
-  const ProcessIdentity process{pid, pid != 0 ? process_creation_time(pid) : std::nullopt};
+  return ProcessIdentity{pid, pid != 0 ? process_creation_time(pid) : std::nullopt};
+}
+
+bool foreground_accepts(const ProcessIdentity& process) {
   return foreground_accepts_injection(foreground_cache, process, GetCurrentProcessId(), own_integrity_level,
                                       [](std::uint32_t p) { return process_integrity_level(p); });
+}
+
+// The answer for the last foreground process and list: the list is asked once per
+// change of either, not for every key.
+struct ProgramOffCache {
+  std::optional<ProcessIdentity> process;
+  unsigned revision = 0;
+  bool off = false;
+} program_off_cache;
+
+bool foreground_program_off(const ProcessIdentity& process) {
+  if (process.pid == 0 || process.pid == GetCurrentProcessId()) return false;
+  const unsigned revision = off_programs_revision();
+  if (program_off_cache.process == process && program_off_cache.revision == revision && process.creation_time)
+    return program_off_cache.off;
+  const std::optional<std::string> path = process_image_path(process.pid);
+  program_off_cache = {process, revision, path && program_is_off(*path)};
+  return program_off_cache.off;
 }
 
 std::wstring desktop_name(HDESK desktop) {
@@ -129,7 +151,9 @@ TypingPause current_pause() {
   facts.input_desktop_ours = input_desktop_is_ours();
   HWND fg = GetForegroundWindow();
   if (facts.input_desktop_ours && fg) {
-    facts.injection_reaches = foreground_accepts();
+    const ProcessIdentity process = foreground_process();
+    facts.injection_reaches = foreground_accepts(process);
+    facts.program_off = facts.injection_reaches && foreground_program_off(process);
     facts.password_field =
         facts.injection_reaches && (focused_control_is_password(fg) || focus_reported_password(fg));
   }
@@ -402,6 +426,18 @@ std::optional<std::uint32_t> process_integrity_level(std::uint32_t pid) {
   }
   if (process != GetCurrentProcess()) CloseHandle(process);
   return level;
+}
+
+std::optional<std::string> process_image_path(std::uint32_t pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return std::nullopt;
+  WCHAR path[MAX_PATH * 4] = {};
+  DWORD size = static_cast<DWORD>(std::size(path));
+  std::optional<std::string> out;
+  if (QueryFullProcessImageNameW(process, 0, path, &size))
+    out = from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(path), size));
+  CloseHandle(process);
+  return out;
 }
 
 std::optional<std::uint64_t> process_creation_time(std::uint32_t pid) {

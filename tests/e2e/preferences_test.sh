@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # End to end, the kept preferences: the typing settings and "Start with Odia on" come
 # back after a restart; another toggle key switches typing in the program in front, and
-# Ctrl+Space then reaches the program like any other combination.
+# Ctrl+Space then reaches the program like any other combination; a program on the list
+# of programs where Odia stays off gets Latin letters, and another program in front
+# gets Odia again, with no switching by the user.
 # Usage: tests/e2e/preferences_test.sh <repo root>
 set -uo pipefail
 export LC_ALL=C.UTF-8
@@ -24,8 +26,9 @@ done
 work=$(mktemp -d /tmp/qm-prefs-e2e.XXXXXX)
 app_pid=
 target_pid=
+other_pid=
 cleanup() {
-  for p in $app_pid $target_pid; do kill "$p" 2>/dev/null; done
+  for p in $app_pid $target_pid $other_pid; do kill "$p" 2>/dev/null; done
   qm_e2e_cleanup
   rm -rf "$work"
 }
@@ -46,8 +49,9 @@ stop_app() {
   wait "$app_pid" 2>/dev/null
   app_pid=
 }
-record() {  # record <remember> <start_enabled> <toggle_key>
-  printf '{"remember_typing":%s,"start_enabled":%s,"toggle_key":"%s","off_in_programs":[],"pause_full_screen":false}' "$@"
+record() {  # record <remember> <start_enabled> <toggle_key> [programs, a JSON array's inside]
+  printf '{"remember_typing":%s,"start_enabled":%s,"toggle_key":"%s","off_in_programs":[%s],"pause_full_screen":false}' \
+    "$1" "$2" "$3" "${4:-}"
 }
 
 # --- remembered across a restart
@@ -77,10 +81,11 @@ tid=$(window_id '^qm-e2e-target$')
 timeout 10 xdotool windowfocus --sync "$tid" >/dev/null 2>&1 || qm_fail "could not focus the target"
 text() { cat "$work/target.txt" 2>/dev/null; }
 text_is() { [ "$(text)" = "$1" ]; }
-send_cmd() {
-  printf '%s\n' "$1" >"$work/target.cmd.tmp" && mv "$work/target.cmd.tmp" "$work/target.cmd"
-  timed_wait 10 test ! -e "$work/target.cmd" || qm_fail "target did not take command: $1"
+send_to() {  # send_to <folder> <command>
+  printf '%s\n' "$2" >"$1/target.cmd.tmp" && mv "$1/target.cmd.tmp" "$1/target.cmd"
+  timed_wait 10 test ! -e "$1/target.cmd" || qm_fail "target did not take command: $2"
 }
+send_cmd() { send_to "$work" "$1"; }
 
 api POST /api/preferences "$(record false false alt_shift_o)" >/dev/null
 # The hook may still be starting: the key is tried again until it switches.
@@ -98,6 +103,37 @@ check "Ctrl+Space reached the program and ended the word" text_is 'କ କ'
 alt_shift_o false && pass "Alt+Shift+O switches Odia off" || fail "Alt+Shift+O switches Odia off: $(config)"
 timeout 10 xdotool type --delay 60 -- k
 check "and the program gets Latin letters again, no O among them" text_is 'କ କk'
+
+# --- a program where Odia stays off, and another one beside it
+mkdir -p "$work/other"
+cp "$target_exe" "$work/other/qm_other_program.exe"
+QM_E2E_TARGET_TITLE=qm-e2e-other QM_E2E_TARGET_LEFT=680 "$QM_WINE" "$work/other/qm_other_program.exe" "$winwork\\other" \
+  >"$work/other.log" 2>&1 &
+other_pid=$!
+timed_wait 60 test -f "$work/other/target.txt" || qm_fail "second window did not start: $(cat "$work/other.log")"
+other_found() { [ -n "$(window_id '^qm-e2e-other$')" ]; }
+timed_wait 20 other_found || qm_fail "second window not found"
+other_text() { cat "$work/other/target.txt" 2>/dev/null; }
+other_text_is() { [ "$(other_text)" = "$1" ]; }
+# Named as a user might type it: another case, no extension.
+api POST /api/preferences "$(record false false ctrl_space '"QM_E2E_TARGET"')" >/dev/null
+api POST /api/config '{"enabled":true,"layout":"phonetic","encoding":"unicode","odia_numerals":true}' >/dev/null
+# Without a window manager only the program itself moves Wine's foreground.
+send_cmd activate
+send_cmd clear
+timeout 10 xdotool type --delay 60 -- kha
+check "the program on the list gets Latin letters" text_is 'kha'
+enabled_is true && pass "and Odia stays on for the others" || fail "and Odia stays on for the others: $(config)"
+send_to "$work/other" activate
+timeout 10 xdotool type --delay 60 -- kha
+check "the program beside it gets Odia" other_text_is 'ଖ'
+send_cmd activate
+timeout 10 xdotool type --delay 60 -- k
+check "back in the listed program, Latin letters again" text_is 'khak'
+api POST /api/preferences "$(record false false ctrl_space)" >/dev/null
+timeout 10 xdotool type --delay 60 -- ' k'
+check "taken off the list, it gets Odia" text_is 'khak କ'
+kill "$other_pid" 2>/dev/null
 
 if [ "${failures:-0}" -gt 0 ]; then
   echo "preferences end-to-end: $failures case(s) failed"

@@ -306,6 +306,9 @@ TEST(TypingPauseFor, ForeignDesktopsAndHigherWindowsBeforePasswords) {
       {"an administrator window", {true, false, false}, TypingPause::Unreachable},
       {"the secure desktop", {false, true, false}, TypingPause::Unreachable},
       {"an administrator's password field", {true, false, true}, TypingPause::Unreachable},
+      {"a program on the list", {true, true, false, true}, TypingPause::ProgramOff},
+      {"a password field in a program on the list", {true, true, true, true}, TypingPause::ProgramOff},
+      {"an administrator's program on the list", {true, false, false, true}, TypingPause::Unreachable},
   };
   for (const Case& c : cases) EXPECT_EQ(typing_pause_for(c.facts), c.pause) << c.name;
 }

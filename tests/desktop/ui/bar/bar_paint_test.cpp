@@ -331,6 +331,7 @@ TEST(BarPaint, ThePausedStripSaysWhyAndNothingOfTheKeys) {
   const Case cases[] = {
       {true, TypingPause::PasswordField, "Odia paused in password fields"},
       {true, TypingPause::Unreachable, "Odia not available in this window (administrator)"},
+      {true, TypingPause::ProgramOff, "Odia off in this program"},
       // Odia off composes nowhere: there is nothing to pause.
       {false, TypingPause::PasswordField, HINT_DISABLED},
       {false, TypingPause::Unreachable, HINT_DISABLED},
