@@ -51,6 +51,13 @@ void set_toggle_key(ToggleKey key) noexcept {
 ToggleKey toggle_key() noexcept { return current_toggle_key.load(std::memory_order_acquire); }
 
 namespace {
+std::atomic<bool> full_screen_pauses{false};
+}
+
+void set_pause_full_screen(bool on) noexcept { full_screen_pauses.store(on, std::memory_order_release); }
+bool pause_full_screen() noexcept { return full_screen_pauses.load(std::memory_order_acquire); }
+
+namespace {
 std::atomic<TypingPause> current_pause{TypingPause::None};
 }
 

@@ -50,12 +50,17 @@ void set_config_listener(ConfigListener listener) noexcept;
 void set_toggle_key(ToggleKey key) noexcept;
 ToggleKey toggle_key() noexcept;
 
+// Whether a full-screen program pauses typing; off until the preferences say otherwise.
+void set_pause_full_screen(bool on) noexcept;
+bool pause_full_screen() noexcept;
+
 // Why keys are not composed where they go now, whatever the configuration says.
 enum class TypingPause : std::uint8_t {
   None,
   PasswordField,  // the focused control takes a password: keys pass untouched
   Unreachable,    // a window above our integrity, or another desktop (sign-in, UAC)
   ProgramOff,     // a program where the user keeps Odia off: keys pass untouched
+  FullScreen,     // a full-screen program or a presentation: keys pass, the bar steps aside
 };
 
 // Set by the hook thread whenever it looks at where keys go; a change is told to the

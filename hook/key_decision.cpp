@@ -227,8 +227,11 @@ bool is_password_control(std::u16string_view class_name, std::uint32_t style) {
   return name == u"edit" || name.starts_with(u"richedit") || name.find(u".edit.") != std::u16string::npos;
 }
 
+bool is_full_screen_notification_state(int state) { return state == 2 || state == 3 || state == 4; }
+
 TypingPause typing_pause_for(const ForegroundFacts& facts) {
   if (!facts.input_desktop_ours || !facts.injection_reaches) return TypingPause::Unreachable;
+  if (facts.full_screen) return TypingPause::FullScreen;
   if (facts.program_off) return TypingPause::ProgramOff;
   if (facts.password_field) return TypingPause::PasswordField;
   return TypingPause::None;

@@ -268,7 +268,13 @@ struct ForegroundFacts {
   bool injection_reaches = true;   // the foreground process is not above our integrity
   bool password_field = false;     // the focused control masks its text
   bool program_off = false;        // the foreground program is on the user's list
+  bool full_screen = false;        // a full-screen program is in front, and that pauses
 };
+
+// SHQueryUserNotificationState's answers that mean a full-screen program is in front:
+// QUNS_BUSY (a full-screen window, a video among them), QUNS_RUNNING_D3D_FULL_SCREEN
+// and QUNS_PRESENTATION_MODE.
+bool is_full_screen_notification_state(int state);
 TypingPause typing_pause_for(const ForegroundFacts& facts);
 
 // pid 0 means no foreground window (nothing to test); own_pid is always fine.

@@ -61,6 +61,7 @@ std::optional<KeyVerdict> paused_verdict(KeyPort& port, TypingSession& session, 
       return std::nullopt;
     case TypingPause::PasswordField:
     case TypingPause::ProgramOff:
+    case TypingPause::FullScreen:
       return end_word_and_pass(session, guard);
     case TypingPause::Unreachable:
       return KeyVerdict::PassOn;

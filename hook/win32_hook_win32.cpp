@@ -1,6 +1,7 @@
 // The Win32 side of the keyboard hook: installs the low-level hooks, pumps the
 // hook thread's messages and carries out what handle_key decides.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -145,6 +146,16 @@ bool focused_control_is_password(HWND fg) {
                              style);
 }
 
+// Asked on the watchdog's tick rather than for every key: the shell's answer comes
+// through a call that is not free, and a full-screen program stays a while.
+bool full_screen_in_front = false;
+
+void look_for_full_screen() {
+  QUERY_USER_NOTIFICATION_STATE state{};
+  full_screen_in_front = pause_full_screen() && SHQueryUserNotificationState(&state) == S_OK &&
+                         is_full_screen_notification_state(static_cast<int>(state));
+}
+
 // Looks at where keys go now and tells the windows when that changed.
 TypingPause current_pause() {
   ForegroundFacts facts;
@@ -154,6 +165,7 @@ TypingPause current_pause() {
     const ProcessIdentity process = foreground_process();
     facts.injection_reaches = foreground_accepts(process);
     facts.program_off = facts.injection_reaches && foreground_program_off(process);
+    facts.full_screen = full_screen_in_front;
     facts.password_field =
         facts.injection_reaches && (focused_control_is_password(fg) || focus_reported_password(fg));
   }
@@ -363,7 +375,8 @@ void run_message_loop(HookStartSignal& started) {
   BOOL got;
   while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
     if (msg.hwnd == nullptr && msg.message == WM_TIMER && watchdog != 0 && msg.wParam == watchdog) {
-      // The secure desktop tells no events: the bar learns of it here.
+      // The secure desktop and a full screen tell no events: the bar learns of them here.
+      look_for_full_screen();
       (void)current_pause();
       hook_watchdog.tick(watchdog_port(), hook_memory.word);
       continue;

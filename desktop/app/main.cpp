@@ -74,11 +74,13 @@ int main(int argc, char** argv) {
   hook.update_config(starting_config(preferences));
   set_toggle_key(preferences.preferences.toggle_key);
   set_off_programs(preferences.preferences.off_in_programs);
+  set_pause_full_screen(preferences.preferences.pause_full_screen);
   init_preferences(std::move(preferences));
   set_config_listener(note_typing_config);
   set_preferences_listener([](const Preferences& changed) {
     set_toggle_key(changed.toggle_key);
     set_off_programs(changed.off_in_programs);
+    set_pause_full_screen(changed.pause_full_screen);
   });
   // Word suggestions: the saved switches and the user's words go into the session before
   // the first key; the lexicon is read on a thread of its own, not on the hook thread's

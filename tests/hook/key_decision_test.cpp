@@ -309,8 +309,19 @@ TEST(TypingPauseFor, ForeignDesktopsAndHigherWindowsBeforePasswords) {
       {"a program on the list", {true, true, false, true}, TypingPause::ProgramOff},
       {"a password field in a program on the list", {true, true, true, true}, TypingPause::ProgramOff},
       {"an administrator's program on the list", {true, false, false, true}, TypingPause::Unreachable},
+      {"a full screen", {true, true, false, false, true}, TypingPause::FullScreen},
+      {"a full-screen program on the list", {true, true, true, true, true}, TypingPause::FullScreen},
+      {"an administrator's full screen", {true, false, false, false, true}, TypingPause::Unreachable},
   };
   for (const Case& c : cases) EXPECT_EQ(typing_pause_for(c.facts), c.pause) << c.name;
+}
+
+TEST(FullScreen, OnlyAFullScreenOrAPresentationCounts) {
+  // QUNS_NOT_PRESENT, BUSY, RUNNING_D3D_FULL_SCREEN, PRESENTATION_MODE, ACCEPTS_NOTIFICATIONS,
+  // QUIET_TIME, APP.
+  const std::pair<int, bool> cases[] = {{1, false}, {2, true},  {3, true}, {4, true},
+                                        {5, false}, {6, false}, {7, false}, {0, false}};
+  for (auto [state, full] : cases) EXPECT_EQ(is_full_screen_notification_state(state), full) << state;
 }
 
 TEST(BuildInjection, TwoBackspacesAndKaaAreEightEventsErasingFirst) {

@@ -722,19 +722,22 @@ TEST_F(HandleKeyTest, RightCtrlAloneTogglesOnItsReleaseAndStaysAModifierOtherwis
   EXPECT_TRUE(shared.session.config.enabled);
 }
 
-TEST_F(HandleKeyTest, AProgramOnTheListGetsThePlainKeysAndTheStateStays) {
-  enable();
-  type("k");
-  kb.pause = TypingPause::ProgramOff;
-  for (std::uint32_t vk : {std::uint32_t{'W'}, std::uint32_t{'A'}, std::uint32_t{VKEY_BACK}, std::uint32_t{VKEY_TAB}})
-    EXPECT_EQ(key(vk), KeyVerdict::PassOn) << vk;
-  EXPECT_TRUE(word().empty());
-  EXPECT_EQ(kb.injected.size(), 1u);
-  EXPECT_TRUE(shared.session.config.enabled);
-  // It left: composing again, as before.
-  kb.pause = TypingPause::None;
-  type("k");
-  EXPECT_EQ(last(), (KeyDelta{true, 0, "କ", "କ"}));
+TEST_F(HandleKeyTest, AProgramOnTheListOrAFullScreenGetsThePlainKeysAndTheStateStays) {
+  for (TypingPause pause : {TypingPause::ProgramOff, TypingPause::FullScreen}) {
+    kb.restore();
+    enable();
+    type("k");
+    kb.pause = pause;
+    for (std::uint32_t vk : {std::uint32_t{'W'}, std::uint32_t{'A'}, std::uint32_t{VKEY_BACK}, std::uint32_t{VKEY_TAB}})
+      EXPECT_EQ(key(vk), KeyVerdict::PassOn) << vk;
+    EXPECT_TRUE(word().empty());
+    EXPECT_EQ(kb.injected.size(), 1u);
+    EXPECT_TRUE(shared.session.config.enabled);
+    // It left: composing again, as before.
+    kb.pause = TypingPause::None;
+    type("k");
+    EXPECT_EQ(last(), (KeyDelta{true, 0, "କ", "କ"}));
+  }
 }
 
 TEST_F(HandleKeyTest, CtrlShiftSpaceReachesTheApplicationAndEndsTheWord) {

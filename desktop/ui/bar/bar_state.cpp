@@ -185,6 +185,10 @@ FrameTickResult take_session(BarState& bar, SessionSnapshot now, const WindowHan
     out.repaint_settings = open.settings;
     out.config_changed = true;
   }
+  const bool was_full = bar.shown.pause == TypingPause::FullScreen;
+  const bool is_full = now.pause == TypingPause::FullScreen;
+  out.step_aside = is_full && !was_full;
+  out.come_back = was_full && !is_full;
   // The tray's tip says the pause too.
   if (now.pause != bar.shown.pause) out.config_changed = true;
   // The bar's hint and the settings window's footer name the toggle key.

@@ -13,6 +13,8 @@ std::optional<std::string_view> typing_pause_text(bool enabled, TypingPause paus
       return PAUSE_UNREACHABLE_TEXT;
     case TypingPause::ProgramOff:
       return PAUSE_PROGRAM_OFF_TEXT;
+    case TypingPause::FullScreen:
+      return PAUSE_FULL_SCREEN_TEXT;
   }
   return std::nullopt;
 }
