@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "core/encoding.hpp"
+#include "core/text.hpp"
+#include "hook/program_list.hpp"
 #include "desktop/settings/coalescing_worker.hpp"
 #include "desktop/settings/json_reader.hpp"
 #include "desktop/settings/persistence.hpp"
@@ -57,6 +59,18 @@ std::expected<Preferences, std::string> parse_preferences(std::string_view text)
   if (!parsed) return parsed;
   if (error) return std::unexpected(*error);
   return parsed;
+}
+
+std::expected<Preferences, std::string> with_program_off(Preferences preferences, std::string_view exe_path) {
+  const std::string_view name = executable_file_name(exe_path);
+  const std::size_t chars = count_scalars(name);
+  if (chars == 0 || chars > MAX_PROGRAM_NAME_CHARS || !is_valid_utf8(name))
+    return std::unexpected(std::string("no program name to add"));
+  if (program_is_listed(preferences.off_in_programs, exe_path)) return preferences;
+  if (preferences.off_in_programs.size() >= MAX_OFF_PROGRAMS)
+    return std::unexpected("the list already holds " + std::to_string(MAX_OFF_PROGRAMS) + " programs");
+  preferences.off_in_programs.emplace_back(name);
+  return preferences;
 }
 
 std::string preferences_file_text(const PreferencesFile& file) {

@@ -46,6 +46,10 @@ nlohmann::ordered_json preferences_to_json(const Preferences& preferences);
 // and empty or over-long names are errors naming the member.
 std::expected<Preferences, std::string> parse_preferences(std::string_view text);
 
+// The record with the program at exe_path added to off_in_programs by its file name;
+// unchanged when it is listed already; an error when there is no name or no room.
+std::expected<Preferences, std::string> with_program_off(Preferences preferences, std::string_view exe_path);
+
 // The file form: the record's members, then layout, encoding and odia_numerals when
 // typing settings are kept; pretty-printed like the appearance file.
 std::string preferences_file_text(const PreferencesFile& file);

@@ -589,6 +589,11 @@ TEST_F(RouterTest, PreferencesAreServedStoredAndSaved) {
   EXPECT_EQ(load_saved_preferences().preferences, *parse_preferences(posted));
   EXPECT_EQ(call("GET", "/api/state").body, state_before);  // the state does not show them
 
+  // No program was in front before (no window recorded): nothing to add.
+  auto none = call("POST", "/api/preferences/off-in-front");
+  EXPECT_EQ(none.status, 409u);
+  EXPECT_EQ(none.body, R"({"error":"no program in front to add"})");
+
   auto bad = call("POST", "/api/preferences", R"({"remember_typing":true})");
   EXPECT_EQ(bad.status, 400u);
   EXPECT_EQ(bad.body, R"({"error":"missing member \"start_enabled\""})");

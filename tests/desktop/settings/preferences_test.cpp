@@ -117,6 +117,21 @@ TEST(PreferencesFileForm, RoundTripsWithAndWithoutTypingSettings) {
   EXPECT_FALSE(parse_preferences_file(record_with("odia_numerals", "true")));
 }
 
+TEST(PreferencesRecord, AddingTheProgramInFrontKeepsTheListsRules) {
+  Preferences p;
+  p.off_in_programs = {"Code.exe"};
+  auto added = with_program_off(p, "C:\\Program Files\\Adobe\\Photoshop.exe");
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->off_in_programs, (std::vector<std::string>{"Code.exe", "Photoshop.exe"}));
+  // Listed already (another case): nothing added twice.
+  EXPECT_EQ(with_program_off(*added, "D:\\PHOTOSHOP.EXE"), added);
+  EXPECT_FALSE(with_program_off(p, "C:\\Games\\"));
+  p.off_in_programs.assign(MAX_OFF_PROGRAMS, "a.exe");
+  auto full = with_program_off(p, "C:\\b.exe");
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error(), "the list already holds 200 programs");
+}
+
 struct AppData {
   ScratchDir dir;
   ScopedEnv env{"APPDATA", dir.utf8()};
