@@ -60,6 +60,8 @@ std::optional<std::uint16_t> toggle_press_vk(ToggleKey key) {
   return std::nullopt;
 }
 
+bool toggle_needs_mask(ToggleKey key) { return key == ToggleKey::AltShiftO || key == ToggleKey::CtrlShiftSpace; }
+
 bool is_toggle_press(std::uint16_t vk, const ModifierState& mods, ToggleKey key) {
   if (toggle_press_vk(key) != vk) return false;
   ModifierState wanted;

@@ -103,6 +103,13 @@ bool is_key_release(const KeyEvent& event, std::uint16_t vk);
 // The key whose press (with the modifiers the choice asks for) toggles: Space, O or
 // Scroll Lock. None for Right Ctrl, which toggles on its release, and for none.
 std::optional<std::uint16_t> toggle_press_vk(ToggleKey key);
+// An unassigned key pressed and released (marked as ours) right after a swallowed
+// toggle held with Alt or with Ctrl and Shift: the system then sees a key between
+// those modifiers' press and release, so their release alone neither opens the
+// program's menu (Alt) nor switches the keyboard layout (Alt+Shift, Ctrl+Shift).
+inline constexpr std::uint16_t MASK_VK = 0xE8;
+bool toggle_needs_mask(ToggleKey key);
+
 // Whether a press of vk with these modifiers is the chosen toggle: the modifiers
 // must be exactly the ones it names.
 bool is_toggle_press(std::uint16_t vk, const ModifierState& mods, ToggleKey key);

@@ -72,6 +72,8 @@ std::optional<KeyVerdict> paused_verdict(KeyPort& port, TypingSession& session, 
 KeyVerdict handle_routed_key(const KeyEvent& event, KeyRoute route, KeyPort& port, SharedSession& shared,
                              HookMemory& memory, std::uint64_t started_ms) {
   if (route == KeyRoute::PassOn) return KeyVerdict::PassOn;
+  // Every swallowed press of such a toggle, repeats too: the modifiers' release comes after the last.
+  if (route == KeyRoute::Toggle && toggle_needs_mask(toggle_key()) && port.send_mask) port.send_mask();
   // A held toggle key repeats: swallowed like the press, without switching again.
   if (route == KeyRoute::Toggle && !memory.toggle.press()) return KeyVerdict::Swallow;
 

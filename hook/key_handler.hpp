@@ -30,6 +30,8 @@ struct KeyPort {
   std::function<bool()> foreground_is_own;
   // How long one call may spend before the system would give up on it.
   std::uint64_t call_budget_ms = hook_call_budget_ms(std::nullopt);
+  // Sends MASK_VK's press and release (optional).
+  std::function<void()> send_mask = {};
 };
 
 // A low-level hook sees every auto-repeat of a held key as a new press: Ctrl+Space

@@ -219,6 +219,8 @@ bool foreground_is_own() {
   return pid != 0 && pid == GetCurrentProcessId();
 }
 
+void send_mask();
+
 // Built before the hook is installed, so the procedure itself never allocates it.
 KeyPort& key_port() {
   static KeyPort port{read_modifiers,
@@ -228,7 +230,8 @@ KeyPort& key_port() {
                       dispatch_delta,
                       [] { return static_cast<std::uint64_t>(GetTickCount64()); },
                       foreground_is_own,
-                      hook_call_budget_ms(configured_hook_timeout())};
+                      hook_call_budget_ms(configured_hook_timeout()),
+                      send_mask};
   return port;
 }
 
@@ -316,6 +319,17 @@ std::uint32_t last_input_tick() {
   info.cbSize = sizeof info;
   if (!GetLastInputInfo(&info)) return last_seen_tick;
   return info.dwTime;
+}
+
+void send_mask() {
+  INPUT in[2] = {};
+  for (INPUT& i : in) {
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = MASK_VK;
+    i.ki.dwExtraInfo = static_cast<ULONG_PTR>(INJECTION_MARKER);
+  }
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof(INPUT));
 }
 
 // A key release of an unassigned key, marked: our hook swallows it; without the hook

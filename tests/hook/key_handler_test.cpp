@@ -662,12 +662,17 @@ TEST_F(HandleKeyTest, EveryToggleKeyTogglesOncePerPressAndCtrlSpaceThenPasses) {
       {ToggleKey::AltShiftO, VKEY_O, {.alt = true, .shift = true}},
       {ToggleKey::ScrollLock, VKEY_SCROLL, {}},
   };
+  int masks = 0;
+  kb.port.send_mask = [&] { ++masks; };
   for (const Case& c : cases) {
     ChosenToggle chosen(c.key);
+    masks = 0;
     shared.session.set_config(TypingConfig{});
     kb.mods = c.mods;
     for (int i = 0; i < 20; ++i) EXPECT_EQ(key(c.vk), KeyVerdict::Swallow) << toggle_key_json_name(c.key) << i;
     EXPECT_TRUE(shared.session.config.enabled) << toggle_key_json_name(c.key);
+    // With Alt or Ctrl+Shift held every swallowed press is followed by the mask key.
+    EXPECT_EQ(masks, c.key == ToggleKey::ScrollLock ? 0 : 20) << toggle_key_json_name(c.key);
     KeyEvent up;
     up.vk_code = c.vk;
     up.message = MSG_KEYUP;
