@@ -22,8 +22,8 @@ std::string unicode_to_akruti(std::string_view input, FontEncoding variant) {
   ScratchLease sc;
   decode(input, sc->first);
   to_visual(sc->first, sc->second);
-  bool no_byte = false;
-  visual_to_legacy(sc->second, slot, sc->bytes, no_byte);
+  LegacyWrite written;
+  visual_to_legacy(sc->second, slot, sc->bytes, written);
   return sc->bytes;
 }
 
@@ -85,10 +85,12 @@ ConversionResult convert_with(Scratch& sc, std::string_view input, FontEncoding 
   } else {
     std::u32string& visual = source_slot >= 4 ? sc.second : sc.first;
     visual.clear();
-    to_visual(logical, visual);
-    bool no_byte = false;
-    result.output_chars = visual_to_legacy(visual, target_slot, sc.bytes, no_byte);
-    find_unrepresentable(sc, logical, sc.bytes, no_byte, target_slot, target, result);
+    sc.unsure_at.clear();
+    sc.unsure_words.clear();
+    to_visual(logical, visual, &sc.unsure_at);
+    LegacyWrite written{.unsure_words = &sc.unsure_words};
+    result.output_chars = visual_to_legacy(visual, target_slot, sc.bytes, written);
+    find_unrepresentable(sc, logical, sc.unsure_at, sc.unsure_words, target_slot, target, result);
     out.append(sc.bytes);
   }
   return result;

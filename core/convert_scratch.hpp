@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/legacy_codec.hpp"
 
@@ -20,6 +21,9 @@ struct Scratch {
   std::u32string second;
   std::string bytes;
   std::u32string back;  // what legacy output reads back as
+  std::vector<std::size_t> unsure_at;     // see to_visual
+  std::vector<std::size_t> unsure_words;  // see LegacyWrite
+  std::vector<std::size_t> unsure_merged;  // the words the check reads back
 };
 
 struct ScratchSlot {

@@ -1,7 +1,9 @@
 #include "core/font_check.hpp"
 
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace quillmark::detail {
 
@@ -30,6 +32,13 @@ void decompose_odia(std::u32string_view s, std::u32string& out) {
   }
 }
 
+struct WordHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u32string_view w) const { return std::hash<std::u32string_view>{}(w); }
+};
+
+constexpr std::size_t BLAMED_KEPT = 4096;
+
 // Where the check of what a legacy font can show works, apart from the
 // conversion's own buffers.
 struct ShowCheck {
@@ -43,6 +52,8 @@ struct ShowCheck {
   // Characters already tried alone: whether each can be shown.
   std::unordered_map<char32_t, bool> alone{};
   std::unordered_set<char32_t> listed{};  // the result's distinct characters
+  // Words already read back: what each notes, in order.
+  std::unordered_map<std::u32string, std::vector<char32_t>, WordHash, std::equal_to<>> blamed{};
 
   // The font shows text when every character written is a glyph byte and the
   // bytes read back as the same text; back holds what they read as.
@@ -50,9 +61,9 @@ struct ShowCheck {
     visual.clear();
     to_visual(text, visual);
     legacy.clear();
-    bool no_byte = false;
-    visual_to_legacy(visual, slot, legacy, no_byte);
-    return !no_byte && reads_as(text, legacy);
+    LegacyWrite written;
+    visual_to_legacy(visual, slot, legacy, written);
+    return !written.no_byte && reads_as(text, legacy);
   }
   // Whether legacy text, all of it bytes of the code page, reads back as text.
   bool reads_as(std::u32string_view text, std::string_view legacy) {
@@ -102,24 +113,24 @@ std::size_t unit_end(std::u32string_view s, std::size_t i) {
 // whole. When every syllable passes on its own, the fault lies between them (ଅ
 // and a lone ା written side by side read as ଆ): the characters from the first
 // to the last that read back differently.
-void blame_word(ShowCheck& check, std::u32string_view word, ConversionResult& result) {
-  const std::size_t before = result.unrepresentable_count;
+void blame_word(ShowCheck& check, std::u32string_view word, std::vector<char32_t>& noted) {
+  const std::size_t before = noted.size();
   for (std::size_t i = 0; i < word.size();) {
     const std::size_t end = unit_end(word, i);
     const std::u32string_view unit = word.substr(i, end - i);
     // Most syllables that fail are one character, tried once for the whole text.
     if (unit.size() == 1 ? !check.shows_alone(unit[0]) : !check.shows(unit)) {
-      const std::size_t in_unit = result.unrepresentable_count;
+      const std::size_t in_unit = noted.size();
       for (const char32_t c : unit) {
-        if (!check.shows_alone(c)) check.note(result, c);
+        if (!check.shows_alone(c)) noted.push_back(c);
       }
-      if (result.unrepresentable_count == in_unit) {
-        for (const char32_t c : unit) check.note(result, c);
+      if (noted.size() == in_unit) {
+        for (const char32_t c : unit) noted.push_back(c);
       }
     }
     i = end;
   }
-  if (result.unrepresentable_count != before || check.shows(word)) return;
+  if (noted.size() != before || check.shows(word)) return;
   const std::u32string_view back = check.back;
   std::size_t head = 0;
   while (head < word.size() && head < back.size() && word[head] == back[head]) ++head;
@@ -128,24 +139,103 @@ void blame_word(ShowCheck& check, std::u32string_view word, ConversionResult& re
          word[word.size() - 1 - tail] == back[back.size() - 1 - tail]) {
     ++tail;
   }
-  for (std::size_t k = head; k < word.size() - tail; ++k) check.note(result, word[k]);
+  for (std::size_t k = head; k < word.size() - tail; ++k) noted.push_back(word[k]);
 }
 
 }  // namespace
 
-void find_unrepresentable(Scratch& sc, std::u32string_view logical, std::string_view legacy, bool no_byte,
-                          std::size_t slot, FontEncoding target, ConversionResult& result) {
+// Where words end: at ASCII white space the target's glyph codes lack (all of it,
+// with the shipped tables). Counted in blocks of a fixed size without a branch a
+// character, which the compiler does many characters at a time.
+class WordEnds {
+ public:
+  explicit WordEnds(FontEncoding target) {
+    for (unsigned char b = 0; b <= ' '; ++b) {
+      ends_[b] = is_safe_split_byte(b, target);
+      all_white_ = all_white_ && ends_[b] == (b == ' ' || (b >= '\t' && b <= '\r'));
+    }
+  }
+  bool at(char32_t c) const { return c <= ' ' && ends_[c]; }
+
+  // Moves i, the start of word w, on to the start of word `to`; false when the text
+  // ends first.
+  bool skip(std::u32string_view s, std::size_t& i, std::size_t& w, std::size_t to) const {
+    constexpr std::size_t BLOCK = 16;
+    while (w < to) {
+      if (all_white_ && i + BLOCK <= s.size()) {
+        std::size_t k = 0;
+        for (std::size_t j = 0; j < BLOCK; ++j) {
+          const char32_t c = s[i + j];
+          k += (c == U' ') | (c - U'\t' < 5u);
+        }
+        if (w + k < to) {
+          w += k;
+          i += BLOCK;
+          continue;
+        }
+      }
+      if (i >= s.size()) return false;
+      w += at(s[i++]);
+    }
+    return true;
+  }
+
+  // The index of the word that holds position p (at or after i, the start of word w).
+  std::size_t word_of(std::u32string_view s, std::size_t& i, std::size_t& w, std::size_t p) const {
+    for (; i < p; ++i) w += at(s[i]);
+    return w;
+  }
+
+ private:
+  std::array<bool, 0x21> ends_{};
+  bool all_white_ = true;
+};
+
+void find_unrepresentable(Scratch& sc, std::u32string_view logical, std::span<const std::size_t> unsure_at,
+                          std::span<const std::size_t> unsure_words, std::size_t slot, FontEncoding target,
+                          ConversionResult& result) {
+  if (unsure_at.empty() && unsure_words.empty()) return;
+  const WordEnds ends(target);
+  // The words to read back, in order, each once: those named, and those holding an
+  // unsure syllable.
+  std::vector<std::size_t>& words = sc.unsure_merged;
+  words.clear();
+  {
+    std::size_t i = 0;
+    std::size_t w = 0;
+    std::size_t named = 0;
+    for (const std::size_t p : unsure_at) {
+      const std::size_t of_p = ends.word_of(logical, i, w, p);
+      for (; named < unsure_words.size() && unsure_words[named] < of_p; ++named) words.push_back(unsure_words[named]);
+      if (words.empty() || words.back() != of_p) words.push_back(of_p);
+    }
+    for (; named < unsure_words.size(); ++named) {
+      if (words.empty() || words.back() != unsure_words[named]) words.push_back(unsure_words[named]);
+    }
+  }
   ShowCheck check{slot, sc.wide, sc.back};
-  if (!no_byte && check.reads_as(logical, legacy)) return;
-  const auto ends_word = [&](char32_t c) { return c < 0x80 && is_safe_split_byte(static_cast<unsigned char>(c), target); };
-  for (std::size_t i = 0; i < logical.size();) {
+  std::size_t i = 0;
+  std::size_t w = 0;
+  for (const std::size_t to : words) {
+    if (!ends.skip(logical, i, w, to)) break;
     std::size_t end = i;
-    while (end < logical.size() && !ends_word(logical[end])) ++end;
+    while (end < logical.size() && !ends.at(logical[end])) ++end;
     const std::u32string_view word = logical.substr(i, end - i);
-    if (!word.empty() && !check.shows(word)) blame_word(check, word, result);
-    i = end + 1;
+    if (!word.empty()) {
+      // Words repeat: each is blamed once for the whole text (the first few
+      // thousand kept, so that text of ever new words needs no more memory).
+      std::vector<char32_t> fresh;
+      const auto seen = check.blamed.find(word);
+      std::vector<char32_t>& noted = seen != check.blamed.end() ? seen->second : fresh;
+      if (seen == check.blamed.end()) {
+        if (!check.shows(word)) blame_word(check, word, noted);
+        if (check.blamed.size() < BLAMED_KEPT) check.blamed.emplace(word, noted);
+      }
+      for (const char32_t c : noted) check.note(result, c);
+    }
+    i = end < logical.size() ? end + 1 : end;
+    w += end < logical.size();
   }
 }
-
 
 }  // namespace quillmark::detail

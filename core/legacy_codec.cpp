@@ -129,6 +129,10 @@ struct LegacyOut {
   std::array<char, 16> bytes{};
   std::uint8_t len = 0;
   std::uint8_t chars = 0;
+  // How the bytes read back (see ReadBack), and the glyph byte of the first.
+  bool closed = true;
+  std::uint16_t follow = 0;
+  unsigned char first = 0;
 };
 
 struct ReverseNode {
@@ -137,12 +141,68 @@ struct ReverseNode {
   bool leaf = true;                                    // no longer pattern goes on from here
 };
 
+// The glyph bytes of the first character after a token on which reading the
+// token's bytes back could run on into the next: bit b of word b / 64.
+using ByteSet = std::array<std::uint64_t, 4>;
+
+inline bool has_byte(const ByteSet& set, unsigned char b) { return (set[b / 64] >> (b % 64)) & 1; }
+
 struct ReverseIndex {
   std::vector<ReverseNode> nodes;
   std::vector<LegacyOut> outputs;  // per row
+  LegacyOut passed[256];           // a code page character written as itself, by its byte; only the flags
+  std::vector<ByteSet> follow_sets{ByteSet{}};  // set 0 is empty
+  std::array<bool, 0x80> ends_word{};
 };
 
-ReverseIndex build_reverse(std::span<const LegacyRow> table) {
+// Reads a token's bytes back alone, as the reader does within any text: a row whose
+// tail runs past the bytes' end is taken not to match, and the glyph byte of the
+// character past the end it would need next goes into follow. closed: the bytes read back as exactly the
+// visual text they were written for.
+struct ReadBack {
+  bool closed = false;
+  ByteSet follow{};
+};
+
+ReadBack read_back_alone(const ForwardIndex& fwd, std::string_view legacy, std::span<const Wide> visual) {
+  ReadBack rb;
+  std::vector<Wide> read;
+  std::size_t pos = 0;
+  while (pos < legacy.size()) {
+    const char32_t c = next_scalar(legacy, pos);
+    const auto b = cp1252_byte_for_char(c);
+    const ForwardRow* it = b ? fwd.rows.data() + fwd.start[*b] : nullptr;
+    const ForwardRow* end = b ? fwd.rows.data() + fwd.start[*b + 1u] : nullptr;
+    for (; it != end; ++it) {
+      const std::string_view rest = legacy.substr(pos);
+      if (it->tail.size() <= rest.size()) {
+        if (rest.starts_with(it->tail)) break;
+      } else if (it->tail.starts_with(rest)) {
+        std::size_t at = rest.size();
+        const auto next = cp1252_byte_for_char(next_scalar(it->tail, at));
+        if (next) rb.follow[*next / 64] |= std::uint64_t{1} << (*next % 64);
+      }
+    }
+    if (it != end) {
+      read.insert(read.end(), fwd.unicode.begin() + it->unicode_at, fwd.unicode.begin() + it->unicode_at + it->unicode_len);
+      pos += it->tail.size();
+    } else {
+      read.push_back(WideText::tag(c));
+    }
+  }
+  rb.closed = std::equal(read.begin(), read.end(), visual.begin(), visual.end());
+  return rb;
+}
+
+void note_read_back(ReverseIndex& idx, LegacyOut& o, const ReadBack& rb) {
+  o.closed = rb.closed;
+  const auto same = std::find(idx.follow_sets.begin(), idx.follow_sets.end(), rb.follow);
+  o.follow = static_cast<std::uint16_t>(same - idx.follow_sets.begin());
+  if (same == idx.follow_sets.end()) idx.follow_sets.push_back(rb.follow);
+}
+
+ReverseIndex build_reverse(FontEncoding encoding, const ForwardIndex& fwd) {
+  const std::span<const LegacyRow> table = get_table_for_variant(encoding);
   ReverseIndex idx;
   idx.nodes.emplace_back();
   for (std::size_t r = 0; r < table.size(); ++r) {
@@ -151,6 +211,11 @@ ReverseIndex build_reverse(std::span<const LegacyRow> table) {
     std::copy(legacy.begin(), legacy.end(), o.bytes.begin());
     o.len = static_cast<std::uint8_t>(legacy.size());
     o.chars = static_cast<std::uint8_t>(count_scalars(legacy));
+    std::vector<Wide> visual;
+    for (const char32_t c : decode_utf8(table[r].unicode)) visual.push_back(WideText::tag(c));
+    note_read_back(idx, o, read_back_alone(fwd, legacy, visual));
+    std::size_t first_len = 0;
+    o.first = cp1252_byte_for_char(next_scalar(legacy, first_len)).value_or(0);
     idx.outputs.push_back(o);
     std::size_t node = 0;
     bool usable = true;
@@ -173,6 +238,12 @@ ReverseIndex build_reverse(std::span<const LegacyRow> table) {
     }
     if (usable && node != 0 && idx.nodes[node].row < 0) idx.nodes[node].row = static_cast<std::int16_t>(r);
   }
+  for (unsigned char b = 0; b < 0x80; ++b) idx.ends_word[b] = is_safe_split_byte(b, encoding);
+  for (unsigned b = 0; b < 256; ++b) {
+    const char32_t c = cp1252_char_for_byte(static_cast<unsigned char>(b));
+    const Wide visual = WideText::tag(c);
+    note_read_back(idx, idx.passed[b], read_back_alone(fwd, encode_utf8(c), std::span<const Wide>(&visual, 1)));
+  }
   return idx;
 }
 
@@ -186,8 +257,8 @@ const ForwardIndex& forward_index(std::size_t slot) {
 
 const ReverseIndex& reverse_index(std::size_t slot) {
   static const std::array<ReverseIndex, 4> all = {
-      build_reverse(AKRUTI99_TABLE), build_reverse(AKRUTI98_TABLE), build_reverse(AKRUTI06_TABLE),
-      build_reverse(SRILIPI_TABLE)};
+      build_reverse(FontEncoding::Akruti99, forward_index(0)), build_reverse(FontEncoding::Akruti98, forward_index(1)),
+      build_reverse(FontEncoding::Akruti06, forward_index(2)), build_reverse(FontEncoding::Srilipi, forward_index(3))};
   return all[slot];
 }
 
@@ -323,15 +394,7 @@ VisualRead legacy_to_visual(std::string_view input, std::size_t slot, WideBuffer
   return legacy_to_visual_cp1252(bytes, slot, out);
 }
 
-// Whether c is a character of code page 1252: every table row writes only such
-// characters, so only those written as themselves need the test.
-inline bool is_cp1252_char(char32_t c) {
-  return c < 0x80 || (c >= 0xA0 && c <= 0xFF) || cp1252_byte_for_char(c).has_value();
-}
-
-// Appends to out; returns the number of characters written. no_byte is set when a
-// character written as itself is no byte of the code page.
-std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::string& out, bool& no_byte) {
+std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::string& out, LegacyWrite& flags) {
   const ReverseIndex& idx = reverse_index(slot);
   const ReverseNode* nodes = idx.nodes.data();
   const std::size_t n = visual.size();
@@ -343,13 +406,36 @@ std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::
   char* p = out.data() + start;
   std::size_t chars = 0;
   std::size_t i = 0;
+  bool no_byte = flags.no_byte;
+  bool open = false;  // the current word's
+  std::vector<std::size_t>* const unsure = flags.unsure_words;
+  std::size_t word = 0;
+  const ByteSet* follow_sets = idx.follow_sets.data();
+  std::size_t follow = 0;  // of the token written last
+  // A character written as itself.
+  const auto pass = [&](char32_t c) __attribute__((always_inline)) {
+    const auto b = c < 0x80 ? std::optional<unsigned char>(static_cast<unsigned char>(c)) : cp1252_byte_for_char(c);
+    put_utf8(p, c);
+    if (b) {
+      const LegacyOut& o = idx.passed[*b];
+      open = open || !o.closed || has_byte(follow_sets[follow], *b);
+      follow = o.follow;
+    } else {
+      no_byte = true;
+      open = true;
+    }
+    ++chars;
+    ++i;
+    if (c < 0x80 && idx.ends_word[c]) {
+      if (open && unsure != nullptr) unsure->push_back(word);
+      open = false;
+      ++word;
+    }
+  };
   while (i < n) {
     std::size_t node = nodes[0].children[trie_symbol(visual[i])];
     if (node == 0) {
-      no_byte = no_byte || !is_cp1252_char(visual[i]);
-      put_utf8(p, visual[i]);
-      ++chars;
-      ++i;
+      pass(visual[i]);
       continue;
     }
     // Walk on while the text follows the trie; the deepest row seen wins.
@@ -366,18 +452,19 @@ std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::
     }
     if (best_row >= 0) {
       const LegacyOut& o = idx.outputs[static_cast<std::size_t>(best_row)];
+      open = open | !o.closed | has_byte(follow_sets[follow], o.first);
+      follow = o.follow;
       std::memcpy(p, o.bytes.data(), o.bytes.size());
       p += o.len;
       chars += o.chars;
       i += best_len;
     } else {
-      no_byte = no_byte || !is_cp1252_char(visual[i]);
-      put_utf8(p, visual[i]);
-      ++chars;
-      ++i;
+      pass(visual[i]);
     }
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
+  if (open && unsure != nullptr) unsure->push_back(word);
+  flags.no_byte = no_byte;
   return chars;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/converter.hpp"
 #include "core/odia_reorder.hpp"
@@ -58,8 +59,18 @@ struct VisualRead {
 // read: the private-use characters of a symbol font stand for their low byte.
 VisualRead legacy_to_visual(std::string_view input, std::size_t slot, WideBuffer& out);
 
-// Appends to out; returns the number of characters written. no_byte is set when a
-// character written as itself is no byte of the code page.
-std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::string& out, bool& no_byte);
+// What writing legacy text found.
+struct LegacyWrite {
+  bool no_byte = false;  // a character written as itself is no byte of the code page (stays set)
+  // When given: the words (counted from 0 at the text's start; every ASCII white
+  // space the target's glyph codes lack ends one) whose bytes might not read back as
+  // the visual text written, in ascending order, each once: a character with no
+  // byte, a glyph code that reads as something else alone, or one whose reading
+  // could run on into the next. Every other word reads back exactly as written.
+  std::vector<std::size_t>* unsure_words = nullptr;
+};
+
+// Appends to out; returns the number of characters written.
+std::size_t visual_to_legacy(std::u32string_view visual, std::size_t slot, std::string& out, LegacyWrite& flags);
 
 }  // namespace quillmark::detail

@@ -10,14 +10,18 @@ inline void copy_range(char32_t*& o, std::u32string_view s, std::size_t from, st
   for (std::size_t k = from; k < to; ++k) *o++ = s[k];
 }
 
-void to_visual(std::u32string_view s, std::u32string& out) {
+void to_visual(std::u32string_view s, std::u32string& out, std::vector<std::size_t>* unsure) {
   const std::size_t n = s.size();
   const std::size_t base = out.size();
   resize_for_overwrite(out, base + 2 * n);
   char32_t* o = out.data() + base;
   std::size_t i = 0;
   while (i < n) {
-    if (!consonant(s[i])) {
+    if (const std::uint8_t cls = odia_class(s[i]); !(cls & CONSONANT)) {
+      // A sign standing alone, or a marker, may join its neighbours on the way back.
+      if ((cls & (MATRA | MODIFIER | HALANT_SIGN)) || s[i] - PRE_BASE_I_MARKER < 3) [[unlikely]] {
+        if (unsure != nullptr) unsure->push_back(i);
+      }
       *o++ = s[i];
       ++i;
       continue;
@@ -27,6 +31,7 @@ void to_visual(std::u32string_view s, std::u32string& out) {
       has_repha = true;
       i += 2;
     }
+    const std::size_t unit_from = has_repha ? i - 2 : i;
     const std::size_t cluster_from = i;
     const std::size_t cluster_to = cluster_end(s, i);
     // What follows: at most one vowel sign and any modifiers, in any order.
@@ -40,6 +45,8 @@ void to_visual(std::u32string_view s, std::u32string& out) {
       }
       ++j;
     }
+    // Modifiers before the vowel sign come back after it.
+    bool plain = matra_at == n || matra_at == cluster_to;
     const char32_t matra = matra_at == n ? 0 : s[matra_at];
     switch (matra) {
       case 0:
@@ -67,8 +74,12 @@ void to_visual(std::u32string_view s, std::u32string& out) {
     }
     if (has_repha) *o++ = REPHA_MARKER;
     for (std::size_t k = cluster_to; k < j; ++k) {
-      if (k != matra_at) *o++ = s[k];
+      if (k == matra_at) continue;
+      // A nukta may join the cluster when the vowel sign is written before it.
+      plain = plain && s[k] != NUKTA;
+      *o++ = s[k];
     }
+    if (!plain && unsure != nullptr) [[unlikely]] unsure->push_back(unit_from);
     i = j;
   }
   out.resize(static_cast<std::size_t>(o - out.data()));

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/converter.hpp"
 #include "core/utf8_fast.hpp"
@@ -330,8 +331,12 @@ template <class P>
   return {sink.chars, sink.signs};
 }
 
-// Appends to out; never more than two characters for each one read.
-void to_visual(std::u32string_view s, std::u32string& out);
+// Appends to out; never more than two characters for each one read. Adds to unsure,
+// in ascending order, where each syllable starts that the reordering back might not
+// give again: one with a modifier before its vowel sign or a nukta after it, or a
+// sign or marker standing alone, which may join its neighbours. The rest come back
+// as they stand, none taking in its neighbour's characters.
+void to_visual(std::u32string_view s, std::u32string& out, std::vector<std::size_t>* unsure = nullptr);
 
 // The vowel signs and halants of a logical text, as a batch conversion counts them.
 std::size_t count_reordered_signs(std::u32string_view logical);

@@ -13,6 +13,7 @@
 #include "core/encoding.hpp"
 #include "core/text.hpp"
 #include "fuzz/fuzz_check.hpp"
+#include "tests/core/literal_conversion.hpp"
 
 using namespace quillmark;
 
@@ -55,6 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       QM_FUZZ_CHECK(pieces.syllables_reordered == got.syllables_reordered);
       QM_FUZZ_CHECK(pieces.unrepresentable_count == got.unrepresentable_count);
       QM_FUZZ_CHECK(pieces.unrepresentable == got.unrepresentable);
+
+      // What the target cannot show is what the literal read-back finds, character
+      // for character (it reads every word back, so only small inputs).
+      if (to != FontEncoding::Unicode && unicode.size() <= 512) {
+        ConversionResult literal;
+        literal_conversion::literal_unrepresentable(decode_utf8(unicode), to, literal);
+        QM_FUZZ_CHECK(got.unrepresentable_count == literal.unrepresentable_count);
+        QM_FUZZ_CHECK(got.unrepresentable == literal.unrepresentable);
+      }
 
       // The reply form is JSON that reads back to the same record.
       const std::string json = conversion_result_to_json(got);

@@ -16,6 +16,8 @@ packages=(
   nsis
   # Load on the service (scripts/load-state.sh); peak memory in the CLI benchmark.
   wrk time
+  # The state reply measured against a static server's (bench/state_vs_nginx.sh).
+  nginx-light
   # The fuzz targets: Debian 12's clang 14 cannot compile std::expected from libstdc++ 12.
   clang-16 libfuzzer-16-dev libclang-rt-16-dev
   # llvm-symbolizer: clang 16's sanitizers name functions with it, which the leak

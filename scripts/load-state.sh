@@ -5,6 +5,7 @@
 # Usage: scripts/load-state.sh [SECONDS=10] [CONNECTIONS=64] [THREADS=4] [PROGRAM]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/headless.sh
 seconds=${1:-10}
 connections=${2:-64}
 threads=${3:-4}
@@ -21,22 +22,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-base=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
-mkdir -p "$work/data"
 # The program ends by itself shortly after the load would have.
-APPDATA=$work/data HOME=$work/data QUILLMARK_UI_PORT=$base \
-  timeout $((seconds + 60)) "$program" --headless >"$work/out" 2>"$work/err" &
-pid=$!
-
-# The banner names the port actually bound (the first free one from the base).
-port=
-for _ in $(seq 300); do
-  port=$(sed -n 's|^  Settings & UI    : http://127.0.0.1:\([0-9]*\)$|\1|p' "$work/out")
-  [ -n "$port" ] && break
-  kill -0 "$pid" 2>/dev/null || { echo "the program ended: $(cat "$work/err")" >&2; exit 1; }
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "no banner after 30 s" >&2; exit 1; }
+qm_start_headless "$program" "$work" $((seconds + 60))
 url=http://127.0.0.1:$port/api/state
 # The first reply waits for the font scan.
 curl -sf -m 60 -o "$work/before" "$url" || { echo "no reply from $url" >&2; exit 1; }

@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
 
   write_out(stdout, banner_text(port));
 
-  server->serve([&state](const HttpRequest& request) { return handle_request(request, state); });
+  server->serve([&state](const HttpRequest& request) { return handle_request(request, state); },
+                [&state](const HttpRequest& request) { return handle_request_concurrently(request, state); });
   return 0;
 }

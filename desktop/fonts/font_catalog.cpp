@@ -159,7 +159,10 @@ SystemFontCatalog get_font_catalog(bool force_rescan) {
   std::optional<std::vector<InstalledFontEntry>> scanned;
   if (force_rescan) scanned = run_scanner();
   std::lock_guard lock(g.mutex);
-  if (scanned) g.state.cached_fonts = std::move(*scanned);
+  if (scanned) {
+    g.state.cached_fonts = std::move(*scanned);
+    ++g.fonts_revision;
+  }
   return catalog_from_state(g.state);
 }
 
@@ -169,7 +172,7 @@ namespace {
 // the lists change only with a scan, while the state route asks for them many times a
 // second. Guarded by the font state's mutex.
 struct CatalogListsCache {
-  std::vector<InstalledFontEntry> fonts;
+  std::uint64_t fonts_revision = 0;
   std::shared_ptr<const std::string> text;  // from ,"odia_unicode_fonts" to the closing brace
 };
 
@@ -182,9 +185,10 @@ std::string json_text(const nlohmann::ordered_json& j) {
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::shared_ptr<const std::string> catalog_lists_text(const FontManagerState& state) {
+std::shared_ptr<const std::string> catalog_lists_text(const GuardedFontState& g) {
+  const FontManagerState& state = g.state;
   CatalogListsCache& cache = catalog_lists_cache();
-  if (!cache.text || cache.fonts != state.cached_fonts) {
+  if (!cache.text || cache.fonts_revision != g.fonts_revision) {
     FontManagerState lists_only;
     lists_only.cached_fonts = state.cached_fonts;
     nlohmann::ordered_json j = font_catalog_to_json(catalog_from_state(lists_only));
@@ -193,7 +197,7 @@ std::shared_ptr<const std::string> catalog_lists_text(const FontManagerState& st
       lists[key] = std::move(j[key]);
     std::string text = json_text(lists);  // {"odia_unicode_fonts":...}
     text[0] = ',';
-    cache.fonts = state.cached_fonts;
+    cache.fonts_revision = g.fonts_revision;
     cache.text = std::make_shared<const std::string>(std::move(text));
   }
   return cache.text;
@@ -201,37 +205,34 @@ std::shared_ptr<const std::string> catalog_lists_text(const FontManagerState& st
 
 }  // namespace
 
-void append_font_catalog_json(std::string& out) {
+FontCatalogReplyParts font_catalog_reply_parts() {
   GuardedFontState& g = state_mutex();
-  std::string active_font;
-  bool auto_apply = true;
-  std::string last_target_app;
-  std::string last_sync_message;
-  std::shared_ptr<const std::string> lists;
-  {
-    std::lock_guard lock(g.mutex);
-    const FontManagerState& s = g.state;
-    active_font = s.active_font;
-    auto_apply = s.auto_apply_to_apps;
-    last_target_app = s.last_target_title.empty() ? std::string(NO_TARGET_APP_LABEL) : s.last_target_title;
-    last_sync_message = s.last_sync_message;
-    lists = catalog_lists_text(s);
-  }
-  const std::string active_font_json = json_text(active_font);
-  const std::string last_target_app_json = json_text(last_target_app);
-  const std::string last_sync_message_json = json_text(last_sync_message);
+  std::lock_guard lock(g.mutex);
+  const FontManagerState& s = g.state;
+  return FontCatalogReplyParts{
+      s.active_font, s.auto_apply_to_apps,
+      s.last_target_title.empty() ? std::string(NO_TARGET_APP_LABEL) : s.last_target_title, s.last_sync_message,
+      catalog_lists_text(g)};
+}
+
+void append_font_catalog_json(std::string& out, const FontCatalogReplyParts& parts) {
+  const std::string active_font_json = json_text(parts.active_font);
+  const std::string last_target_app_json = json_text(parts.last_target_app);
+  const std::string last_sync_message_json = json_text(parts.last_sync_message);
   out.reserve(out.size() + 128 + active_font_json.size() + last_target_app_json.size() +
-              last_sync_message_json.size() + lists->size());
+              last_sync_message_json.size() + parts.lists->size());
   out += "{\"active_font\":";
   out += active_font_json;
   out += ",\"auto_apply_to_apps\":";
-  out += auto_apply ? "true" : "false";
+  out += parts.auto_apply_to_apps ? "true" : "false";
   out += ",\"last_target_app\":";
   out += last_target_app_json;
   out += ",\"last_sync_message\":";
   out += last_sync_message_json;
-  out += *lists;
+  out += *parts.lists;
 }
+
+void append_font_catalog_json(std::string& out) { append_font_catalog_json(out, font_catalog_reply_parts()); }
 
 QuickBarFonts get_quick_bar_fonts() {
   SystemFontCatalog c = get_font_catalog(false);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,7 @@ struct GuardedFontState {
   std::mutex mutex;
   FontManagerState state;
   ApplyJobs jobs;  // guarded by the same mutex
+  std::uint64_t fonts_revision = 0;  // counts the scan results stored in state.cached_fonts
 };
 
 // FONT_STATE: null until the state has been created (with its first scan). Readers
@@ -118,6 +120,19 @@ SystemFontCatalog get_font_catalog(bool force_rescan);
 // Appends font_catalog_json_text(get_font_catalog(false)), byte for byte, without
 // building the catalog: the font lists are serialised once for each scan result.
 void append_font_catalog_json(std::string& out);
+
+// What that text is written from, taken under the state's lock: equal parts give the
+// same bytes (the lists are the one text serialised for each scan result).
+struct FontCatalogReplyParts {
+  std::string active_font;
+  bool auto_apply_to_apps = true;
+  std::string last_target_app;
+  std::string last_sync_message;
+  std::shared_ptr<const std::string> lists;
+  friend bool operator==(const FontCatalogReplyParts&, const FontCatalogReplyParts&) = default;
+};
+FontCatalogReplyParts font_catalog_reply_parts();
+void append_font_catalog_json(std::string& out, const FontCatalogReplyParts& parts);
 
 struct QuickBarFonts {
   std::string active_font;

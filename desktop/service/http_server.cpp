@@ -109,6 +109,7 @@ struct HttpServer::Impl {
   std::list<Session*> sessions;
   HttpLimits limits;
   HttpHandler handler;
+  ConcurrentHttpHandler concurrent;
   // The router and the state it reaches were written for one request at a time.
   std::mutex handler_mutex;
   // The other serving threads', made by serve(); guarded by the mutex for stop().
@@ -116,6 +117,11 @@ struct HttpServer::Impl {
   std::mutex more_io_mutex;
   std::vector<std::unique_ptr<asio::io_context>> more_io;
   bool stopped = false;
+  // The other serving threads start as connections come, up to this many threads in
+  // all: an idle program keeps one (under Wine every thread holds a megabyte).
+  unsigned io_threads = 1;
+  std::vector<std::thread> helpers;  // guarded by the mutex
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep_running;
   // The calling thread's: the listening socket and a share of the connections.
   asio::io_context io{1};
   std::size_t accepted = 0;
@@ -127,6 +133,8 @@ struct HttpServer::Impl {
   bool wound_down = true;
 
   void accept();
+  // Another serving thread when every one running already has a connection.
+  void grow();
   bool wind_down(std::chrono::steady_clock::duration limit);
   // Connections go to the threads in turn.
   asio::io_context& next_io() {
@@ -282,8 +290,14 @@ class Session : public std::enable_shared_from_this<Session> {
 
     HttpResponse reply;
     try {
-      std::lock_guard lock(server_.handler_mutex);
-      reply = server_.handler(req);
+      std::optional<HttpResponse> answered;
+      if (server_.concurrent) answered = server_.concurrent(req);
+      if (answered) {
+        reply = std::move(*answered);
+      } else {
+        std::lock_guard lock(server_.handler_mutex);
+        reply = server_.handler(req);
+      }
     } catch (...) {
       reply = HttpResponse{500, {{"Content-Type", "application/json; charset=utf-8"}}, error_json("Internal error")};
     }
@@ -359,7 +373,29 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
+void HttpServer::Impl::grow() {
+  std::size_t open = 0;
+  {
+    std::lock_guard lock(sessions_mutex);
+    open = sessions.size();
+  }
+  std::lock_guard lock(more_io_mutex);
+  const std::size_t running = more_io.size() + 1;
+  if (stopped || running >= io_threads || open < running) return;
+  auto context = std::make_unique<asio::io_context>(1);
+  auto guard = asio::make_work_guard(*context);
+  try {
+    helpers.emplace_back([c = context.get()] { c->run(); });
+  } catch (const std::system_error&) {
+    io_threads = static_cast<unsigned>(running);  // no more threads to be had: serve with those there are
+    return;
+  }
+  keep_running.push_back(std::move(guard));
+  more_io.push_back(std::move(context));
+}
+
 void HttpServer::Impl::accept() {
+  grow();
   acceptor.async_accept(next_io(), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
     if (ec) {
@@ -478,31 +514,31 @@ void HttpServer::serve(HttpHandler handler) {
   serve(std::move(handler), http_io_threads(std::thread::hardware_concurrency()));
 }
 
-void HttpServer::serve(HttpHandler handler, unsigned io_threads) {
+void HttpServer::serve(HttpHandler handler, unsigned io_threads) { serve(std::move(handler), nullptr, io_threads); }
+
+void HttpServer::serve(HttpHandler handler, ConcurrentHttpHandler concurrent) {
+  serve(std::move(handler), std::move(concurrent), http_io_threads(std::thread::hardware_concurrency()));
+}
+
+void HttpServer::serve(HttpHandler handler, ConcurrentHttpHandler concurrent, unsigned io_threads) {
   impl_->handler = std::move(handler);
-  std::vector<std::thread> helpers;
-  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep_running;
+  impl_->concurrent = std::move(concurrent);
   {
     std::lock_guard lock(impl_->more_io_mutex);
     if (impl_->stopped) return;
-    for (unsigned i = 1; i < io_threads; ++i) {
-      auto context = std::make_unique<asio::io_context>(1);
-      auto guard = asio::make_work_guard(*context);
-      try {
-        helpers.emplace_back([c = context.get()] { c->run(); });
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: serve with those there are
-      }
-      keep_running.push_back(std::move(guard));
-      impl_->more_io.push_back(std::move(context));
-    }
+    impl_->io_threads = std::max(io_threads, 1u);
   }
   // However the calling thread's loop ends, the others end with it, and what they
   // leave is wound down here.
   auto end_helpers = [&] {
     impl_->stop_all();
+    std::vector<std::thread> helpers;
+    {
+      std::lock_guard lock(impl_->more_io_mutex);
+      helpers = std::move(impl_->helpers);
+    }
     for (auto& t : helpers) t.join();
-    keep_running.clear();
+    impl_->keep_running.clear();
     impl_->wound_down = impl_->wind_down(std::chrono::seconds(2));
   };
   try {

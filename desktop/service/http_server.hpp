@@ -35,6 +35,10 @@ struct HttpResponse {
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+// Answers the requests it can answer beside the others (called for every request, on
+// any serving thread, at the same time as itself and the handler), or none: the
+// request then goes to the handler.
+using ConcurrentHttpHandler = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
 
 // Limits that keep one slow or hostile client from holding the service.
 struct HttpLimits {
@@ -107,6 +111,9 @@ class HttpServer {
   // any of those threads.
   void serve(HttpHandler handler);
   void serve(HttpHandler handler, unsigned io_threads);
+  // The same, with the requests that concurrent answers not waiting for the handler.
+  void serve(HttpHandler handler, ConcurrentHttpHandler concurrent);
+  void serve(HttpHandler handler, ConcurrentHttpHandler concurrent, unsigned io_threads);
   // Makes serve() return; callable from any thread.
   void stop();
 

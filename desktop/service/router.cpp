@@ -132,51 +132,65 @@ HttpResponse page_font_reply(const PageFont& font) {
 
 std::string compact_json(const ordered_json& j) { return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace); }
 
-// The page polls this route, so its reply is written rather than built as a document:
-// the members that never change come serialised once, the font catalog (by far the
-// largest member) comes serialised from its owner, and only the typing configuration
-// and the appearance are written for each request. The bytes are those of the document.
+// Everything the state reply is written from; equal inputs give the same bytes.
+struct StateReplyInputs {
+  std::string setup_file_path;
+  TypingConfig config;
+  UiAppearanceConfig appearance;
+  FontCatalogReplyParts fonts;
+  friend bool operator==(const StateReplyInputs&, const StateReplyInputs&) = default;
+};
+
+// The members that never change come first, serialised once for the setup path; the
+// font catalog (by far the largest member) comes serialised from its owner. The bytes
+// are those of the document.
+std::string state_body(const StateReplyInputs& in) {
+  ordered_json constants;
+  constants["version"] = VERSION;
+  constants["build_number"] = BUILD_NUMBER;
+  constants["build_tag"] = BUILD_TAG;
+  constants["exe_filename"] = EXE_FILENAME;
+  constants["setup_filename"] = SETUP_FILENAME;
+  constants["setup_file_path"] = in.setup_file_path;
+  constants["dictionary_version"] = DICTIONARY_VERSION;
+  std::string body = compact_json(constants);
+  body.pop_back();  // the closing brace
+  const std::string appearance = compact_json(appearance_to_json(in.appearance));
+  body.reserve(body.size() + appearance.size() + 256);
+  body += ",\"config\":{\"enabled\":";
+  body += in.config.enabled ? "true" : "false";
+  body += ",\"layout\":\"";
+  body += input_layout_json_name(in.config.layout);
+  body += "\",\"encoding\":\"";
+  body += font_encoding_json_name(in.config.encoding);
+  body += "\",\"odia_numerals\":";
+  body += in.config.odia_numerals ? "true" : "false";
+  body += "},\"appearance\":";
+  body += appearance;
+  body += ",\"fonts\":";
+  append_font_catalog_json(body, in.fonts);
+  body += '}';
+  return body;
+}
+
+// The page polls this route many times a second: the reply is written again only when
+// something it holds has changed (the configuration, the appearance, the fonts or a
+// scan), which costs a look at each, and is otherwise the text written last. Each
+// serving thread keeps its own.
 HttpResponse state_reply(const AppState& state) {
-  // From the opening brace to "dictionary_version" and its value; the setup path is
-  // fixed for an application state, so it is kept with the path it was written for.
-  thread_local std::string prefix_path;
-  thread_local std::string prefix;
-  if (prefix.empty() || prefix_path != state.setup_file_path) {
-    ordered_json constants;
-    constants["version"] = VERSION;
-    constants["build_number"] = BUILD_NUMBER;
-    constants["build_tag"] = BUILD_TAG;
-    constants["exe_filename"] = EXE_FILENAME;
-    constants["setup_filename"] = SETUP_FILENAME;
-    constants["setup_file_path"] = state.setup_file_path;
-    constants["dictionary_version"] = DICTIONARY_VERSION;
-    prefix = compact_json(constants);
-    prefix.pop_back();  // the closing brace
-    prefix_path = state.setup_file_path;
-  }
-  const TypingConfig config = current_config(state);
-  std::string body;
+  thread_local std::optional<StateReplyInputs> written_for;
+  thread_local std::string written;
   try {
-    const std::string appearance = compact_json(appearance_to_json(get_appearance()));
-    body.reserve(prefix.size() + appearance.size() + 256);
-    body += prefix;
-    body += ",\"config\":{\"enabled\":";
-    body += config.enabled ? "true" : "false";
-    body += ",\"layout\":\"";
-    body += input_layout_json_name(config.layout);
-    body += "\",\"encoding\":\"";
-    body += font_encoding_json_name(config.encoding);
-    body += "\",\"odia_numerals\":";
-    body += config.odia_numerals ? "true" : "false";
-    body += "},\"appearance\":";
-    body += appearance;
-    body += ",\"fonts\":";
-    append_font_catalog_json(body);
-    body += '}';
+    StateReplyInputs in{state.setup_file_path, current_config(state), get_appearance(), font_catalog_reply_parts()};
+    if (!written_for || *written_for != in) {
+      written = state_body(in);
+      written_for = std::move(in);
+    }
   } catch (...) {
+    written_for.reset();
     return json_text_response("{}", 200);
   }
-  return json_text_response(std::move(body), 200);
+  return json_text_response(written, 200);
 }
 
 HttpResponse fonts_reply(bool force_rescan) { return json_response(font_catalog_to_json(get_font_catalog(force_rescan)), 200); }
@@ -446,6 +460,12 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
 HttpResponse handle_request(const HttpRequest& request, AppState& state) {
   if (!is_trusted_caller(request, state.port)) return error_reply("Forbidden", 403);
   return route_request(request, state);
+}
+
+std::optional<HttpResponse> handle_request_concurrently(const HttpRequest& request, const AppState& state) {
+  if (request.method != "GET" || request.target != "/api/state") return std::nullopt;
+  if (!is_trusted_caller(request, state.port)) return error_reply("Forbidden", 403);
+  return state_reply(state);
 }
 
 }  // namespace quillmark

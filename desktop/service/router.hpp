@@ -48,5 +48,9 @@ HttpResponse route_request(const HttpRequest& request, AppState& state);
 
 // What the server calls: the caller check, then the route table.
 HttpResponse handle_request(const HttpRequest& request, AppState& state);
+// handle_request's reply for the routes that read only state guarded where it lives,
+// and so may be answered beside other requests (the state the page polls); none for
+// every other request.
+std::optional<HttpResponse> handle_request_concurrently(const HttpRequest& request, const AppState& state);
 
 }  // namespace quillmark

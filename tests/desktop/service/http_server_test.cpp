@@ -2,6 +2,8 @@
 // timeouts and caps show within a test.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+
 #include <boost/asio.hpp>
 
 #include <atomic>
@@ -23,7 +25,8 @@ namespace {
 class RunningServer {
  public:
   // Without a handler, one that echoes the request; without a thread count, the machine's.
-  explicit RunningServer(HttpLimits limits, HttpHandler handler = {}, std::optional<unsigned> io_threads = {}) {
+  explicit RunningServer(HttpLimits limits, HttpHandler handler = {}, std::optional<unsigned> io_threads = {},
+                         ConcurrentHttpHandler concurrent = {}) {
     auto bound = HttpServer::bind(0, limits);
     EXPECT_TRUE(bound.has_value()) << (bound ? "" : bound.error());
     server_.emplace(std::move(*bound));
@@ -34,8 +37,10 @@ class RunningServer {
         return HttpResponse{200, {{"X-First", "1"}, {"X-Second", "2"}}, r.method + " " + r.target + " [" + r.body + "]"};
       };
     }
-    thread_ = std::thread([this, handler = std::move(handler), io_threads] {
-      if (io_threads)
+    thread_ = std::thread([this, handler = std::move(handler), io_threads, concurrent = std::move(concurrent)] {
+      if (concurrent)
+        server_->serve(handler, concurrent, io_threads.value_or(http_io_threads(std::thread::hardware_concurrency())));
+      else if (io_threads)
         server_->serve(handler, *io_threads);
       else
         server_->serve(handler);
@@ -496,6 +501,48 @@ TEST(HttpServer, ConcurrentClientsMeetTheHandlerOneAtATime) {
   }
   EXPECT_EQ(calls.load(), CLIENTS * REQUESTS);
   EXPECT_EQ(most_inside.load(), 1);
+}
+
+// What the concurrent handler answers does not wait for the one-at-a-time handler;
+// what it declines goes there.
+TEST(HttpServer, ConcurrentAnswersDoNotWaitForTheHandler) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool released = false;
+  RunningServer s(
+      short_limits(),
+      [&](const HttpRequest& r) {
+        if (r.target == "/slow") {
+          std::unique_lock lock(m);
+          cv.wait_for(lock, 10s, [&] { return released; });
+        }
+        return HttpResponse{200, {}, "serial " + r.target};
+      },
+      2,
+      [](const HttpRequest& r) -> std::optional<HttpResponse> {
+        if (r.target != "/quick") return std::nullopt;
+        return HttpResponse{200, {}, "concurrent " + r.target};
+      });
+  // The first connection goes to the accepting thread, the next to the second one:
+  // the slow request must not hold the accepting thread, or nothing could connect.
+  Client first(s.port());
+  first.send(get("/first"));
+  EXPECT_NE(first.read_responses(1, 5000ms).find("serial /first"), std::string::npos);
+  Client slow(s.port());
+  slow.send(get("/slow"));
+  std::this_thread::sleep_for(100ms);  // inside the handler by now
+  Client quick(s.port());
+  quick.send(get("/quick"));
+  EXPECT_NE(quick.read_responses(1, 5000ms).find("concurrent /quick"), std::string::npos);
+  EXPECT_EQ(slow.received, "");
+  {
+    std::lock_guard lock(m);
+    released = true;
+  }
+  cv.notify_all();
+  EXPECT_NE(slow.read_responses(1, 5000ms).find("serial /slow"), std::string::npos);
+  quick.send(get("/other"));
+  EXPECT_NE(quick.read_responses(2, 5000ms).find("serial /other"), std::string::npos);
 }
 
 TEST(HttpServer, BindFailsOnATakenPort) {
