@@ -16,11 +16,13 @@
 #include "desktop/service/http_server.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/settings/program_status.hpp"
+#include "desktop/settings/preferences.hpp"
 #include "desktop/settings/user_words_store.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/app/startup.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
 #include "hook/hook_controller.hpp"
+#include "hook/program_list.hpp"
 
 namespace {
 
@@ -75,6 +77,18 @@ int main(int argc, char** argv) {
   set_hook_health_listener(
       [](bool running) { set_hook_health(running ? HookHealth::Running : HookHealth::Failed); });
   HookController hook;
+  PreferencesFile preferences = load_saved_preferences();
+  hook.update_config(starting_config(preferences));
+  set_toggle_key(preferences.preferences.toggle_key);
+  set_off_programs(preferences.preferences.off_in_programs);
+  set_pause_full_screen(preferences.preferences.pause_full_screen);
+  init_preferences(std::move(preferences));
+  set_config_listener(note_typing_config);
+  set_preferences_listener([](const Preferences& changed) {
+    set_toggle_key(changed.toggle_key);
+    set_off_programs(changed.off_in_programs);
+    set_pause_full_screen(changed.pause_full_screen);
+  });
   // Word suggestions: the saved switches and the user's words go into the session before
   // the first key; the lexicon is read on a thread of its own, not on the hook thread's
   // first key. Learned words are saved by a thread of the saver's, never by the hook's.

@@ -16,6 +16,8 @@
 #include "desktop/settings/json_reader.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/settings/program_status.hpp"
+#include "desktop/settings/preferences.hpp"
+#include "hook/win32_hook.hpp"
 #include "desktop/product/product.hpp"
 #include "desktop/ui/settings_window/settings_window_control.hpp"
 
@@ -244,6 +246,26 @@ HttpResponse appearance(std::string_view body) {
   return json_response(appearance_to_json(*config), 200);
 }
 
+HttpResponse preferences(std::string_view body) {
+  auto record = parse_preferences(body);
+  if (!record) return error_reply(record.error(), 400);
+  auto saved = save_and_set_preferences(*record);
+  if (!saved) return error_reply("the preferences were not saved: " + saved.error(), 500);
+  return json_response(preferences_to_json(*record), 200);
+}
+
+// "Always off in this program": the program the user was in before coming here.
+HttpResponse program_in_front_off() {
+  const std::uint32_t pid = last_external_process_id();
+  const std::optional<std::string> path = pid != 0 ? process_image_path(pid) : std::nullopt;
+  if (!path) return error_reply("no program in front to add", 409);
+  auto record = with_program_off(get_preferences(), *path);
+  if (!record) return error_reply(record.error(), 409);
+  auto saved = save_and_set_preferences(*record);
+  if (!saved) return error_reply("the preferences were not saved: " + saved.error(), 500);
+  return json_response(preferences_to_json(*record), 200);
+}
+
 HttpResponse config(std::string_view body, const AppState& state) {
   auto config = read_typing_config(body);
   if (!config) return error_reply(config.error(), 400);
@@ -417,6 +439,7 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
     if (target == "/" || target == "/index.html") return page_reply();
     if (target == "/api/state") return state_reply(state);
     if (target == "/api/fonts") return fonts_reply(false);
+    if (target == "/api/preferences") return json_response(preferences_to_json(get_preferences()), 200);
     if (auto font = page_font(target)) return page_font_reply(*font);
   } else if (method == "POST") {
     if (target == "/api/window/frame") return window_frame(body);
@@ -428,6 +451,8 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
     if (target == "/api/fonts/select") return font_select(body, state);
     if (target == "/api/appearance") return appearance(body);
     if (target == "/api/config") return config(body, state);
+    if (target == "/api/preferences") return preferences(body);
+    if (target == "/api/preferences/off-in-front") return program_in_front_off();
     if (target == "/api/toggle") return toggle(state);
     if (target == "/api/convert") return convert(body);
     if (target == "/api/convert-document" || target.starts_with("/api/convert-document?"))

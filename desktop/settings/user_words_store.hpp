@@ -18,13 +18,13 @@
 #include "core/suggest.hpp"
 #include "core/user_words.hpp"
 #include "desktop/settings/coalescing_worker.hpp"
+#include "desktop/settings/persistence.hpp"
 
 namespace quillmark {
 
 inline constexpr std::string_view SUGGEST_SETTINGS_FILE_NAME = "suggestions.json";
 inline constexpr std::string_view LEARNED_WORDS_FILE_NAME = "learned_words.txt";
 inline constexpr std::string_view PERSONAL_DICTIONARY_FILE_NAME = "personal_dictionary.txt";
-inline constexpr std::string_view DAMAGED_FILE_SUFFIX = ".damaged";
 // The largest words file read: the caps of learned choices and personal words at
 // their longest words fit well inside it.
 inline constexpr std::size_t MAX_WORDS_FILE_BYTES = 16 * 1024 * 1024;

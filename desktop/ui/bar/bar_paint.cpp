@@ -47,6 +47,7 @@ BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown, bool hook_
   snap.suggested = bar.shown.word.suggested;
   snap.selected_idx = bar.shown.word.selected;
   snap.typing_pause = bar.shown.pause;
+  snap.toggle = bar.shown.toggle;
   snap.hovered_zone = bar.pointer.hover;
   snap.pressed_zone = bar.pointer.pressed;
   snap.expand_progress = bar.expand_progress;
@@ -54,6 +55,15 @@ BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown, bool hook_
   snap.viewer_shown = viewer_shown;
   snap.hook_failed = hook_failed;
   return snap;
+}
+
+std::string bar_hint(bool enabled, ToggleKey toggle) {
+  if (toggle == ToggleKey::None)
+    return enabled ? "mun → ମୁଁ (Tab: ମୁନ) · khaibi → ଖାଇବି" : "English Active · Click EN for Odia";
+  std::string hint(enabled ? HINT_ENABLED : HINT_DISABLED);
+  constexpr std::string_view DEFAULT_KEY = "Ctrl+Space";
+  hint.replace(hint.find(DEFAULT_KEY), DEFAULT_KEY.size(), toggle_key_label(toggle));
+  return hint;
 }
 
 std::string_view layout_label(InputLayout layout) {
@@ -72,7 +82,7 @@ StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const Me
     return out;
   }
   if (snap.raw_word.empty() || snap.candidates.empty()) {
-    out.texts.push_back({std::string(snap.enabled ? HINT_ENABLED : HINT_DISABLED), BarFont::Odia, HINT_RECT,
+    out.texts.push_back({bar_hint(snap.enabled, snap.toggle), BarFont::Odia, HINT_RECT,
                          TextAlign::Left, t.text_muted});
     return out;
   }

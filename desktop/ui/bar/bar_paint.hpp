@@ -27,6 +27,7 @@ struct BarSnapshot {
   std::vector<bool> suggested;  // per candidate; missing entries are the layout's own
   std::size_t selected_idx = 0;
   TypingPause typing_pause = TypingPause::None;
+  ToggleKey toggle = ToggleKey::CtrlSpace;
   HitZone hovered_zone = HitZone::None;
   HitZone pressed_zone = HitZone::None;
   float expand_progress = 1.0f;
@@ -91,6 +92,9 @@ using MeasureText = std::function<int(std::string_view)>;
 inline constexpr std::string_view HINT_ENABLED =
     "mun → ମୁଁ (Tab: ମୁନ) · khaibi → ଖାଇବି · Ctrl+Space: EN";
 inline constexpr std::string_view HINT_DISABLED = "English Active · Press Ctrl+Space or click EN for Odia";
+// The hint with the chosen toggle key in Ctrl+Space's place (the texts above for it);
+// without a key, only the bar's button is named.
+std::string bar_hint(bool enabled, ToggleKey toggle);
 // Chips that would reach past this x are not drawn, not even partly.
 inline constexpr int STRIP_RIGHT = 320;
 

@@ -140,6 +140,14 @@ void on_session_changed(BarWindowState& state, HWND hwnd) {
   // did not tell of its coming to the front.
   track_foreground(hwnd);
   const FrameTickResult result = take_session(state.bar, state.hook.snapshot(), OPEN_WINDOWS.copy());
+  // A bar the user had minimised stays so: only one hidden here comes back.
+  if (result.step_aside && IsWindowVisible(hwnd)) {
+    ShowWindow(hwnd, SW_HIDE);
+    state.stepped_aside = true;
+  } else if (result.come_back && state.stepped_aside) {
+    state.stepped_aside = false;
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  }
   carry_out_on(hwnd, result);
   if (result.config_changed) state.tray.update_tip(hwnd);
 }

@@ -1,6 +1,7 @@
 #include "desktop/ui/exit_confirm/exit_confirm.hpp"
 
 #include "desktop/settings/appearance.hpp"
+#include "desktop/settings/preferences.hpp"
 #include "desktop/ui/kit/work_area.hpp"
 
 #include <algorithm>
@@ -132,8 +133,9 @@ LayerOutline confirm_layer(const ConfirmSnapshot& s) {
 
 void exit_application(WindowHandle bar, const ExitSteps& steps) {
   if (bar != 0 && steps.remove_tray_icon) steps.remove_tray_icon(bar);
-  // An appearance change made just before must still reach the file.
+  // A change made just before must still reach its file.
   wait_for_appearance_saves();
+  wait_for_preference_saves();
   if (steps.end_process) steps.end_process();
 }
 

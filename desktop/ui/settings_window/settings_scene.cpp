@@ -128,6 +128,7 @@ SettingsView gather_settings_view(const SettingsWindowState& state, const HookCo
     view.suggest = hook->get_suggest_settings();
     view.personal_word_count = hook->with_user_words([](UserWords& w) { return w.personal_words().size(); });
   }
+  view.toggle = toggle_key();
   QuickBarFonts fonts = get_quick_bar_fonts();
   view.active_font = std::move(fonts.active_font);
   view.unicode_font_count = fonts.odia_unicode_fonts.size();
@@ -136,6 +137,16 @@ SettingsView gather_settings_view(const SettingsWindowState& state, const HookCo
   view.auto_apply_to_apps = catalog.auto_apply_to_apps;
   view.last_target_app = std::move(catalog.last_target_app);
   return view;
+}
+
+std::string settings_toggle_label(ToggleKey toggle) {
+  // Spaced like the rest of the footer: "Ctrl + Space".
+  std::string label;
+  for (char c : toggle_key_label(toggle)) {
+    if (c == '+') label += " + ";
+    else label += c;
+  }
+  return label;
 }
 
 namespace {
@@ -366,8 +377,8 @@ class SceneBuilder {
   }
 
   void footer() {
-    text("Global Toggle: Ctrl + Space  \u00B7  Candidate Cycle: Tab / 1\u20139", {14, 308, 330, 335}, c_.text_muted,
-         SettingsFont::Inter10, TextAlign::Left);
+    text("Global Toggle: " + settings_toggle_label(v_.toggle) + "  \u00B7  Candidate Cycle: Tab / 1\u20139",
+         {14, 308, 330, 335}, c_.text_muted, SettingsFont::Inter10, TextAlign::Left);
     text("Quillmark Odia " + std::string(BUILD_TAG), {330, 308, 610, 335}, c_.text_muted, SettingsFont::Inter10,
          TextAlign::Right);
   }

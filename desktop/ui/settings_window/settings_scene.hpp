@@ -15,6 +15,7 @@
 #include "desktop/settings/appearance_config.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
+#include "hook/toggle_key.hpp"
 #include "desktop/ui/settings_window/settings_window_state.hpp"
 #include "desktop/ui/settings_window/settings_zones.hpp"
 #include "hook/hook_controller.hpp"
@@ -40,6 +41,7 @@ struct SettingsView {
   bool odia_numerals = false;
   SuggestSettings suggest;
   std::size_t personal_word_count = 0;
+  ToggleKey toggle = ToggleKey::CtrlSpace;
   FontEncoding conv_source = FontEncoding::Unicode;
   FontEncoding conv_target = FontEncoding::Akruti99;
   std::string conv_input;
@@ -107,6 +109,8 @@ struct SettingsScene {
   std::vector<SettingsText> texts;
 };
 SettingsScene build_settings_scene(const SettingsView& view);
+// The footer's name for the toggle key ("Ctrl + Space").
+std::string settings_toggle_label(ToggleKey toggle);
 
 // The pixel work of one paint: the fill and the shapes (the texts are the platform's).
 // The final alpha pass comes after the texts.

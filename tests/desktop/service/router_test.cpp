@@ -19,6 +19,7 @@
 #include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/persistence.hpp"
+#include "desktop/settings/preferences.hpp"
 #include "desktop/product/product.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/settings/program_status.hpp"
@@ -581,6 +582,37 @@ TEST_F(RouterTest, AppearanceIsSavedOnceAndAFailedSaveIsA500) {
   EXPECT_EQ(body_json(call("GET", "/api/state"))["appearance"].dump(), posted);
 }
 
+TEST_F(RouterTest, PreferencesAreServedStoredAndSaved) {
+  const std::string defaults =
+      R"({"remember_typing":false,"start_enabled":false,"toggle_key":"ctrl_space","off_in_programs":[],"pause_full_screen":false})";
+  init_preferences(PreferencesFile{});
+  auto got = call("GET", "/api/preferences");
+  EXPECT_EQ(got.status, 200u);
+  EXPECT_EQ(got.headers, cross_origin_headers());
+  EXPECT_EQ(got.body, defaults);
+
+  const std::string posted =
+      R"({"remember_typing":true,"start_enabled":true,"toggle_key":"alt_shift_o","off_in_programs":["Code.exe"],"pause_full_screen":true})";
+  const std::string state_before = call("GET", "/api/state").body;
+  auto r = call("POST", "/api/preferences", posted);
+  ASSERT_EQ(r.status, 200u) << r.body;
+  EXPECT_EQ(r.body, posted);
+  EXPECT_EQ(call("GET", "/api/preferences").body, posted);
+  EXPECT_EQ(load_saved_preferences().preferences, *parse_preferences(posted));
+  EXPECT_EQ(call("GET", "/api/state").body, state_before);  // the state does not show them
+
+  // No program was in front before (no window recorded): nothing to add.
+  auto none = call("POST", "/api/preferences/off-in-front");
+  EXPECT_EQ(none.status, 409u);
+  EXPECT_EQ(none.body, R"({"error":"no program in front to add"})");
+
+  auto bad = call("POST", "/api/preferences", R"({"remember_typing":true})");
+  EXPECT_EQ(bad.status, 400u);
+  EXPECT_EQ(bad.body, R"({"error":"missing member \"start_enabled\""})");
+  EXPECT_EQ(call("GET", "/api/preferences").body, posted);
+  init_preferences(PreferencesFile{});
+}
+
 TEST(CallerCheck, HostAndOriginMustNameThisService) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> headers;
@@ -626,7 +658,7 @@ TEST_F(RouterTest, RefusedCallersChangeNothing) {
   for (const char* origin : {"http://evil.example", "null"}) {
     const HttpHeaders foreign = {{"Origin", origin}};
     for (const char* target : {"/api/toggle", "/api/state", "/", "/nowhere", "/api/fonts/select", "/api/appearance",
-                               "/api/config"}) {
+                               "/api/config", "/api/preferences"}) {
       for (const char* method : {"POST", "GET", "OPTIONS"}) {
         auto r = call(method, target, R"({"font_name":"Arial"})", foreign);
         EXPECT_EQ(r.status, 403u) << origin << " " << method << " " << target;

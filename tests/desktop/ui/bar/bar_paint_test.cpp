@@ -1,5 +1,6 @@
 #include "desktop/ui/bar/bar_paint.hpp"
 #include "desktop/settings/program_status.hpp"
+#include "desktop/ui/settings_window/settings_scene.hpp"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,33 @@ TEST(BarPaint, TheStripShowsTheHintWithoutAWordWithCandidates) {
   }
 }
 
+TEST(BarPaint, TheHintNamesTheChosenToggleKey) {
+  struct Case {
+    ToggleKey key;
+    bool enabled;
+    std::string_view hint;
+  };
+  const Case cases[] = {
+      {ToggleKey::CtrlSpace, true, HINT_ENABLED},
+      {ToggleKey::CtrlSpace, false, HINT_DISABLED},
+      {ToggleKey::AltShiftO, true, "mun → ମୁଁ (Tab: ମୁନ) · khaibi → ଖାଇବି · Alt+Shift+O: EN"},
+      {ToggleKey::RightCtrl, false, "English Active · Press Right Ctrl or click EN for Odia"},
+      {ToggleKey::ScrollLock, false, "English Active · Press Scroll Lock or click EN for Odia"},
+      {ToggleKey::None, true, "mun → ମୁଁ (Tab: ମୁନ) · khaibi → ଖାଇବି"},
+      {ToggleKey::None, false, "English Active · Click EN for Odia"},
+  };
+  for (const Case& c : cases) {
+    BarSnapshot s = open_bar(c.enabled);
+    s.toggle = c.key;
+    const StripLayout strip = layout_strip(s, dark(), fixed_width);
+    ASSERT_EQ(strip.texts.size(), 1u);
+    EXPECT_EQ(strip.texts[0].text, c.hint);
+  }
+  EXPECT_EQ(settings_toggle_label(ToggleKey::CtrlSpace), "Ctrl + Space");
+  EXPECT_EQ(settings_toggle_label(ToggleKey::CtrlShiftSpace), "Ctrl + Shift + Space");
+  EXPECT_EQ(settings_toggle_label(ToggleKey::RightCtrl), "Right Ctrl");
+}
+
 TEST(BarPaint, ThePausedStripSaysWhyAndNothingOfTheKeys) {
   const ThemeColors& t = dark();
   struct Case {
@@ -310,6 +338,7 @@ TEST(BarPaint, ThePausedStripSaysWhyAndNothingOfTheKeys) {
   const Case cases[] = {
       {true, TypingPause::PasswordField, "Odia paused in password fields"},
       {true, TypingPause::Unreachable, "Odia not available in this window (administrator)"},
+      {true, TypingPause::ProgramOff, "Odia off in this program"},
       // Odia off composes nowhere: there is nothing to pause.
       {false, TypingPause::PasswordField, HINT_DISABLED},
       {false, TypingPause::Unreachable, HINT_DISABLED},
