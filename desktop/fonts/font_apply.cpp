@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/text.hpp"
+#include "hook/win32_hook.hpp"
 
 namespace quillmark {
 
@@ -133,6 +134,11 @@ std::uint32_t last_external_process_id() {
   if (g == nullptr) return 0;
   std::lock_guard lock(g->mutex);
   return g->state.last_target_pid;
+}
+
+std::optional<std::string> program_in_front_path() {
+  const std::uint32_t pid = last_external_process_id();
+  return pid != 0 ? process_image_path(pid) : std::nullopt;
 }
 
 // ---------- applying ----------

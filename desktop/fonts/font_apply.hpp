@@ -32,6 +32,8 @@ void record_external_foreground_window(std::intptr_t hwnd, std::uint32_t pid, st
 // The process of the last window recorded so, 0 when none was (or the fonts are not
 // scanned yet): the program the user was in before opening one of ours.
 std::uint32_t last_external_process_id();
+// That program's executable path; none when there is none or it cannot be asked.
+std::optional<std::string> program_in_front_path();
 
 // Runs the apply script against the running programs and returns the status message.
 std::string apply_font_to_external_apps(const std::string& font_name, std::intptr_t target_hwnd,

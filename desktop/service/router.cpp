@@ -256,8 +256,7 @@ HttpResponse preferences(std::string_view body) {
 
 // "Always off in this program": the program the user was in before coming here.
 HttpResponse program_in_front_off() {
-  const std::uint32_t pid = last_external_process_id();
-  const std::optional<std::string> path = pid != 0 ? process_image_path(pid) : std::nullopt;
+  const std::optional<std::string> path = program_in_front_path();
   if (!path) return error_reply("no program in front to add", 409);
   auto record = with_program_off(get_preferences(), *path);
   if (!record) return error_reply(record.error(), 409);

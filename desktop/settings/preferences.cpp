@@ -229,6 +229,20 @@ std::expected<void, std::string> save_and_set_preferences(const Preferences& pre
   return saved;
 }
 
+void set_preferences_and_save_later(const Preferences& preferences) {
+  {
+    std::lock_guard lock(state().mutex);
+    state().preferences = preferences;
+  }
+  typing_saver().request();
+  PreferencesListener listener;
+  {
+    std::lock_guard lock(listener_mutex());
+    listener = preferences_listener();
+  }
+  if (listener) listener(preferences);
+}
+
 void note_typing_config(const TypingConfig& config) {
   bool changed = false;
   {

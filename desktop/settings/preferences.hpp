@@ -73,6 +73,9 @@ Preferences get_preferences();
 std::expected<void, std::string> save_and_set_preferences(const Preferences& preferences);
 // Who is told of every change (the program's start-up hands them to the hook), on the
 // thread that made it, with no lock of this module held; none at first.
+// The same change for a window's click: the record and the listener at once, the file
+// written by the saving thread (so the bar thread never waits for the disk).
+void set_preferences_and_save_later(const Preferences& preferences);
 using PreferencesListener = std::function<void(const Preferences&)>;
 void set_preferences_listener(PreferencesListener listener);
 

@@ -216,6 +216,36 @@ void toggle_suggest_setting(const HookController& hook, SettingsZone zone) {
 
 }  // namespace
 
+ToggleKey next_toggle_key(ToggleKey key) {
+  for (std::size_t i = 0; i < TOGGLE_KEY_NAMES.size(); ++i)
+    if (TOGGLE_KEY_NAMES[i].key == key) return TOGGLE_KEY_NAMES[(i + 1) % TOGGLE_KEY_NAMES.size()].key;
+  return TOGGLE_KEY_NAMES[0].key;
+}
+
+PreferencesClick preferences_after_settings_click(SettingsZone zone, const Preferences& current,
+                                                  const std::optional<std::string>& program_in_front) {
+  Preferences p = current;
+  switch (zone.kind) {
+    case Kind::ChkRememberTyping: p.remember_typing = !p.remember_typing; break;
+    case Kind::ChkStartOn: p.start_enabled = !p.start_enabled; break;
+    case Kind::ChkPauseFullScreen: p.pause_full_screen = !p.pause_full_screen; break;
+    case Kind::BtnToggleKey: p.toggle_key = next_toggle_key(p.toggle_key); break;
+    case Kind::BtnOffInFront: {
+      // The route's wording for the same failures.
+      if (!program_in_front) return {std::nullopt, "\u2717 no program in front to add"};
+      auto added = with_program_off(std::move(p), *program_in_front);
+      if (!added) return {std::nullopt, "\u2717 " + added.error()};
+      std::string name = added->off_in_programs.size() > current.off_in_programs.size()
+                             ? added->off_in_programs.back()
+                             : std::string();
+      if (name.empty()) return {std::nullopt, "\u2713 already on the list"};
+      return {std::move(*added), "\u2713 " + name + " added"};
+    }
+    default: return {};
+  }
+  return {std::move(p), {}};
+}
+
 bool perform_settings_action(SettingsWindowState& state, const HookController* hook, SettingsZone zone, int x,
                              WindowHandle bar, const SettingsPlatform& platform) {
   switch (zone.kind) {
@@ -258,6 +288,20 @@ bool perform_settings_action(SettingsWindowState& state, const HookController* h
     case Kind::ChkBestFirst:
       if (hook) toggle_suggest_setting(*hook, zone);
       return true;
+    case Kind::ChkRememberTyping:
+    case Kind::ChkStartOn:
+    case Kind::ChkPauseFullScreen:
+    case Kind::BtnToggleKey:
+    case Kind::BtnOffInFront: {
+      const bool asks = zone == SettingsZone::BtnOffInFront && platform.program_in_front;
+      PreferencesClick click =
+          preferences_after_settings_click(zone, get_preferences(), asks ? platform.program_in_front() : std::nullopt);
+      if (zone == SettingsZone::BtnOffInFront) state.preferences_feedback = std::move(click.feedback);
+      if (click.changed) set_preferences_and_save_later(*click.changed);
+      // The bar's strip names the toggle key.
+      if (zone == SettingsZone::BtnToggleKey) repaint_bar(platform, bar);
+      return true;
+    }
     case Kind::BtnOpenKbdViewer:
       if (bar != 0 && platform.toggle_keyboard_viewer) platform.toggle_keyboard_viewer(bar);
       return true;

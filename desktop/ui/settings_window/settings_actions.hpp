@@ -11,6 +11,7 @@
 #include "core/converter.hpp"
 #include "core/encoding.hpp"
 #include "desktop/settings/appearance_config.hpp"
+#include "desktop/settings/preferences.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "hook/hook_controller.hpp"
 #include "desktop/ui/settings_window/clipboard_write.hpp"
@@ -24,6 +25,22 @@ namespace quillmark {
 // release point, used by the slider.
 std::optional<UiAppearanceConfig> appearance_after_settings_click(SettingsZone zone, int x,
                                                                   UiAppearanceConfig current);
+
+// --- preferences (the Info tab)
+
+// The key after this one in the preferences' order, the last followed by the first.
+ToggleKey next_toggle_key(ToggleKey key);
+
+// What a click on one of the preferences zones does: the record to save, none when it
+// stays as it is; feedback is the line for "Always off in this program" (empty for the
+// others). program_in_front is the executable path of the program the user was in
+// before, as the page's button asks for it.
+struct PreferencesClick {
+  std::optional<Preferences> changed;
+  std::string feedback;
+};
+PreferencesClick preferences_after_settings_click(SettingsZone zone, const Preferences& current,
+                                                  const std::optional<std::string>& program_in_front);
 
 // --- converter
 
@@ -79,6 +96,8 @@ struct SettingsPlatform {
   // The system's open and save dialogs for Word documents; none when cancelled.
   std::function<std::optional<std::string>()> choose_document_to_open;
   std::function<std::optional<std::string>(const std::string& suggested_name)> choose_document_to_save;
+  // The executable path of the program the user was in before; none when unknown.
+  std::function<std::optional<std::string>()> program_in_front;
   // Paints this window now, for a progress line before a long step.
   std::function<void()> repaint;
 };

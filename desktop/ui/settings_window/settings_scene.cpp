@@ -129,6 +129,8 @@ SettingsView gather_settings_view(const SettingsWindowState& state, const HookCo
     view.personal_word_count = hook->with_user_words([](UserWords& w) { return w.personal_words().size(); });
   }
   view.toggle = toggle_key();
+  view.preferences = get_preferences();
+  view.preferences_feedback = state.preferences_feedback;
   QuickBarFonts fonts = get_quick_bar_fonts();
   view.active_font = std::move(fonts.active_font);
   view.unicode_font_count = fonts.odia_unicode_fonts.size();
@@ -554,9 +556,24 @@ class SceneBuilder {
       text(line, {22, top, 302, top + 22}, c_.text_primary, SettingsFont::Inter10, TextAlign::Left);
       top += 28;
     }
-    // The right card carries the logo and the wordmark at their own proportions.
-    logo({433, 84, 497, 156});
-    wordmark({385, 176, 545, 228});
+    card_title(RIGHT_CARD, "Your Settings");
+    const Preferences& p = v_.preferences;
+    switch_row(SettingsZone::ChkRememberTyping, "Remember typing settings", p.remember_typing);
+    switch_row(SettingsZone::ChkStartOn, "Start with Odia on", p.start_enabled);
+    switch_row(SettingsZone::ChkPauseFullScreen, "Pause in full screen", p.pause_full_screen);
+    // One click steps to the next key, as a cycling button does elsewhere here.
+    const Rgb key_colour = zone_button(SettingsZone::BtnToggleKey);
+    const ZoneRect key_row = settings_zone_rect(SettingsZone::BtnToggleKey);
+    text("Toggle key:  " + std::string(toggle_key_label(p.toggle_key)),
+         {key_row.left + 10, key_row.top, key_row.right - 10, key_row.bottom}, key_colour, SettingsFont::Inter11,
+         TextAlign::Left);
+    centred_button(SettingsZone::BtnOffInFront, "Always off in this program");
+    const std::size_t n = p.off_in_programs.size();
+    text("Odia stays off in " + std::to_string(n) + (n == 1 ? " program" : " programs"), {338, 254, 594, 274},
+         c_.text_muted, SettingsFont::Inter10, TextAlign::Left);
+    if (!v_.preferences_feedback.empty())
+      text(first_chars(v_.preferences_feedback, 44), {338, 274, 594, 294}, c_.accent, SettingsFont::Inter10,
+           TextAlign::Left);
   }
 };
 

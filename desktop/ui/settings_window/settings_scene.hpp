@@ -13,6 +13,7 @@
 #include "core/encoding.hpp"
 #include "core/suggest.hpp"
 #include "desktop/settings/appearance_config.hpp"
+#include "desktop/settings/preferences.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
 #include "hook/toggle_key.hpp"
@@ -42,6 +43,8 @@ struct SettingsView {
   SuggestSettings suggest;
   std::size_t personal_word_count = 0;
   ToggleKey toggle = ToggleKey::CtrlSpace;
+  Preferences preferences;
+  std::string preferences_feedback;
   FontEncoding conv_source = FontEncoding::Unicode;
   FontEncoding conv_target = FontEncoding::Akruti99;
   std::string conv_input;

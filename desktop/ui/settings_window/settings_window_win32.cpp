@@ -7,6 +7,7 @@
 #include <commdlg.h>
 
 #include "core/text.hpp"
+#include "desktop/fonts/font_apply.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/kit/popups.hpp"
 #include "desktop/ui/kit/popups_win32.hpp"
@@ -78,6 +79,7 @@ SettingsPlatform win32_platform(HWND window) {
   p.choose_document_to_open = [window] { return document_dialog(window, false, {}); };
   p.choose_document_to_save = [window](const std::string& name) { return document_dialog(window, true, name); };
   p.repaint = [window] { render_settings_layered(window); };
+  p.program_in_front = [] { return program_in_front_path(); };
   return p;
 }
 

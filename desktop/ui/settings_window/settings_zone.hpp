@@ -45,6 +45,11 @@ struct SettingsZone {
     ChkSuggestWords,
     ChkLearnChoices,
     ChkBestFirst,
+    ChkRememberTyping,
+    ChkStartOn,
+    ChkPauseFullScreen,
+    BtnToggleKey,
+    BtnOffInFront,
   };
 
   Kind kind = Kind::None;
@@ -66,7 +71,8 @@ struct SettingsZone {
       BtnMinimize, BtnClose, CmbLayout, CmbEncoding, CmbSystemFont, BtnRescanFonts, ChkAutoApplyFont,
       ChkOdiaNumerals, BtnOpenKbdViewer, BtnModeDark, BtnModeLight, ChkTransparent, BtnOpacityDown, BtnOpacityBar,
       BtnOpacityUp, ChkOpaqueHover, BtnConvSource, BtnConvSwap, BtnConvTarget, BtnConvPaste, BtnConvCopy,
-      BtnSampleAkruti, BtnSampleUnicode, BtnConvDocument, TabWords, ChkSuggestWords, ChkLearnChoices, ChkBestFirst;
+      BtnSampleAkruti, BtnSampleUnicode, BtnConvDocument, TabWords, ChkSuggestWords, ChkLearnChoices, ChkBestFirst,
+      ChkRememberTyping, ChkStartOn, ChkPauseFullScreen, BtnToggleKey, BtnOffInFront;
 };
 
 inline constexpr SettingsZone SettingsZone::None{Kind::None};
@@ -104,5 +110,10 @@ inline constexpr SettingsZone SettingsZone::TabWords{Kind::TabWords};
 inline constexpr SettingsZone SettingsZone::ChkSuggestWords{Kind::ChkSuggestWords};
 inline constexpr SettingsZone SettingsZone::ChkLearnChoices{Kind::ChkLearnChoices};
 inline constexpr SettingsZone SettingsZone::ChkBestFirst{Kind::ChkBestFirst};
+inline constexpr SettingsZone SettingsZone::ChkRememberTyping{Kind::ChkRememberTyping};
+inline constexpr SettingsZone SettingsZone::ChkStartOn{Kind::ChkStartOn};
+inline constexpr SettingsZone SettingsZone::ChkPauseFullScreen{Kind::ChkPauseFullScreen};
+inline constexpr SettingsZone SettingsZone::BtnToggleKey{Kind::BtnToggleKey};
+inline constexpr SettingsZone SettingsZone::BtnOffInFront{Kind::BtnOffInFront};
 
 }  // namespace quillmark

@@ -43,6 +43,10 @@ constexpr SettingsZone CONVERTER_ZONES[] = {
     SettingsZone::BtnSampleUnicode, SettingsZone::BtnConvDocument,
 };
 
+constexpr SettingsZone INFO_ZONES[] = {
+    SettingsZone::ChkRememberTyping, SettingsZone::ChkStartOn,    SettingsZone::ChkPauseFullScreen,
+    SettingsZone::BtnToggleKey,      SettingsZone::BtnOffInFront,
+};
 constexpr SettingsZone WORDS_ZONES[] = {
     SettingsZone::ChkSuggestWords, SettingsZone::ChkLearnChoices, SettingsZone::ChkBestFirst,
 };
@@ -107,6 +111,12 @@ ZoneRect settings_zone_rect(SettingsZone zone) {
     case Kind::ChkSuggestWords: return {22, 76, 296, 106};
     case Kind::ChkLearnChoices: return {22, 114, 296, 144};
     case Kind::ChkBestFirst: return {22, 152, 296, 182};
+    // The Info tab's right card, under its title.
+    case Kind::ChkRememberTyping: return {328, 76, 602, 106};
+    case Kind::ChkStartOn: return {328, 112, 602, 142};
+    case Kind::ChkPauseFullScreen: return {328, 148, 602, 178};
+    case Kind::BtnToggleKey: return {328, 184, 602, 214};
+    case Kind::BtnOffInFront: return {328, 220, 602, 250};
   }
   return {};
 }
@@ -139,6 +149,11 @@ std::optional<std::size_t> settings_zone_tab(SettingsZone zone) {
     case Kind::ChkSuggestWords:
     case Kind::ChkLearnChoices:
     case Kind::ChkBestFirst: return 4;
+    case Kind::ChkRememberTyping:
+    case Kind::ChkStartOn:
+    case Kind::ChkPauseFullScreen:
+    case Kind::BtnToggleKey:
+    case Kind::BtnOffInFront: return 3;
     default: return std::nullopt;
   }
 }
@@ -150,6 +165,7 @@ std::span<const SettingsZone> settings_tab_zones(std::size_t tab) {
     case 0: return TYPING_ZONES;
     case 1: return APPEARANCE_ZONES;
     case 2: return CONVERTER_ZONES;
+    case 3: return INFO_ZONES;
     case 4: return WORDS_ZONES;
     default: return {};
   }

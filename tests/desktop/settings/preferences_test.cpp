@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "desktop/settings/persistence.hpp"
 #include "desktop/settings/preferences.hpp"
@@ -221,6 +222,25 @@ TEST(PreferencesState, TypingSettingsAreRememberedOnlyWhileAsked) {
   EXPECT_EQ(read_file(a.file()).value_or("layout").find("layout"), std::string::npos);
 
   set_write_fault_hook_for_testing({});
+  init_preferences(PreferencesFile{});
+}
+
+// A window's click: the record and the listener at once, the file by the saving thread.
+TEST(PreferencesState, AWindowsChangeIsToldAtOnceAndSavedLater) {
+  AppData a;
+  init_preferences(load_saved_preferences());
+  std::vector<Preferences> told;
+  set_preferences_listener([&](const Preferences& p) { told.push_back(p); });
+  Preferences p;
+  p.pause_full_screen = true;
+  p.toggle_key = ToggleKey::ScrollLock;
+  set_preferences_and_save_later(p);
+  EXPECT_EQ(get_preferences(), p);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], p);
+  wait_for_preference_saves();
+  EXPECT_EQ(load_saved_preferences().preferences, p);
+  set_preferences_listener({});
   init_preferences(PreferencesFile{});
 }
 

@@ -36,7 +36,9 @@ TEST(SettingsKeyboard, TabVisitsEveryControlOfTheTabInReadingOrder) {
             with_header(Z::TabConverter, {Z::BtnConvSource, Z::BtnConvSwap, Z::BtnConvTarget, Z::BtnConvPaste,
                                           Z::BtnConvCopy, Z::BtnSampleAkruti, Z::BtnSampleUnicode,
                                           Z::BtnConvDocument}));
-  EXPECT_EQ(settings_focus_order(3, 0), with_header(Z::TabInfo, {}));
+  EXPECT_EQ(settings_focus_order(3, 0), with_header(Z::TabInfo, {Z::ChkRememberTyping, Z::ChkStartOn,
+                                                                Z::ChkPauseFullScreen, Z::BtnToggleKey,
+                                                                Z::BtnOffInFront}));
   EXPECT_EQ(settings_focus_order(4, 0),
             with_header(Z::TabWords, {Z::ChkSuggestWords, Z::ChkLearnChoices, Z::ChkBestFirst}));
 }

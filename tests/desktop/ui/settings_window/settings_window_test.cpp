@@ -90,6 +90,11 @@ const ZoneRow ZONE_TABLE[] = {
     {Z::ChkSuggestWords, 4, {22, 76, 296, 106}},
     {Z::ChkLearnChoices, 4, {22, 114, 296, 144}},
     {Z::ChkBestFirst, 4, {22, 152, 296, 182}},
+    {Z::ChkRememberTyping, 3, {328, 76, 602, 106}},
+    {Z::ChkStartOn, 3, {328, 112, 602, 142}},
+    {Z::ChkPauseFullScreen, 3, {328, 148, 602, 178}},
+    {Z::BtnToggleKey, 3, {328, 184, 602, 214}},
+    {Z::BtnOffInFront, 3, {328, 220, 602, 250}},
 };
 
 std::string zone_name(SettingsZone z) {
@@ -803,6 +808,104 @@ TEST(SettingsActionsWithoutSession, OnlyTheWindowsOwnStateChangesAndTheRepaintIs
   EXPECT_FALSE(perform_settings_action(state, nullptr, Z::BtnClose, 0, 0, rec.platform()));
 }
 
+// --- the preferences on the Info tab
+
+TEST(SettingsPreferences, TheToggleKeyCyclesThroughAllSixAndBack) {
+  ToggleKey k = ToggleKey::CtrlSpace;
+  std::vector<ToggleKey> seen;
+  for (std::size_t i = 0; i < TOGGLE_KEY_NAMES.size(); ++i) {
+    seen.push_back(k);
+    k = next_toggle_key(k);
+  }
+  EXPECT_EQ(k, ToggleKey::CtrlSpace);
+  std::vector<ToggleKey> all;
+  for (const ToggleKeyName& n : TOGGLE_KEY_NAMES) all.push_back(n.key);
+  EXPECT_EQ(seen, all);
+}
+
+TEST(SettingsPreferences, EachZoneChangesItsMemberOnly) {
+  const Preferences start;
+  const struct {
+    Z zone;
+    bool Preferences::*member;
+  } switches[] = {{Z::ChkRememberTyping, &Preferences::remember_typing},
+                  {Z::ChkStartOn, &Preferences::start_enabled},
+                  {Z::ChkPauseFullScreen, &Preferences::pause_full_screen}};
+  for (const auto& s : switches) {
+    PreferencesClick on = preferences_after_settings_click(s.zone, start, "C:\\x\\app.exe");
+    ASSERT_TRUE(on.changed) << zone_name(s.zone);
+    Preferences want = start;
+    want.*s.member = true;
+    EXPECT_EQ(*on.changed, want) << zone_name(s.zone);
+    EXPECT_EQ(on.feedback, "");
+    EXPECT_EQ(preferences_after_settings_click(s.zone, *on.changed, std::nullopt).changed, start) << "and back off";
+  }
+  PreferencesClick key = preferences_after_settings_click(Z::BtnToggleKey, start, std::nullopt);
+  ASSERT_TRUE(key.changed);
+  EXPECT_EQ(key.changed->toggle_key, ToggleKey::CtrlShiftSpace);
+  EXPECT_FALSE(preferences_after_settings_click(Z::ChkSuggestWords, start, std::nullopt).changed)
+      << "not a preferences zone";
+}
+
+TEST(SettingsPreferences, AlwaysOffAddsTheProgramInFrontByItsNameOnce) {
+  Preferences start;
+  start.off_in_programs = {"notepad.exe"};
+  const struct {
+    std::optional<std::string> in_front;
+    std::vector<std::string> list;  // empty: unchanged
+    std::string feedback;
+  } cases[] = {
+      {std::nullopt, {}, "\u2717 no program in front to add"},
+      {"C:\\Program Files\\Writer\\WRITER.EXE", {"notepad.exe", "WRITER.EXE"}, "\u2713 WRITER.EXE added"},
+      {"C:\\Windows\\notepad.exe", {}, "\u2713 already on the list"},
+  };
+  for (const auto& c : cases) {
+    PreferencesClick got = preferences_after_settings_click(Z::BtnOffInFront, start, c.in_front);
+    EXPECT_EQ(got.feedback, c.feedback);
+    if (c.list.empty()) {
+      EXPECT_FALSE(got.changed) << c.feedback;
+    } else {
+      ASSERT_TRUE(got.changed);
+      EXPECT_EQ(got.changed->off_in_programs, c.list);
+    }
+  }
+  Preferences full;
+  for (std::size_t i = 0; i < MAX_OFF_PROGRAMS; ++i) full.off_in_programs.push_back("p" + std::to_string(i) + ".exe");
+  PreferencesClick no_room = preferences_after_settings_click(Z::BtnOffInFront, full, "C:\\new.exe");
+  EXPECT_FALSE(no_room.changed);
+  EXPECT_EQ(no_room.feedback.rfind("\u2717 ", 0), 0u) << no_room.feedback;
+}
+
+// A click reaches the process's record and says so on the tab; the file is the saver's.
+TEST_F(SettingsActions, PreferencesZonesGoThroughTheRecord) {
+  ScratchDir dir;
+  ScopedEnv env{"APPDATA", dir.utf8()};
+  init_preferences(PreferencesFile{});
+  state.tab = 3;
+  std::optional<std::string> in_front = "C:\\Apps\\game.exe";
+  SettingsPlatform p = rec.platform();
+  p.program_in_front = [&] { return in_front; };
+  EXPECT_TRUE(perform_settings_action(state, &session, Z::ChkStartOn, 0, BAR, p));
+  EXPECT_TRUE(get_preferences().start_enabled);
+  EXPECT_TRUE(perform_settings_action(state, &session, Z::BtnOffInFront, 0, BAR, p));
+  EXPECT_EQ(get_preferences().off_in_programs, std::vector<std::string>{"game.exe"});
+  EXPECT_EQ(state.preferences_feedback, "\u2713 game.exe added");
+  in_front.reset();
+  EXPECT_TRUE(perform_settings_action(state, &session, Z::BtnOffInFront, 0, BAR, p));
+  EXPECT_EQ(state.preferences_feedback, "\u2717 no program in front to add");
+  wait_for_preference_saves();
+  const PreferencesFile saved = load_saved_preferences();
+  EXPECT_TRUE(saved.preferences.start_enabled);
+  EXPECT_EQ(saved.preferences.off_in_programs, std::vector<std::string>{"game.exe"});
+  const SettingsScene s = build_settings_scene(gather_settings_view(state, &session));
+  const auto shows = [&](std::string_view t) {
+    return std::any_of(s.texts.begin(), s.texts.end(), [&](const SettingsText& x) { return x.text == t; });
+  };
+  EXPECT_TRUE(shows("Odia stays off in 1 program"));
+  EXPECT_TRUE(shows("\u2717 no program in front to add"));
+  init_preferences(PreferencesFile{});
+}
+
 // --- the scene
 
 SettingsView view_for(std::size_t tab, bool light) {
@@ -867,7 +970,9 @@ TEST(SettingsScene, EveryTabShowsItsTextsInBothModes) {
       {"Version Control & Build Artifacts", "Build Version:  v1.0.15 (Build #15 \u00B7 Release)",
        "App Binary:  quillmark-odia-v1.0.15.exe", "Setup File:  Quillmark_Odia_Setup_v1.0.15.exe",
        "Output Path:  dist\\Quillmark_Odia_Setup_v1.0.15.exe", "Phonetic Dictionary:  v2026.10.1",
-       "Settings page unavailable"},
+       "Settings page unavailable", "Your Settings", "Remember typing settings", "Start with Odia on",
+       "Pause in full screen", "Toggle key:  Ctrl+Space", "Always off in this program",
+       "Odia stays off in 0 programs"},
       {"Word Suggestions", "Suggest words", "Learn from my choices", "Best suggestion first",
        "Personal Dictionary", "0 words"},
   };
