@@ -162,6 +162,20 @@ convert "$work/screen.png" -crop ${sw}x${sh}+$sx+$sy +repage "$shots/dpi150-sett
 read -r x y < <(at_settings 22 76)
 click_at "$x" "$y"
 check "Dark Mode by its first scaled pixel" state_is appearance.mode dark
+# The info tab's preferences at their scaled places.
+read -r x y < <(at_settings 418 19)
+click_at "$x" "$y"
+read -r x y < <(at_settings 465 127)
+click_at "$x" "$y"
+park_pointer
+pref_is() { [ "$(api GET /api/preferences | python3 -c 'import json,sys; print(str(json.load(sys.stdin)[sys.argv[1]]).lower())' "$1" 2>/dev/null)" = "$2" ]; }
+check "\"Start with Odia on\" at its scaled place on the info tab" pref_is start_enabled true
+qm_wait_still 10 "$sx" "$sy" "$sw" "$sh" || echo "# the settings window still changes after 10 s"
+shoot
+convert "$work/screen.png" -crop ${sw}x${sh}+$sx+$sy +repage "$shots/dpi150-settings-info.png"
+read -r x y < <(at_settings 465 127)
+click_at "$x" "$y"
+check "and off again" pref_is start_enabled false
 read -r x y < <(at_settings 609 19)
 click_at "$x" "$y"
 park_pointer

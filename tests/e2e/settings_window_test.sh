@@ -192,7 +192,21 @@ for row in "suggest 91" "learn 129" "best_first 167"; do
   check "and back" 5 eval '[ "$(suggest_of '"$key"')" = '"$before"' ]'
 done
 
-# --- typing tab: the typing toggle, the layout popup, numerals, auto-apply
+# --- info tab: the preferences' switches and the toggle key reach GET /api/preferences
+show_tab 3
+pref_of() { api /api/preferences | json_field "$1" 2>/dev/null; }
+for row in "remember_typing 91" "start_enabled 127" "pause_full_screen 163"; do
+  read -r key y <<<"$row"
+  click 465 "$y"
+  check "the info tab's $key switch turns it on" 5 eval '[ "$(pref_of '"$key"')" = true ]'
+  click 465 "$y"
+  check "and off" 5 eval '[ "$(pref_of '"$key"')" = false ]'
+done
+click 465 199
+check "the toggle key button steps to the next key" 5 eval '[ "$(pref_of toggle_key)" = ctrl_shift_space ]'
+for _ in 1 2 3 4 5; do click 465 199; done
+check "and six clicks come back to the first" 5 eval '[ "$(pref_of toggle_key)" = ctrl_space ]'
+
 show_tab 0
 state_is config.enabled false || fail "typing starts off"
 # The bar's pill (dark charcoal): bg_keycap while English, a green tint while Odia.
