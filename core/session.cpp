@@ -15,6 +15,7 @@ void TypingSession::reset() {
   raw_buffer.clear();
   rendered_buffer.clear();
   candidates_unicode.clear();
+  candidate_is_suggestion.clear();
   selected_candidate = 0;
 }
 
@@ -95,10 +96,11 @@ KeyDelta TypingSession::step_candidate(std::size_t forward) {
 }
 
 LiveCandidates TypingSession::get_live_candidates() const {
-  return {raw_buffer, candidates_unicode, selected_candidate};
+  return {raw_buffer, candidates_unicode, selected_candidate, candidate_is_suggestion};
 }
 
 std::string TypingSession::refresh_candidates_and_render() {
+  candidate_is_suggestion.clear();
   if (raw_buffer.empty()) {
     candidates_unicode.clear();
     selected_candidate = 0;
@@ -114,7 +116,8 @@ std::string TypingSession::refresh_candidates_and_render() {
       static const Lexicon NO_WORDS;
       const Lexicon& words = !suggest_settings.suggest ? NO_WORDS : lexicon ? *lexicon : shipped_lexicon();
       candidates_unicode =
-          suggested_candidates(raw_buffer, config.odia_numerals, suggest_settings, words, user_words);
+          suggested_candidates(raw_buffer, config.odia_numerals, suggest_settings, words, user_words,
+                               &candidate_is_suggestion);
     } else {
       candidates_unicode = generate_phonetic_candidates(raw_buffer, config.odia_numerals);
     }

@@ -37,6 +37,7 @@ struct LiveCandidates {
   std::string raw_word;                 // the Roman keys typed so far
   std::vector<std::string> candidates;  // its Unicode readings, the first the default
   std::size_t selected = 0;             // the one Tab has stepped to
+  std::vector<bool> suggested;          // per candidate: a suggestion, not the layout's own
   friend bool operator==(const LiveCandidates&, const LiveCandidates&) = default;
 };
 
@@ -46,6 +47,7 @@ class TypingSession {
   std::string raw_buffer;
   std::string rendered_buffer;
   std::vector<std::string> candidates_unicode;
+  std::vector<bool> candidate_is_suggestion;  // beside candidates_unicode; empty: none is
   std::size_t selected_candidate = 0;
   // Word suggestions and learning. All off (the default), every candidate list and
   // every key's result is the phonetic layout's own.

@@ -220,16 +220,26 @@ std::vector<std::string> place_suggestions(std::span<const std::string> phonetic
   return out;
 }
 
+std::vector<bool> suggestion_marks(std::span<const std::string> candidates, std::span<const std::string> phonetic) {
+  std::vector<bool> marks;
+  marks.reserve(candidates.size());
+  for (const std::string& c : candidates) marks.push_back(std::ranges::find(phonetic, c) == phonetic.end());
+  return marks;
+}
+
 std::vector<std::string> suggested_candidates(std::string_view roman, bool convert_digits,
                                               const SuggestSettings& settings, const Lexicon& lexicon,
-                                              const UserWords& user) {
+                                              const UserWords& user, std::vector<bool>* marks) {
   std::vector<std::string> phonetic = generate_phonetic_candidates(roman, convert_digits);
+  if (marks) marks->clear();
   if ((!settings.suggest && !settings.learn) || phonetic.empty()) return phonetic;
   const std::vector<std::string> suggestions =
       settings.suggest ? suggest_words(roman, lexicon, user) : std::vector<std::string>{};
   const std::string* learned = settings.learn ? user.learned_for(roman) : nullptr;
   const bool first_is_word = lexicon.contains(phonetic.front()) || user.is_personal(phonetic.front());
-  return place_suggestions(phonetic, suggestions, learned, settings.best_first, first_is_word);
+  std::vector<std::string> placed = place_suggestions(phonetic, suggestions, learned, settings.best_first, first_is_word);
+  if (marks) *marks = suggestion_marks(placed, phonetic);
+  return placed;
 }
 
 }  // namespace quillmark

@@ -46,10 +46,15 @@ std::vector<std::string> place_suggestions(std::span<const std::string> phonetic
                                            std::span<const std::string> suggestions, const std::string* learned,
                                            bool best_first, bool phonetic_first_is_word);
 
+// Which candidates the bar marks as suggestions: those that are not among the layout's
+// own readings of the word (a learned choice that is one of them stays unmarked).
+std::vector<bool> suggestion_marks(std::span<const std::string> candidates, std::span<const std::string> phonetic);
+
 // The whole candidate list of a Roman word under the switches: exactly
-// generate_phonetic_candidates when suggest and learn are both off.
+// generate_phonetic_candidates when suggest and learn are both off. marks, when given,
+// receives the list's suggestion_marks.
 std::vector<std::string> suggested_candidates(std::string_view roman, bool convert_digits,
                                               const SuggestSettings& settings, const Lexicon& lexicon,
-                                              const UserWords& user);
+                                              const UserWords& user, std::vector<bool>* marks = nullptr);
 
 }  // namespace quillmark

@@ -30,6 +30,46 @@ void notify_session_changed() noexcept {
 }
 
 namespace {
+std::atomic<HookHealthListener> hook_health_listener{nullptr};
+}
+
+void set_hook_health_listener(HookHealthListener listener) noexcept {
+  hook_health_listener.store(listener, std::memory_order_release);
+}
+
+void notify_hook_health(bool running) noexcept {
+  if (HookHealthListener listener = hook_health_listener.load(std::memory_order_acquire)) listener(running);
+}
+
+namespace {
+std::atomic<ConfigListener> config_listener{nullptr};
+
+void notify_config_changed(const TypingConfig& config) {
+  if (ConfigListener listener = config_listener.load(std::memory_order_acquire)) listener(config);
+}
+}  // namespace
+
+void set_config_listener(ConfigListener listener) noexcept {
+  config_listener.store(listener, std::memory_order_release);
+}
+
+namespace {
+std::atomic<ToggleKey> current_toggle_key{ToggleKey::CtrlSpace};
+}
+
+void set_toggle_key(ToggleKey key) noexcept {
+  if (current_toggle_key.exchange(key, std::memory_order_acq_rel) != key) notify_session_changed();
+}
+ToggleKey toggle_key() noexcept { return current_toggle_key.load(std::memory_order_acquire); }
+
+namespace {
+std::atomic<bool> full_screen_pauses{false};
+}
+
+void set_pause_full_screen(bool on) noexcept { full_screen_pauses.store(on, std::memory_order_release); }
+bool pause_full_screen() noexcept { return full_screen_pauses.load(std::memory_order_acquire); }
+
+namespace {
 std::atomic<TypingPause> current_pause{TypingPause::None};
 }
 
@@ -115,6 +155,7 @@ void HookController::update_config(const TypingConfig& config) const {
     shared.session.set_config(config);
   }
   notify_session_changed();
+  notify_config_changed(config);
 }
 
 bool HookController::toggle_enabled() const {
@@ -139,18 +180,20 @@ LiveCandidates HookController::get_live_candidates() const {
 SessionSnapshot HookController::snapshot() const {
   SharedSession& shared = global_session();
   std::lock_guard lock(shared.mutex);
-  return {shared.session.config, shared.session.get_live_candidates(), typing_pause()};
+  return {shared.session.config, shared.session.get_live_candidates(), typing_pause(), toggle_key()};
 }
 
 void HookController::change_config(const std::function<void(TypingConfig&)>& change) const {
   SharedSession& shared = global_session();
+  TypingConfig config;
   {
     std::lock_guard lock(shared.mutex);
-    TypingConfig config = shared.session.config;
+    config = shared.session.config;
     change(config);
     shared.session.set_config(config);
   }
   notify_session_changed();
+  notify_config_changed(config);
 }
 
 SuggestSettings HookController::get_suggest_settings() const {

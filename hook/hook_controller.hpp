@@ -14,6 +14,7 @@
 
 #include "core/session.hpp"
 #include "core/user_words.hpp"
+#include "hook/toggle_key.hpp"
 
 namespace quillmark {
 
@@ -37,11 +38,34 @@ void set_session_listener(SessionListener listener) noexcept;
 // Calls the listener, if one is set.
 void notify_session_changed() noexcept;
 
+// Told on the hook thread after each attempt to put back a hook the system removed:
+// false when it could not be put back (nothing is typed until a later attempt works).
+using HookHealthListener = void (*)(bool running);
+void set_hook_health_listener(HookHealthListener listener) noexcept;
+void notify_hook_health(bool running) noexcept;
+// Told of the new configuration after a change through the controller (not of the
+// hook's own toggle, which changes `enabled` alone), with no lock held, on the
+// thread that made it: it must not wait. Set once by the program's start-up.
+using ConfigListener = void (*)(const TypingConfig&);
+void set_config_listener(ConfigListener listener) noexcept;
+
+// The key that switches typing, read by the hook for every key; Ctrl+Space until the
+// preferences say otherwise. A change is told to the session listener, so the windows
+// that name the key follow.
+void set_toggle_key(ToggleKey key) noexcept;
+ToggleKey toggle_key() noexcept;
+
+// Whether a full-screen program pauses typing; off until the preferences say otherwise.
+void set_pause_full_screen(bool on) noexcept;
+bool pause_full_screen() noexcept;
+
 // Why keys are not composed where they go now, whatever the configuration says.
 enum class TypingPause : std::uint8_t {
   None,
   PasswordField,  // the focused control takes a password: keys pass untouched
   Unreachable,    // a window above our integrity, or another desktop (sign-in, UAC)
+  ProgramOff,     // a program where the user keeps Odia off: keys pass untouched
+  FullScreen,     // a full-screen program or a presentation: keys pass, the bar steps aside
 };
 
 // Set by the hook thread whenever it looks at where keys go; a change is told to the
@@ -77,6 +101,7 @@ struct SessionSnapshot {
   TypingConfig config;
   LiveCandidates word;
   TypingPause pause = TypingPause::None;
+  ToggleKey toggle = ToggleKey::CtrlSpace;  // the bar's hint names it
   friend bool operator==(const SessionSnapshot&, const SessionSnapshot&) = default;
 };
 

@@ -38,10 +38,47 @@ bool is_watchdog_probe(const KeyEvent& event) {
   return event.code == HC_ACTION_CODE && event.extra_info == PROBE_MARKER;
 }
 
-bool is_space_release(const KeyEvent& event) {
+bool is_key_release(const KeyEvent& event, std::uint16_t vk) {
   return event.code == HC_ACTION_CODE && (event.message == MSG_KEYUP || event.message == MSG_SYSKEYUP) &&
-         (event.vk_code & 0xFFFF) == VKEY_SPACE && (event.flags & FLAG_LLKHF_INJECTED) == 0 &&
+         (event.vk_code & 0xFFFF) == vk && (event.flags & FLAG_LLKHF_INJECTED) == 0 &&
          event.extra_info != INJECTION_MARKER;
+}
+
+std::optional<std::uint16_t> toggle_press_vk(ToggleKey key) {
+  switch (key) {
+    case ToggleKey::CtrlSpace:
+    case ToggleKey::CtrlShiftSpace:
+      return VKEY_SPACE;
+    case ToggleKey::AltShiftO:
+      return VKEY_O;
+    case ToggleKey::ScrollLock:
+      return VKEY_SCROLL;
+    case ToggleKey::RightCtrl:
+    case ToggleKey::None:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool toggle_needs_mask(ToggleKey key) { return key == ToggleKey::AltShiftO || key == ToggleKey::CtrlShiftSpace; }
+
+bool is_toggle_press(std::uint16_t vk, const ModifierState& mods, ToggleKey key) {
+  if (toggle_press_vk(key) != vk) return false;
+  ModifierState wanted;
+  switch (key) {
+    case ToggleKey::CtrlSpace:
+      wanted.ctrl = true;
+      break;
+    case ToggleKey::CtrlShiftSpace:
+      wanted.ctrl = wanted.shift = true;
+      break;
+    case ToggleKey::AltShiftO:
+      wanted.alt = wanted.shift = true;
+      break;
+    default:
+      break;
+  }
+  return mods.ctrl == wanted.ctrl && mods.alt == wanted.alt && mods.win == wanted.win && mods.shift == wanted.shift;
 }
 
 bool is_examined_key_press(const KeyEvent& event) {
@@ -54,11 +91,12 @@ bool is_examined_key_press(const KeyEvent& event) {
   return true;
 }
 
-KeyRoute route_key(const KeyEvent& event, const ModifierState& mods) {
+KeyRoute route_key(const KeyEvent& event, const ModifierState& mods, ToggleKey toggle) {
   if (!is_examined_key_press(event)) return KeyRoute::PassOn;
   const auto vk = static_cast<std::uint16_t>(event.vk_code & 0xFFFF);
-  // Ctrl+Shift+Space belongs to the applications (a non-breaking space in word processors).
-  if (mods.ctrl && !mods.alt && !mods.win && !mods.shift && vk == VKEY_SPACE) return KeyRoute::Toggle;
+  // Any other combination belongs to the applications: Ctrl+Shift+Space is a
+  // non-breaking space in word processors, and the keys not chosen pass like any other.
+  if (is_toggle_press(vk, mods, toggle)) return KeyRoute::Toggle;
   if (mods.ctrl || mods.alt || mods.win) return KeyRoute::ResetAndPassOn;
   if (is_lone_modifier_key(vk, mods.shift)) return KeyRoute::PassOn;
   if (is_navigation_or_commit_vk(vk)) return KeyRoute::ResetAndPassOn;
@@ -191,8 +229,12 @@ bool is_password_control(std::u16string_view class_name, std::uint32_t style) {
   return name == u"edit" || name.starts_with(u"richedit") || name.find(u".edit.") != std::u16string::npos;
 }
 
+bool is_full_screen_notification_state(int state) { return state == 2 || state == 3 || state == 4; }
+
 TypingPause typing_pause_for(const ForegroundFacts& facts) {
   if (!facts.input_desktop_ours || !facts.injection_reaches) return TypingPause::Unreachable;
+  if (facts.full_screen) return TypingPause::FullScreen;
+  if (facts.program_off) return TypingPause::ProgramOff;
   if (facts.password_field) return TypingPause::PasswordField;
   return TypingPause::None;
 }

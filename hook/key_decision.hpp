@@ -12,6 +12,7 @@
 
 #include "core/session.hpp"
 #include "hook/hook_controller.hpp"
+#include "hook/toggle_key.hpp"
 
 namespace quillmark {
 
@@ -40,6 +41,7 @@ inline constexpr std::uint16_t VKEY_CAPITAL = 0x14;
 inline constexpr std::uint16_t VKEY_ESCAPE = 0x1B;
 inline constexpr std::uint16_t VKEY_SPACE = 0x20;
 inline constexpr std::uint16_t VKEY_INSERT = 0x2D;
+inline constexpr std::uint16_t VKEY_O = 0x4F;
 inline constexpr std::uint16_t VKEY_LWIN = 0x5B;
 inline constexpr std::uint16_t VKEY_RWIN = 0x5C;
 inline constexpr std::uint16_t VKEY_NUMLOCK = 0x90;
@@ -95,15 +97,30 @@ bool is_lone_modifier_key(std::uint16_t vk, bool shift_down);
 // The watchdog's probe coming back through its hook.
 bool is_watchdog_probe(const KeyEvent& event);
 
-// A release of Space that nobody injected: the end of a Ctrl+Space press.
-bool is_space_release(const KeyEvent& event);
+// A release of vk that nobody injected.
+bool is_key_release(const KeyEvent& event, std::uint16_t vk);
+
+// The key whose press (with the modifiers the choice asks for) toggles: Space, O or
+// Scroll Lock. None for Right Ctrl, which toggles on its release, and for none.
+std::optional<std::uint16_t> toggle_press_vk(ToggleKey key);
+// An unassigned key pressed and released (marked as ours) right after a swallowed
+// toggle held with Alt or with Ctrl and Shift: the system then sees a key between
+// those modifiers' press and release, so their release alone neither opens the
+// program's menu (Alt) nor switches the keyboard layout (Alt+Shift, Ctrl+Shift).
+inline constexpr std::uint16_t MASK_VK = 0xE8;
+bool toggle_needs_mask(ToggleKey key);
+
+// Whether a press of vk with these modifiers is the chosen toggle: the modifiers
+// must be exactly the ones it names.
+bool is_toggle_press(std::uint16_t vk, const ModifierState& mods, ToggleKey key);
 
 // A press that is neither ours nor injected by anyone: the only events examined.
 bool is_examined_key_press(const KeyEvent& event);
 
 enum class KeyRoute {
   PassOn,          // untouched, the session is not consulted
-  Toggle,          // Ctrl+Space with Shift up: swallowed, typing switched once per press
+  Toggle,          // the chosen toggle's press: swallowed, typing switched once per press
+  ToggleAndPassOn, // Right Ctrl released alone: typing switched, the release reaches the system
   ResetAndPassOn,  // ends the word, reaches the application
   TabCycle,        // process_tab_cycle
   TabBack,         // Shift+Tab: process_tab_back with suggestions on, else as TabCycle
@@ -111,7 +128,7 @@ enum class KeyRoute {
   Translate,       // needs the key's character
 };
 
-KeyRoute route_key(const KeyEvent& event, const ModifierState& mods);
+KeyRoute route_key(const KeyEvent& event, const ModifierState& mods, ToggleKey toggle = ToggleKey::CtrlSpace);
 
 // The keyboard state handed to ToUnicode: only Shift and Caps Lock take part.
 std::array<std::uint8_t, 256> translation_keyboard_state(bool shift_down, bool caps_on);
@@ -257,7 +274,14 @@ struct ForegroundFacts {
   bool input_desktop_ours = true;  // not the secure desktop or the lock screen
   bool injection_reaches = true;   // the foreground process is not above our integrity
   bool password_field = false;     // the focused control masks its text
+  bool program_off = false;        // the foreground program is on the user's list
+  bool full_screen = false;        // a full-screen program is in front, and that pauses
 };
+
+// SHQueryUserNotificationState's answers that mean a full-screen program is in front:
+// QUNS_BUSY (a full-screen window, a video among them), QUNS_RUNNING_D3D_FULL_SCREEN
+// and QUNS_PRESENTATION_MODE.
+bool is_full_screen_notification_state(int state);
 TypingPause typing_pause_for(const ForegroundFacts& facts);
 
 // pid 0 means no foreground window (nothing to test); own_pid is always fine.

@@ -60,6 +60,8 @@ std::optional<KeyVerdict> paused_verdict(KeyPort& port, TypingSession& session, 
     case TypingPause::None:
       return std::nullopt;
     case TypingPause::PasswordField:
+    case TypingPause::ProgramOff:
+    case TypingPause::FullScreen:
       return end_word_and_pass(session, guard);
     case TypingPause::Unreachable:
       return KeyVerdict::PassOn;
@@ -70,7 +72,9 @@ std::optional<KeyVerdict> paused_verdict(KeyPort& port, TypingSession& session, 
 KeyVerdict handle_routed_key(const KeyEvent& event, KeyRoute route, KeyPort& port, SharedSession& shared,
                              HookMemory& memory, std::uint64_t started_ms) {
   if (route == KeyRoute::PassOn) return KeyVerdict::PassOn;
-  // A held Ctrl+Space repeats: swallowed like the press, without switching again.
+  // Every swallowed press of such a toggle, repeats too: the modifiers' release comes after the last.
+  if (route == KeyRoute::Toggle && toggle_needs_mask(toggle_key()) && port.send_mask) port.send_mask();
+  // A held toggle key repeats: swallowed like the press, without switching again.
   if (route == KeyRoute::Toggle && !memory.toggle.press()) return KeyVerdict::Swallow;
 
   WordGuard& guard = memory.word;
@@ -88,10 +92,12 @@ KeyVerdict handle_routed_key(const KeyEvent& event, KeyRoute route, KeyPort& por
     case KeyRoute::PassOn:
       return KeyVerdict::PassOn;
     case KeyRoute::Toggle:
+    case KeyRoute::ToggleAndPassOn:
       session.config.enabled = !session.config.enabled;
       session.reset();
       guard.word_ended();
-      return KeyVerdict::Swallow;
+      // A modifier's release must reach the system, or it would count Ctrl as held.
+      return route == KeyRoute::Toggle ? KeyVerdict::Swallow : KeyVerdict::PassOn;
     case KeyRoute::ResetAndPassOn:
       return end_word_and_pass(session, guard);
     case KeyRoute::TabCycle:
@@ -130,11 +136,16 @@ KeyVerdict handle_routed_key(const KeyEvent& event, KeyRoute route, KeyPort& por
 
 }  // namespace
 
-// What comes before a key's route: Space going up frees the toggle.
+// What comes before a key's route: the toggle key going up frees the toggle; Right
+// Ctrl, when it is the toggle, switches on its release if nothing came between.
 KeyRoute route_of(const KeyEvent& event, KeyPort& port, HookMemory& memory) {
-  if (is_space_release(event)) memory.toggle.release();
+  const ToggleKey toggle = toggle_key();
+  if (auto vk = toggle_press_vk(toggle); vk && is_key_release(event, *vk)) memory.toggle.release();
+  if (toggle == ToggleKey::RightCtrl && is_key_release(event, VKEY_RCONTROL))
+    return memory.right_ctrl.release() ? KeyRoute::ToggleAndPassOn : KeyRoute::PassOn;
   if (!is_examined_key_press(event)) return KeyRoute::PassOn;
-  const KeyRoute route = route_key(event, port.modifiers());
+  memory.right_ctrl.press((event.vk_code & 0xFFFF) == VKEY_RCONTROL);
+  const KeyRoute route = route_key(event, port.modifiers(), toggle);
   if (route != KeyRoute::Toggle) memory.toggle.release();
   return route;
 }

@@ -30,10 +30,12 @@ struct KeyPort {
   std::function<bool()> foreground_is_own;
   // How long one call may spend before the system would give up on it.
   std::uint64_t call_budget_ms = hook_call_budget_ms(std::nullopt);
+  // Sends MASK_VK's press and release (optional).
+  std::function<void()> send_mask = {};
 };
 
 // A low-level hook sees every auto-repeat of a held key as a new press: Ctrl+Space
-// switches typing once per press, until Space goes up (or another key is pressed,
+// (or any chosen toggle key) switches typing once per press, until its key goes up (or another key is pressed,
 // should its release have gone where the hook could not see it).
 class ToggleLatch {
  public:
@@ -45,10 +47,31 @@ class ToggleLatch {
   bool held_ = false;
 };
 
+// A key that toggles when it is pressed and released with no other key between
+// (Right Ctrl alone); held with another key it stays the modifier it is.
+class LoneTap {
+ public:
+  // Every examined press: whether it is the key's own (its repeats keep the tap).
+  void press(bool own) {
+    if (!own) armed_ = false;
+    else if (!std::exchange(held_, true)) armed_ = true;
+  }
+  // The key's release: true when nothing came between.
+  bool release() {
+    held_ = false;
+    return std::exchange(armed_, false);
+  }
+
+ private:
+  bool held_ = false;
+  bool armed_ = false;
+};
+
 // What the keyboard procedure remembers between calls, on the hook thread.
 struct HookMemory {
   WordGuard word;
   ToggleLatch toggle;
+  LoneTap right_ctrl;
 };
 
 enum class KeyVerdict { PassOn, Swallow };

@@ -32,6 +32,9 @@ std::optional<std::uint32_t> process_integrity_level(std::uint32_t pid);
 // When a process was created (FILETIME), or none when it cannot be opened.
 std::optional<std::uint64_t> process_creation_time(std::uint32_t pid);
 
+// The full path of a process's executable (UTF-8), or none when it cannot be opened.
+std::optional<std::string> process_image_path(std::uint32_t pid);
+
 // True once the hook thread has installed its hook and pumps messages.
 bool keyboard_hook_ready();
 

@@ -23,6 +23,8 @@ std::optional<std::uint32_t> process_integrity_level(std::uint32_t) { return std
 
 std::optional<std::uint64_t> process_creation_time(std::uint32_t) { return std::nullopt; }
 
+std::optional<std::string> process_image_path(std::uint32_t) { return std::nullopt; }
+
 bool keyboard_hook_ready() { return false; }
 
 bool drop_keyboard_hook_for_test() { return false; }

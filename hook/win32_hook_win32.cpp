@@ -1,6 +1,7 @@
 // The Win32 side of the keyboard hook: installs the low-level hooks, pumps the
 // hook thread's messages and carries out what handle_key decides.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "hook/focus_password_win32.hpp"
 #include "hook/hook_controller.hpp"
 #include "hook/key_handler.hpp"
+#include "hook/program_list.hpp"
 #include "hook/win32_hook.hpp"
 
 namespace quillmark {
@@ -84,12 +86,33 @@ Translation translate_key(const KeyEvent& event) {
   return t;
 }
 
-bool foreground_accepts() {
+ProcessIdentity foreground_process() {
   DWORD pid = 0;
   if (HWND fg = GetForegroundWindow()) GetWindowThreadProcessId(fg, &pid);
-  const ProcessIdentity process{pid, pid != 0 ? process_creation_time(pid) : std::nullopt};
+  return ProcessIdentity{pid, pid != 0 ? process_creation_time(pid) : std::nullopt};
+}
+
+bool foreground_accepts(const ProcessIdentity& process) {
   return foreground_accepts_injection(foreground_cache, process, GetCurrentProcessId(), own_integrity_level,
                                       [](std::uint32_t p) { return process_integrity_level(p); });
+}
+
+// The answer for the last foreground process and list: the list is asked once per
+// change of either, not for every key.
+struct ProgramOffCache {
+  std::optional<ProcessIdentity> process;
+  unsigned revision = 0;
+  bool off = false;
+} program_off_cache;
+
+bool foreground_program_off(const ProcessIdentity& process) {
+  if (process.pid == 0 || process.pid == GetCurrentProcessId()) return false;
+  const unsigned revision = off_programs_revision();
+  if (program_off_cache.process == process && program_off_cache.revision == revision && process.creation_time)
+    return program_off_cache.off;
+  const std::optional<std::string> path = process_image_path(process.pid);
+  program_off_cache = {process, revision, path && program_is_off(*path)};
+  return program_off_cache.off;
 }
 
 std::wstring desktop_name(HDESK desktop) {
@@ -123,13 +146,26 @@ bool focused_control_is_password(HWND fg) {
                              style);
 }
 
+// Asked on the watchdog's tick rather than for every key: the shell's answer comes
+// through a call that is not free, and a full-screen program stays a while.
+bool full_screen_in_front = false;
+
+void look_for_full_screen() {
+  QUERY_USER_NOTIFICATION_STATE state{};
+  full_screen_in_front = pause_full_screen() && SHQueryUserNotificationState(&state) == S_OK &&
+                         is_full_screen_notification_state(static_cast<int>(state));
+}
+
 // Looks at where keys go now and tells the windows when that changed.
 TypingPause current_pause() {
   ForegroundFacts facts;
   facts.input_desktop_ours = input_desktop_is_ours();
   HWND fg = GetForegroundWindow();
   if (facts.input_desktop_ours && fg) {
-    facts.injection_reaches = foreground_accepts();
+    const ProcessIdentity process = foreground_process();
+    facts.injection_reaches = foreground_accepts(process);
+    facts.program_off = facts.injection_reaches && foreground_program_off(process);
+    facts.full_screen = full_screen_in_front;
     facts.password_field =
         facts.injection_reaches && (focused_control_is_password(fg) || focus_reported_password(fg));
   }
@@ -183,6 +219,8 @@ bool foreground_is_own() {
   return pid != 0 && pid == GetCurrentProcessId();
 }
 
+void send_mask();
+
 // Built before the hook is installed, so the procedure itself never allocates it.
 KeyPort& key_port() {
   static KeyPort port{read_modifiers,
@@ -192,7 +230,8 @@ KeyPort& key_port() {
                       dispatch_delta,
                       [] { return static_cast<std::uint64_t>(GetTickCount64()); },
                       foreground_is_own,
-                      hook_call_budget_ms(configured_hook_timeout())};
+                      hook_call_budget_ms(configured_hook_timeout()),
+                      send_mask};
   return port;
 }
 
@@ -282,6 +321,17 @@ std::uint32_t last_input_tick() {
   return info.dwTime;
 }
 
+void send_mask() {
+  INPUT in[2] = {};
+  for (INPUT& i : in) {
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = MASK_VK;
+    i.ki.dwExtraInfo = static_cast<ULONG_PTR>(INJECTION_MARKER);
+  }
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
 // A key release of an unassigned key, marked: our hook swallows it; without the hook
 // it reaches the foreground window, where it means nothing.
 bool send_probe() {
@@ -302,7 +352,11 @@ WatchdogPort& watchdog_port() {
                            [] { return typing_pause() != TypingPause::Unreachable; },
                            send_probe,
                            [] { return probe_seen; },
-                           reinstall_hooks};
+                           [] {
+                             const bool back = reinstall_hooks();
+                             notify_hook_health(back);
+                             return back;
+                           }};
   return port;
 }
 
@@ -339,7 +393,8 @@ void run_message_loop(HookStartSignal& started) {
   BOOL got;
   while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
     if (msg.hwnd == nullptr && msg.message == WM_TIMER && watchdog != 0 && msg.wParam == watchdog) {
-      // The secure desktop tells no events: the bar learns of it here.
+      // The secure desktop and a full screen tell no events: the bar learns of them here.
+      look_for_full_screen();
       (void)current_pause();
       hook_watchdog.tick(watchdog_port(), hook_memory.word);
       continue;
@@ -402,6 +457,18 @@ std::optional<std::uint32_t> process_integrity_level(std::uint32_t pid) {
   }
   if (process != GetCurrentProcess()) CloseHandle(process);
   return level;
+}
+
+std::optional<std::string> process_image_path(std::uint32_t pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return std::nullopt;
+  WCHAR path[MAX_PATH * 4] = {};
+  DWORD size = static_cast<DWORD>(std::size(path));
+  std::optional<std::string> out;
+  if (QueryFullProcessImageNameW(process, 0, path, &size))
+    out = from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(path), size));
+  CloseHandle(process);
+  return out;
 }
 
 std::optional<std::uint64_t> process_creation_time(std::uint32_t pid) {

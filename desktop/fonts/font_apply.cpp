@@ -128,6 +128,13 @@ void record_external_foreground_window(std::intptr_t hwnd, std::uint32_t pid, st
   }
 }
 
+std::uint32_t last_external_process_id() {
+  GuardedFontState* g = FONT_STATE.load(std::memory_order_acquire);
+  if (g == nullptr) return 0;
+  std::lock_guard lock(g->mutex);
+  return g->state.last_target_pid;
+}
+
 // ---------- applying ----------
 
 void set_external_app_hooks_for_testing(std::optional<ExternalAppHooks> hooks) {

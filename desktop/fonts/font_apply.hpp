@@ -29,6 +29,9 @@ void set_auto_apply_to_apps(bool enabled);
 bool is_recordable_target(std::intptr_t hwnd, std::uint32_t pid, std::uint32_t own_pid, std::string_view title);
 // Called every frame tick; never creates the state and never waits for its lock.
 void record_external_foreground_window(std::intptr_t hwnd, std::uint32_t pid, std::string title);
+// The process of the last window recorded so, 0 when none was (or the fonts are not
+// scanned yet): the program the user was in before opening one of ours.
+std::uint32_t last_external_process_id();
 
 // Runs the apply script against the running programs and returns the status message.
 std::string apply_font_to_external_apps(const std::string& font_name, std::intptr_t target_hwnd,

@@ -15,6 +15,9 @@
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/json_reader.hpp"
 #include "desktop/settings/persistence.hpp"
+#include "desktop/settings/program_status.hpp"
+#include "desktop/settings/preferences.hpp"
+#include "hook/win32_hook.hpp"
 #include "desktop/product/product.hpp"
 #include "desktop/ui/settings_window/settings_window_control.hpp"
 
@@ -136,6 +139,7 @@ struct StateReplyInputs {
   TypingConfig config;
   UiAppearanceConfig appearance;
   FontCatalogReplyParts fonts;
+  HookHealth hook = HookHealth::Running;
   friend bool operator==(const StateReplyInputs&, const StateReplyInputs&) = default;
 };
 
@@ -167,19 +171,22 @@ std::string state_body(const StateReplyInputs& in) {
   body += appearance;
   body += ",\"fonts\":";
   append_font_catalog_json(body, in.fonts);
-  body += '}';
+  body += ",\"hook\":\"";
+  body += hook_health_name(in.hook);
+  body += "\"}";
   return body;
 }
 
 // The page polls this route many times a second: the reply is written again only when
 // something it holds has changed (the configuration, the appearance, the fonts or a
-// scan), which costs a look at each, and is otherwise the text written last. Each
+// scan, the hook's health), which costs a look at each, and is otherwise the text written last. Each
 // serving thread keeps its own.
 HttpResponse state_reply(const AppState& state) {
   thread_local std::optional<StateReplyInputs> written_for;
   thread_local std::string written;
   try {
-    StateReplyInputs in{state.setup_file_path, current_config(state), get_appearance(), font_catalog_reply_parts()};
+    StateReplyInputs in{state.setup_file_path, current_config(state), get_appearance(), font_catalog_reply_parts(),
+                        hook_health()};
     if (!written_for || *written_for != in) {
       written = state_body(in);
       written_for = std::move(in);
@@ -237,6 +244,26 @@ HttpResponse appearance(std::string_view body) {
   auto saved = save_and_set_appearance(*config);
   if (!saved) return error_reply("the appearance was not saved: " + saved.error(), 500);
   return json_response(appearance_to_json(*config), 200);
+}
+
+HttpResponse preferences(std::string_view body) {
+  auto record = parse_preferences(body);
+  if (!record) return error_reply(record.error(), 400);
+  auto saved = save_and_set_preferences(*record);
+  if (!saved) return error_reply("the preferences were not saved: " + saved.error(), 500);
+  return json_response(preferences_to_json(*record), 200);
+}
+
+// "Always off in this program": the program the user was in before coming here.
+HttpResponse program_in_front_off() {
+  const std::uint32_t pid = last_external_process_id();
+  const std::optional<std::string> path = pid != 0 ? process_image_path(pid) : std::nullopt;
+  if (!path) return error_reply("no program in front to add", 409);
+  auto record = with_program_off(get_preferences(), *path);
+  if (!record) return error_reply(record.error(), 409);
+  auto saved = save_and_set_preferences(*record);
+  if (!saved) return error_reply("the preferences were not saved: " + saved.error(), 500);
+  return json_response(preferences_to_json(*record), 200);
 }
 
 HttpResponse config(std::string_view body, const AppState& state) {
@@ -412,6 +439,7 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
     if (target == "/" || target == "/index.html") return page_reply();
     if (target == "/api/state") return state_reply(state);
     if (target == "/api/fonts") return fonts_reply(false);
+    if (target == "/api/preferences") return json_response(preferences_to_json(get_preferences()), 200);
     if (auto font = page_font(target)) return page_font_reply(*font);
   } else if (method == "POST") {
     if (target == "/api/window/frame") return window_frame(body);
@@ -423,6 +451,8 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
     if (target == "/api/fonts/select") return font_select(body, state);
     if (target == "/api/appearance") return appearance(body);
     if (target == "/api/config") return config(body, state);
+    if (target == "/api/preferences") return preferences(body);
+    if (target == "/api/preferences/off-in-front") return program_in_front_off();
     if (target == "/api/toggle") return toggle(state);
     if (target == "/api/convert") return convert(body);
     if (target == "/api/convert-document" || target.starts_with("/api/convert-document?"))

@@ -295,6 +295,43 @@ RecordReader& RecordReader::optional(std::string_view name, std::optional<std::s
   return read_text(name, out, false, max_bytes);
 }
 
+RecordReader& RecordReader::required(std::string_view name, std::vector<std::string>& out, std::size_t max_items,
+                                     std::size_t max_chars) {
+  if (error_) return *this;
+  const nlohmann::json* v = find(name);
+  if (!v) {
+    error_ = "missing member " + quoted(name);
+    return *this;
+  }
+  if (!v->is_array()) {
+    error_ = wrong_type(name, "an array of strings", *v);
+    return *this;
+  }
+  if (v->size() > max_items) {
+    error_ = "member " + quoted(name) + ": " + std::to_string(v->size()) + " entries, more than " +
+             std::to_string(max_items);
+    return *this;
+  }
+  std::vector<std::string> values;
+  values.reserve(v->size());
+  for (const nlohmann::json& item : *v) {
+    if (!item.is_string()) {
+      error_ = wrong_type(name, "an array of strings", item);
+      return *this;
+    }
+    std::string text = item.get<std::string>();
+    const std::size_t chars = count_scalars(text);
+    if (chars == 0 || chars > max_chars) {
+      error_ = "member " + quoted(name) + ": an entry of " + std::to_string(chars) + " characters, expected 1 to " +
+               std::to_string(max_chars);
+      return *this;
+    }
+    values.push_back(std::move(text));
+  }
+  out = std::move(values);
+  return *this;
+}
+
 template <class T>
 RecordReader& RecordReader::required(std::string_view name, T& out) {
   return read(name, out, true);

@@ -65,6 +65,10 @@ class RecordReader {
   RecordReader& optional(std::string_view name, std::string& out, std::size_t max_bytes);
   RecordReader& optional(std::string_view name, std::optional<std::string>& out, std::size_t max_bytes);
 
+  // A list of texts: at most max_items, each non-empty and at most max_chars characters.
+  RecordReader& required(std::string_view name, std::vector<std::string>& out, std::size_t max_items,
+                         std::size_t max_chars);
+
   const std::optional<std::string>& error() const { return error_; }
 
  private:

@@ -45,28 +45,23 @@ bool is_loadable_settings_file(const FileFacts& facts) {
   return facts.regular && facts.size <= MAX_SETTINGS_FILE_BYTES;
 }
 
-namespace {
-
-// The file's bytes, or none when it is missing, unreadable or not a loadable file.
-// Nothing here can wait: the file is opened without blocking and read no further
-// than the cap, even if it grew after it was looked at.
-std::optional<std::string> read_settings_file(const std::filesystem::path& path) {
+std::expected<std::string, SettingsReadFailure> read_settings_file(const std::filesystem::path& path,
+                                                                   std::size_t max_bytes) {
   std::optional<platform_fs::OpenedFile> file = platform_fs::open_for_reading(path);
-  if (!file) return std::nullopt;
-  if (!is_loadable_settings_file(file->facts)) {
+  if (!file) return std::unexpected(SettingsReadFailure::Unreadable);
+  if (!file->facts.regular || file->facts.size > max_bytes) {
+    const bool regular = file->facts.regular;
     platform_fs::close_quietly(*file);
-    return std::nullopt;
+    return std::unexpected(regular ? SettingsReadFailure::Damaged : SettingsReadFailure::Unreadable);
   }
-  std::optional<std::string> text = platform_fs::read_and_close(*file, MAX_SETTINGS_FILE_BYTES + 1);
-  if (text && text->size() > MAX_SETTINGS_FILE_BYTES) return std::nullopt;
-  return text;
+  std::optional<std::string> text = platform_fs::read_and_close(*file, max_bytes + 1);
+  if (!text || text->size() > max_bytes || !is_valid_utf8(*text)) return std::unexpected(SettingsReadFailure::Damaged);
+  return std::move(*text);
 }
 
-}  // namespace
-
 UiAppearanceConfig load_saved_appearance() {
-  std::optional<std::string> text = read_settings_file(appearance_file_path());
-  if (!text || !is_valid_utf8(*text)) return UiAppearanceConfig{};
+  auto text = read_settings_file(appearance_file_path());
+  if (!text) return UiAppearanceConfig{};
   auto parsed = parse_ui_appearance_config(*text);
   return parsed ? std::move(*parsed) : UiAppearanceConfig{};
 }
@@ -92,9 +87,7 @@ std::expected<void, WriteFailure> retry_transient_failures(
   }
 }
 
-std::expected<void, std::string> save_appearance_to_disk(const UiAppearanceConfig& config) {
-  const std::filesystem::path path = appearance_file_path();
-  const std::string text = appearance_to_pretty_json(config);
+std::expected<void, std::string> save_settings_file(const std::filesystem::path& path, std::string_view text) {
   WriteFaultHook hook;
   {
     std::lock_guard lock(fault_hook_mutex());
@@ -104,6 +97,19 @@ std::expected<void, std::string> save_appearance_to_disk(const UiAppearanceConfi
                                         [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); });
   if (!saved) return std::unexpected(std::move(saved.error().text));
   return {};
+}
+
+std::expected<void, std::string> save_appearance_to_disk(const UiAppearanceConfig& config) {
+  return save_settings_file(appearance_file_path(), appearance_to_pretty_json(config));
+}
+
+bool set_aside_damaged_file(const std::filesystem::path& path) {
+  std::filesystem::path aside = path;
+  aside += DAMAGED_FILE_SUFFIX;
+  std::error_code ec;
+  std::filesystem::remove(aside, ec);  // only the newest damaged file is kept
+  std::filesystem::rename(path, aside, ec);
+  return !ec;
 }
 
 void set_write_fault_hook_for_testing(WriteFaultHook hook) {

@@ -36,6 +36,15 @@ struct FileFacts {
 // counts as an invalid file (the defaults).
 bool is_loadable_settings_file(const FileFacts& facts);
 
+// Why a settings file gave no text. Nothing here can wait: the file is opened without
+// blocking and read no further than the cap, even if it grew after it was looked at.
+enum class SettingsReadFailure : std::uint8_t {
+  Unreadable,  // missing, locked, or no regular file in its place
+  Damaged,     // a regular file, but too large or not UTF-8: no settings file of ours
+};
+std::expected<std::string, SettingsReadFailure> read_settings_file(const std::filesystem::path& path,
+                                                                   std::size_t max_bytes = MAX_SETTINGS_FILE_BYTES);
+
 // The saved record, or the default when the file is missing, unreadable, invalid or
 // not a loadable settings file.
 UiAppearanceConfig load_saved_appearance();
@@ -48,6 +57,15 @@ struct WriteFailure {
   std::string text;
   bool transient = false;
 };
+
+// Replaces path's content by text (replace_file_contents, with the retries below).
+std::expected<void, std::string> save_settings_file(const std::filesystem::path& path, std::string_view text);
+
+// A damaged file is renamed to its name + this, replacing an older one, so that the
+// next save does not destroy what the user may still want to look at.
+inline constexpr std::string_view DAMAGED_FILE_SUFFIX = ".damaged";
+// False when it could not be renamed.
+bool set_aside_damaged_file(const std::filesystem::path& path);
 
 // Saves once: a transient failure is tried again (save_retry_delay) for about
 // SAVE_RETRY_BUDGET, then reported with its reason.

@@ -24,38 +24,22 @@ struct FileRead {
 // A regular file of at most max_bytes of UTF-8; anything else in its place is damaged,
 // except what cannot be opened at all (missing, or a folder), which is left alone.
 FileRead read_words_file(const std::filesystem::path& path, std::size_t max_bytes) {
-  std::optional<platform_fs::OpenedFile> file = platform_fs::open_for_reading(path);
-  if (!file) return {};
-  if (!file->facts.regular) {
-    platform_fs::close_quietly(*file);
-    return {};
-  }
-  if (file->facts.size > max_bytes) {
-    platform_fs::close_quietly(*file);
-    return {Read::Damaged, {}};
-  }
-  std::optional<std::string> text = platform_fs::read_and_close(*file, max_bytes + 1);
-  if (!text || text->size() > max_bytes || !is_valid_utf8(*text)) return {Read::Damaged, {}};
-  return {Read::Text, std::move(*text)};
+  auto text = read_settings_file(path, max_bytes);
+  if (text) return {Read::Text, std::move(*text)};
+  return {text.error() == SettingsReadFailure::Damaged ? Read::Damaged : Read::Missing, {}};
 }
 
 // Renames path to path.damaged, replacing an earlier one; false when it cannot.
 bool set_aside(const std::filesystem::path& path, std::vector<std::filesystem::path>& log) {
+  if (!set_aside_damaged_file(path)) return false;
   std::filesystem::path aside = path;
   aside += DAMAGED_FILE_SUFFIX;
-  std::error_code ec;
-  std::filesystem::remove(aside, ec);
-  std::filesystem::rename(path, aside, ec);
-  if (ec) return false;
   log.push_back(aside);
   return true;
 }
 
 std::expected<void, std::string> write_file(const std::filesystem::path& path, std::string_view text) {
-  auto saved = retry_transient_failures([&] { return replace_file_contents(path, text); },
-                                        [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); });
-  if (!saved) return std::unexpected(std::move(saved.error().text));
-  return {};
+  return save_settings_file(path, text);
 }
 
 }  // namespace

@@ -18,21 +18,19 @@
 #include "core/suggest.hpp"
 #include "core/user_words.hpp"
 #include "desktop/settings/coalescing_worker.hpp"
+#include "desktop/settings/persistence.hpp"
 
 namespace quillmark {
 
 inline constexpr std::string_view SUGGEST_SETTINGS_FILE_NAME = "suggestions.json";
 inline constexpr std::string_view LEARNED_WORDS_FILE_NAME = "learned_words.txt";
 inline constexpr std::string_view PERSONAL_DICTIONARY_FILE_NAME = "personal_dictionary.txt";
-inline constexpr std::string_view DAMAGED_FILE_SUFFIX = ".damaged";
 // The largest words file read: the caps of learned choices and personal words at
 // their longest words fit well inside it.
 inline constexpr std::size_t MAX_WORDS_FILE_BYTES = 16 * 1024 * 1024;
 
-// The switches a run starts with when none were saved. Off for now: the bar does not yet
-// mark suggestions apart and no window offers the switches, so until they do the
-// switches are turned on through the API (DEFAULT_SUGGEST_SETTINGS is the goal).
-inline constexpr SuggestSettings UNSAVED_SUGGEST_SETTINGS{};
+// The switches a run starts with when none were saved: suggestions and learning on.
+inline constexpr SuggestSettings UNSAVED_SUGGEST_SETTINGS = DEFAULT_SUGGEST_SETTINGS;
 
 // {"suggest":bool,"learn":bool,"best_first":bool}: all three required, in that order.
 std::expected<SuggestSettings, std::string> read_suggest_settings(std::string_view text);

@@ -87,7 +87,7 @@ WindowRequests requests_of_windows() {
                      ExitSteps{[](WindowHandle bar) { TrayIcon::remove(to_hwnd(bar)); }, [] { ExitProcess(0); }});
   };
   asks.repaint.render_bar = [](WindowHandle w) { render_layered_bar(to_hwnd(w)); };
-  asks.repaint.update_tray_icon = [](WindowHandle w) { TrayIcon::update_icon(to_hwnd(w)); };
+  asks.repaint.update_tray_icon = [](WindowHandle w) { window_states().bar.tray.update_icon(to_hwnd(w)); };
   asks.repaint.render_confirm = [](WindowHandle w) { render_confirm_layered(w); };
   asks.repaint.render_kbd = [](WindowHandle w) { render_keyboard_layered(to_hwnd(w)); };
   asks.repaint.render_settings = [](WindowHandle w) {

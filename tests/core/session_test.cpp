@@ -209,22 +209,22 @@ TEST(TypingSession, LiveCandidatesFollowTheWord) {
   s.process_char('u');
   s.process_char('n');
   const std::vector<std::string> mun = {"ମୁଁ", "ମୁନ", "ମୂନ", "ମୁଣ", "ମୁନ୍"};
-  EXPECT_EQ(s.get_live_candidates(), (LiveCandidates{"mun", mun, 0}));
+  EXPECT_EQ(s.get_live_candidates(), (LiveCandidates{"mun", mun, 0, {}}));
   s.process_tab_cycle();
-  EXPECT_EQ(s.get_live_candidates(), (LiveCandidates{"mun", mun, 1}));
+  EXPECT_EQ(s.get_live_candidates(), (LiveCandidates{"mun", mun, 1, {}}));
   // An edit rebuilds the list and shows its first entry again.
   s.process_backspace();
-  EXPECT_EQ(s.get_live_candidates(), (LiveCandidates{"mu", {"ମୁ", "ମୁଁ", "ମୂ", "ମୁ୍"}, 0}));
+  EXPECT_EQ(s.get_live_candidates(), (LiveCandidates{"mu", {"ମୁ", "ମୁଁ", "ମୂ", "ମୁ୍"}, 0, {}}));
   // Candidates stay Unicode whatever the output encoding.
   s.set_config(phonetic(FontEncoding::Akruti99));
   s.process_char('k');
-  EXPECT_EQ(s.get_live_candidates(), (LiveCandidates{"k", {"କ", "କ୍"}, 0}));
+  EXPECT_EQ(s.get_live_candidates(), (LiveCandidates{"k", {"କ", "କ୍"}, 0, {}}));
   EXPECT_EQ(s.rendered_buffer, "K");
 
   TypingSession r(remington());
   r.process_char('f');
   r.process_char('s');
-  EXPECT_EQ(r.get_live_candidates(), (LiveCandidates{"fs", {"କି"}, 0}));
+  EXPECT_EQ(r.get_live_candidates(), (LiveCandidates{"fs", {"କି"}, 0, {}}));
 }
 
 TEST(TypingSession, RefreshRendersTheSelectedCandidate) {
@@ -348,7 +348,7 @@ TEST(TypingSession, RealWordsAreReachable) {
 TEST(TypingSession, FreePlacesAreSteppedThroughWithTab) {
   TypingSession s(phonetic());
   for (const char c : std::string_view("dwaaraa")) s.process_char(static_cast<unsigned char>(c));
-  const auto [raw, candidates, selected] = s.get_live_candidates();
+  const auto [raw, candidates, selected, suggested] = s.get_live_candidates();
   EXPECT_EQ(raw, "dwaaraa");
   ASSERT_EQ(candidates.size(), 5u);
   EXPECT_EQ(candidates.back(), "ଦ୍ୱାରା");

@@ -239,6 +239,15 @@ TEST(Suggest, Placement) {
   EXPECT_TRUE(place_suggestions(List{}, List{}, nullptr, true, false).empty());
 }
 
+TEST(Suggest, MarksWhatTheLayoutDoesNotGive) {
+  const List phonetic = {"ଭସ", "ଭସ୍", "ବସ"};
+  EXPECT_EQ(suggestion_marks(List{"ଭସ", "ଭାଷା", "ଭସ୍", "ବସ", "ବସା"}, phonetic),
+            (std::vector<bool>{false, true, false, false, true}));
+  // A learned choice that is one of the layout's own readings is not a suggestion.
+  EXPECT_EQ(suggestion_marks(List{"ବସ", "ଭସ"}, phonetic), (std::vector<bool>{false, false}));
+  EXPECT_TRUE(suggestion_marks(List{}, phonetic).empty());
+}
+
 // ---------------------------------------------------------------------------
 // The user's words
 
@@ -408,8 +417,22 @@ TEST(SuggestSession, SuggestionsComeSecondAndTabReachesThem) {
   EXPECT_EQ(tab.backspaces, 1u);
   EXPECT_EQ(tab.insert_text, "ାଷା");
 
+  // The bar is told which chips are suggestions.
+  const LiveCandidates live = s.get_live_candidates();
+  ASSERT_EQ(live.suggested.size(), live.candidates.size());
+  EXPECT_FALSE(live.suggested[0]);
+  EXPECT_TRUE(live.suggested[1]);
+
   TypingSession best = suggesting({true, true, true});
   EXPECT_EQ(type(best, "bhasa").deltas.back().composed_preview, "ଭାଷା");
+  EXPECT_TRUE(best.get_live_candidates().suggested.at(0));
+
+  // Switched off, and once the word ends, nothing is marked.
+  TypingSession off = suggesting({false, false, false});
+  type(off, "bhasa");
+  EXPECT_TRUE(off.get_live_candidates().suggested.empty());
+  type(best, " ");
+  EXPECT_TRUE(best.get_live_candidates().suggested.empty());
 }
 
 TEST(SuggestSession, TabBackWalksTheOtherWay) {

@@ -296,10 +296,10 @@ run_checks() {
   expect_eq "preview" "$(api POST /api/preview-typing -d '{"raw_input":"mun aaji","layout":"phonetic","encoding":"unicode","odia_numerals":true}')" \
     '{"unicode_output":"ମୁଁ ଆଜି","encoded_output":"ମୁଁ ଆଜି"}'
   # Word suggestions: the switches and the personal dictionary over the socket.
-  expect_eq "suggestions start off" "$(api GET /api/suggestions)" '{"suggest":false,"learn":false,"best_first":false}'
-  expect_eq "suggestions set" "$(api POST /api/suggestions -d '{"suggest":true,"learn":true,"best_first":false}')" \
-    '{"suggest":true,"learn":true,"best_first":false}'
-  expect_eq "suggestions read back" "$(api GET /api/suggestions)" '{"suggest":true,"learn":true,"best_first":false}'
+  expect_eq "suggestions and learning start on" "$(api GET /api/suggestions)" '{"suggest":true,"learn":true,"best_first":false}'
+  expect_eq "suggestions set" "$(api POST /api/suggestions -d '{"suggest":false,"learn":true,"best_first":true}')" \
+    '{"suggest":false,"learn":true,"best_first":true}'
+  expect_eq "suggestions read back" "$(api GET /api/suggestions)" '{"suggest":false,"learn":true,"best_first":true}'
   api POST /api/suggestions -d '{"suggest":true}' >/dev/null
   expect_eq "suggestions: a partial record is refused" "$(status)" 400
   api POST /api/suggestions -H 'Origin: http://example.com' -d '{"suggest":false,"learn":false,"best_first":false}' >/dev/null
@@ -313,7 +313,7 @@ run_checks() {
     "$(printf 'odia\tଓଡ଼ିଆ\npain\tପାଇଁ\n' | od -An -c | tr -s ' ')"
   if [ "$target" = native ]; then
     expect_eq "switches saved in APPDATA" "$(cat "$run_dir/data/Quillmark/suggestions.json" 2>/dev/null)" \
-      '{"suggest":true,"learn":true,"best_first":false}'
+      '{"suggest":false,"learn":true,"best_first":true}'
     # The saver writes on its own thread, shortly after each change.
     local saved want; want=$(printf 'odia\tଓଡ଼ିଆ\npain\tପାଇଁ\n' | od -An -c | tr -s ' ')
     for _ in $(seq 50); do

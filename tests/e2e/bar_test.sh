@@ -217,8 +217,21 @@ park_pointer
 strip_is_hint() { shoot; [ "$(count_colour 10 32 310 17 "$chip_light")" = 0 ]; }
 check "after the word the strip shows the hint again" strip_is_hint
 save_shot bar-light-idle
+
+# --- suggestions: the chips that are no reading of the layout wear a green outline
+api POST /api/suggestions '{"suggest":true,"learn":false,"best_first":false}' >/dev/null
+focus_target
+timeout 30 xdotool type --delay 80 -- 'bhasa'
+outlined() { shoot; [ "$(count_colour 10 32 310 17 "$(blend $1 $2 0.6)")" -gt 20 ]; }
+check "a suggestion chip is outlined in the light theme" outlined $light_bg $light_green
+save_shot bar-light-suggestions
 set_appearance dark charcoal
 check "back to dark" pixel_is 200 3 "$dark_bg"
+check "and in the dark theme" outlined $dark_bg $dark_green
+save_shot bar-dark-suggestions
+focus_target
+xdotool key --delay 60 Return >/dev/null 2>&1
+api POST /api/suggestions '{"suggest":false,"learn":false,"best_first":false}' >/dev/null
 
 # --- minimise, then the tray icon's click brings it back at home
 xdotool windowmove "$wid" 40 120 >/dev/null 2>&1

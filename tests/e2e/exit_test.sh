@@ -212,8 +212,14 @@ else
   fail "close button did not open the confirmation"
 fi
 
-# --- the tray icon: in the accent colour, and restyled by an appearance change
-check_within "tray icon in the charcoal accent" 10 tray_shows '#F97316'
+# --- the tray icon: Odia off is a grey hexagon, on the logo in the accent colour,
+# restyled by an appearance change
+check_within "tray icon shows Odia off: the grey drawing" 10 tray_shows '#8A8F98'
+tray_shows '#F97316' && fail "the off drawing has no accent" || pass "the off drawing has no accent"
+read -r tx ty tw th < <(tray_geometry) && import -window root -crop "${tw}x${th}+$tx+$ty" +repage "$shots/tray_odia_off.png"
+api_post /api/toggle '' >/dev/null
+check_within "switched on, the tray icon shows Odia on in the charcoal accent" 5 tray_shows '#F97316'
+read -r tx ty tw th < <(tray_geometry) && import -window root -crop "${tw}x${th}+$tx+$ty" +repage "$shots/tray_odia_on.png"
 set_appearance dark rose
 check_within "tray icon turns rose after the appearance change" 5 tray_shows '#EC4899'
 # Asked after the tray checks, which take the program some seconds past the Escape.

@@ -335,6 +335,34 @@ kill "$other_pid" 2>/dev/null
 other_pid=
 send_cmd target activate
 
+# --- learning, with the switches as a new user has them: a spelling reached with Tab and
+# ended with a space is what the same keys give the next time, after a restart too.
+begin true phonetic unicode
+type_keys 'bhasa '
+timed_wait 10 text_is 'ଭସ ' && pass "suggestions on: bhasa without Tab is still the layout's ଭସ" ||
+  fail "suggestions on: bhasa without Tab is still the layout's ଭସ (got '$(target_text)')"
+clear_target
+type_keys 'bhasa'
+press Tab
+type_keys ' '
+timed_wait 10 eval '[ -n "$(target_text)" ] && ! text_is "bhasa" && ! text_is "ଭସ" && ! text_is "ଭସ "' || true
+chosen=$(target_text); chosen=${chosen% }
+[ -n "$chosen" ] && [ "$chosen" != 'ଭସ' ] && [ "$(target_text)" = "$chosen " ] &&
+  pass "Tab reaches a suggestion for bhasa ($chosen)" || fail "Tab reaches a suggestion for bhasa (got '$(target_text)')"
+type_keys 'bhasa '
+compare_text "the choice comes first the next time" "$chosen $chosen "
+learned_file=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming 2>/dev/null | grep -v /Public/ | head -n1)/Quillmark/learned_words.txt
+learned_saved() { grep -qs "bhasa" "$learned_file" && grep -qsF "$chosen" "$learned_file"; }
+check "the choice is saved in learned_words.txt" learned_saved
+kill "$app_pid" 2>/dev/null
+wait "$app_pid" 2>/dev/null
+qm_start_app "$app_exe" --headless
+begin false phonetic unicode
+timed_wait 40 hook_live || fail "the hook is live after the restart"
+clear_target
+type_keys 'bhasa '
+compare_text "after a restart the saved choice comes first" "$chosen "
+
 # --- the driver: the hook where the test can look at the word and remove the hook
 kill "$app_pid" 2>/dev/null
 wait "$app_pid" 2>/dev/null

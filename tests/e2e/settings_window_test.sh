@@ -136,11 +136,11 @@ shot() {  # shot <name>: the settings window alone
   import -window root -crop "624x336+$sx+$sy" +repage "$shots/$1.png" 2>/dev/null || fail "screenshot $1"
 }
 
-# Tabs: the click points of the four tab buttons, and a point of each button's
+# Tabs: the click points of the five tab buttons, and a point of each button's
 # highlight away from its label.
-tab_x=(172 259 336 418)
-tab_probe_x=(129 223 303 377)
-tab_names=(typing appearance converter info)
+tab_x=(172 259 336 418 488)
+tab_probe_x=(129 223 303 377 467)
+tab_names=(typing appearance converter info words)
 # Colours of a current tab's fill, blend(bg_window, accent, 0.2) of the charcoal palette.
 tab_fill_dark=74,49,33      # #1E2024 toward #F97316
 tab_fill_light=245,217,203  # #F8F9FB toward #EA580C
@@ -168,11 +168,28 @@ check "the first opening shows the typing tab" 5 tab_is 0 dark
 pixel_is 6 200 30,32,36 && pass "dark body is #1E2024" || fail "dark body is [$(pixel 6 200)]"
 
 # --- every tab, dark
-for i in 0 1 2 3; do
+for i in 0 1 2 3 4; do
   show_tab "$i"
   check "tab ${tab_names[$i]} shown (dark)" 5 tab_is "$i" dark
   unhover
   shot "tab${i}_${tab_names[$i]}_dark"
+done
+
+# --- words tab: each switch flips its setting in the program and in suggestions.json
+show_tab 4
+suggest_of() { api /api/suggestions | json_field "$1" 2>/dev/null; }
+saved_suggest_of() { python3 -c 'import json,sys; print(str(json.load(open(sys.argv[1]))[sys.argv[2]]).lower())' \
+  "$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming 2>/dev/null | grep -v /Public/ | head -n1)/Quillmark/suggestions.json" \
+  "$1" 2>/dev/null; }
+for row in "suggest 91" "learn 129" "best_first 167"; do
+  read -r key y <<<"$row"
+  before=$(suggest_of "$key")
+  [ "$before" = true ] && after=false || after=true
+  click 159 "$y"
+  check "the words tab's $key switch turns it $after" 5 eval '[ "$(suggest_of '"$key"')" = '"$after"' ]'
+  check "and saves it" 3 eval '[ "$(saved_suggest_of '"$key"')" = '"$after"' ]'
+  click 159 "$y"
+  check "and back" 5 eval '[ "$(suggest_of '"$key"')" = '"$before"' ]'
 done
 
 # --- typing tab: the typing toggle, the layout popup, numerals, auto-apply
@@ -394,7 +411,7 @@ settings_place
 # --- every tab, light
 api_post /api/appearance '{"mode":"light","color_theme":"charcoal","transparent":false,"opacity_percent":82,"opaque_on_hover":true}' >/dev/null
 check "an appearance change through the API repaints the window light" 5 pixel_is 6 200 248,249,251
-for i in 0 1 2 3; do
+for i in 0 1 2 3 4; do
   show_tab "$i"
   check "tab ${tab_names[$i]} shown (light)" 5 tab_is "$i" light
   unhover

@@ -142,11 +142,20 @@ fi
 confirm_title='^Confirm Exit$'
 confirm_gone() { ! window_shown "$confirm_title"; }
 
+# What the screen shows where Cancel will be (the confirmation opens centred, 352 × 134).
+screen_pixel() { import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null | tail -n1 | awk '{print $3}'; }
+read -r sw sh < <(xwininfo -root | awk '/^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print w, h}')
+cancel_x=$(((sw - 352) / 2 + 192)); cancel_y=$(((sh - 134) / 2 + 104))
+behind_cancel=$(screen_pixel "$cancel_x" "$cancel_y")
 click_bar 353 40
 if timed_wait 10 window_shown "$confirm_title"; then
   read -r cx cy _ _ < <(geometry "$(window_id "$confirm_title")")
   qm_window_still "$(window_id "$confirm_title")"  # the fade-in
-  xdotool mousemove --sync $((cx + 192)) $((cy + 104)) click 1 >/dev/null 2>&1
+  xdotool mousemove --sync $((cx + 192)) $((cy + 104)) sleep 0.3 click 1 >/dev/null 2>&1
+  # Wine keeps the thread up to two seconds in the hide of an activated window when no
+  # window manager answers: the click must show at once all the same.
+  behind_shows() { [ "$(screen_pixel "$cancel_x" "$cancel_y")" = "$behind_cancel" ]; }
+  check_within "Cancel takes the confirmation off the screen at once" 1 behind_shows
   check "Cancel closes the confirmation" confirm_gone
 else
   fail "the confirmation did not open a second time"

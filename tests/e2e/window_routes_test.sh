@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end under Xvfb and Wine, with the interactive quillmark.exe: the window routes
-# acting on a stand-in browser window that shows the settings page (found by its title,
-# framed, clipped, moved, dragged, minimised and hidden).
+# acting on a stand-in browser window that shows the settings page (found by its class,
+# page area and title; framed, clipped, moved, dragged, minimised and closed), and never
+# on a foreign browser window whose title holds only part of the page's.
 # Usage: tests/e2e/window_routes_test.sh <repo root>
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -25,7 +26,7 @@ done
 
 work=$(mktemp -d /tmp/qm-window-routes-e2e.XXXXXX)
 cleanup() {
-  for p in ${app_pid:-} ${standin_pid:-} ${standin2_pid:-}; do kill "$p" 2>/dev/null; done
+  for p in ${app_pid:-} ${standin_pid:-} ${standin2_pid:-} ${foreign_pid:-}; do kill "$p" 2>/dev/null; done
   qm_e2e_cleanup
   rm -rf "$work"
 }
@@ -40,6 +41,25 @@ screen_h=800
 
 # --- the application, interactive (the floating bar and its windows)
 qm_start_app "$app_exe"
+
+# ============================================================ a foreign window
+
+# A browser tab on notes of that name: a Chromium frame with a page area, the title
+# holding only a part of the page's. Every route leaves it alone.
+mkdir -p "$work/foreign"
+"$QM_WINE" "$standin_exe" "$winwork\\foreign" "Quillmark Desktop notes" >"$work/foreign.log" 2>&1 &
+foreign_pid=$!
+timed_wait 60 test -s "$work/foreign/browser.txt" || qm_fail "foreign window did not start: $(cat "$work/foreign.log")"
+foreign_before=$(cat "$work/foreign/browser.txt")
+expect_eq "with only a foreign window, a frame request" \
+  "$(api POST /api/window/frame '{"width":540,"height":290,"radius":6,"center":true}')" '{"ok":false}'
+expect_eq "a move" "$(api POST /api/window/move '{"dx":-10,"dy":5}')" '{"ok":false}'
+expect_eq "a drag" "$(api POST /api/window/drag)" '{"ok":false}'
+expect_eq "a minimise" "$(api POST /api/window/minimize)" '{"ok":false}'
+expect_eq "and a close find no window" "$(api POST /api/window/close)" '{"ok":false}'
+foreign_untouched() {
+  [ "$(cat "$work/foreign/browser.txt")" = "$foreign_before" ] && [ ! -e "$work/foreign/closed.txt" ]
+}
 
 # ============================================================ the window routes
 
@@ -127,10 +147,12 @@ iconic() { [ "$(state | awk '{print $6}')" = 1 ]; }
 check "the window is minimised" iconic
 
 expect_eq "POST /api/window/close" "$(api POST /api/window/close)" '{"ok":true}'
-hidden() { [ "$(state | awk '{print $5}')" = 0 ]; }
-check "the window is hidden, not closed" hidden
-expect_eq "a hidden browser window is no longer found" "$(api POST /api/window/move '{"dx":5,"dy":5}')" '{"ok":false}'
+closed() { [ -e "$work/closed.txt" ] && ! kill -0 "$standin_pid" 2>/dev/null; }
+check "the browser window is asked to close (WM_CLOSE) and ends" closed
+expect_eq "a closed browser window is no longer found" "$(api POST /api/window/move '{"dx":5,"dy":5}')" '{"ok":false}'
 expect_eq "nor minimised" "$(api POST /api/window/minimize)" '{"ok":false}'
+foreign_untouched && pass "the foreign window was never moved, sized, clipped, minimised or closed" ||
+  fail "the foreign window was left alone: $(cat "$work/foreign/browser.txt")"
 
 # ============================================================ the native settings window first
 
@@ -166,6 +188,17 @@ if [ -n "${bx:-}" ]; then
   second_framed() { [ "$(second_origin)" != "$second_before" ]; }
   check "but frames the browser window" second_framed
   second_before=$(second_origin)
+  style() { timeout 20 "$QM_WINE" "$probe_exe" $native style 2>/dev/null | tr -d '\r'; }
+  expect_eq "the native window has a taskbar button, is not topmost and not owned by the bar" \
+    "$(style)" "appwindow=1 topmost=0 toolwindow=0 owned=0 iconic=0"
+  expect_eq "POST /api/window/minimize" "$(api POST /api/window/minimize)" '{"ok":true}'
+  iconic_native() { [ "$(style | sed 's/.*iconic=//')" = 1 ]; }
+  check "minimises the native window" iconic_native
+  timeout 10 xdotool mousemove --sync $((bx + 200)) $((by + 40)) sleep 0.2 mousemove --sync $((bx + 352)) $((by + 15)) \
+    sleep 0.2 mousedown 1 sleep 0.1 mouseup 1
+  restored() { ! iconic_native && native_shown; }
+  check "and the bar's settings button brings it back" restored
+  second_before=$(second_origin)
   expect_eq "POST /api/window/close" "$(api POST /api/window/close)" '{"ok":true}'
   check "hides the native window" native_hidden
   expect_eq "once hidden, POST /api/window/move" "$(api POST /api/window/move '{"dx":10,"dy":-5}')" '{"ok":true}'
@@ -176,6 +209,8 @@ if [ -n "${bx:-}" ]; then
     "$(api POST /api/window/frame '{"width":540,"height":290,"radius":6,"center":true}')" '{"ok":true}'
   sleep 0.5  # nothing to wait for: room for a wrong showing to show
   native_hidden && pass "does not show the native window again" || fail "does not show the native window again"
+  foreign_untouched && pass "nor any of these routes touched the foreign window" ||
+    fail "nor any of these routes touched the foreign window: $(cat "$work/foreign/browser.txt")"
 else
   fail "the floating bar is there for the native settings window"
 fi

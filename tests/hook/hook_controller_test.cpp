@@ -44,7 +44,7 @@ TEST(HookController, SharedSessionThroughTheController) {
   const TypingConfig remington{true, InputLayout::Remington, FontEncoding::Akruti06, false};
   controller.update_config(remington);
   EXPECT_EQ(controller.get_config(), remington);
-  EXPECT_EQ(controller.get_live_candidates(), (LiveCandidates{"", {}, 0}));
+  EXPECT_EQ(controller.get_live_candidates(), (LiveCandidates{"", {}, 0, {}}));
 
   // A change reads and writes the configuration at once, and also empties the word.
   EXPECT_EQ(compose(), "k");

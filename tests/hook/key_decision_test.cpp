@@ -116,6 +116,41 @@ TEST(RouteKey, StepsInOrder) {
   for (const Case& c : cases) EXPECT_EQ(route_key(press(c.vk), c.mods), c.expected) << c.name;
 }
 
+TEST(RouteKey, OnlyTheChosenToggleKeyToggles) {
+  struct Press {
+    const char* name;
+    std::uint32_t vk;
+    ModifierState mods;
+  };
+  const Press presses[] = {
+      {"Ctrl+Space", VKEY_SPACE, {.ctrl = true}},
+      {"Ctrl+Shift+Space", VKEY_SPACE, {.ctrl = true, .shift = true}},
+      {"Alt+Shift+O", VKEY_O, {.alt = true, .shift = true}},
+      {"Scroll Lock", VKEY_SCROLL, {}},
+      {"Right Ctrl", VKEY_RCONTROL, {}},
+  };
+  // What each press becomes under each choice: the one chosen toggles, the others are
+  // what they were without it (a combination ends the word, Scroll Lock and Right
+  // Ctrl are lone modifiers, and Right Ctrl toggles only on its release).
+  struct Case {
+    ToggleKey choice;
+    std::array<KeyRoute, 5> routes;
+  };
+  constexpr KeyRoute T = KeyRoute::Toggle, R = KeyRoute::ResetAndPassOn, P = KeyRoute::PassOn;
+  const Case cases[] = {
+      {ToggleKey::CtrlSpace, {T, R, R, P, P}},      {ToggleKey::CtrlShiftSpace, {R, T, R, P, P}},
+      {ToggleKey::AltShiftO, {R, R, T, P, P}},      {ToggleKey::ScrollLock, {R, R, R, T, P}},
+      {ToggleKey::RightCtrl, {R, R, R, P, P}},      {ToggleKey::None, {R, R, R, P, P}},
+  };
+  for (const Case& c : cases)
+    for (std::size_t i = 0; i < std::size(presses); ++i)
+      EXPECT_EQ(route_key(press(presses[i].vk), presses[i].mods, c.choice), c.routes[i])
+          << toggle_key_json_name(c.choice) << ": " << presses[i].name;
+  // A further modifier makes it another combination.
+  EXPECT_EQ(route_key(press(VKEY_O), {.ctrl = true, .alt = true, .shift = true}, ToggleKey::AltShiftO), R);
+  EXPECT_EQ(route_key(press(VKEY_SCROLL), {.ctrl = true}, ToggleKey::ScrollLock), R);
+}
+
 TEST(TranslationState, OnlyShiftAndCapsLockAreSet) {
   const auto plain = translation_keyboard_state(false, false);
   for (auto b : plain) EXPECT_EQ(b, 0);
@@ -232,7 +267,7 @@ TEST(SpaceRelease, OnlyARealReleaseOfSpace) {
       {"ours", {HC_ACTION_CODE, MSG_KEYUP, VKEY_SPACE, 0, 0, INJECTION_MARKER, 0}, false},
       {"not an action", {1, MSG_KEYUP, VKEY_SPACE, 0, 0, 0, 0}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(is_space_release(c.event), c.release) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(is_key_release(c.event, VKEY_SPACE), c.release) << c.name;
   EXPECT_TRUE(is_watchdog_probe({HC_ACTION_CODE, MSG_KEYUP, PROBE_VK, 0, FLAG_LLKHF_INJECTED, PROBE_MARKER, 0}));
   EXPECT_FALSE(is_watchdog_probe({HC_ACTION_CODE, MSG_KEYUP, PROBE_VK, 0, FLAG_LLKHF_INJECTED, INJECTION_MARKER, 0}));
 }
@@ -271,8 +306,22 @@ TEST(TypingPauseFor, ForeignDesktopsAndHigherWindowsBeforePasswords) {
       {"an administrator window", {true, false, false}, TypingPause::Unreachable},
       {"the secure desktop", {false, true, false}, TypingPause::Unreachable},
       {"an administrator's password field", {true, false, true}, TypingPause::Unreachable},
+      {"a program on the list", {true, true, false, true}, TypingPause::ProgramOff},
+      {"a password field in a program on the list", {true, true, true, true}, TypingPause::ProgramOff},
+      {"an administrator's program on the list", {true, false, false, true}, TypingPause::Unreachable},
+      {"a full screen", {true, true, false, false, true}, TypingPause::FullScreen},
+      {"a full-screen program on the list", {true, true, true, true, true}, TypingPause::FullScreen},
+      {"an administrator's full screen", {true, false, false, false, true}, TypingPause::Unreachable},
   };
   for (const Case& c : cases) EXPECT_EQ(typing_pause_for(c.facts), c.pause) << c.name;
+}
+
+TEST(FullScreen, OnlyAFullScreenOrAPresentationCounts) {
+  // QUNS_NOT_PRESENT, BUSY, RUNNING_D3D_FULL_SCREEN, PRESENTATION_MODE, ACCEPTS_NOTIFICATIONS,
+  // QUIET_TIME, APP.
+  const std::pair<int, bool> cases[] = {{1, false}, {2, true},  {3, true}, {4, true},
+                                        {5, false}, {6, false}, {7, false}, {0, false}};
+  for (auto [state, full] : cases) EXPECT_EQ(is_full_screen_notification_state(state), full) << state;
 }
 
 TEST(BuildInjection, TwoBackspacesAndKaaAreEightEventsErasingFirst) {

@@ -645,6 +645,106 @@ TEST_F(HandleKeyTest, HeldCtrlSpaceTogglesOncePerPress) {
   EXPECT_TRUE(shared.session.config.enabled);
 }
 
+// The chosen key, set for one test.
+struct ChosenToggle {
+  explicit ChosenToggle(ToggleKey key) { set_toggle_key(key); }
+  ~ChosenToggle() { set_toggle_key(ToggleKey::CtrlSpace); }
+};
+
+TEST_F(HandleKeyTest, EveryToggleKeyTogglesOncePerPressAndCtrlSpaceThenPasses) {
+  struct Case {
+    ToggleKey key;
+    std::uint32_t vk;
+    ModifierState mods;
+  };
+  const Case cases[] = {
+      {ToggleKey::CtrlShiftSpace, VKEY_SPACE, {.ctrl = true, .shift = true}},
+      {ToggleKey::AltShiftO, VKEY_O, {.alt = true, .shift = true}},
+      {ToggleKey::ScrollLock, VKEY_SCROLL, {}},
+  };
+  int masks = 0;
+  kb.port.send_mask = [&] { ++masks; };
+  for (const Case& c : cases) {
+    ChosenToggle chosen(c.key);
+    masks = 0;
+    shared.session.set_config(TypingConfig{});
+    kb.mods = c.mods;
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(key(c.vk), KeyVerdict::Swallow) << toggle_key_json_name(c.key) << i;
+    EXPECT_TRUE(shared.session.config.enabled) << toggle_key_json_name(c.key);
+    // With Alt or Ctrl+Shift held every swallowed press is followed by the mask key.
+    EXPECT_EQ(masks, c.key == ToggleKey::ScrollLock ? 0 : 20) << toggle_key_json_name(c.key);
+    KeyEvent up;
+    up.vk_code = c.vk;
+    up.message = MSG_KEYUP;
+    EXPECT_EQ(handle_key(up, kb.port, shared, memory), KeyVerdict::PassOn);
+    EXPECT_EQ(key(c.vk), KeyVerdict::Swallow);
+    EXPECT_FALSE(shared.session.config.enabled) << toggle_key_json_name(c.key);
+    (void)handle_key(up, kb.port, shared, memory);
+    // The old key is now the program's, like any other combination.
+    kb.mods = {.ctrl = true};
+    EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::PassOn) << toggle_key_json_name(c.key);
+    EXPECT_FALSE(shared.session.config.enabled);
+  }
+  ChosenToggle none(ToggleKey::None);
+  kb.mods = {.ctrl = true};
+  EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::PassOn);
+  EXPECT_FALSE(shared.session.config.enabled);
+}
+
+TEST_F(HandleKeyTest, RightCtrlAloneTogglesOnItsReleaseAndStaysAModifierOtherwise) {
+  ChosenToggle chosen(ToggleKey::RightCtrl);
+  KeyEvent up;
+  up.vk_code = VKEY_RCONTROL;
+  up.message = MSG_KEYUP;
+  // Pressed (with its repeats) and released alone: one switch, and both reach the system.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(key(VKEY_RCONTROL), KeyVerdict::PassOn);
+  EXPECT_FALSE(shared.session.config.enabled);
+  EXPECT_EQ(handle_key(up, kb.port, shared, memory), KeyVerdict::PassOn);
+  EXPECT_TRUE(shared.session.config.enabled);
+  // Right Ctrl+C is a copy, not a switch; so is a release without its press.
+  EXPECT_EQ(key(VKEY_RCONTROL), KeyVerdict::PassOn);
+  kb.mods = {.ctrl = true};
+  EXPECT_EQ(key('C'), KeyVerdict::PassOn);
+  EXPECT_EQ(handle_key(up, kb.port, shared, memory), KeyVerdict::PassOn);
+  EXPECT_EQ(handle_key(up, kb.port, shared, memory), KeyVerdict::PassOn);
+  EXPECT_TRUE(shared.session.config.enabled);
+  // Left Ctrl alone is nothing, and neither is an injected Right Ctrl.
+  kb.mods = {};
+  EXPECT_EQ(key(VKEY_LCONTROL), KeyVerdict::PassOn);
+  KeyEvent left_up = up;
+  left_up.vk_code = VKEY_LCONTROL;
+  (void)handle_key(left_up, kb.port, shared, memory);
+  KeyEvent injected = up;
+  injected.message = MSG_KEYDOWN;
+  injected.flags = FLAG_LLKHF_INJECTED;
+  (void)handle_key(injected, kb.port, shared, memory);
+  injected.message = MSG_KEYUP;
+  (void)handle_key(injected, kb.port, shared, memory);
+  EXPECT_TRUE(shared.session.config.enabled);
+  // Ctrl+Space is the program's now.
+  kb.mods = {.ctrl = true};
+  EXPECT_EQ(key(VKEY_SPACE), KeyVerdict::PassOn);
+  EXPECT_TRUE(shared.session.config.enabled);
+}
+
+TEST_F(HandleKeyTest, AProgramOnTheListOrAFullScreenGetsThePlainKeysAndTheStateStays) {
+  for (TypingPause pause : {TypingPause::ProgramOff, TypingPause::FullScreen}) {
+    kb.restore();
+    enable();
+    type("k");
+    kb.pause = pause;
+    for (std::uint32_t vk : {std::uint32_t{'W'}, std::uint32_t{'A'}, std::uint32_t{VKEY_BACK}, std::uint32_t{VKEY_TAB}})
+      EXPECT_EQ(key(vk), KeyVerdict::PassOn) << vk;
+    EXPECT_TRUE(word().empty());
+    EXPECT_EQ(kb.injected.size(), 1u);
+    EXPECT_TRUE(shared.session.config.enabled);
+    // It left: composing again, as before.
+    kb.pause = TypingPause::None;
+    type("k");
+    EXPECT_EQ(last(), (KeyDelta{true, 0, "କ", "କ"}));
+  }
+}
+
 TEST_F(HandleKeyTest, CtrlShiftSpaceReachesTheApplicationAndEndsTheWord) {
   enable();
   type("k");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/settings/program_status.hpp"
 #include "desktop/ui/kit/pause_text.hpp"
 #include "desktop/ui/render/logo_icon.hpp"
 
@@ -36,21 +37,33 @@ Rgb label_colour(HitZone zone, const BarSnapshot& s, Rgb hovered, Rgb rest) {
 
 }  // namespace
 
-BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown) {
+BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown, bool hook_failed) {
   BarSnapshot snap;
   snap.enabled = bar.shown.config.enabled;
   snap.layout = bar.shown.config.layout;
   snap.encoding = bar.shown.config.encoding;
   snap.raw_word = bar.shown.word.raw_word;
   snap.candidates = bar.shown.word.candidates;
+  snap.suggested = bar.shown.word.suggested;
   snap.selected_idx = bar.shown.word.selected;
   snap.typing_pause = bar.shown.pause;
+  snap.toggle = bar.shown.toggle;
   snap.hovered_zone = bar.pointer.hover;
   snap.pressed_zone = bar.pointer.pressed;
   snap.expand_progress = bar.expand_progress;
   snap.current_opacity = bar.current_opacity;
   snap.viewer_shown = viewer_shown;
+  snap.hook_failed = hook_failed;
   return snap;
+}
+
+std::string bar_hint(bool enabled, ToggleKey toggle) {
+  if (toggle == ToggleKey::None)
+    return enabled ? "mun → ମୁଁ (Tab: ମୁନ) · khaibi → ଖାଇବି" : "English Active · Click EN for Odia";
+  std::string hint(enabled ? HINT_ENABLED : HINT_DISABLED);
+  constexpr std::string_view DEFAULT_KEY = "Ctrl+Space";
+  hint.replace(hint.find(DEFAULT_KEY), DEFAULT_KEY.size(), toggle_key_label(toggle));
+  return hint;
 }
 
 std::string_view layout_label(InputLayout layout) {
@@ -59,13 +72,17 @@ std::string_view layout_label(InputLayout layout) {
 
 StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure) {
   StripLayout out;
+  if (snap.hook_failed) {
+    out.texts.push_back({std::string(HOOK_FAILED_TEXT), BarFont::Odia, HINT_RECT, TextAlign::Left, t.text_primary});
+    return out;
+  }
   // Nothing of the keys, only why they are not composed.
   if (const auto pause = typing_pause_text(snap.enabled, snap.typing_pause)) {
     out.texts.push_back({std::string(*pause), BarFont::Odia, HINT_RECT, TextAlign::Left, t.accent});
     return out;
   }
   if (snap.raw_word.empty() || snap.candidates.empty()) {
-    out.texts.push_back({std::string(snap.enabled ? HINT_ENABLED : HINT_DISABLED), BarFont::Odia, HINT_RECT,
+    out.texts.push_back({bar_hint(snap.enabled, snap.toggle), BarFont::Odia, HINT_RECT,
                          TextAlign::Left, t.text_muted});
     return out;
   }
@@ -81,8 +98,16 @@ StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const Me
     const int w = measure(chip) + 10;
     if (x + w > STRIP_RIGHT) break;
     const ZoneRect rect{x, 32, x + w, 49};
-    if (selected) out.shapes.push_back({rect, CHIP_RADIUS, blend_rgb(t.bg_window, t.accent, 0.18f), std::nullopt});
-    out.texts.push_back({std::move(chip), BarFont::Odia, rect, TextAlign::Centered, selected ? t.accent : t.text_primary});
+    // Suggestions wear a green outline and text, as completions do elsewhere; the
+    // selection's tint and accent text win over the green text.
+    const bool suggestion = i < snap.suggested.size() && snap.suggested[i];
+    const Rgb tint = selected ? blend_rgb(t.bg_window, t.accent, 0.18f) : t.bg_window;
+    if (suggestion)
+      out.shapes.push_back({rect, CHIP_RADIUS, tint, blend_rgb(t.bg_window, t.odia_green, 0.6f)});
+    else if (selected)
+      out.shapes.push_back({rect, CHIP_RADIUS, tint, std::nullopt});
+    const Rgb ink = selected ? t.accent : suggestion ? t.odia_green : t.text_primary;
+    out.texts.push_back({std::move(chip), BarFont::Odia, rect, TextAlign::Centered, ink});
     x += w + 4;
   }
   return out;

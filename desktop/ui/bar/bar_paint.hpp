@@ -24,16 +24,19 @@ struct BarSnapshot {
   FontEncoding encoding = FontEncoding::Unicode;
   std::string raw_word;
   std::vector<std::string> candidates;
+  std::vector<bool> suggested;  // per candidate; missing entries are the layout's own
   std::size_t selected_idx = 0;
   TypingPause typing_pause = TypingPause::None;
+  ToggleKey toggle = ToggleKey::CtrlSpace;
   HitZone hovered_zone = HitZone::None;
   HitZone pressed_zone = HitZone::None;
   float expand_progress = 1.0f;
   float current_opacity = 1.0f;
   bool viewer_shown = false;
+  bool hook_failed = false;  // nothing is typed: the strip says so instead of its hint
 };
 
-BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown);
+BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown, bool hook_failed = false);
 
 enum class BarIcon : std::uint8_t { Keyboard, Settings };
 
@@ -89,12 +92,15 @@ using MeasureText = std::function<int(std::string_view)>;
 inline constexpr std::string_view HINT_ENABLED =
     "mun → ମୁଁ (Tab: ମୁନ) · khaibi → ଖାଇବି · Ctrl+Space: EN";
 inline constexpr std::string_view HINT_DISABLED = "English Active · Press Ctrl+Space or click EN for Odia";
+// The hint with the chosen toggle key in Ctrl+Space's place (the texts above for it);
+// without a key, only the bar's button is named.
+std::string bar_hint(bool enabled, ToggleKey toggle);
 // Chips that would reach past this x are not drawn, not even partly.
 inline constexpr int STRIP_RIGHT = 320;
 
 std::string_view layout_label(InputLayout layout);
 
-// The lower strip: the hint, or the raw word's label and the candidate chips that
+// The lower strip: a failed hook's notice, the hint, or the raw word's label and the candidate chips that
 // fit. Shapes are the selected chip's backing, drawn under its text.
 struct StripLayout {
   std::vector<RoundRectShape> shapes;

@@ -185,9 +185,16 @@ FrameTickResult take_session(BarState& bar, SessionSnapshot now, const WindowHan
     out.repaint_settings = open.settings;
     out.config_changed = true;
   }
+  const bool was_full = bar.shown.pause == TypingPause::FullScreen;
+  const bool is_full = now.pause == TypingPause::FullScreen;
+  out.step_aside = is_full && !was_full;
+  out.come_back = was_full && !is_full;
   // The tray's tip says the pause too.
   if (now.pause != bar.shown.pause) out.config_changed = true;
-  out.repaint_bar = config_shown_on_bar || now.word != bar.shown.word || now.pause != bar.shown.pause;
+  // The bar's hint and the settings window's footer name the toggle key.
+  if (now.toggle != bar.shown.toggle) out.repaint_settings = open.settings;
+  out.repaint_bar = config_shown_on_bar || now.word != bar.shown.word || now.pause != bar.shown.pause ||
+                    now.toggle != bar.shown.toggle;
   bar.shown = std::move(now);
   return out;
 }

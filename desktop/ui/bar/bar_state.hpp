@@ -119,6 +119,8 @@ struct FrameTickResult {
   WindowHandle repaint_settings = 0;   // the settings window, after any configuration change
   bool config_changed = false;         // the configuration changed: the tray's tip follows
   bool animating = false;              // something still moves: the frame timer goes on
+  bool step_aside = false;             // a full screen came to the front: hidden while it stays
+  bool come_back = false;              // it left: shown again if it stepped aside
   friend bool operator==(const FrameTickResult&, const FrameTickResult&) = default;
 };
 

@@ -11,6 +11,7 @@
 #include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
+#include "desktop/settings/program_status.hpp"
 #include "desktop/ui/bar/bar_paint.hpp"
 #include "desktop/ui/bar/bar_state.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
@@ -41,6 +42,11 @@ void post_session_news() {
   HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire));
   if (bar == nullptr || session_news_pending.exchange(true)) return;
   if (!PostMessageW(bar, WM_APP_SESSION_CHANGED, 0, 0)) session_news_pending.store(false);
+}
+
+// The program status listener (a port bound at last, the hook lost): any thread, so it posts.
+void post_status_news() {
+  if (HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire))) PostMessageW(bar, WM_APP_STATUS_CHANGED, 0, 0);
 }
 
 // The frame timer runs only while something animates; the frame that settles stops it.
@@ -134,6 +140,14 @@ void on_session_changed(BarWindowState& state, HWND hwnd) {
   // did not tell of its coming to the front.
   track_foreground(hwnd);
   const FrameTickResult result = take_session(state.bar, state.hook.snapshot(), OPEN_WINDOWS.copy());
+  // A bar the user had minimised stays so: only one hidden here comes back.
+  if (result.step_aside && IsWindowVisible(hwnd)) {
+    ShowWindow(hwnd, SW_HIDE);
+    state.stepped_aside = true;
+  } else if (result.come_back && state.stepped_aside) {
+    state.stepped_aside = false;
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  }
   carry_out_on(hwnd, result);
   if (result.config_changed) state.tray.update_tip(hwnd);
 }
@@ -205,6 +219,7 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       return 0;
     case WM_DESTROY:
       set_session_listener(nullptr);
+      set_program_status_listener(nullptr);
       OPEN_WINDOWS.bar.store(0, std::memory_order_release);
       TrayIcon::remove(hwnd);
       ExitProcess(0);
@@ -290,6 +305,21 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
     case WM_APP_ANIMATE:
       start_frames(state, hwnd);
       return 0;
+    case WM_SETTINGCHANGE:
+      if (wparam == SPI_SETWORKAREA) return_bar_onto_a_work_area(hwnd);
+      [[fallthrough]];
+    case WM_SYSCOLORCHANGE:
+      // High contrast switched on or off, or its colours changed: every window follows at once.
+      if (const auto hc = system_high_contrast(); hc != high_contrast()) {
+        set_high_contrast(hc);
+        take_appearance(state, get_appearance());
+        repaint_windows(OPEN_WINDOWS.copy(), window_requests().repaint);
+      }
+      return DefWindowProcW(hwnd, msg, wparam, lparam);
+    case WM_APP_STATUS_CHANGED:
+      repaint_windows(OPEN_WINDOWS.copy(), window_requests().repaint);
+      state.tray.update_tip(hwnd);
+      return 0;
     case WM_APP_BAR_WAKEUPS:
       return static_cast<LRESULT>(bar_wakeups.load(std::memory_order_relaxed));
     case WM_DPICHANGED:
@@ -301,9 +331,6 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
     case WM_DISPLAYCHANGE:
       return_bar_onto_a_work_area(hwnd);
       return 0;
-    case WM_SETTINGCHANGE:
-      if (wparam == SPI_SETWORKAREA) return_bar_onto_a_work_area(hwnd);
-      return DefWindowProcW(hwnd, msg, wparam, lparam);
     case WM_APP_EXIT_NOW:
       ask(window_requests().exit_now);
       ExitProcess(0);
@@ -336,7 +363,8 @@ void render_layered_bar(HWND hwnd) {
   const BarWindowState* state = own_state(hwnd);
   const ThemeColors t = state != nullptr ? state->theme : ThemeColors{};
   const HWND viewer = to_hwnd(OPEN_WINDOWS.kbd.load(std::memory_order_acquire));
-  const BarSnapshot snap = state != nullptr ? take_bar_snapshot(state->bar, viewer != nullptr && IsWindowVisible(viewer))
+  const BarSnapshot snap = state != nullptr ? take_bar_snapshot(state->bar, viewer != nullptr && IsWindowVisible(viewer),
+                                                                hook_health() == HookHealth::Failed)
                                             : BarSnapshot{};
 
   const Scale scale = window_scale(hwnd);
@@ -406,9 +434,13 @@ HWND create_floating_bar(BarWindowState& state) {
 
   OPEN_WINDOWS.bar.store(from_hwnd(hwnd), std::memory_order_release);
   set_session_listener(post_session_news);
-  // What changed before the bar could be told: the appearance and the session.
+  set_program_status_listener(post_status_news);
+  // What changed before the bar could be told: high contrast, the appearance, the session,
+  // the status.
+  set_high_contrast(system_high_contrast());
   take_appearance(state, get_appearance());
   on_session_changed(state, hwnd);
+  state.tray.update_tip(hwnd);
   watch_foreground(state, hwnd);
   render_layered_bar(hwnd);
   // Created hidden: a window created visible is activated as it is shown, whatever

@@ -32,6 +32,7 @@ struct BarWindowState {
   TrayIcon tray;
   bool frames_running = false;
   bool tracking_leave = false;
+  bool stepped_aside = false;  // hidden for a full screen, to be shown when it leaves
   HWINEVENTHOOK foreground_hook = nullptr;
   HWINEVENTHOOK title_hook = nullptr;
   DWORD title_pid = 0;

@@ -1,6 +1,7 @@
 #include "desktop/ui/exit_confirm/exit_confirm.hpp"
 
 #include "desktop/settings/appearance.hpp"
+#include "desktop/settings/preferences.hpp"
 #include "desktop/ui/kit/work_area.hpp"
 
 #include <algorithm>
@@ -46,16 +47,22 @@ ConfirmAction confirm_mouse_up(ConfirmPointer& pointer, ConfirmZone zone) {
   return ConfirmAction::Repaint;
 }
 
-ConfirmAction confirm_key_down(unsigned virtual_key) {
+ConfirmAction confirm_key_down(ConfirmZone& focus, unsigned virtual_key) {
   switch (virtual_key) {
     case VIRTUAL_KEY_ESCAPE: return ConfirmAction::Close;
-    case VIRTUAL_KEY_RETURN: return ConfirmAction::Exit;
+    case VIRTUAL_KEY_RETURN:
+    case VIRTUAL_KEY_SPACE: return focus == ConfirmZone::CancelBtn ? ConfirmAction::Close : ConfirmAction::Exit;
+    case VIRTUAL_KEY_TAB:
+    case VIRTUAL_KEY_LEFT:
+    case VIRTUAL_KEY_RIGHT:
+      focus = focus == ConfirmZone::CancelBtn ? ConfirmZone::ConfirmExitBtn : ConfirmZone::CancelBtn;
+      return ConfirmAction::Repaint;
     default: return ConfirmAction::Nothing;
   }
 }
 
 ConfirmSnapshot snapshot_confirm_state(const ConfirmWindowState& state) {
-  return {state.pointer.hover, state.pointer.pressed, state.fade};
+  return {state.pointer.hover, state.pointer.pressed, state.fade, state.focus};
 }
 
 bool confirm_zone_pressed(const ConfirmSnapshot& s, ConfirmZone zone) {
@@ -104,6 +111,20 @@ void paint_confirm_shapes(Canvas canvas, const ThemeColors& theme, const Confirm
                         : confirm_zone_hovered(s, ConfirmZone::ConfirmExitBtn) ? exit_hovered
                                                                                : theme.accent;
   draw_aa_round_rect_buf(canvas, confirm_zone_rect(ConfirmZone::ConfirmExitBtn), radius, exit_fill);
+
+  // The keyboard's button: a ring two pixels out, in the text colour.
+  if (s.focus != ConfirmZone::None) {
+    const Rect z = confirm_zone_rect(s.focus);
+    const Rect ring = rect(z.left - 3, z.top - 3, z.right + 3, z.bottom + 3);
+    draw_aa_round_rect_buf(canvas, ring, radius + 2, theme.bg_window, theme.text_primary);
+    draw_aa_round_rect_buf(canvas, rect(ring.left + 1, ring.top + 1, ring.right - 1, ring.bottom - 1), radius + 1,
+                           theme.bg_window, theme.bg_window);
+    // The button again, over the ring's inside.
+    if (s.focus == ConfirmZone::CancelBtn)
+      draw_aa_round_rect_buf(canvas, z, radius, cancel_fill, cancel_hovered ? theme.accent : theme.border_outer);
+    else
+      draw_aa_round_rect_buf(canvas, z, radius, exit_fill);
+  }
 }
 
 LayerOutline confirm_layer(const ConfirmSnapshot& s) {
@@ -112,8 +133,9 @@ LayerOutline confirm_layer(const ConfirmSnapshot& s) {
 
 void exit_application(WindowHandle bar, const ExitSteps& steps) {
   if (bar != 0 && steps.remove_tray_icon) steps.remove_tray_icon(bar);
-  // An appearance change made just before must still reach the file.
+  // A change made just before must still reach its file.
   wait_for_appearance_saves();
+  wait_for_preference_saves();
   if (steps.end_process) steps.end_process();
 }
 

@@ -9,6 +9,7 @@
 
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/kit/press_tracker.hpp"
+#include "desktop/ui/kit/virtual_keys.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
@@ -52,6 +53,8 @@ struct ConfirmWindowState {
   WindowHandle window = 0;  // 0 while closed
   ConfirmPointer pointer;
   float fade = 1.0f;
+  // The keyboard's button, ringed: Exit App, the default, on every opening.
+  ConfirmZone focus = ConfirmZone::ConfirmExitBtn;
 };
 
 enum class ConfirmAction : std::uint8_t {
@@ -70,9 +73,9 @@ ConfirmAction confirm_mouse_down(ConfirmPointer& pointer, ConfirmZone zone);
 // under the pointer becomes hovered either way. The caller repaints before acting.
 ConfirmAction confirm_mouse_up(ConfirmPointer& pointer, ConfirmZone zone);
 
-inline constexpr unsigned VIRTUAL_KEY_RETURN = 0x0D;
-inline constexpr unsigned VIRTUAL_KEY_ESCAPE = 0x1B;
-ConfirmAction confirm_key_down(unsigned virtual_key);
+// Enter and Space press the focused button (Exit App until Tab moves on), Tab, Shift+Tab
+// and the left and right arrows move between the two, Escape cancels.
+ConfirmAction confirm_key_down(ConfirmZone& focus, unsigned virtual_key);
 
 // --- paint
 
@@ -81,6 +84,7 @@ struct ConfirmSnapshot {
   ConfirmZone hover = ConfirmZone::None;
   ConfirmZone pressed = ConfirmZone::None;
   float anim = 1.0f;
+  ConfirmZone focus = ConfirmZone::None;
 };
 ConfirmSnapshot snapshot_confirm_state(const ConfirmWindowState& state);
 

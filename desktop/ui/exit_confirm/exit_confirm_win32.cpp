@@ -27,6 +27,10 @@ void act(HWND hwnd, ConfirmAction action) {
       SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
       break;
     case ConfirmAction::Close:
+      // Off the screen at once: hiding an activated window can hold this thread for a
+      // while (Wine waits up to two seconds for a window manager to let it go), and a
+      // Cancel that seems to do nothing is clicked again, or given up on.
+      vanish_now(hwnd);
       DestroyWindow(hwnd);
       return_foreground();
       break;
@@ -64,7 +68,7 @@ LRESULT confirm_message(ConfirmWindowState& state, HWND hwnd, UINT msg, WPARAM w
       SetCursor(LoadCursorW(nullptr, on_button ? IDC_HAND : IDC_ARROW));
       return 1;
     }
-    case WM_KEYDOWN: act(hwnd, confirm_key_down(static_cast<unsigned>(wparam))); return 0;
+    case WM_KEYDOWN: act(hwnd, confirm_key_down(state.focus, static_cast<unsigned>(wparam))); return 0;
     case WM_MOUSEMOVE: {
       const ConfirmZone zone = zone_at(hwnd, lparam);
       act(hwnd, confirm_mouse_move(state.pointer, zone));
@@ -106,6 +110,7 @@ void open_exit_confirmation_window(WindowHandle owner, ConfirmWindowState& state
       owner != 0 ? monitor_work_area(to_hwnd(owner)) : primary_work_area(), scale);
   state.fade = CONFIRM_FADE_START;
   state.pointer = ConfirmPointer{};
+  state.focus = ConfirmZone::ConfirmExitBtn;
   // The bar thread registers the class at start; registering again is harmless and lets
   // the window open even where it did not.
   register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);

@@ -35,6 +35,9 @@ inline constexpr std::uint32_t WM_APP_APPEARANCE_CHANGED = APP_MESSAGE_BASE + 6;
 inline constexpr std::uint32_t WM_APP_ANIMATE = APP_MESSAGE_BASE + 7;
 // To the bar, sent: answers how many times the bar thread has woken so far (a probe's seam).
 inline constexpr std::uint32_t WM_APP_BAR_WAKEUPS = APP_MESSAGE_BASE + 8;
-// WM_APP + 9 and up: free; add new messages here.
+// To the bar: the program's status changed (the settings page came or went, the hook
+// failed): every window repaints and the tray tip follows.
+inline constexpr std::uint32_t WM_APP_STATUS_CHANGED = APP_MESSAGE_BASE + 9;
+// WM_APP + 10 and up: free; add new messages here.
 
 }  // namespace quillmark

@@ -11,6 +11,10 @@ std::optional<std::string_view> typing_pause_text(bool enabled, TypingPause paus
       return PAUSE_PASSWORD_TEXT;
     case TypingPause::Unreachable:
       return PAUSE_UNREACHABLE_TEXT;
+    case TypingPause::ProgramOff:
+      return PAUSE_PROGRAM_OFF_TEXT;
+    case TypingPause::FullScreen:
+      return PAUSE_FULL_SCREEN_TEXT;
   }
   return std::nullopt;
 }

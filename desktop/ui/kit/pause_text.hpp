@@ -9,6 +9,8 @@ namespace quillmark {
 
 inline constexpr std::string_view PAUSE_PASSWORD_TEXT = "Odia paused in password fields";
 inline constexpr std::string_view PAUSE_UNREACHABLE_TEXT = "Odia not available in this window (administrator)";
+inline constexpr std::string_view PAUSE_PROGRAM_OFF_TEXT = "Odia off in this program";
+inline constexpr std::string_view PAUSE_FULL_SCREEN_TEXT = "Odia paused in full screen";
 
 // Said instead of the typing state while Odia is on but paused; none otherwise (with
 // Odia off nothing is composed anywhere, so nothing is paused).

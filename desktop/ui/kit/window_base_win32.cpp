@@ -80,6 +80,24 @@ void note_foreground() {
   user_window = to_hwnd(remember_user_window(from_hwnd(user_window), from_hwnd(fg), is_own_window(fg)));
 }
 
+std::optional<SystemColours> system_high_contrast() {
+  HIGHCONTRASTW hc{};
+  hc.cbSize = sizeof hc;
+  if (!SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) || !(hc.dwFlags & HCF_HIGHCONTRASTON))
+    return std::nullopt;
+  const auto colour = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)};
+  };
+  return SystemColours{colour(COLOR_WINDOW), colour(COLOR_WINDOWTEXT), colour(COLOR_HIGHLIGHT), colour(COLOR_BTNFACE),
+                       colour(COLOR_HOTLIGHT)};
+}
+
+void vanish_now(HWND hwnd) {
+  // The system owns the region once it is set.
+  if (HRGN none = CreateRectRgn(0, 0, 0, 0); none != nullptr && !SetWindowRgn(hwnd, none, TRUE)) DeleteObject(none);
+}
+
 void take_foreground(HWND ours) {
   note_foreground();
   SetForegroundWindow(ours);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "desktop/ui/kit/window_handles.hpp"
@@ -49,6 +50,14 @@ bool cursor_units(HWND hwnd, UnitPoint& out);
 Rect monitor_work_area(HWND hwnd);
 Rect primary_work_area();
 std::vector<Rect> all_work_areas();
+
+// Takes a window off the screen at once, ahead of the hide or destruction that follows
+// (an empty window region): that hide may keep the thread a while, under Wine up to two
+// seconds with no window manager to let an activated window go.
+void vanish_now(HWND hwnd);
+
+// The system's colours while a high-contrast theme is on (SPI_GETHIGHCONTRAST), else none.
+std::optional<SystemColours> system_high_contrast();
 
 // WM_DPICHANGED: the window takes the rectangle the system suggests for the new scale.
 void apply_suggested_rect(HWND hwnd, LPARAM lparam);

@@ -1,6 +1,7 @@
 #include "desktop/ui/render/color.hpp"
 
 #include <array>
+#include <mutex>
 
 #include "core/text.hpp"
 
@@ -40,7 +41,37 @@ constexpr std::array<ThemeRow, 8> THEME_ROWS = {{
 
 }  // namespace
 
+namespace {
+std::mutex high_contrast_mutex;
+std::optional<SystemColours> high_contrast_system;
+}  // namespace
+
+void set_high_contrast(std::optional<SystemColours> system) {
+  std::lock_guard lock(high_contrast_mutex);
+  high_contrast_system = system;
+}
+
+std::optional<SystemColours> high_contrast() {
+  std::lock_guard lock(high_contrast_mutex);
+  return high_contrast_system;
+}
+
+ThemeColors high_contrast_colors(const SystemColours& s) {
+  ThemeColors c;
+  c.bg_window = s.window;
+  c.bg_hover = s.button_face;
+  c.bg_keycap = s.window;
+  c.border_outer = s.window_text;
+  c.divider = s.window_text;
+  c.text_primary = s.window_text;
+  c.text_muted = s.window_text;
+  c.accent = s.highlight;
+  c.odia_green = s.hot_light;
+  return c;
+}
+
 ThemeColors resolve_theme_colors(std::string_view mode, std::string_view color_theme) {
+  if (const std::optional<SystemColours> system = high_contrast()) return high_contrast_colors(*system);
   const bool light = ascii_iequals(mode, "light");
   const ThemeRow* row = &THEME_ROWS[0];
   for (const ThemeRow& r : THEME_ROWS) {

@@ -3,6 +3,7 @@
 // little-endian integer is 0xAARRGGBB (bytes blue, green, red, alpha in memory), the
 // layout of a 32-bit DIB.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quillmark {
@@ -28,8 +29,26 @@ struct ThemeColors {
 };
 
 // The palette of an appearance's mode and colour theme: light only for "light" in any
-// ASCII case; a theme name not listed (names match exactly) gives charcoal's.
+// ASCII case; a theme name not listed (names match exactly) gives charcoal's. While a
+// high-contrast theme is on, the system's colours instead, whatever the appearance.
 ThemeColors resolve_theme_colors(std::string_view mode, std::string_view color_theme);
+
+// The colours of the system's high-contrast theme (GetSysColor), by their role.
+struct SystemColours {
+  Rgb window;          // COLOR_WINDOW
+  Rgb window_text;     // COLOR_WINDOWTEXT
+  Rgb highlight;       // COLOR_HIGHLIGHT
+  Rgb button_face;     // COLOR_BTNFACE
+  Rgb hot_light;       // COLOR_HOTLIGHT
+  friend bool operator==(const SystemColours&, const SystemColours&) = default;
+};
+// Every window's palette in high contrast: the window's background and text, its text for
+// borders and muted texts too (nothing dimmed), the highlight as the accent.
+ThemeColors high_contrast_colors(const SystemColours& system);
+// Set by the bar thread when high contrast is switched on or off (none: off), read by
+// every paint through resolve_theme_colors.
+void set_high_contrast(std::optional<SystemColours> system);
+std::optional<SystemColours> high_contrast();
 
 // Rounds half away from zero and clamps to 0..255 (NaN gives 0). Adding 0.5 in double
 // is exact for every float below 256, so truncating gives std::round's result without

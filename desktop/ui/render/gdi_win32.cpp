@@ -168,7 +168,7 @@ bool register_embedded_inter_font() {
   return h != nullptr;
 }
 
-HICON create_quillmark_tray_hicon(Rgb accent, int size) {
+HICON create_quillmark_tray_hicon(Rgb accent, int size, bool odia_on) {
   size = std::clamp(size, 1, TRAY_ICON_MAX_SIZE);
   const BITMAPINFO bmi = top_down_dib_header(size, size);
   void* bits = nullptr;
@@ -178,7 +178,7 @@ HICON create_quillmark_tray_hicon(Rgb accent, int size) {
     colour.reset(CreateDIBSection(screen.get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
   }
   if (!colour || bits == nullptr) return LoadIconW(nullptr, IDI_APPLICATION);
-  const std::vector<std::uint32_t> pixels = tray_icon_pixels(accent, size);
+  const std::vector<std::uint32_t> pixels = tray_icon_pixels(accent, size, odia_on);
   std::memcpy(bits, pixels.data(), pixels.size() * sizeof(std::uint32_t));
   GdiFlush();
 

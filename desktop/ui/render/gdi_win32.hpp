@@ -163,9 +163,9 @@ HFONT create_odia_font(int height);   // "Nirmala UI", the system face covering 
 bool register_embedded_inter_font();
 
 // A size × size icon of the logo (the tray's small-icon size at the display's scale),
-// hexagon in the accent, pencil white; the system's application icon when it cannot be
-// made. The caller destroys it.
-HICON create_quillmark_tray_hicon(Rgb accent, int size = TRAY_ICON_SIZE);
+// hexagon in the accent, pencil white (the Odia-off drawing when odia_on is false); the
+// system's application icon when it cannot be made. The caller destroys it.
+HICON create_quillmark_tray_hicon(Rgb accent, int size = TRAY_ICON_SIZE, bool odia_on = true);
 
 // ---------------------------------------------------------------- the layered paint
 

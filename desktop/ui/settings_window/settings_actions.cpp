@@ -10,6 +10,8 @@
 #include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
+#include "desktop/settings/persistence.hpp"
+#include "desktop/settings/user_words_store.hpp"
 
 namespace quillmark {
 
@@ -202,6 +204,16 @@ void convert_document_click(ConverterState& conv, const SettingsPlatform& platfo
   conv.feedback = report ? "\u2713 " + document_report_summary(*report) : "\u2717 " + report.error();
 }
 
+// Typing follows the switch at once; the file is written as the page's route writes it.
+void toggle_suggest_setting(const HookController& hook, SettingsZone zone) {
+  SuggestSettings s = hook.get_suggest_settings();
+  if (zone == SettingsZone::ChkSuggestWords) s.suggest = !s.suggest;
+  if (zone == SettingsZone::ChkLearnChoices) s.learn = !s.learn;
+  if (zone == SettingsZone::ChkBestFirst) s.best_first = !s.best_first;
+  hook.update_suggest_settings(s);
+  (void)save_suggest_settings(app_data_dir(), s);
+}
+
 }  // namespace
 
 bool perform_settings_action(SettingsWindowState& state, const HookController* hook, SettingsZone zone, int x,
@@ -212,6 +224,7 @@ bool perform_settings_action(SettingsWindowState& state, const HookController* h
     case Kind::TabAppearance:
     case Kind::TabConverter:
     case Kind::TabInfo:
+    case Kind::TabWords:
       state.tab = static_cast<std::size_t>(zone.kind) - static_cast<std::size_t>(Kind::TabTyping);
       return true;
     case Kind::BtnToggleHook:
@@ -239,6 +252,11 @@ bool perform_settings_action(SettingsWindowState& state, const HookController* h
     case Kind::ChkAutoApplyFont: set_auto_apply_to_apps(!get_font_catalog(false).auto_apply_to_apps); return true;
     case Kind::ChkOdiaNumerals:
       if (hook) hook->change_config([](TypingConfig& c) { c.odia_numerals = !c.odia_numerals; });
+      return true;
+    case Kind::ChkSuggestWords:
+    case Kind::ChkLearnChoices:
+    case Kind::ChkBestFirst:
+      if (hook) toggle_suggest_setting(*hook, zone);
       return true;
     case Kind::BtnOpenKbdViewer:
       if (bar != 0 && platform.toggle_keyboard_viewer) platform.toggle_keyboard_viewer(bar);

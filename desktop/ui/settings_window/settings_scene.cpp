@@ -6,8 +6,10 @@
 
 #include "core/converter.hpp"
 #include "core/text.hpp"
+#include "core/user_words.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
+#include "desktop/settings/program_status.hpp"
 #include "desktop/product/product.hpp"
 #include "desktop/ui/kit/window_requests.hpp"
 #include "desktop/ui/render/color.hpp"
@@ -114,6 +116,8 @@ SettingsView gather_settings_view(const SettingsWindowState& state, const HookCo
   view.conv_input = state.converter.input;
   view.conv_output = state.converter.output;
   view.conv_feedback = state.converter.feedback;
+  view.service_port = service_port();
+  view.focus = state.focus;
   if (hook) {
     // Fresh from the controller: a change made here shows at once, before the bar hears of it.
     const TypingConfig config = hook->get_config();
@@ -121,7 +125,10 @@ SettingsView gather_settings_view(const SettingsWindowState& state, const HookCo
     view.layout = config.layout;
     view.encoding = config.encoding;
     view.odia_numerals = config.odia_numerals;
+    view.suggest = hook->get_suggest_settings();
+    view.personal_word_count = hook->with_user_words([](UserWords& w) { return w.personal_words().size(); });
   }
+  view.toggle = toggle_key();
   QuickBarFonts fonts = get_quick_bar_fonts();
   view.active_font = std::move(fonts.active_font);
   view.unicode_font_count = fonts.odia_unicode_fonts.size();
@@ -130,6 +137,16 @@ SettingsView gather_settings_view(const SettingsWindowState& state, const HookCo
   view.auto_apply_to_apps = catalog.auto_apply_to_apps;
   view.last_target_app = std::move(catalog.last_target_app);
   return view;
+}
+
+std::string settings_toggle_label(ToggleKey toggle) {
+  // Spaced like the rest of the footer: "Ctrl + Space".
+  std::string label;
+  for (char c : toggle_key_label(toggle)) {
+    if (c == '+') label += " + ";
+    else label += c;
+  }
+  return label;
 }
 
 namespace {
@@ -166,8 +183,10 @@ class SceneBuilder {
       case 1: appearance_tab(); break;
       case 2: converter_tab(); break;
       case 3: info_tab(); break;
+      case 4: words_tab(); break;
       default: break;
     }
+    focus_ring();
     return std::move(scene_);
   }
 
@@ -303,8 +322,8 @@ class SceneBuilder {
     logo({12, 8, 32, 30});
     wordmark({36, 8, 112, 30});
 
-    panel({124, 5, 464, 33}, 5.0f, c_.bg_window, c_.border_outer);
-    static constexpr std::string_view labels[] = {"Typing & Fonts", "Appearance", "Converter", "Info"};
+    panel({124, 5, 514, 33}, 5.0f, c_.bg_window, c_.border_outer);
+    static constexpr std::string_view labels[] = {"Typing & Fonts", "Appearance", "Converter", "Info", "Words"};
     for (std::size_t i = 0; i < SETTINGS_TAB_COUNT; ++i) {
       const SettingsZone z(static_cast<Kind>(static_cast<std::size_t>(Kind::TabTyping) + i));
       const ZoneRect r = settings_zone_rect(z);
@@ -358,8 +377,8 @@ class SceneBuilder {
   }
 
   void footer() {
-    text("Global Toggle: Ctrl + Space  \u00B7  Candidate Cycle: Tab / 1\u20139", {14, 308, 330, 335}, c_.text_muted,
-         SettingsFont::Inter10, TextAlign::Left);
+    text("Global Toggle: " + settings_toggle_label(v_.toggle) + "  \u00B7  Candidate Cycle: Tab / 1\u20139",
+         {14, 308, 330, 335}, c_.text_muted, SettingsFont::Inter10, TextAlign::Left);
     text("Quillmark Odia " + std::string(BUILD_TAG), {330, 308, 610, 335}, c_.text_muted, SettingsFont::Inter10,
          TextAlign::Right);
   }
@@ -396,6 +415,24 @@ class SceneBuilder {
     text(v_.last_target_app.empty() ? std::string("Target App:  Auto-detect active window")
                                     : "Target App:  " + first_chars(v_.last_target_app, 34),
          {338, 266, 594, 286}, c_.text_muted, SettingsFont::Inter10, TextAlign::Left);
+  }
+
+  void words_tab() {
+    two_cards();
+    card_title(LEFT_CARD, "Word Suggestions");
+    switch_row(SettingsZone::ChkSuggestWords, "Suggest words", v_.suggest.suggest);
+    switch_row(SettingsZone::ChkLearnChoices, "Learn from my choices", v_.suggest.learn);
+    switch_row(SettingsZone::ChkBestFirst, "Best suggestion first", v_.suggest.best_first);
+    text("Tab steps to a suggestion, Shift+Tab back.", {32, 192, 296, 214}, c_.text_muted, SettingsFont::Inter10,
+         TextAlign::Left);
+
+    card_title(RIGHT_CARD, "Personal Dictionary");
+    text(std::to_string(v_.personal_word_count) + (v_.personal_word_count == 1 ? " word" : " words"),
+         {338, 78, 594, 100}, c_.accent, SettingsFont::Inter11, TextAlign::Left);
+    text("Search, add, remove, import and export", {338, 104, 594, 124}, c_.text_muted, SettingsFont::Inter10,
+         TextAlign::Left);
+    text("them on the settings page's Words tab.", {338, 124, 594, 144}, c_.text_muted, SettingsFont::Inter10,
+         TextAlign::Left);
   }
 
   void appearance_tab() {
@@ -490,6 +527,17 @@ class SceneBuilder {
       text(content, body, c_.text_primary, converter_text_font(content), TextAlign::Wrapped);
   }
 
+  // The keyboard's focus, around its zone and over everything else.
+  void focus_ring() {
+    if (v_.focus == SettingsZone::None) return;
+    const ZoneRect z = settings_zone_rect(v_.focus);
+    SettingsShape ring;
+    ring.kind = SettingsShape::Kind::FocusRing;
+    ring.rect = {z.left - 2, z.top - 2, z.right + 2, z.bottom + 2};
+    ring.fill = c_.accent;
+    scene_.shapes.push_back(ring);
+  }
+
   void info_tab() {
     two_cards();
     card_title(LEFT_CARD, "Version Control & Build Artifacts");
@@ -499,6 +547,7 @@ class SceneBuilder {
         "Setup File:  " + std::string(SETUP_FILENAME),
         "Output Path:  " + default_setup_file_path(),
         "Phonetic Dictionary:  v" + std::string(DICTIONARY_VERSION),
+        settings_page_line(v_.service_port),
     };
     int top = 80;
     for (const std::string& line : lines) {
@@ -527,6 +576,15 @@ void paint_settings_scene(Canvas canvas, const SettingsScene& scene) {
       case SettingsShape::Kind::Wordmark: draw_mono_svg_icon_buf(canvas, r, s.fill, &logo_icon::sample_logo_wordmark); break;
       case SettingsShape::Kind::Glyph:
         if (s.glyph) draw_mono_svg_icon_buf(canvas, r, s.fill, s.glyph);
+        break;
+      case SettingsShape::Kind::FocusRing:
+        // Two pixels wide, inside the rectangle.
+        for (std::int32_t i = 0; i < 2; ++i) {
+          draw_hline(canvas, r.left, r.right, r.top + i, s.fill);
+          draw_hline(canvas, r.left, r.right, r.bottom - 1 - i, s.fill);
+          draw_vline(canvas, r.left + i, r.top, r.bottom, s.fill);
+          draw_vline(canvas, r.right - 1 - i, r.top, r.bottom, s.fill);
+        }
         break;
     }
   }

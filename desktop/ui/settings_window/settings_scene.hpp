@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "core/encoding.hpp"
+#include "core/suggest.hpp"
 #include "desktop/settings/appearance_config.hpp"
 #include "desktop/ui/render/canvas.hpp"
 #include "desktop/ui/render/text_align.hpp"
+#include "hook/toggle_key.hpp"
 #include "desktop/ui/settings_window/settings_window_state.hpp"
 #include "desktop/ui/settings_window/settings_zones.hpp"
 #include "hook/hook_controller.hpp"
@@ -37,6 +39,9 @@ struct SettingsView {
   InputLayout layout = InputLayout::Phonetic;
   FontEncoding encoding = FontEncoding::Unicode;
   bool odia_numerals = false;
+  SuggestSettings suggest;
+  std::size_t personal_word_count = 0;
+  ToggleKey toggle = ToggleKey::CtrlSpace;
   FontEncoding conv_source = FontEncoding::Unicode;
   FontEncoding conv_target = FontEncoding::Akruti99;
   std::string conv_input;
@@ -47,6 +52,8 @@ struct SettingsView {
   std::size_t legacy_font_count = 0;
   bool auto_apply_to_apps = false;
   std::string last_target_app;
+  std::optional<std::uint16_t> service_port;  // none while no port could be bound
+  SettingsZone focus;                         // the keyboard's, ringed; None before Tab is used
 };
 
 // The appearance, the window's own state, then the typing configuration fresh from the
@@ -82,10 +89,10 @@ float close_cross_coverage(float u, float v);
 float swap_arrows_coverage(float u, float v);
 
 struct SettingsShape {
-  enum class Kind : std::uint8_t { RoundRect, Dot, Logo, Wordmark, Glyph };
+  enum class Kind : std::uint8_t { RoundRect, Dot, Logo, Wordmark, Glyph, FocusRing };
   Kind kind = Kind::RoundRect;
   CoverageSampler glyph = nullptr;  // Glyph
-  ZoneRect rect;               // RoundRect, Logo, Wordmark, Glyph
+  ZoneRect rect;               // RoundRect, Logo, Wordmark, Glyph, FocusRing
   float radius = 0.0f;         // RoundRect corner, Dot radius
   Rgb fill;                    // also the colour of a dot, a glyph, the wordmark, the logo's hexagon
   std::optional<Rgb> border;   // RoundRect outline; the logo's pencil colour
@@ -102,6 +109,8 @@ struct SettingsScene {
   std::vector<SettingsText> texts;
 };
 SettingsScene build_settings_scene(const SettingsView& view);
+// The footer's name for the toggle key ("Ctrl + Space").
+std::string settings_toggle_label(ToggleKey toggle);
 
 // The pixel work of one paint: the fill and the shapes (the texts are the platform's).
 // The final alpha pass comes after the texts.

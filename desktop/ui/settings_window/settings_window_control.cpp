@@ -21,10 +21,14 @@ SettingsRouteWindow settings_route_window(bool native_shown, bool browser_found,
   return browser_found ? SettingsRouteWindow::Browser : SettingsRouteWindow::None;
 }
 
-bool is_settings_title_match(std::string_view title) {
-  for (std::string_view fragment : SETTINGS_TITLE_FRAGMENTS)
-    if (title.find(fragment) != std::string_view::npos) return true;
-  return false;
+bool is_settings_title_match(std::string_view title) { return title.find(SETTINGS_PAGE_TITLE) != std::string_view::npos; }
+
+bool is_settings_browser_window(std::string_view class_name, std::string_view title, bool has_page_area) {
+  return class_name == BROWSER_FRAME_CLASS_NAME && has_page_area && is_settings_title_match(title);
+}
+
+SettingsCloseKind settings_close_kind(SettingsRouteWindow window) {
+  return window == SettingsRouteWindow::Browser ? SettingsCloseKind::Close : SettingsCloseKind::Hide;
 }
 
 float settings_frame_scale(float dpr) {

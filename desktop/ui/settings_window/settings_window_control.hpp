@@ -17,6 +17,7 @@
 #include <optional>
 #include <string_view>
 
+#include "desktop/ui/kit/virtual_keys.hpp"
 #include "desktop/ui/render/geometry.hpp"
 
 namespace quillmark {
@@ -33,10 +34,8 @@ bool apply_settings_window_frame(std::int32_t width, std::int32_t height, std::i
 // ---------------------------------------------------------------- names matched
 
 inline constexpr std::string_view SETTINGS_PAGE_TITLE = "Quillmark Desktop — Odia IME & Akruti Converter";
-// A browser appends its own name to the page title, so a part of it is enough.
-inline constexpr std::array<std::string_view, 2> SETTINGS_TITLE_FRAGMENTS = {"Quillmark Desktop",
-                                                                             "Odia IME & Akruti"};
-// Chromium's page area, and its inner top-level widget.
+// Chromium's browser frame, its page area, and its inner top-level widget.
+inline constexpr std::string_view BROWSER_FRAME_CLASS_NAME = "Chrome_WidgetWin_1";
 inline constexpr std::string_view BROWSER_RENDER_CLASS_NAME = "Chrome_RenderWidgetHostHWND";
 inline constexpr std::string_view BROWSER_WIDGET_CLASS_NAME = "Chrome_WidgetWin_0";
 
@@ -46,8 +45,27 @@ inline constexpr std::string_view BROWSER_WIDGET_CLASS_NAME = "Chrome_WidgetWin_
 enum class SettingsRouteWindow : std::uint8_t { None, Native, Browser };
 SettingsRouteWindow settings_route_window(bool native_shown, bool browser_found, bool sizes_or_clips);
 
-// A visible top-level title that marks the settings page (case-sensitive substrings).
+// A title that shows the settings page: the page's whole title within it (a browser
+// appends its own name), case-sensitive. A part of it is not enough: a document or a
+// search for those words would match.
 bool is_settings_title_match(std::string_view title);
+
+// A visible top-level window the routes may act on: a Chromium browser frame that has a
+// page area and shows the page's title. Anything else (a word processor, an editor, a
+// browser of another kind) is never moved, clipped or closed.
+bool is_settings_browser_window(std::string_view class_name, std::string_view title, bool has_page_area);
+
+// How the close route ends the window it found: the native settings window is hidden;
+// a browser window is asked to close as its own close button would (WM_CLOSE), so the
+// browser never lingers hidden with its other tabs.
+enum class SettingsCloseKind : std::uint8_t { Hide, Close };
+SettingsCloseKind settings_close_kind(SettingsRouteWindow window);
+
+// The virtual key the drag watches: the primary button, which is the physical right one
+// when the user has swapped the buttons (GetAsyncKeyState reads physical buttons).
+constexpr unsigned primary_button_key(bool buttons_swapped) {
+  return buttons_swapped ? VIRTUAL_KEY_RBUTTON : VIRTUAL_KEY_LBUTTON;
+}
 
 // ---------------------------------------------------------------- arithmetic
 
@@ -149,9 +167,9 @@ inline constexpr int SETTINGS_DRAG_MAX_STEPS = 5000;
 inline constexpr int SETTINGS_DRAG_STEP_MS = 6;
 
 // The body of the drag thread over the window calls of Ops:
-//   bool left_button_down(); std::optional<Point32> cursor();
+//   bool primary_button_down(); std::optional<Point32> cursor();
 //   std::optional<Rect> window_rect(); void move_window(Point32 origin); void sleep_step();
-// It follows the pointer until the left button is up, for at most 5000 steps, moving the
+// It follows the pointer until the primary button is up, for at most 5000 steps, moving the
 // window only when the pointer moved, and releases SETTINGS_DRAGGING at the end.
 template <class Ops>
 void run_settings_drag(Ops& ops) {
@@ -160,7 +178,7 @@ void run_settings_drag(Ops& ops) {
   if (start_cursor && start_rect) {
     Point32 last = *start_cursor;
     for (int step = 0; step < SETTINGS_DRAG_MAX_STEPS; ++step) {
-      if (!ops.left_button_down()) break;
+      if (!ops.primary_button_down()) break;
       if (const std::optional<Point32> now = ops.cursor(); now && *now != last) {
         last = *now;
         ops.move_window(dragged_window_origin(*start_rect, *start_cursor, *now));

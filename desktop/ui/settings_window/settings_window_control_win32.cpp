@@ -48,7 +48,8 @@ struct FrameOps {
 
 struct DragOps {
   HWND window;
-  bool left_button_down() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
+  int button = static_cast<int>(primary_button_key(GetSystemMetrics(SM_SWAPBUTTON) != 0));
+  bool primary_button_down() { return (GetAsyncKeyState(button) & 0x8000) != 0; }
   std::optional<Point32> cursor() {
     POINT p{};
     if (!GetCursorPos(&p)) return std::nullopt;
@@ -58,6 +59,21 @@ struct DragOps {
   void move_window(Point32 origin) { move_window_to(window, origin); }
   void sleep_step() { Sleep(SETTINGS_DRAG_STEP_MS); }
 };
+
+BOOL CALLBACK enum_page_area_proc(HWND window, LPARAM lparam) {
+  wchar_t class_name[128];
+  const int length = GetClassNameW(window, class_name, 128);
+  if (utf8_of(class_name, length) != BROWSER_RENDER_CLASS_NAME) return TRUE;
+  *reinterpret_cast<bool*>(lparam) = true;
+  return FALSE;
+}
+
+// A Chromium frame shows a page when one of its descendants is a render widget.
+bool has_page_area(HWND window) {
+  bool found = false;
+  EnumChildWindows(window, enum_page_area_proc, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 }  // namespace
 
@@ -70,7 +86,13 @@ BOOL CALLBACK enum_settings_wnd_proc(HWND window, LPARAM lparam) {
   wchar_t title[256];
   const int length = GetWindowTextW(window, title, 256);
   if (length <= 0) return TRUE;
-  if (!is_settings_title_match(utf8_of(title, length))) return TRUE;
+  wchar_t class_name[128];
+  const int class_length = GetClassNameW(window, class_name, 128);
+  const std::string title_text = utf8_of(title, length);
+  const std::string class_text = utf8_of(class_name, class_length);
+  // The cheap checks first: most windows fail them without a look at their children.
+  if (!is_settings_browser_window(class_text, title_text, true)) return TRUE;
+  if (!is_settings_browser_window(class_text, title_text, has_page_area(window))) return TRUE;
   *reinterpret_cast<HWND*>(lparam) = window;
   return FALSE;
 }
@@ -99,20 +121,22 @@ HWND browser_settings_hwnd() {
 
 }  // namespace
 
-HWND find_settings_hwnd(bool sizes_or_clips) {
+FoundSettingsWindow find_settings_window(bool sizes_or_clips) {
   HWND native = native_settings_hwnd();
   const bool native_shown = native != nullptr && IsWindowVisible(native) && !IsIconic(native);
   // Only looked for when the native window does not take the route.
   HWND browser = settings_route_window(native_shown, true, sizes_or_clips) == SettingsRouteWindow::Native
                      ? nullptr
                      : browser_settings_hwnd();
-  switch (settings_route_window(native_shown, browser != nullptr, sizes_or_clips)) {
-    case SettingsRouteWindow::Native: return native;
-    case SettingsRouteWindow::Browser: return browser;
-    case SettingsRouteWindow::None: return nullptr;
+  switch (const SettingsRouteWindow kind = settings_route_window(native_shown, browser != nullptr, sizes_or_clips)) {
+    case SettingsRouteWindow::Native: return {native, kind};
+    case SettingsRouteWindow::Browser: return {browser, kind};
+    case SettingsRouteWindow::None: break;
   }
-  return nullptr;
+  return {};
 }
+
+HWND find_settings_hwnd(bool sizes_or_clips) { return find_settings_window(sizes_or_clips).hwnd; }
 
 ViewportInsets measure_chrome_viewport_insets(HWND window, float scale) {
   const std::optional<Rect> outer = window_rect_of(window);
@@ -160,10 +184,13 @@ bool drag_settings_window() {
 }
 
 bool close_settings_window() {
-  HWND window = find_settings_hwnd();
-  if (window == nullptr) return false;
-  ShowWindow(window, SW_HIDE);
-  return true;
+  const FoundSettingsWindow found = find_settings_window();
+  if (found.hwnd == nullptr) return false;
+  switch (settings_close_kind(found.kind)) {
+    case SettingsCloseKind::Close: return PostMessageW(found.hwnd, WM_CLOSE, 0, 0) != 0;
+    case SettingsCloseKind::Hide: ShowWindow(found.hwnd, SW_HIDE); return true;
+  }
+  return false;
 }
 
 bool minimize_settings_window() {

@@ -11,7 +11,12 @@ namespace quillmark {
 
 // The window a route acts on (settings_route_window): the native settings window while
 // it is shown, unless the route sizes or clips; else a visible browser window showing
-// the settings page; null when there is neither.
+// the settings page (is_settings_browser_window); null when there is neither.
+struct FoundSettingsWindow {
+  HWND hwnd = nullptr;
+  SettingsRouteWindow kind = SettingsRouteWindow::None;
+};
+FoundSettingsWindow find_settings_window(bool sizes_or_clips = false);
 HWND find_settings_hwnd(bool sizes_or_clips = false);
 
 ViewportInsets measure_chrome_viewport_insets(HWND window, float scale);

@@ -32,6 +32,7 @@ struct SettingsWindowState {
   HookController hook;      // where the typing changes go
   std::size_t tab = 0;
   PressTracker<SettingsZone> pointer;
+  SettingsZone focus;  // the keyboard's (settings_keyboard.hpp); None until Tab or an arrow is used
   ConverterState converter;
 };
 

@@ -12,6 +12,7 @@
 #include "desktop/ui/kit/popups_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/settings_window/settings_actions.hpp"
+#include "desktop/ui/settings_window/settings_keyboard.hpp"
 #include "desktop/ui/settings_window/settings_scene.hpp"
 #include "desktop/ui/settings_window/settings_zones.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
@@ -87,9 +88,25 @@ LRESULT handle_settings_message(SettingsWindowState& state, HWND window, UINT me
     case WM_PAINT: render_settings_layered(window); return DefWindowProcW(window, message, wparam, lparam);
     case WM_ERASEBKGND: return 1;
     case WM_CLOSE: hide_settings_window(window); return 0;
-    case WM_KEYDOWN:
-      if (wparam == VK_ESCAPE) hide_settings_window(window);
+    case WM_KEYDOWN: {
+      const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+      const SettingsKeyResult key =
+          settings_key(state.tab, swatch_index_of(windows_appearance().color_theme), state.focus, static_cast<unsigned>(wparam), shift);
+      if (key.close) {
+        hide_settings_window(window);
+        return 0;
+      }
+      if (!key.handled) return DefWindowProcW(window, message, wparam, lparam);
+      state.focus = key.focus;
+      const bool repaint =
+          key.act == SettingsZone::None ||
+          perform_settings_action(state, &state.hook, key.act, 0, OPEN_WINDOWS.bar.load(std::memory_order_acquire),
+                                  win32_platform(window));
+      // A tab switched by the keyboard keeps the focus on the strip.
+      if (key.act == settings_tab_zone(state.tab)) state.focus = key.act;
+      if (repaint && IsWindowVisible(window)) render_settings_layered(window);
       return 0;
+    }
     case WM_CONTEXTMENU:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP: return 0;
@@ -109,6 +126,8 @@ LRESULT handle_settings_message(SettingsWindowState& state, HWND window, UINT me
       return 0;
     }
     case WM_LBUTTONDOWN:
+      // The focus ring is the keyboard's; a click puts it away.
+      state.focus = SettingsZone::None;
       if (const UnitPoint pt = mouse_units(window, lparam); settings_button_down(state, pt.x, pt.y)) {
         SetCapture(window);
         render_settings_layered(window);
@@ -173,7 +192,7 @@ void open_native_settings_window(HWND owner, SettingsWindowState& state) {
   if (window != nullptr) {
     render_settings_layered(window);
     if (!IsWindowVisible(window))
-      SetWindowPos(window, HWND_TOPMOST, at.x, at.y, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT),
+      SetWindowPos(window, HWND_TOP, at.x, at.y, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT),
                    SWP_SHOWWINDOW);
     ShowWindow(window, SW_RESTORE);
     ShowWindow(window, SW_SHOW);
@@ -182,9 +201,13 @@ void open_native_settings_window(HWND owner, SettingsWindowState& state) {
   }
 
   const std::wstring title = to_wide(SETTINGS_WINDOW_TITLE);
-  window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST, SETTINGS_WINDOW_CLASS_NAME, title.c_str(),
-                           WS_POPUP | WS_VISIBLE, at.x, at.y, scale.px(SETTINGS_WIDTH), scale.px(SETTINGS_HEIGHT), owner, nullptr,
-                           GetModuleHandleW(nullptr), &state);
+  // A window of its own, as an application's: a taskbar button and an Alt+Tab entry, so
+  // a minimised settings window is always found again; neither topmost nor owned by the
+  // bar (a window owned by a tool window has no button). The minimise box lets the
+  // taskbar button minimise and restore it.
+  window = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW, SETTINGS_WINDOW_CLASS_NAME, title.c_str(),
+                           WS_POPUP | WS_VISIBLE | WS_MINIMIZEBOX | WS_SYSMENU, at.x, at.y, scale.px(SETTINGS_WIDTH),
+                           scale.px(SETTINGS_HEIGHT), nullptr, nullptr, GetModuleHandleW(nullptr), &state);
   if (window == nullptr) return;
   state.window = from_hwnd(window);
   OPEN_WINDOWS.settings.store(state.window, std::memory_order_release);

@@ -14,6 +14,7 @@ struct SettingsZone {
     TabAppearance,
     TabConverter,
     TabInfo,
+    TabWords,  // the tabs' kinds stay consecutive: a tab's index is its distance from TabTyping
     BtnToggleHook,
     BtnQuickTheme,
     BtnMinimize,
@@ -41,6 +42,9 @@ struct SettingsZone {
     BtnSampleAkruti,
     BtnSampleUnicode,
     BtnConvDocument,
+    ChkSuggestWords,
+    ChkLearnChoices,
+    ChkBestFirst,
   };
 
   Kind kind = Kind::None;
@@ -62,7 +66,7 @@ struct SettingsZone {
       BtnMinimize, BtnClose, CmbLayout, CmbEncoding, CmbSystemFont, BtnRescanFonts, ChkAutoApplyFont,
       ChkOdiaNumerals, BtnOpenKbdViewer, BtnModeDark, BtnModeLight, ChkTransparent, BtnOpacityDown, BtnOpacityBar,
       BtnOpacityUp, ChkOpaqueHover, BtnConvSource, BtnConvSwap, BtnConvTarget, BtnConvPaste, BtnConvCopy,
-      BtnSampleAkruti, BtnSampleUnicode, BtnConvDocument;
+      BtnSampleAkruti, BtnSampleUnicode, BtnConvDocument, TabWords, ChkSuggestWords, ChkLearnChoices, ChkBestFirst;
 };
 
 inline constexpr SettingsZone SettingsZone::None{Kind::None};
@@ -96,5 +100,9 @@ inline constexpr SettingsZone SettingsZone::BtnConvCopy{Kind::BtnConvCopy};
 inline constexpr SettingsZone SettingsZone::BtnSampleAkruti{Kind::BtnSampleAkruti};
 inline constexpr SettingsZone SettingsZone::BtnSampleUnicode{Kind::BtnSampleUnicode};
 inline constexpr SettingsZone SettingsZone::BtnConvDocument{Kind::BtnConvDocument};
+inline constexpr SettingsZone SettingsZone::TabWords{Kind::TabWords};
+inline constexpr SettingsZone SettingsZone::ChkSuggestWords{Kind::ChkSuggestWords};
+inline constexpr SettingsZone SettingsZone::ChkLearnChoices{Kind::ChkLearnChoices};
+inline constexpr SettingsZone SettingsZone::ChkBestFirst{Kind::ChkBestFirst};
 
 }  // namespace quillmark

@@ -22,6 +22,7 @@ constexpr ZoneRect swatch_rect(std::uint8_t i) {
 // The zones a tab shows, in the order the hit test tries them; none overlap.
 constexpr SettingsZone HEADER_ZONES[] = {
     SettingsZone::TabTyping,     SettingsZone::TabAppearance, SettingsZone::TabConverter, SettingsZone::TabInfo,
+    SettingsZone::TabWords,
     SettingsZone::BtnToggleHook, SettingsZone::BtnQuickTheme, SettingsZone::BtnMinimize,  SettingsZone::BtnClose,
 };
 constexpr SettingsZone TYPING_ZONES[] = {
@@ -42,10 +43,13 @@ constexpr SettingsZone CONVERTER_ZONES[] = {
     SettingsZone::BtnSampleUnicode, SettingsZone::BtnConvDocument,
 };
 
+constexpr SettingsZone WORDS_ZONES[] = {
+    SettingsZone::ChkSuggestWords, SettingsZone::ChkLearnChoices, SettingsZone::ChkBestFirst,
+};
+
 bool inside(const ZoneRect& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }
 
-template <std::size_t N>
-SettingsZone first_zone_at(const SettingsZone (&zones)[N], int x, int y) {
+SettingsZone first_zone_at(std::span<const SettingsZone> zones, int x, int y) {
   for (SettingsZone z : zones) {
     if (inside(settings_zone_rect(z), x, y)) return z;
   }
@@ -71,6 +75,7 @@ ZoneRect settings_zone_rect(SettingsZone zone) {
     case Kind::TabAppearance: return {220, 6, 298, 32};
     case Kind::TabConverter: return {300, 6, 372, 32};
     case Kind::TabInfo: return {374, 6, 462, 32};
+    case Kind::TabWords: return {464, 6, 512, 32};
     case Kind::BtnToggleHook: return {516, 7, 556, 31};
     case Kind::BtnQuickTheme: return {560, 7, 578, 31};
     case Kind::BtnMinimize: return {580, 7, 598, 31};
@@ -99,6 +104,9 @@ ZoneRect settings_zone_rect(SettingsZone zone) {
     case Kind::BtnSampleUnicode: return {162, 260, 296, 290};
     // In the output panel's label row.
     case Kind::BtnConvDocument: return {458, 95, 596, 117};
+    case Kind::ChkSuggestWords: return {22, 76, 296, 106};
+    case Kind::ChkLearnChoices: return {22, 114, 296, 144};
+    case Kind::ChkBestFirst: return {22, 152, 296, 182};
   }
   return {};
 }
@@ -128,18 +136,28 @@ std::optional<std::size_t> settings_zone_tab(SettingsZone zone) {
     case Kind::BtnSampleAkruti:
     case Kind::BtnSampleUnicode:
     case Kind::BtnConvDocument: return 2;
+    case Kind::ChkSuggestWords:
+    case Kind::ChkLearnChoices:
+    case Kind::ChkBestFirst: return 4;
     default: return std::nullopt;
   }
 }
 
-SettingsZone hit_test_settings_zone(std::size_t tab, int x, int y) {
-  if (SettingsZone z = first_zone_at(HEADER_ZONES, x, y); z != SettingsZone::None) return z;
+std::span<const SettingsZone> settings_header_zones() { return HEADER_ZONES; }
+
+std::span<const SettingsZone> settings_tab_zones(std::size_t tab) {
   switch (tab) {
-    case 0: return first_zone_at(TYPING_ZONES, x, y);
-    case 1: return first_zone_at(APPEARANCE_ZONES, x, y);
-    case 2: return first_zone_at(CONVERTER_ZONES, x, y);
-    default: return SettingsZone::None;
+    case 0: return TYPING_ZONES;
+    case 1: return APPEARANCE_ZONES;
+    case 2: return CONVERTER_ZONES;
+    case 4: return WORDS_ZONES;
+    default: return {};
   }
+}
+
+SettingsZone hit_test_settings_zone(std::size_t tab, int x, int y) {
+  if (SettingsZone z = first_zone_at(settings_header_zones(), x, y); z != SettingsZone::None) return z;
+  return first_zone_at(settings_tab_zones(tab), x, y);
 }
 
 ZoneLook settings_zone_look(SettingsZone zone, SettingsZone hover, SettingsZone pressed) {
@@ -179,6 +197,16 @@ std::uint8_t opacity_at_slider_x(int x) {
 int opacity_fill_width(std::uint8_t percent) {
   const int p = clamp_opacity(percent);
   return static_cast<int>(std::lround(190.0f * static_cast<float>(p - OPACITY_MIN) / 61.0f));
+}
+
+}  // namespace quillmark
+
+namespace quillmark {
+
+std::uint8_t swatch_index_of(std::string_view color_theme) {
+  for (std::size_t i = 0; i < THEME_SWATCHES.size(); ++i)
+    if (THEME_SWATCHES[i].key == color_theme) return static_cast<std::uint8_t>(i);
+  return 0;
 }
 
 }  // namespace quillmark

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "desktop/ui/render/geometry.hpp"
@@ -19,7 +20,7 @@ inline constexpr int SETTINGS_WIDTH = 624;
 inline constexpr int SETTINGS_HEIGHT = 336;
 inline constexpr float SETTINGS_RADIUS = 6.0f;
 inline constexpr std::string_view SETTINGS_WINDOW_TITLE = "Quillmark Odia \u2014 Settings";
-inline constexpr std::size_t SETTINGS_TAB_COUNT = 4;
+inline constexpr std::size_t SETTINGS_TAB_COUNT = 5;
 
 // Where an opening places a window that is not shown (pixels): centred, at its scale, on
 // the work area of the bar's monitor, never closer than 10 units to its top-left corner.
@@ -37,6 +38,10 @@ WindowOrigin settings_window_origin(const Rect& work, Scale scale);
 ZoneRect settings_zone_rect(SettingsZone zone);
 // The tab a zone belongs to; none for the header zones, which every tab shows.
 std::optional<std::size_t> settings_zone_tab(SettingsZone zone);
+// The header's zones (the tab strip, then its buttons) and a tab's own, in the order
+// they read; none for a tab past the last.
+std::span<const SettingsZone> settings_header_zones();
+std::span<const SettingsZone> settings_tab_zones(std::size_t tab);
 // The zone at a window point: the header zones on every tab, the tab's own zones, None
 // elsewhere (and everywhere below the header for a tab past the last).
 SettingsZone hit_test_settings_zone(std::size_t tab, int x, int y);
@@ -57,6 +62,8 @@ struct ThemeSwatch {
   Rgb dot;
 };
 extern const std::array<ThemeSwatch, 8> THEME_SWATCHES;
+// The swatch of a stored colour theme; the first for a name none has.
+std::uint8_t swatch_index_of(std::string_view color_theme);
 
 // --- opacity arithmetic (results always within 35..96)
 

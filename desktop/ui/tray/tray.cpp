@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text.hpp"
+#include "desktop/settings/program_status.hpp"
 #include "desktop/ui/kit/pause_text.hpp"
 
 namespace quillmark {
@@ -41,17 +42,29 @@ TrayAction tray_action(std::uint32_t event, bool version4) {
   }
 }
 
-std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding, TypingPause pause) {
+TrayPoint tray_menu_anchor(bool version4, std::uintptr_t wparam, TrayPoint cursor) {
+  if (!version4) return cursor;
+  // Signed 16-bit screen coordinates: a monitor left of or above the primary one is negative.
+  return TrayPoint{static_cast<std::int16_t>(wparam & 0xFFFF), static_cast<std::int16_t>((wparam >> 16) & 0xFFFF)};
+}
+
+std::string tray_tip_text(const TrayTipState& state) {
   std::string tip(TRAY_TIP_TEXT);
-  if (const auto paused = typing_pause_text(enabled, pause)) {
-    tip += "\n";
+  tip += '\n';
+  if (state.hook_failed) {
+    tip += HOOK_FAILED_TEXT;
+  } else if (const auto paused = typing_pause_text(state.enabled, state.pause)) {
     tip += *paused;
-    return tip;
+  } else {
+    tip += state.enabled ? "Odia on" : "Odia off";
+    tip += state.layout == InputLayout::Remington ? " · Remington" : " · Phonetic";
+    tip += " · ";
+    tip += encoding_short_name(state.encoding);
   }
-  tip += enabled ? "\nOdia on" : "\nOdia off";
-  tip += layout == InputLayout::Remington ? " · Remington" : " · Phonetic";
-  tip += " · ";
-  tip += encoding_short_name(encoding);
+  if (!state.page_available) {
+    tip += '\n';
+    tip += SETTINGS_PAGE_UNAVAILABLE;
+  }
   return tip;
 }
 

@@ -35,6 +35,15 @@ inline constexpr std::uint32_t TRAY_CONTEXTMENU = 0x007B;  // WM_CONTEXTMENU
 // along with its notifications are left alone, or the menu would open twice.
 TrayAction tray_action(std::uint32_t event, bool version4);
 
+// Where the tray menu opens: where the shell says (version 4 gives the icon's anchor in
+// wparam's words, also for Win+B and Shift+F10 from the keyboard), else at the pointer.
+struct TrayPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const TrayPoint&, const TrayPoint&) = default;
+};
+TrayPoint tray_menu_anchor(bool version4, std::uintptr_t wparam, TrayPoint cursor);
+
 // A start at sign-in can come before the notification area is ready: the icon is tried
 // again every 2 s for a minute.
 inline constexpr unsigned TRAY_RETRY_MS = 2000;
@@ -47,9 +56,17 @@ inline constexpr std::string_view TRAY_TIP_TEXT = "Quillmark Odia \u2014 Desktop
 inline constexpr std::size_t TRAY_TIP_UNITS = 128;
 std::array<char16_t, TRAY_TIP_UNITS> tray_tip_field(std::string_view text);
 // The tip with the state on a second line, for those who cannot see the bar (screen
-// readers read it): "Odia on · Phonetic · Odia Unicode".
-// While keys are not composed where they go, the second line says why instead.
-std::string tray_tip_text(bool enabled, InputLayout layout, FontEncoding encoding,
-                          TypingPause pause = TypingPause::None);
+// readers read it): "Odia on · Phonetic · Odia Unicode". A failed hook takes the state's
+// place (nothing is typed whatever it says), else a pause says why keys are not
+// composed where they go; a page that cannot be served adds a line.
+struct TrayTipState {
+  bool enabled = false;
+  InputLayout layout = InputLayout::Phonetic;
+  FontEncoding encoding = FontEncoding::Unicode;
+  bool hook_failed = false;
+  bool page_available = true;
+  TypingPause pause = TypingPause::None;  // why keys are not composed where they go, if so
+};
+std::string tray_tip_text(const TrayTipState& state);
 
 }  // namespace quillmark

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "desktop/settings/appearance.hpp"
+#include "desktop/settings/program_status.hpp"
 #include "desktop/ui/kit/messages.hpp"
 #include "desktop/ui/kit/popups_win32.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
@@ -29,10 +30,16 @@ UINT taskbar_created_message() {
 
 // Drawn at the small-icon size of the notification area's scale (the system's: the
 // taskbar's monitor at sign-in), not shrunk from 32 pixels.
-HICON icon_for_current_theme() {
+HICON icon_for(bool odia_on) {
   const UiAppearanceConfig appearance = windows_appearance();
   return create_quillmark_tray_hicon(resolve_theme_colors(appearance.mode, appearance.color_theme).accent,
-                                     small_icon_size(scale_for_dpi(static_cast<int>(GetDpiForSystem()))));
+                                     small_icon_size(scale_for_dpi(static_cast<int>(GetDpiForSystem()))), odia_on);
+}
+
+// Whether the bar shows Odia on now.
+bool shown_enabled() {
+  const auto& shown = window_requests().shown_session;
+  return shown && shown().config.enabled;
 }
 
 NOTIFYICONDATAW tray_record(HWND bar) {
@@ -47,7 +54,8 @@ NOTIFYICONDATAW tray_record(HWND bar) {
 std::string current_tip() {
   const auto& shown = window_requests().shown_session;
   const SessionSnapshot session = shown ? shown() : SessionSnapshot{};
-  return tray_tip_text(session.config.enabled, session.config.layout, session.config.encoding, session.pause);
+  return tray_tip_text(TrayTipState{session.config.enabled, session.config.layout, session.config.encoding,
+                                    hook_health() == HookHealth::Failed, service_port().has_value(), session.pause});
 }
 
 // Version 4 hides the standard tip unless asked for it.
@@ -67,7 +75,8 @@ bool TrayIcon::add_once(HWND bar) {
   NOTIFYICONDATAW nid = tray_record(bar);
   nid.uFlags = NIF_MESSAGE | NIF_ICON;
   nid.uCallbackMessage = WM_APP_TRAY_CALLBACK;
-  nid.hIcon = icon_for_current_theme();
+  icon_on_ = shown_enabled();
+  nid.hIcon = icon_for(icon_on_);
   tip_shown_ = current_tip();
   set_tip(nid, tip_shown_);
   const bool added = Shell_NotifyIconW(NIM_ADD, &nid) != FALSE;
@@ -88,7 +97,7 @@ bool TrayIcon::on_message(HWND bar, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_APP_TRAY_CALLBACK) {
     switch (tray_action(LOWORD(static_cast<DWORD_PTR>(lparam)), version4_)) {
       case TrayAction::OpenBar: ask(window_requests().open_bar); break;
-      case TrayAction::ShowMenu: show_menu(bar); break;
+      case TrayAction::ShowMenu: show_menu(bar, static_cast<std::uintptr_t>(wparam)); break;
       case TrayAction::None: break;
     }
     return true;
@@ -102,6 +111,7 @@ bool TrayIcon::on_message(HWND bar, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 void TrayIcon::update_tip(HWND bar) {
+  if (shown_enabled() != icon_on_) update_icon(bar);
   std::string tip = current_tip();
   if (tip == tip_shown_) return;
   NOTIFYICONDATAW nid = tray_record(bar);
@@ -113,7 +123,8 @@ void TrayIcon::update_tip(HWND bar) {
 void TrayIcon::update_icon(HWND bar) {
   NOTIFYICONDATAW nid = tray_record(bar);
   nid.uFlags = NIF_ICON;
-  nid.hIcon = icon_for_current_theme();
+  icon_on_ = shown_enabled();
+  nid.hIcon = icon_for(icon_on_);
   Shell_NotifyIconW(NIM_MODIFY, &nid);
   DestroyIcon(nid.hIcon);
 }
@@ -123,10 +134,11 @@ void TrayIcon::remove(HWND bar) {
   Shell_NotifyIconW(NIM_DELETE, &nid);
 }
 
-void TrayIcon::show_menu(HWND bar) {
+void TrayIcon::show_menu(HWND bar, std::uintptr_t wparam) {
   POINT cursor{};
   GetCursorPos(&cursor);
-  switch (tray_menu_choice(show_popup_menu(from_hwnd(bar), tray_menu_items(), cursor.x, cursor.y, TPM_BOTTOMALIGN))) {
+  const TrayPoint at = tray_menu_anchor(version4_, wparam, TrayPoint{cursor.x, cursor.y});
+  switch (tray_menu_choice(show_popup_menu(from_hwnd(bar), tray_menu_items(), at.x, at.y, TPM_BOTTOMALIGN))) {
     case TrayMenuAction::Nothing: break;
     case TrayMenuAction::OpenBar: ask(window_requests().open_bar); break;
     case TrayMenuAction::OpenSettings: ask(window_requests().open_settings, from_hwnd(bar)); break;

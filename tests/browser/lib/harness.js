@@ -211,9 +211,11 @@ async function openPage(context, url) {
 async function resetProgram(url) {
   await api(url, 'POST', '/api/config', { enabled: false, layout: 'phonetic', encoding: 'unicode', odia_numerals: true });
   await api(url, 'POST', '/api/appearance', DEFAULT_APPEARANCE);
+  await api(url, 'POST', '/api/preferences', DEFAULT_PREFERENCES);
 }
+const DEFAULT_PREFERENCES = { remember_typing: false, start_enabled: false, toggle_key: 'ctrl_space', off_in_programs: [], pause_full_screen: false };
 const DEFAULT_APPEARANCE = { mode: 'dark', color_theme: 'charcoal', transparent: false, opacity_percent: 82, opaque_on_hover: true };
 
 module.exports = {
-  ROOT, SCREENSHOTS, DEFAULT_APPEARANCE, startProgram, openPage, closePage, resetProgram, launchBrowser, recordApi, api, waitFor, sleep, tempDir, findNotoOriya,
+  ROOT, SCREENSHOTS, DEFAULT_APPEARANCE, DEFAULT_PREFERENCES, startProgram, openPage, closePage, resetProgram, launchBrowser, recordApi, api, waitFor, sleep, tempDir, findNotoOriya,
 };

@@ -26,12 +26,16 @@ it('takes a screenshot of each tab in dark and light mode', async () => {
   await page.click('#navTabs .tab[data-tab="converter"]');
   await page.click('#btnSampleUnicode');
   await page.waitForFunction(() => document.getElementById('convOutput').value !== '');
+  // And words in the personal dictionary, so its list shows rows.
+  for (const [roman, odia] of [['bhauni', 'ଭଉଣୀ'], ['dwara', 'ଦ୍ୱାରା'], ['samasta', 'ସମସ୍ତ']]) {
+    await h.api(program.url, 'POST', '/api/dictionary/add', { roman, odia });
+  }
   await page.click('#navTabs .tab[data-tab="typing"]');
   await page.waitForFunction(() => !document.getElementById('fontCountBadge').textContent.startsWith('Scanning'));
 
   for (const mode of ['dark', 'light']) {
     if (mode === 'light') await page.click('#btnQuickTheme');
-    for (const tab of ['typing', 'appearance', 'converter', 'info']) {
+    for (const tab of ['typing', 'appearance', 'converter', 'words', 'info']) {
       await page.click(`#navTabs .tab[data-tab="${tab}"]`);
       await page.mouse.move(0, 0);
       await page.evaluate(() => document.fonts.ready);

@@ -602,6 +602,33 @@ describe('appearance', () => {
   });
 });
 
+describe('your settings', () => {
+  it('reads the kept preferences, posts the whole record on each change and names the toggle key', async () => {
+    await h.api(program.url, 'POST', '/api/preferences', { ...h.DEFAULT_PREFERENCES, off_in_programs: ['Code.exe', 'steam'] });
+    await h.closePage(page);
+    ({ page, calls } = await h.openPage(browser.context, program.url));
+    await page.click('#navTabs .tab[data-tab="info"]');
+    await h.waitFor(async () => (await text('#offPrograms')).includes('steam'), 'the listed programs');
+    assert.equal(await text('#toggleKeyLabel'), 'Ctrl+Space');
+
+    const posts = () => callsTo('/api/preferences').filter((c) => c.method === 'POST');
+    const waitForPosts = (n) => h.waitFor(() => posts().length >= n, `${n} posted record(s)`);
+    await page.selectOption('#selectToggleKey', 'alt_shift_o');
+    await waitForPosts(1);
+    assert.deepEqual(posts()[0].body,
+      { ...h.DEFAULT_PREFERENCES, toggle_key: 'alt_shift_o', off_in_programs: ['Code.exe', 'steam'] });
+    await h.waitFor(async () => (await text('#toggleKeyLabel')) === 'Alt+Shift+O', 'the status line');
+
+    await page.click('#chkRememberTyping', { force: true });
+    await waitForPosts(2);
+    await page.click('#offPrograms button:has-text("Code.exe")');
+    await waitForPosts(3);
+    await h.waitFor(async () => !(await text('#offPrograms')).includes('Code.exe'), 'the removed program');
+    assert.deepEqual(await h.api(program.url, 'GET', '/api/preferences'),
+      { ...h.DEFAULT_PREFERENCES, remember_typing: true, toggle_key: 'alt_shift_o', off_in_programs: ['steam'] });
+  });
+});
+
 describe('browser functions', () => {
   it('does not reload on Ctrl+R or F5 and cancels the other blocked keys', async () => {
     // Headless Chromium has no reload accelerator, so what is checked is the thing that stops a

@@ -19,8 +19,10 @@
 #include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/persistence.hpp"
+#include "desktop/settings/preferences.hpp"
 #include "desktop/product/product.hpp"
 #include "desktop/service/router.hpp"
+#include "desktop/settings/program_status.hpp"
 #include "desktop/document/docx_convert.hpp"
 #include "tests/desktop/document/zip_fixture.hpp"
 #include "tests/desktop/service/service_call.hpp"
@@ -188,6 +190,16 @@ TEST_F(RouterTest, UnknownRoutesAndMethodsAre404) {
   }
 }
 
+TEST_F(RouterTest, StateEndsWithTheHooksHealth) {
+  for (auto [health, name] : {std::pair{HookHealth::Failed, "failed"}, std::pair{HookHealth::Running, "running"}}) {
+    set_hook_health(health);
+    const std::string body = call("GET", "/api/state").body;
+    const std::string tail = std::string(",\"hook\":\"") + name + "\"}";
+    ASSERT_GE(body.size(), tail.size());
+    EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
+  }
+}
+
 TEST_F(RouterTest, StateCarriesConstantsConfigAppearanceAndFontsInOrder) {
   auto r = call("GET", "/api/state");
   ASSERT_EQ(r.status, 200u);
@@ -195,7 +207,7 @@ TEST_F(RouterTest, StateCarriesConstantsConfigAppearanceAndFontsInOrder) {
   auto j = body_json(r);
   EXPECT_EQ(keys_of(j), (std::vector<std::string>{"version", "build_number", "build_tag", "exe_filename",
                                                   "setup_filename", "setup_file_path", "dictionary_version", "config",
-                                                  "appearance", "fonts"}));
+                                                  "appearance", "fonts", "hook"}));
   EXPECT_EQ(j["version"], "1.0.15");
   EXPECT_EQ(j["build_number"], "15");
   EXPECT_EQ(j["build_tag"], "v1.0.15 (Build #15 \xC2\xB7 Release)");
@@ -206,6 +218,7 @@ TEST_F(RouterTest, StateCarriesConstantsConfigAppearanceAndFontsInOrder) {
   EXPECT_EQ(j["config"].dump(), R"({"enabled":false,"layout":"phonetic","encoding":"unicode","odia_numerals":true})");
   EXPECT_EQ(j["appearance"].dump(), appearance_to_json(get_appearance()).dump());
   EXPECT_EQ(j["fonts"].dump(), font_catalog_to_json(get_font_catalog(false)).dump());
+  EXPECT_EQ(j["hook"], "running");
   EXPECT_EQ(call("GET", "/api/fonts").body, font_catalog_to_json(get_font_catalog(false)).dump());
   const std::string rescanned = call("POST", "/api/fonts/rescan").body;
   EXPECT_EQ(rescanned, font_catalog_to_json(get_font_catalog(false)).dump());
@@ -569,6 +582,37 @@ TEST_F(RouterTest, AppearanceIsSavedOnceAndAFailedSaveIsA500) {
   EXPECT_EQ(body_json(call("GET", "/api/state"))["appearance"].dump(), posted);
 }
 
+TEST_F(RouterTest, PreferencesAreServedStoredAndSaved) {
+  const std::string defaults =
+      R"({"remember_typing":false,"start_enabled":false,"toggle_key":"ctrl_space","off_in_programs":[],"pause_full_screen":false})";
+  init_preferences(PreferencesFile{});
+  auto got = call("GET", "/api/preferences");
+  EXPECT_EQ(got.status, 200u);
+  EXPECT_EQ(got.headers, cross_origin_headers());
+  EXPECT_EQ(got.body, defaults);
+
+  const std::string posted =
+      R"({"remember_typing":true,"start_enabled":true,"toggle_key":"alt_shift_o","off_in_programs":["Code.exe"],"pause_full_screen":true})";
+  const std::string state_before = call("GET", "/api/state").body;
+  auto r = call("POST", "/api/preferences", posted);
+  ASSERT_EQ(r.status, 200u) << r.body;
+  EXPECT_EQ(r.body, posted);
+  EXPECT_EQ(call("GET", "/api/preferences").body, posted);
+  EXPECT_EQ(load_saved_preferences().preferences, *parse_preferences(posted));
+  EXPECT_EQ(call("GET", "/api/state").body, state_before);  // the state does not show them
+
+  // No program was in front before (no window recorded): nothing to add.
+  auto none = call("POST", "/api/preferences/off-in-front");
+  EXPECT_EQ(none.status, 409u);
+  EXPECT_EQ(none.body, R"({"error":"no program in front to add"})");
+
+  auto bad = call("POST", "/api/preferences", R"({"remember_typing":true})");
+  EXPECT_EQ(bad.status, 400u);
+  EXPECT_EQ(bad.body, R"({"error":"missing member \"start_enabled\""})");
+  EXPECT_EQ(call("GET", "/api/preferences").body, posted);
+  init_preferences(PreferencesFile{});
+}
+
 TEST(CallerCheck, HostAndOriginMustNameThisService) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> headers;
@@ -614,7 +658,7 @@ TEST_F(RouterTest, RefusedCallersChangeNothing) {
   for (const char* origin : {"http://evil.example", "null"}) {
     const HttpHeaders foreign = {{"Origin", origin}};
     for (const char* target : {"/api/toggle", "/api/state", "/", "/nowhere", "/api/fonts/select", "/api/appearance",
-                               "/api/config"}) {
+                               "/api/config", "/api/preferences"}) {
       for (const char* method : {"POST", "GET", "OPTIONS"}) {
         auto r = call(method, target, R"({"font_name":"Arial"})", foreign);
         EXPECT_EQ(r.status, 403u) << origin << " " << method << " " << target;

@@ -8,6 +8,7 @@
 #include "desktop/product/product.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/settings/appearance.hpp"
+#include "desktop/settings/program_status.hpp"
 
 namespace quillmark::testing_support {
 
@@ -23,6 +24,7 @@ inline std::string state_body_built_whole(const AppState& state) {
   reply["config"] = typing_config_json(state.hook.get_config());
   reply["appearance"] = appearance_to_json(get_appearance());
   reply["fonts"] = font_catalog_to_json(get_font_catalog(false));
+  reply["hook"] = hook_health_name(hook_health());
   return json_response(reply, 200).body;
 }
 

@@ -34,6 +34,8 @@ TEST(SuggestionFiles, AnEmptyFolderGivesTheStartingState) {
   ScratchDir dir;
   const LoadedSuggestions loaded = load_suggestions(dir.path());
   EXPECT_EQ(loaded.settings, UNSAVED_SUGGEST_SETTINGS);
+  // "Suggest words" and "Learn from my choices" on, "Best suggestion first" off.
+  EXPECT_EQ(loaded.settings, (SuggestSettings{.suggest = true, .learn = true, .best_first = false}));
   EXPECT_TRUE(loaded.words.learned_choices().empty());
   EXPECT_TRUE(loaded.words.personal_words().empty());
   EXPECT_TRUE(loaded.set_aside.empty());

@@ -96,10 +96,9 @@ TEST(ScaledScenes, At100PercentEveryWindowIsUnchanged) {
   EXPECT_EQ(fnv1a(bar_pixels(HitZone::CloseBar, SCALE_100)), 0xfeb5f6ff12e858b7ull);
   EXPECT_EQ(fnv1a(confirm_pixels(SCALE_100)), 0xe49180a0fcdc2956ull);
   EXPECT_EQ(fnv1a(viewer_pixels(SCALE_100)), 0x3c249fa998a1ccbbull);
-  // The converter tab (2) as it is since it gained "Convert a document…".
-  const std::uint64_t settings[] = {0xafb281962d81004eull, 0x9b195f1cacdeb37aull, 0xe3e84b97b5b186d2ull,
-                                    0x12f80c17cf2de731ull};
-  for (std::size_t tab = 0; tab < 4; ++tab) EXPECT_EQ(fnv1a(settings_pixels(tab, SCALE_100)), settings[tab]) << tab;
+  // Every tab as it is since the header gained "Words" (the converter's since "Convert a document…").
+  const std::uint64_t settings[] = {0x5be15bb16fc86a0eull, 0x68b1d0223176d2e2ull, 0x5effc8b61f28585aull, 0xc1713c6834c72e99ull, 0x0b8177e414f367baull};
+  for (std::size_t tab = 0; tab < SETTINGS_TAB_COUNT; ++tab) EXPECT_EQ(fnv1a(settings_pixels(tab, SCALE_100)), settings[tab]) << tab;
 }
 
 // For every pixel of a window: the zone the shell finds there (the pixel in units, then
@@ -146,7 +145,7 @@ TEST(ScaledScenes, ZonesTileAtEveryScale) {
     expect_zones_tile(s, KBD_WIDTH, KBD_HEIGHT, viewer, false, in_kbd_close_zone, "viewer");
     for (std::size_t tab = 0; tab < SETTINGS_TAB_COUNT; ++tab) {
       std::vector<std::pair<SettingsZone, Rect>> zones;
-      for (int k = 1; k <= static_cast<int>(SettingsZone::Kind::BtnConvDocument); ++k) {
+      for (int k = 1; k <= static_cast<int>(SettingsZone::Kind::ChkBestFirst); ++k) {
         const auto kind = static_cast<SettingsZone::Kind>(k);
         const int copies = kind == SettingsZone::Kind::Swatch ? 8 : 1;
         for (int i = 0; i < copies; ++i) {

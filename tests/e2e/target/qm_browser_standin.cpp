@@ -4,6 +4,9 @@
 // area. Every 30 ms it writes what the routes may have changed to <dir>\browser.txt:
 //   x y w h visible iconic region_left region_top region_right region_bottom page_left page_top page_right page_bottom
 // (screen pixels; the region in window pixels, "none" when the window has no region).
+// Asked to close (WM_CLOSE), it writes "closed" to <dir>\closed.txt and ends.
+// Usage: qm_browser_standin <dir> [title]: without a title, the page's title and a
+// browser name after it.
 #include <windows.h>
 
 #include <fstream>
@@ -70,6 +73,9 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     case WM_TIMER:
       report(hwnd);
       return 0;
+    case WM_CLOSE:
+      write_atomically(dir + L"\\closed.txt", "closed\n");
+      break;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -80,7 +86,15 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdline, int) {
-  dir = cmdline;
+  // The folder has no spaces; all after the first space is the title.
+  std::wstring args = cmdline;
+  std::wstring title = L"Quillmark Desktop — Odia IME & Akruti Converter - Chromium";
+  while (!args.empty() && args.front() == L' ') args.erase(0, 1);
+  if (const std::size_t space = args.find(L' '); space != std::wstring::npos) {
+    title = args.substr(space + 1);
+    args.resize(space);
+  }
+  dir = args;
   while (!dir.empty() && (dir.back() == L' ' || dir.back() == L'"')) dir.pop_back();
   while (!dir.empty() && (dir.front() == L' ' || dir.front() == L'"')) dir.erase(0, 1);
 
@@ -97,7 +111,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdline, int) {
   wc.lpszClassName = L"Chrome_WidgetWin_1";
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"Quillmark Desktop — Odia IME & Akruti Converter - Chromium",
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, title.c_str(),
                               WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 70, 500, 400, nullptr, nullptr, instance, nullptr);
   if (!hwnd) return 1;
   MSG msg;

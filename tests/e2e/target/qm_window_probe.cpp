@@ -4,6 +4,7 @@
 //   qm_window_probe <class>                prints "visible=<0|1> x=<left> y=<top> w=<width> h=<height>"
 //   qm_window_probe <class> move <x> <y>   moves it there, as a dragging user or a lost monitor would leave it
 //   qm_window_probe <class> displaychange  sends it WM_DISPLAYCHANGE, as the system does after a display change
+//   qm_window_probe <class> style          prints "appwindow=<0|1> topmost=<0|1> toolwindow=<0|1> owned=<0|1> iconic=<0|1>"
 // Exit code 0 when the window exists, 2 when it does not, 1 for a bad command line.
 #include <windows.h>
 
@@ -22,6 +23,13 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (argc == 3 && std::wcscmp(argv[2], L"displaychange") == 0) {
     SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    return 0;
+  }
+  if (argc == 3 && std::wcscmp(argv[2], L"style") == 0) {
+    const LONG_PTR ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    std::printf("appwindow=%d topmost=%d toolwindow=%d owned=%d iconic=%d\n", (ex & WS_EX_APPWINDOW) ? 1 : 0,
+                (ex & WS_EX_TOPMOST) ? 1 : 0, (ex & WS_EX_TOOLWINDOW) ? 1 : 0,
+                GetWindow(window, GW_OWNER) != nullptr ? 1 : 0, IsIconic(window) ? 1 : 0);
     return 0;
   }
   if (argc != 2) return 1;

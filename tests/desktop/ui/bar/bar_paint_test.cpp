@@ -1,4 +1,6 @@
 #include "desktop/ui/bar/bar_paint.hpp"
+#include "desktop/settings/program_status.hpp"
+#include "desktop/ui/settings_window/settings_scene.hpp"
 
 #include <gtest/gtest.h>
 
@@ -275,22 +277,55 @@ TEST(BarPaint, TheStripShowsTheHintWithoutAWordWithCandidates) {
     std::string raw;
     std::vector<std::string> candidates;
     std::string_view hint;
+    bool hook_failed = false;
   };
   const Case cases[] = {
       {true, "", {}, HINT_ENABLED},
       {false, "", {}, HINT_DISABLED},
       {true, "mun", {}, HINT_ENABLED},
       {true, "", {"ମୁଁ"}, HINT_ENABLED},
+      // Nothing is typed once the hook failed: the notice, whatever the word or the state.
+      {true, "", {}, HOOK_FAILED_TEXT, true},
+      {false, "", {}, HOOK_FAILED_TEXT, true},
+      {true, "mun", {"ମୁଁ"}, HOOK_FAILED_TEXT, true},
   };
   for (const Case& c : cases) {
     BarSnapshot s = open_bar(c.enabled);
     s.raw_word = c.raw;
     s.candidates = c.candidates;
+    s.hook_failed = c.hook_failed;
     const StripLayout strip = layout_strip(s, t, fixed_width);
     ASSERT_EQ(strip.texts.size(), 1u);
     EXPECT_EQ(strip.texts[0].text, c.hint);
     EXPECT_TRUE(strip.shapes.empty());
   }
+}
+
+TEST(BarPaint, TheHintNamesTheChosenToggleKey) {
+  struct Case {
+    ToggleKey key;
+    bool enabled;
+    std::string_view hint;
+  };
+  const Case cases[] = {
+      {ToggleKey::CtrlSpace, true, HINT_ENABLED},
+      {ToggleKey::CtrlSpace, false, HINT_DISABLED},
+      {ToggleKey::AltShiftO, true, "mun → ମୁଁ (Tab: ମୁନ) · khaibi → ଖାଇବି · Alt+Shift+O: EN"},
+      {ToggleKey::RightCtrl, false, "English Active · Press Right Ctrl or click EN for Odia"},
+      {ToggleKey::ScrollLock, false, "English Active · Press Scroll Lock or click EN for Odia"},
+      {ToggleKey::None, true, "mun → ମୁଁ (Tab: ମୁନ) · khaibi → ଖାଇବି"},
+      {ToggleKey::None, false, "English Active · Click EN for Odia"},
+  };
+  for (const Case& c : cases) {
+    BarSnapshot s = open_bar(c.enabled);
+    s.toggle = c.key;
+    const StripLayout strip = layout_strip(s, dark(), fixed_width);
+    ASSERT_EQ(strip.texts.size(), 1u);
+    EXPECT_EQ(strip.texts[0].text, c.hint);
+  }
+  EXPECT_EQ(settings_toggle_label(ToggleKey::CtrlSpace), "Ctrl + Space");
+  EXPECT_EQ(settings_toggle_label(ToggleKey::CtrlShiftSpace), "Ctrl + Shift + Space");
+  EXPECT_EQ(settings_toggle_label(ToggleKey::RightCtrl), "Right Ctrl");
 }
 
 TEST(BarPaint, ThePausedStripSaysWhyAndNothingOfTheKeys) {
@@ -303,6 +338,7 @@ TEST(BarPaint, ThePausedStripSaysWhyAndNothingOfTheKeys) {
   const Case cases[] = {
       {true, TypingPause::PasswordField, "Odia paused in password fields"},
       {true, TypingPause::Unreachable, "Odia not available in this window (administrator)"},
+      {true, TypingPause::ProgramOff, "Odia off in this program"},
       // Odia off composes nowhere: there is nothing to pause.
       {false, TypingPause::PasswordField, HINT_DISABLED},
       {false, TypingPause::Unreachable, HINT_DISABLED},
@@ -353,6 +389,39 @@ TEST(BarPaint, TheStripShowsTheWordAndNumberedChipsWithTheSelectedOneMarked) {
   EXPECT_EQ(last.rect, strip.texts[1].rect);
   EXPECT_EQ(scene.texts.at(3).text, "mun →");
   EXPECT_EQ(scene.texts.back().text, "✕");
+}
+
+TEST(BarPaint, SuggestionChipsAreOutlinedAndGreenInEitherTheme) {
+  for (const ThemeColors& t : {dark(), resolve_theme_colors("light", "charcoal")}) {
+    BarSnapshot s = open_bar(true);
+    s.raw_word = "bhasa";
+    s.candidates = {"ଭସ", "ଭାଷା", "ଭସ୍"};
+    s.suggested = {false, true};  // shorter than the list: the rest are the layout's
+    const Rgb outline = blend_rgb(t.bg_window, t.odia_green, 0.6f);
+    const auto chips = [&](const StripLayout& strip) {
+      std::vector<std::pair<Rgb, std::optional<Rgb>>> out;  // (fill, border) per shape
+      for (const RoundRectShape& r : strip.shapes) out.emplace_back(r.fill, r.border);
+      return out;
+    };
+
+    s.selected_idx = 0;
+    StripLayout strip = layout_strip(s, t, fixed_width);
+    ASSERT_EQ(strip.texts.size(), 4u);
+    EXPECT_EQ(strip.texts[1].colour, t.accent);
+    EXPECT_EQ(strip.texts[2].colour, t.odia_green);
+    EXPECT_EQ(strip.texts[3].colour, t.text_primary);
+    EXPECT_NE(t.odia_green, t.text_primary);
+    EXPECT_EQ(chips(strip), (std::vector<std::pair<Rgb, std::optional<Rgb>>>{
+                                {blend_rgb(t.bg_window, t.accent, 0.18f), std::nullopt}, {t.bg_window, outline}}));
+    EXPECT_EQ(strip.shapes[1].rect, strip.texts[2].rect);
+
+    // Selected, a suggestion keeps its outline under the selection's tint and text.
+    s.selected_idx = 1;
+    strip = layout_strip(s, t, fixed_width);
+    EXPECT_EQ(strip.texts[2].colour, t.accent);
+    EXPECT_EQ(chips(strip), (std::vector<std::pair<Rgb, std::optional<Rgb>>>{
+                                {blend_rgb(t.bg_window, t.accent, 0.18f), outline}}));
+  }
 }
 
 TEST(BarPaint, ChipsThatWouldPassX320AreLeftOutWhole) {
@@ -408,7 +477,7 @@ TEST(BarPaint, SnapshotCopiesTheBarsStateAndTheViewersPresence) {
   bar.shown.config.enabled = false;
   bar.shown.config.layout = InputLayout::Remington;
   bar.shown.config.encoding = FontEncoding::Srilipi;
-  bar.shown.word = LiveCandidates{"mun", {"ମୁଁ"}, 0};
+  bar.shown.word = LiveCandidates{"mun", {"ମୁଁ"}, 0, {}};
   bar.pointer.hover = HitZone::CloseBar;
   bar.pointer.pressed = HitZone::CloseBar;
   bar.expand_progress = 0.3f;

@@ -305,15 +305,42 @@ TEST(BarState, TakingTheSessionRepaintsTheWindowsThatShowAChange) {
   }
 }
 
+TEST(BarState, AnotherToggleKeyRepaintsTheBarAndTheSettingsWindow) {
+  BarState ctx = idle_bar();
+  SessionSnapshot session;
+  session.toggle = ToggleKey::ScrollLock;
+  const FrameTickResult r = take_session(ctx, session, {0, 0, 0, 9});
+  EXPECT_TRUE(r.repaint_bar);
+  EXPECT_EQ(r.repaint_settings, 9u);
+  EXPECT_EQ(ctx.shown.toggle, ToggleKey::ScrollLock);
+  EXPECT_EQ(take_session(ctx, session, {0, 0, 0, 9}), FrameTickResult{});
+}
+
+TEST(BarState, AFullScreenSendsTheBarAsideUntilItLeaves) {
+  BarState ctx = idle_bar();
+  SessionSnapshot session;
+  session.pause = TypingPause::FullScreen;
+  FrameTickResult r = take_session(ctx, session, {});
+  EXPECT_TRUE(r.step_aside);
+  EXPECT_FALSE(r.come_back);
+  EXPECT_FALSE(take_session(ctx, session, {}).step_aside);  // once
+  session.pause = TypingPause::PasswordField;  // another pause: the bar is back, and says it
+  r = take_session(ctx, session, {});
+  EXPECT_TRUE(r.come_back);
+  EXPECT_TRUE(r.repaint_bar);
+  session.pause = TypingPause::None;
+  EXPECT_FALSE(take_session(ctx, session, {}).come_back);
+}
+
 TEST(BarState, TheWordShownFollowsTheSession) {
   BarState ctx = idle_bar();
   SessionSnapshot session;
-  session.word = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 0};
+  session.word = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 0, {}};
   EXPECT_TRUE(take_session(ctx, session, {}).repaint_bar);
   EXPECT_EQ(ctx.shown.word.raw_word, "mun");
   EXPECT_EQ(ctx.shown.word.candidates, (std::vector<std::string>{"ମୁଁ", "ମୁନ"}));
   EXPECT_FALSE(take_session(ctx, session, {}).repaint_bar);
-  session.word = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 1};  // Tab
+  session.word = LiveCandidates{"mun", {"ମୁଁ", "ମୁନ"}, 1, {}};  // Tab
   EXPECT_TRUE(take_session(ctx, session, {}).repaint_bar);
   EXPECT_EQ(ctx.shown.word.selected, 1u);
 }

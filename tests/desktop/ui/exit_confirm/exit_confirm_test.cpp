@@ -108,9 +108,35 @@ TEST(ConfirmPointer, Sequences) {
 }
 
 TEST(ConfirmKeys, EscapeClosesEnterExits) {
-  EXPECT_EQ(confirm_key_down(0x1B), ConfirmAction::Close);
-  EXPECT_EQ(confirm_key_down(0x0D), ConfirmAction::Exit);
-  for (unsigned vk : {0x20u, 0x09u, 0x41u, 0x08u, 0x2Eu}) EXPECT_EQ(confirm_key_down(vk), ConfirmAction::Nothing) << vk;
+  using Z = ConfirmZone;
+  using A = ConfirmAction;
+  struct Case {
+    Z focus;
+    unsigned vk;
+    A action;
+    Z focus_after;
+  };
+  const Case cases[] = {
+      {Z::ConfirmExitBtn, 0x1B, A::Close, Z::ConfirmExitBtn},  // Escape cancels wherever the focus is
+      {Z::CancelBtn, 0x1B, A::Close, Z::CancelBtn},
+      {Z::ConfirmExitBtn, 0x0D, A::Exit, Z::ConfirmExitBtn},  // Enter: the default, Exit App
+      {Z::ConfirmExitBtn, 0x20, A::Exit, Z::ConfirmExitBtn},
+      {Z::CancelBtn, 0x0D, A::Close, Z::CancelBtn},  // once Tab moved to Cancel, Enter and Space cancel
+      {Z::CancelBtn, 0x20, A::Close, Z::CancelBtn},
+      {Z::ConfirmExitBtn, 0x09, A::Repaint, Z::CancelBtn},  // Tab (and Shift+Tab) between the two
+      {Z::CancelBtn, 0x09, A::Repaint, Z::ConfirmExitBtn},
+      {Z::ConfirmExitBtn, 0x25, A::Repaint, Z::CancelBtn},
+      {Z::CancelBtn, 0x27, A::Repaint, Z::ConfirmExitBtn},
+      {Z::ConfirmExitBtn, 0x41, A::Nothing, Z::ConfirmExitBtn},
+      {Z::ConfirmExitBtn, 0x08, A::Nothing, Z::ConfirmExitBtn},
+      {Z::CancelBtn, 0x2E, A::Nothing, Z::CancelBtn},
+  };
+  for (const Case& c : cases) {
+    Z focus = c.focus;
+    EXPECT_EQ(confirm_key_down(focus, c.vk), c.action) << c.vk;
+    EXPECT_EQ(focus, c.focus_after) << c.vk;
+  }
+  EXPECT_EQ(ConfirmWindowState{}.focus, Z::ConfirmExitBtn);
 }
 
 TEST(ConfirmZones, PressedAndHoveredStates) {

@@ -67,5 +67,25 @@ TEST(ThemePalette, UnknownOrMiscasedThemeFallsBackToCharcoal) {
   }
 }
 
+TEST(Colors, HighContrastGivesEveryWindowTheSystemsColoursWhateverTheAppearance) {
+  const SystemColours system{Rgb{0, 0, 0}, Rgb{255, 255, 255}, Rgb{0, 255, 255}, Rgb{16, 16, 16}, Rgb{255, 255, 0}};
+  const ThemeColors hc = high_contrast_colors(system);
+  EXPECT_EQ(hc.bg_window, system.window);
+  EXPECT_EQ(hc.bg_keycap, system.window);
+  EXPECT_EQ(hc.bg_hover, system.button_face);
+  // Nothing dimmed: borders, dividers and muted texts take the window's text colour.
+  for (Rgb c : {hc.text_primary, hc.text_muted, hc.border_outer, hc.divider}) EXPECT_EQ(c, system.window_text);
+  EXPECT_EQ(hc.accent, system.highlight);
+  EXPECT_EQ(hc.odia_green, system.hot_light);
+
+  const ThemeColors dark_rose = resolve_theme_colors("dark", "rose");
+  set_high_contrast(system);
+  EXPECT_EQ(high_contrast(), system);
+  for (const char* mode : {"dark", "light"})
+    for (const char* theme : {"charcoal", "rose", "plaid"}) EXPECT_EQ(resolve_theme_colors(mode, theme), hc);
+  set_high_contrast(std::nullopt);
+  EXPECT_EQ(resolve_theme_colors("dark", "rose"), dark_rose);
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -516,6 +516,42 @@ TEST(DisplayScale, PrimitivesDrawUnitsAtTheCanvasScale) {
   EXPECT_EQ(at(28, 15), BLUE);
 }
 
+TEST(TrayIcon, OdiaOffIsAGreyHexagonWithThePencilCutOutInEveryTheme) {
+  for (const char* mode : {"dark", "light"}) {
+    for (const char* theme : {"charcoal", "midnight", "emerald", "royal", "crimson", "sunset", "ocean", "rose"}) {
+      const Rgb accent = resolve_theme_colors(mode, theme).accent;
+      const TrayIconPixels on = tray_icon_pixels(accent, true);
+      const TrayIconPixels off = tray_icon_pixels(accent, false);
+      EXPECT_EQ(on, tray_icon_pixels(accent)) << "on is the drawing the icon always had";
+      EXPECT_EQ(off, tray_icon_pixels(Rgb{1, 2, 3}, false)) << "off is the same in every theme";
+      int pencil = 0, grey = 0;
+      for (int y = 0; y < TRAY_ICON_SIZE; ++y)
+        for (int x = 0; x < TRAY_ICON_SIZE; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * TRAY_ICON_SIZE + x;
+          const float u = (static_cast<float>(x) + 0.5f - 2.0f) / 28.0f, v = static_cast<float>(y) / 31.0f;
+          const logo_icon::LogoCoverage s = logo_icon::sample_logo_icon(u, v);
+          // Within a few steps of a colour, opaque (neighbouring layers bleed in at edges).
+          const auto near = [](std::uint32_t p, Rgb c) {
+            const auto close = [](std::uint32_t got, std::uint8_t want) { return std::abs(int(got) - int(want)) <= 12; };
+            return (p >> 24) >= 240 && close((p >> 16) & 255, c.r) && close((p >> 8) & 255, c.g) && close(p & 255, c.b);
+          };
+          if (s.pencil > 0.99f) {
+            // Where on shows the white pencil, off shows nothing: a shape, not only a colour.
+            ++pencil;
+            EXPECT_TRUE(near(on[i], WHITE)) << mode << " " << theme << " " << x << "," << y;
+            EXPECT_LE(off[i] >> 24, 40u) << mode << " " << theme << " " << x << "," << y;
+          } else if (s.hexagon > 0.99f) {
+            ++grey;
+            EXPECT_TRUE(near(off[i], TRAY_ICON_OFF_GREY)) << x << "," << y;
+            EXPECT_TRUE(near(on[i], accent)) << x << "," << y;
+          }
+        }
+      EXPECT_GT(pencil, 20) << mode << " " << theme;
+      EXPECT_GT(grey, 200) << mode << " " << theme;
+    }
+  }
+}
+
 TEST(TrayIcon, DrawnAtTheSmallIconSizeOfTheScale) {
   const Rgb accent{0xF9, 0x73, 0x16};
   const TrayIconPixels designed = tray_icon_pixels(accent);

@@ -165,34 +165,55 @@ TEST(SettingsFrame, OffsetsAndDragPositions) {
   EXPECT_EQ(dragged_window_origin(window, {500, 120}, {500, 120}), (Point32{200, 100}));
 }
 
-TEST(SettingsFrame, TitleFragmentsAreMatchedCaseSensitively) {
+TEST(SettingsFrame, OnlyAChromiumFrameWithAPageAreaShowingThePagesWholeTitleIsTaken) {
   struct Case {
+    std::string_view class_name;
     std::string_view title;
+    bool page_area;
     bool match;
   };
+  constexpr std::string_view chromium = "Chrome_WidgetWin_1";
   const Case cases[] = {
-      {"Quillmark Desktop — Odia IME & Akruti Converter", true},
-      {"Quillmark Desktop — Odia IME & Akruti Converter - Chromium", true},
-      {"Odia IME & Akruti Converter", true},
-      {"My Quillmark Desktop notes", true},
-      {"quillmark desktop", false},
-      {"Odia IME and Akruti", false},
-      {"Quillmark Odia — Desktop IME", false},  // the floating bar
-      {"", false},
+      {chromium, "Quillmark Desktop — Odia IME & Akruti Converter", true, true},
+      {chromium, "Quillmark Desktop — Odia IME & Akruti Converter - Google Chrome", true, true},
+      {chromium, "(2) Quillmark Desktop — Odia IME & Akruti Converter - Work - Microsoft​ Edge", true, true},
+      // A part of the title: a tab on a search, a document of that name.
+      {chromium, "Quillmark Desktop notes - Google Chrome", true, false},
+      {chromium, "Odia IME & Akruti Converter - Google Search - Google Chrome", true, false},
+      {chromium, "quillmark desktop — odia ime & akruti converter", true, false},
+      {chromium, "Quillmark Odia — Desktop IME", true, false},  // the floating bar
+      {chromium, "", true, false},
+      // The whole title, but not a browser frame showing a page.
+      {chromium, "Quillmark Desktop — Odia IME & Akruti Converter", false, false},
+      {"OpusApp", "Quillmark Desktop — Odia IME & Akruti Converter.docx - Word", true, false},
+      {"Notepad", "Quillmark Desktop — Odia IME & Akruti Converter.txt - Notepad", true, false},
+      {"MozillaWindowClass", "Quillmark Desktop — Odia IME & Akruti Converter — Mozilla Firefox", true, false},
+      {"Chrome_WidgetWin_0", "Quillmark Desktop — Odia IME & Akruti Converter", true, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(is_settings_title_match(c.title), c.match) << c.title;
+  for (const Case& c : cases)
+    EXPECT_EQ(is_settings_browser_window(c.class_name, c.title, c.page_area), c.match) << c.class_name << " " << c.title;
+}
+
+TEST(SettingsFrame, CloseHidesTheNativeWindowAndClosesABrowserWindow) {
+  EXPECT_EQ(settings_close_kind(SettingsRouteWindow::Native), SettingsCloseKind::Hide);
+  EXPECT_EQ(settings_close_kind(SettingsRouteWindow::Browser), SettingsCloseKind::Close);
+}
+
+TEST(SettingsDrag, FollowsThePrimaryButtonAsTheUserSetIt) {
+  EXPECT_EQ(primary_button_key(false), VIRTUAL_KEY_LBUTTON);
+  EXPECT_EQ(primary_button_key(true), VIRTUAL_KEY_RBUTTON);
 }
 
 // ---------------------------------------------------------------- the drag flow
 
 struct FakeDrag {
-  std::vector<bool> button;        // left button state read at each step; up after the list
+  std::vector<bool> button;        // primary button state read at each step; up after the list
   std::vector<std::optional<Point32>> cursors;  // cursor reads in order; the last repeats
   std::optional<Rect> rect = quillmark::rect(100, 100, 700, 500);
   std::size_t button_reads = 0, cursor_reads = 0, sleeps = 0;
   std::vector<Point32> moves;
 
-  bool left_button_down() {
+  bool primary_button_down() {
     const std::size_t i = button_reads++;
     return i < button.size() && button[i];
   }

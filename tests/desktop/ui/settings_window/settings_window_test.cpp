@@ -52,6 +52,7 @@ const ZoneRow ZONE_TABLE[] = {
     {Z::TabAppearance, -1, {220, 6, 298, 32}},
     {Z::TabConverter, -1, {300, 6, 372, 32}},
     {Z::TabInfo, -1, {374, 6, 462, 32}},
+    {Z::TabWords, -1, {464, 6, 512, 32}},
     {Z::BtnToggleHook, -1, {516, 7, 556, 31}},
     {Z::BtnQuickTheme, -1, {560, 7, 578, 31}},
     {Z::BtnMinimize, -1, {580, 7, 598, 31}},
@@ -86,6 +87,9 @@ const ZoneRow ZONE_TABLE[] = {
     {Z::BtnSampleAkruti, 2, {22, 260, 156, 290}},
     {Z::BtnSampleUnicode, 2, {162, 260, 296, 290}},
     {Z::BtnConvDocument, 2, {458, 95, 596, 117}},
+    {Z::ChkSuggestWords, 4, {22, 76, 296, 106}},
+    {Z::ChkLearnChoices, 4, {22, 114, 296, 144}},
+    {Z::ChkBestFirst, 4, {22, 152, 296, 182}},
 };
 
 std::string zone_name(SettingsZone z) {
@@ -123,9 +127,10 @@ TEST(SettingsZones, EmptyAreasAndTheTabOfEachZone) {
     std::size_t tab;
     int x, y;
   } empty[] = {
-      {0, 0, 0},     {0, 50, 20},  {0, 500, 20},  {0, 619, 20},  {0, 10, 100},  {0, 300, 100}, {0, 400, 100},
+      {0, 0, 0},     {0, 50, 20},  {0, 514, 20},  {0, 619, 20},  {0, 10, 100},  {0, 300, 100}, {0, 400, 100},
       {1, 158, 90},  {1, 100, 155}, {1, 365, 160}, {1, 565, 160}, {1, 400, 240}, {2, 186, 60},  {2, 100, 200},
       {3, 100, 100}, {3, 300, 280}, {0, -5, 10},   {0, 700, 400}, {1, 30, 300},  {2, 30, 320},
+      {4, 100, 200}, {4, 400, 100},
   };
   for (const auto& e : empty) {
     EXPECT_EQ(hit_test_settings_zone(e.tab, e.x, e.y), Z::None) << e.tab << " " << e.x << "," << e.y;
@@ -834,6 +839,15 @@ const SettingsShape* shape_at(const SettingsScene& s, ZoneRect r) {
   return found;
 }
 
+TEST(SettingsScene, TheInfoTabSaysWhereTheSettingsPageIsOrThatItIsUnavailable) {
+  for (auto [port, line] : {std::pair<std::optional<std::uint16_t>, std::string_view>{std::nullopt, "Settings page unavailable"},
+                            {8765, "Settings Page:  http://127.0.0.1:8765"}}) {
+    SettingsView v = view_for(3, false);
+    v.service_port = port;
+    EXPECT_NE(find_text(build_settings_scene(v), std::string(line)), nullptr) << line;
+  }
+}
+
 TEST(SettingsScene, EveryTabShowsItsTextsInBothModes) {
   const std::vector<std::vector<std::string>> expected = {
       {"Keyboard Layout & Font Encoding", "Layout:  Phonetic (Roman \u2192 Odia)", "Encoding:  Odia Unicode",
@@ -852,20 +866,23 @@ TEST(SettingsScene, EveryTabShowsItsTextsInBothModes) {
        "Sample Unicode"},
       {"Version Control & Build Artifacts", "Build Version:  v1.0.15 (Build #15 \u00B7 Release)",
        "App Binary:  quillmark-odia-v1.0.15.exe", "Setup File:  Quillmark_Odia_Setup_v1.0.15.exe",
-       "Output Path:  dist\\Quillmark_Odia_Setup_v1.0.15.exe", "Phonetic Dictionary:  v2026.10.1"},
+       "Output Path:  dist\\Quillmark_Odia_Setup_v1.0.15.exe", "Phonetic Dictionary:  v2026.10.1",
+       "Settings page unavailable"},
+      {"Word Suggestions", "Suggest words", "Learn from my choices", "Best suggestion first",
+       "Personal Dictionary", "0 words"},
   };
   const std::vector<std::string> every_tab = {
-      "Typing & Fonts", "Appearance", "Converter", "Info", "EN",
+      "Typing & Fonts", "Appearance", "Converter", "Info", "Words", "EN",
       "Global Toggle: Ctrl + Space  \u00B7  Candidate Cycle: Tab / 1\u20139",
       "Quillmark Odia v1.0.15 (Build #15 \u00B7 Release)"};
   for (bool light : {false, true}) {
-    for (std::size_t tab = 0; tab < 4; ++tab) {
+    for (std::size_t tab = 0; tab < SETTINGS_TAB_COUNT; ++tab) {
       const SettingsView v = view_for(tab, light);
       const SettingsScene s = build_settings_scene(v);
       for (const std::string& t : every_tab) EXPECT_NE(find_text(s, t), nullptr) << "tab " << tab << ": " << t;
       for (const std::string& t : expected[tab]) EXPECT_NE(find_text(s, t), nullptr) << "tab " << tab << ": " << t;
       // Texts of the other tabs are not there.
-      for (std::size_t other = 0; other < 4; ++other) {
+      for (std::size_t other = 0; other < SETTINGS_TAB_COUNT; ++other) {
         if (other == tab) continue;
         for (const std::string& t : expected[other]) {
           if (std::find(expected[tab].begin(), expected[tab].end(), t) != expected[tab].end()) continue;
@@ -897,7 +914,8 @@ TEST(SettingsScene, EveryTabShowsItsTextsInBothModes) {
       EXPECT_EQ(s.shapes[0].fill, v.colors.bg_window);
       EXPECT_EQ(s.shapes[0].border, v.colors.border_outer);
       // The current tab is outlined in the accent; the footer is muted.
-      static constexpr SettingsZone tab_zones[] = {Z::TabTyping, Z::TabAppearance, Z::TabConverter, Z::TabInfo};
+      static constexpr SettingsZone tab_zones[] = {Z::TabTyping, Z::TabAppearance, Z::TabConverter, Z::TabInfo,
+                                                   Z::TabWords};
       const SettingsShape* current = shape_at(s, settings_zone_rect(tab_zones[tab]));
       ASSERT_NE(current, nullptr) << tab;
       EXPECT_EQ(current->border, v.colors.accent);

@@ -57,26 +57,53 @@ TEST(TrayIcon, TipField) {
   EXPECT_EQ(TRAY_ICON_UID, 1u);
 }
 
-TEST(TrayIcon, TheTipSaysTheStateOnASecondLine) {
-  EXPECT_EQ(tray_tip_text(true, InputLayout::Phonetic, FontEncoding::Unicode),
-            "Quillmark Odia — Desktop IME\nOdia on · Phonetic · Odia Unicode");
-  EXPECT_EQ(tray_tip_text(false, InputLayout::Remington, FontEncoding::Srilipi),
-            "Quillmark Odia — Desktop IME\nOdia off · Remington · ShreeLipi (Ori)");
-  // While keys are not composed where they go, the second line says why.
-  EXPECT_EQ(tray_tip_text(true, InputLayout::Phonetic, FontEncoding::Unicode, TypingPause::PasswordField),
-            "Quillmark Odia — Desktop IME\nOdia paused in password fields");
-  EXPECT_EQ(tray_tip_text(true, InputLayout::Remington, FontEncoding::Akruti99, TypingPause::Unreachable),
-            "Quillmark Odia — Desktop IME\nOdia not available in this window (administrator)");
-  EXPECT_EQ(tray_tip_text(false, InputLayout::Phonetic, FontEncoding::Unicode, TypingPause::Unreachable),
-            "Quillmark Odia — Desktop IME\nOdia off · Phonetic · Odia Unicode");
-  const std::string paused = tray_tip_text(true, InputLayout::Phonetic, FontEncoding::Unicode, TypingPause::Unreachable);
-  EXPECT_EQ(std::u16string(tray_tip_field(paused).data()), to_utf16(paused));
-  // The longest state still fits the shell's field whole.
-  for (FontEncoding e : {FontEncoding::Unicode, FontEncoding::Akruti99, FontEncoding::Akruti98, FontEncoding::Akruti06,
-                         FontEncoding::Srilipi}) {
-    const std::string tip = tray_tip_text(false, InputLayout::Remington, e);
-    EXPECT_EQ(std::u16string(tray_tip_field(tip).data()), to_utf16(tip));
+TEST(TrayIcon, TheTipSaysTheStateOnASecondLineAndWhatDoesNotWorkBelow) {
+  using L = InputLayout;
+  using E = FontEncoding;
+  struct Case {
+    TrayTipState state;
+    std::string_view tip;
+  };
+  const Case cases[] = {
+      {{true, L::Phonetic, E::Unicode, false, true}, "Quillmark Odia — Desktop IME\nOdia on · Phonetic · Odia Unicode"},
+      {{false, L::Remington, E::Srilipi, false, true},
+       "Quillmark Odia — Desktop IME\nOdia off · Remington · ShreeLipi (Ori)"},
+      {{true, L::Phonetic, E::Unicode, false, false},
+       "Quillmark Odia — Desktop IME\nOdia on · Phonetic · Odia Unicode\nSettings page unavailable"},
+      // Nothing is typed: the state would mislead.
+      {{true, L::Phonetic, E::Unicode, true, true},
+       "Quillmark Odia — Desktop IME\nTyping stopped: the keyboard hook is blocked"},
+      {{true, L::Phonetic, E::Unicode, true, false},
+       "Quillmark Odia — Desktop IME\nTyping stopped: the keyboard hook is blocked\nSettings page unavailable"},
+      // While keys are not composed where they go, the second line says why.
+      {{true, L::Phonetic, E::Unicode, false, true, TypingPause::PasswordField},
+       "Quillmark Odia — Desktop IME\nOdia paused in password fields"},
+      {{true, L::Remington, E::Akruti99, false, true, TypingPause::Unreachable},
+       "Quillmark Odia — Desktop IME\nOdia not available in this window (administrator)"},
+      {{false, L::Phonetic, E::Unicode, false, true, TypingPause::Unreachable},
+       "Quillmark Odia — Desktop IME\nOdia off · Phonetic · Odia Unicode"},
+      {{true, L::Phonetic, E::Unicode, true, true, TypingPause::PasswordField},
+       "Quillmark Odia — Desktop IME\nTyping stopped: the keyboard hook is blocked"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tray_tip_text(c.state), c.tip);
+  // The longest tips still fit the shell's field whole.
+  for (FontEncoding e : {E::Unicode, E::Akruti99, E::Akruti98, E::Akruti06, E::Srilipi}) {
+    for (bool failed : {false, true}) {
+      const std::string tip = tray_tip_text({false, L::Remington, e, failed, false});
+      EXPECT_EQ(std::u16string(tray_tip_field(tip).data()), to_utf16(tip));
+      const std::string paused = tray_tip_text({true, L::Phonetic, e, failed, false, TypingPause::Unreachable});
+      EXPECT_EQ(std::u16string(tray_tip_field(paused).data()), to_utf16(paused));
+    }
   }
+}
+
+TEST(TrayIcon, TheMenuOpensWhereTheShellSaysElseAtThePointer) {
+  const TrayPoint cursor{500, 600};
+  EXPECT_EQ(tray_menu_anchor(false, 0x02D00438, cursor), cursor);
+  // Version 4: x in the low word, y in the high word (Win+B and Shift+F10 give the icon's place).
+  EXPECT_EQ(tray_menu_anchor(true, 0x02D00438, cursor), (TrayPoint{1080, 720}));
+  // A taskbar on a monitor left of the primary one: negative x.
+  EXPECT_EQ(tray_menu_anchor(true, 0x0320FF38, cursor), (TrayPoint{-200, 800}));
 }
 
 }  // namespace
