@@ -70,15 +70,16 @@ bool adds_no_unit(char32_t ch) {
 
 }  // namespace
 
-LooseKey loose_key_of_odia(std::string_view odia) {
-  const std::u32string text = decode_utf8(odia);
-  LooseKey key;
-  key.units.reserve(text.size() + 4);
-  key.exact.reserve(text.size() + 4);
+namespace {
+
+// Calls unit(class letter, exact character) for each unit of the key of `text`; true
+// when the last unit is the inherent a of a final consonant.
+template <class Emit>
+bool walk_key(const std::u32string& text, Emit emit) {
+  bool ends_in_inherent_a = false;
   const auto unit = [&](char c, char32_t from) {
-    key.units += c;
-    key.exact += from <= 0xFFFF ? static_cast<char16_t>(from) : u'\uFFFD';
-    key.ends_in_inherent_a = false;
+    emit(c, from);
+    ends_in_inherent_a = false;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t ch = text[i];
@@ -94,7 +95,7 @@ LooseKey loose_key_of_odia(std::string_view odia) {
       while (next < text.size() && (text[next] == 0x200C || text[next] == 0x200D)) ++next;
       if (next < text.size() && (is_vowel_sign(text[next]) || text[next] == HALANT)) continue;
       unit('a', INHERENT_A);
-      key.ends_in_inherent_a = next >= text.size();
+      ends_in_inherent_a = next >= text.size();
     } else if (const char* units = vowel_units(ch)) {
       for (; *units; ++units) unit(*units, ch);
     } else if (ch == 0x0B02) {  // anusvara
@@ -103,7 +104,41 @@ LooseKey loose_key_of_odia(std::string_view odia) {
       unit(NO_WORD_HAS_IT, ch);
     }
   }
+  return ends_in_inherent_a;
+}
+
+// An exact character as one byte (see ExactUnits).
+std::uint8_t encode_exact(char32_t ch) {
+  if (ch == INHERENT_A) return ExactUnits::INHERENT_A;
+  if (ch >= 0x0B00 && ch < 0x0B80) return static_cast<std::uint8_t>(ch - 0x0B00);
+  if (ch >= 0xE000 && ch < 0xE000 + 0x40) return static_cast<std::uint8_t>(ExactUnits::NUKTA_LETTERS + (ch - 0xE000));
+  return ExactUnits::WIDE;
+}
+
+char16_t exact_as_utf16(char32_t ch) { return ch <= 0xFFFF ? static_cast<char16_t>(ch) : u'\uFFFD'; }
+
+}  // namespace
+
+LooseKey loose_key_of_odia(std::string_view odia) {
+  const std::u32string text = decode_utf8(odia);
+  LooseKey key;
+  key.units.reserve(text.size() + 4);
+  key.exact.reserve(text.size() + 4);
+  key.ends_in_inherent_a = walk_key(text, [&](char c, char32_t from) {
+    key.units += c;
+    key.exact += exact_as_utf16(from);
+  });
   return key;
+}
+
+char16_t ExactUnits::rare(std::size_t i) const {
+  const std::uint8_t code = codes_[i];
+  if (code < NUKTA_LETTERS) return static_cast<char16_t>(0x0B00 + code);
+  if (code == INHERENT_A) return 0;
+  if (code != WIDE) return static_cast<char16_t>(0xE000 + (code - NUKTA_LETTERS));
+  const auto it = std::lower_bound(wide_.begin(), wide_.end(), at_ + static_cast<std::uint32_t>(i),
+                                   [](const auto& w, std::uint32_t at) { return w.first < at; });
+  return it->second;
 }
 
 LooseKey loose_key_of_roman(std::string_view roman) {
@@ -111,16 +146,22 @@ LooseKey loose_key_of_roman(std::string_view roman) {
 }
 
 Lexicon Lexicon::parse(std::string_view text) {
-  struct Line {
-    std::string_view word;
-    std::uint32_t count;
-  };
-  std::vector<Line> lines;
+  auto owned = std::make_shared<const std::string>(text);
+  Lexicon lex = parse_in_place(*owned);
+  lex.owned_ = std::move(owned);
+  return lex;
+}
+
+Lexicon Lexicon::parse_in_place(std::string_view text) {
+  Lexicon lex;
+  lex.text_ = text.data();
+  lex.slots_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(pos, end - pos);
+    const std::size_t line_at = pos;
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#' || !is_valid_utf8(line)) continue;
@@ -133,28 +174,48 @@ Lexicon Lexicon::parse(std::string_view text) {
       if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.empty()) continue;
     }
     if (word.empty() || word.size() > MAX_LEXICON_WORD_BYTES) continue;
-    lines.push_back({word, count});
+    Slot slot;
+    slot.odia_at = static_cast<std::uint32_t>(line_at);
+    slot.odia_len = static_cast<std::uint16_t>(word.size());
+    slot.count = count;
+    lex.slots_.push_back(slot);
   }
   // Stable, so that of two equal words the first line's is the one kept.
-  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.word < b.word; });
-  lines.erase(std::unique(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.word == b.word; }),
-              lines.end());
+  const auto by_odia = [&](const Slot& a, const Slot& b) {
+    return std::string_view(lex.text_ + a.odia_at, a.odia_len) < std::string_view(lex.text_ + b.odia_at, b.odia_len);
+  };
+  std::stable_sort(lex.slots_.begin(), lex.slots_.end(), by_odia);
+  lex.slots_.erase(std::unique(lex.slots_.begin(), lex.slots_.end(),
+                               [&](const Slot& a, const Slot& b) { return !by_odia(a, b) && !by_odia(b, a); }),
+                   lex.slots_.end());
 
-  Lexicon lex;
-  lex.slots_.reserve(lines.size());
-  for (const Line& l : lines) {
-    const LooseKey key = loose_key_of_odia(l.word);
-    if (key.units.size() > 255) continue;
-    Slot slot;
-    slot.odia_at = static_cast<std::uint32_t>(lex.odia_.size());
-    slot.odia_len = static_cast<std::uint16_t>(l.word.size());
-    slot.key_at = static_cast<std::uint32_t>(lex.units_.size());
-    slot.key_len = static_cast<std::uint8_t>(key.units.size());
-    slot.count = l.count;
-    lex.odia_ += l.word;
-    lex.units_ += key.units;
-    lex.exact_ += key.exact;
-    lex.slots_.push_back(slot);
+  // Keys in two passes, so that each buffer is allocated once at its size.
+  std::size_t total = 0;
+  std::u32string decoded;
+  for (Slot& s : lex.slots_) {
+    decoded = decode_utf8(std::string_view(lex.text_ + s.odia_at, s.odia_len));
+    std::size_t n = 0;
+    walk_key(decoded, [&](char, char32_t) { ++n; });
+    if (n > 255) {
+      s.odia_len = 0;  // no word: dropped below
+      continue;
+    }
+    s.key_len = static_cast<std::uint8_t>(n);
+    total += n;
+  }
+  std::erase_if(lex.slots_, [](const Slot& s) { return s.odia_len == 0; });
+  lex.units_.reserve(total);
+  lex.exact_.reserve(total);
+  for (Slot& s : lex.slots_) {
+    s.key_at = static_cast<std::uint32_t>(lex.units_.size());
+    decoded = decode_utf8(std::string_view(lex.text_ + s.odia_at, s.odia_len));
+    walk_key(decoded, [&](char c, char32_t from) {
+      const std::uint8_t code = encode_exact(from);
+      if (code == ExactUnits::WIDE)
+        lex.wide_.emplace_back(static_cast<std::uint32_t>(lex.exact_.size()), exact_as_utf16(from));
+      lex.units_ += c;
+      lex.exact_.push_back(code);
+    });
   }
   lex.by_key_.resize(lex.slots_.size());
   for (std::uint32_t i = 0; i < lex.by_key_.size(); ++i) lex.by_key_[i] = i;
@@ -166,7 +227,7 @@ Lexicon Lexicon::parse(std::string_view text) {
 LexiconWord Lexicon::word(std::size_t index) const {
   const Slot& s = slots_[index];
   return {odia_of(static_cast<std::uint32_t>(index)), s.count, units_of(static_cast<std::uint32_t>(index)),
-          std::u16string_view(exact_.data() + s.key_at, s.key_len)};
+          ExactUnits(exact_.data() + s.key_at, s.key_len, wide_, s.key_at)};
 }
 
 std::uint32_t Lexicon::count_of(std::string_view odia) const {
@@ -210,7 +271,7 @@ std::string_view shipped_lexicon_text() {
 }
 
 const Lexicon& shipped_lexicon() {
-  static const Lexicon lexicon = Lexicon::parse(shipped_lexicon_text());
+  static const Lexicon lexicon = Lexicon::parse_in_place(shipped_lexicon_text());
   return lexicon;
 }
 

@@ -11,9 +11,11 @@
 // character it came from, so that closeness to what was typed can be measured.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillmark {
@@ -37,12 +39,42 @@ LooseKey loose_key_of_odia(std::string_view odia);
 // normalisation or dictionary, the break key splitting it into parts rendered alone).
 LooseKey loose_key_of_roman(std::string_view roman);
 
+// The exact characters of a lexicon word's key, kept one byte each.
+class ExactUnits {
+ public:
+  // The codes: 0x0B00 + code below NUKTA_LETTERS; from it, the private-use nukta
+  // letters; the inherent a; WIDE for anything else, kept aside.
+  static constexpr std::uint8_t NUKTA_LETTERS = 0x80;
+  static constexpr std::uint8_t INHERENT_A = 0xFE;
+  static constexpr std::uint8_t WIDE = 0xFF;
+
+  ExactUnits() = default;
+  ExactUnits(const std::uint8_t* codes, std::size_t size, std::span<const std::pair<std::uint32_t, char16_t>> wide,
+             std::uint32_t at)
+      : codes_(codes), size_(size), wide_(wide), at_(at) {}
+  std::size_t size() const { return size_; }
+  char16_t operator[](std::size_t i) const {
+    // Inline for the common codes: a character of the Odia block, the inherent a.
+    const std::uint8_t code = codes_[i];
+    if (code < NUKTA_LETTERS) return static_cast<char16_t>(0x0B00 + code);
+    return code == INHERENT_A ? u'\0' : rare(i);
+  }
+
+ private:
+  char16_t rare(std::size_t i) const;
+
+  const std::uint8_t* codes_ = nullptr;
+  std::size_t size_ = 0;
+  std::span<const std::pair<std::uint32_t, char16_t>> wide_;  // see Lexicon::wide_
+  std::uint32_t at_ = 0;                                       // where codes_ starts among all the codes
+};
+
 // One word of a lexicon, viewed where the lexicon keeps it.
 struct LexiconWord {
   std::string_view odia;
   std::uint32_t count = 0;  // uses in the counted text; 0 when never seen there
   std::string_view units;   // its loose key
-  std::u16string_view exact;
+  ExactUnits exact;
 };
 
 // Longer lines of a lexicon file are no words.
@@ -55,6 +87,9 @@ class Lexicon {
   // lines. Lines that are empty, not UTF-8 or carry a malformed count are skipped;
   // a word given twice keeps its first line.
   static Lexicon parse(std::string_view text);
+  // The same, viewing the words in `text` instead of a copy: the text must outlive the
+  // lexicon (the embedded file does).
+  static Lexicon parse_in_place(std::string_view text);
 
   std::size_t size() const { return slots_.size(); }
   LexiconWord word(std::size_t index) const;
@@ -68,8 +103,9 @@ class Lexicon {
   std::span<const std::uint32_t> starting_with(std::string_view units) const;
 
  private:
-  // Every word's texts sit end to end in three buffers (some 50,000 words take a few
-  // MB this way, where a string apiece took four times as much).
+  // Some 50,000 words: each word's key units and exact codes sit end to end in one
+  // buffer apiece, and its Odia text is not copied but viewed in the text it was
+  // parsed from (the embedded file, or a copy the lexicon owns).
   struct Slot {
     std::uint32_t odia_at = 0;
     std::uint32_t key_at = 0;
@@ -79,11 +115,14 @@ class Lexicon {
   };
   std::size_t find(std::string_view odia) const;  // size() when absent
   std::string_view units_of(std::uint32_t i) const { return {units_.data() + slots_[i].key_at, slots_[i].key_len}; }
-  std::string_view odia_of(std::uint32_t i) const { return {odia_.data() + slots_[i].odia_at, slots_[i].odia_len}; }
+  std::string_view odia_of(std::uint32_t i) const { return {text_ + slots_[i].odia_at, slots_[i].odia_len}; }
 
-  std::string odia_;
+  std::shared_ptr<const std::string> owned_;  // the text parsed, unless it outlives the lexicon
+  const char* text_ = nullptr;
   std::string units_;
-  std::u16string exact_;
+  std::vector<std::uint8_t> exact_;  // one ExactUnits code per unit
+  // The exact characters no code holds, by their place in exact_ (a few words at most).
+  std::vector<std::pair<std::uint32_t, char16_t>> wide_;
   std::vector<Slot> slots_;             // sorted by odia
   std::vector<std::uint32_t> by_key_;   // sorted by key units, then by odia
 };

@@ -51,8 +51,10 @@ struct Found {
   }
 };
 
-// Units whose exact character differs from what was typed, over the shorter key.
-std::uint32_t distance(const LooseKey& typed, std::u16string_view word) {
+// Units whose exact character differs from what was typed, over the shorter key (the
+// word's exact characters as a lexicon or a LooseKey holds them).
+template <class Exact>
+std::uint32_t distance(const LooseKey& typed, const Exact& word) {
   const std::size_t n = std::min(typed.exact.size(), word.size());
   std::uint32_t d = 0;
   for (std::size_t i = 0; i < n; ++i) d += typed.exact[i] != word[i];

@@ -112,9 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       word_start = app.size();
       QM_FUZZ_CHECK(s.raw_buffer.empty());
     }
-    const auto [raw, candidates, selected] = s.get_live_candidates();
-    QM_FUZZ_CHECK(candidates.empty() || selected < candidates.size());
-    QM_FUZZ_CHECK(well_formed(candidates, s.suggest_settings.suggest || s.suggest_settings.learn));
+    const LiveCandidates live = s.get_live_candidates();
+    QM_FUZZ_CHECK(live.candidates.empty() || live.selected < live.candidates.size());
+    QM_FUZZ_CHECK(live.suggested.empty() || live.suggested.size() == live.candidates.size());
+    QM_FUZZ_CHECK(well_formed(live.candidates, s.suggest_settings.suggest || s.suggest_settings.learn));
   }
   return 0;
 }

@@ -98,6 +98,32 @@ TEST(Lexicon, ParsesItsFile) {
   EXPECT_TRUE(lex.starting_with("bo").empty());
 }
 
+// The lexicon keeps keys packed (a byte per exact character, the words viewed in the
+// text parsed): what it gives back is what loose_key_of_odia makes of each word.
+void expect_keys_as_computed(const Lexicon& lex) {
+  for (std::size_t i = 0; i < lex.size(); ++i) {
+    const LexiconWord w = lex.word(i);
+    const LooseKey key = loose_key_of_odia(w.odia);
+    ASSERT_EQ(w.units, key.units) << w.odia;
+    ASSERT_EQ(w.exact.size(), key.exact.size()) << w.odia;
+    for (std::size_t u = 0; u < key.exact.size(); ++u) ASSERT_EQ(w.exact[u], key.exact[u]) << w.odia << " unit " << u;
+  }
+}
+
+TEST(Lexicon, KeepsEachWordsKeyAsComputed) {
+  expect_keys_as_computed(shipped_lexicon());
+  // Characters outside the Odia block (a Latin letter, a digit, one beyond 16 bits,
+  // a nukta letter) among plain ones; the text parsed is gone before the look-ups.
+  const Lexicon lex = Lexicon::parse(std::string("କx\t4\nଫ଼ୁଲ\nଅ୧ଖ\t2\nକ\xF0\x9F\x98\x80ଗ\nଭାଷା\n"));
+  ASSERT_EQ(lex.size(), 5u);
+  expect_keys_as_computed(lex);
+  EXPECT_EQ(lex.count_of("କx"), 4u);
+  EXPECT_EQ(lex.count_of("ଅ୧ଖ"), 2u);
+  const Lexicon copy = lex;
+  EXPECT_TRUE(copy.contains("ଫ଼ୁଲ"));
+  expect_keys_as_computed(copy);
+}
+
 TEST(Lexicon, TheShippedOneIsWholeAndNormalised) {
   const Lexicon& lex = shipped_lexicon();
   EXPECT_GE(lex.size(), 40000u);
