@@ -189,7 +189,16 @@ PreferencesListener& preferences_listener() {
   return *listener;
 }
 
-CoalescingWorker& typing_saver() {
+void tell_listener(const Preferences& preferences) {
+  PreferencesListener listener;
+  {
+    std::lock_guard lock(listener_mutex());
+    listener = preferences_listener();
+  }
+  if (listener) listener(preferences);
+}
+
+CoalescingWorker& background_saver() {
   static auto* worker = new CoalescingWorker([] { (void)save_current(); });
   return *worker;
 }
@@ -220,12 +229,7 @@ std::expected<void, std::string> save_and_set_preferences(const Preferences& pre
     state().preferences = preferences;
   }
   auto saved = save_current();
-  PreferencesListener listener;
-  {
-    std::lock_guard lock(listener_mutex());
-    listener = preferences_listener();
-  }
-  if (listener) listener(preferences);
+  tell_listener(preferences);
   return saved;
 }
 
@@ -234,13 +238,8 @@ void set_preferences_and_save_later(const Preferences& preferences) {
     std::lock_guard lock(state().mutex);
     state().preferences = preferences;
   }
-  typing_saver().request();
-  PreferencesListener listener;
-  {
-    std::lock_guard lock(listener_mutex());
-    listener = preferences_listener();
-  }
-  if (listener) listener(preferences);
+  background_saver().request();
+  tell_listener(preferences);
 }
 
 void note_typing_config(const TypingConfig& config) {
@@ -251,9 +250,9 @@ void note_typing_config(const TypingConfig& config) {
     s.typing = config;
     changed = s.preferences.remember_typing && s.saved != file_of(s);
   }
-  if (changed) typing_saver().request();
+  if (changed) background_saver().request();
 }
 
-void wait_for_preference_saves() { typing_saver().wait_idle(); }
+void wait_for_preference_saves() { background_saver().wait_idle(); }
 
 }  // namespace quillmark
