@@ -108,7 +108,10 @@ struct WatchdogPort {
 };
 
 inline constexpr std::uint32_t WATCHDOG_PERIOD_MS = 100;
-inline constexpr std::uint32_t WATCHDOG_GRACE_MS = 100;
+// Input the hooks have not seen yet may only be waiting in the queue behind our own
+// injection: on a loaded machine a key reaches the hook some hundreds of ms after it was
+// typed, and ending the word then would split it.
+inline constexpr std::uint32_t WATCHDOG_GRACE_MS = 750;
 // How long a probe has to come back through the hook.
 inline constexpr std::uint32_t PROBE_WAIT_MS = 500;
 

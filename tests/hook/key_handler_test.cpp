@@ -889,7 +889,7 @@ TEST(Watchdog, AFailedReinstallIsTriedAgainAndASuccessEndsTheWord) {
   c.hook_there = false;
   c.reinstall_works = false;
   c.last_input = c.now + 10;
-  EXPECT_FALSE(c.run(PROBE_WAIT_MS + 5 * WATCHDOG_PERIOD_MS, guard));
+  EXPECT_FALSE(c.run(WATCHDOG_GRACE_MS + PROBE_WAIT_MS + 5 * WATCHDOG_PERIOD_MS, guard));
   EXPECT_GE(c.reinstalls, 2);
   (void)guard.must_end_before({});
   c.reinstall_works = true;
