@@ -17,26 +17,15 @@
 
 namespace quillmark {
 
-// What one paint shows. The defaults are what a bar without state shows.
-struct BarSnapshot {
-  bool enabled = true;
-  InputLayout layout = InputLayout::Phonetic;
-  FontEncoding encoding = FontEncoding::Unicode;
-  std::string raw_word;
-  std::vector<std::string> candidates;
-  std::vector<bool> suggested;  // per candidate; missing entries are the layout's own
-  std::size_t selected_idx = 0;
-  TypingPause typing_pause = TypingPause::None;
-  ToggleKey toggle = ToggleKey::CtrlSpace;
-  HitZone hovered_zone = HitZone::None;
-  HitZone pressed_zone = HitZone::None;
-  float expand_progress = 1.0f;
-  float current_opacity = 1.0f;
+// What one paint shows: the bar's own state as it is (the session it last took, the
+// pointer, the animation), read in place, and what lies outside the bar.
+struct BarView {
+  BarView(const BarState& bar, bool viewer_shown = false, bool hook_failed = false)
+      : bar(bar), viewer_shown(viewer_shown), hook_failed(hook_failed) {}
+  const BarState& bar;
   bool viewer_shown = false;
   bool hook_failed = false;  // nothing is typed: the strip says so instead of its hint
 };
-
-BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown, bool hook_failed = false);
 
 enum class BarIcon : std::uint8_t { Keyboard, Settings };
 
@@ -106,9 +95,9 @@ struct StripLayout {
   std::vector<RoundRectShape> shapes;
   std::vector<BarText> texts;
 };
-StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure);
+StripLayout layout_strip(const BarView& view, const ThemeColors& t, const MeasureText& measure);
 
-BarScene build_bar_scene(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure);
+BarScene build_bar_scene(const BarView& view, const ThemeColors& t, const MeasureText& measure);
 
 // The canvas fill, then every shape in order.
 void paint_bar_shapes(Canvas canvas, const BarScene& scene);

@@ -363,9 +363,16 @@ void render_layered_bar(HWND hwnd) {
   const BarWindowState* state = own_state(hwnd);
   const ThemeColors t = state != nullptr ? state->theme : ThemeColors{};
   const HWND viewer = to_hwnd(OPEN_WINDOWS.kbd.load(std::memory_order_acquire));
-  const BarSnapshot snap = state != nullptr ? take_bar_snapshot(state->bar, viewer != nullptr && IsWindowVisible(viewer),
-                                                                hook_health() == HookHealth::Failed)
-                                            : BarSnapshot{};
+  // A window without its state paints as an open bar with Odia on.
+  static const BarState stateless = [] {
+    BarState bar;
+    bar.shown.config.enabled = true;
+    bar.expand_progress = 1.0f;
+    return bar;
+  }();
+  const BarView view = state != nullptr ? BarView(state->bar, viewer != nullptr && IsWindowVisible(viewer),
+                                                  hook_health() == HookHealth::Failed)
+                                        : BarView(stateless);
 
   const Scale scale = window_scale(hwnd);
   LayeredPaint paint(BAR_WIDTH, BAR_HEIGHT, scale);
@@ -378,7 +385,7 @@ void render_layered_bar(HWND hwnd) {
     // selected chip's backing can go under its text.
     if (odia) SelectObject(dc, odia);
     // Measured at the real size, laid out in units.
-    scene = build_bar_scene(snap, t, [dc, scale](std::string_view text) {
+    scene = build_bar_scene(view, t, [dc, scale](std::string_view text) {
       return scale.width_to_units(measure_text_width(dc, text));
     });
     if (const Canvas canvas = paint.canvas(); !canvas.empty()) {

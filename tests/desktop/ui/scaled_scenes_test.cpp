@@ -40,11 +40,13 @@ MeasureText measure_at(Scale s) {
   return [s](std::string_view text) { return s.width_to_units(s.px(7) * static_cast<int>(text.size())); };
 }
 
-BarSnapshot bar_state(HitZone hovered) {
-  BarSnapshot s;
-  s.hovered_zone = hovered;
-  s.raw_word = "mun";
-  s.candidates = {std::string("a"), std::string("b")};
+BarState bar_state(HitZone hovered) {
+  BarState s;
+  s.shown.config.enabled = true;
+  s.expand_progress = 1.0f;
+  s.pointer.hover = hovered;
+  s.shown.word.raw_word = "mun";
+  s.shown.word.candidates = {std::string("a"), std::string("b")};
   return s;
 }
 
@@ -214,9 +216,11 @@ TEST(ScaledScenes, TheScaledPictureIsThe100PercentPictureLargerAndComplete) {
 // The strip lays its chips out from widths measured at the real size: every chip's
 // pixels hold its text and its padding, and the chips stay inside the strip.
 TEST(ScaledScenes, CandidateChipsHoldTheirTextAtEveryScale) {
-  BarSnapshot snap;
-  snap.raw_word = "khaibi";
-  snap.candidates = {std::string("one"), std::string("three"), std::string("fifteen"), std::string("x")};
+  BarState snap;
+  snap.shown.config.enabled = true;
+  snap.expand_progress = 1.0f;
+  snap.shown.word.raw_word = "khaibi";
+  snap.shown.word.candidates = {std::string("one"), std::string("three"), std::string("fifteen"), std::string("x")};
   for (int dpi : DPIS) {
     const Scale s{dpi};
     const StripLayout strip = layout_strip(snap, dark(), measure_at(s));
