@@ -32,7 +32,7 @@ void run(benchmark::State& state, const BarState& snap) {
   PixelBuffer buffer(BAR_WIDTH, BAR_HEIGHT);
   for (auto _ : state) {
     const BarScene scene = build_bar_scene(snap, t, fixed_measure);
-    paint_bar_shapes(buffer.canvas(), scene);
+    paint_scene_shapes(buffer.canvas(), scene);
     finalize_premultiplied_alpha(buffer.canvas(), bar_layer(scene));
     benchmark::DoNotOptimize(buffer.pixels.data());
     benchmark::ClobberMemory();

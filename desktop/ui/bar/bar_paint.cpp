@@ -150,11 +150,11 @@ BarScene build_bar_scene(const BarView& view, const ThemeColors& t, const Measur
   const Rgb keyboard = pressed(HitZone::ToggleKeyboardMap)                         ? WHITE
                        : (hovered(HitZone::ToggleKeyboardMap) || view.viewer_shown) ? t.accent
                                                                                  : t.text_primary;
-  shapes.push_back(IconShape{KEYBOARD_ICON_RECT, BarIcon::Keyboard, keyboard});
+  shapes.push_back(GlyphShape{KEYBOARD_ICON_RECT, &logo_icon::sample_keyboard_icon, keyboard});
   const Rgb settings = pressed(HitZone::OpenSettings)   ? WHITE
                        : hovered(HitZone::OpenSettings) ? t.accent
                                                         : t.text_primary;
-  shapes.push_back(IconShape{SETTINGS_ICON_RECT, BarIcon::Settings, settings});
+  shapes.push_back(GlyphShape{SETTINGS_ICON_RECT, &logo_icon::sample_settings_icon, settings});
 
   const Rgb separator = blend_rgb(t.bg_window, t.divider, 0.7f);
   for (int x : SEPARATOR_XS) {
@@ -180,41 +180,12 @@ BarScene build_bar_scene(const BarView& view, const ThemeColors& t, const Measur
                    TextAlign::Centered, label_colour(HitZone::LayoutDropdown, pointer, t.accent, t.text_primary)});
   texts.push_back({std::string(encoding_short_name(bar.shown.config.encoding)) + " ▾", BarFont::Inter, hit_zone_rect(HitZone::EncodingDropdown),
                    TextAlign::Centered, label_colour(HitZone::EncodingDropdown, pointer, t.accent, t.text_primary)});
-  for (BarText& text : strip.texts) texts.push_back(std::move(text));
+  for (SceneText& text : strip.texts) texts.push_back(std::move(text));
   texts.push_back({"─", BarFont::Inter, hit_zone_rect(HitZone::MinimizeBar), TextAlign::Centered,
                    label_colour(HitZone::MinimizeBar, pointer, t.accent, t.text_muted)});
   texts.push_back({"✕", BarFont::Inter, hit_zone_rect(HitZone::CloseBar), TextAlign::Centered,
                    label_colour(HitZone::CloseBar, pointer, CLOSE_GLYPH_HOVER, t.text_muted)});
   return scene;
-}
-
-namespace {
-
-struct ShapePainter {
-  Canvas canvas;
-  void operator()(const RoundRectShape& s) const { draw_aa_round_rect_buf(canvas, s.rect, s.radius, s.fill, s.border); }
-  void operator()(const DotShape& s) const { draw_aa_dot_buf(canvas, s.cx, s.cy, s.radius, s.colour); }
-  void operator()(const IconShape& s) const {
-    draw_mono_svg_icon_buf(canvas, s.rect, s.colour,
-                           s.icon == BarIcon::Keyboard ? logo_icon::sample_keyboard_icon : logo_icon::sample_settings_icon);
-  }
-  void operator()(const LogoShape& s) const { draw_logo_icon_buf(canvas, s.rect, s.hexagon, s.pencil); }
-  void operator()(const PixelRun& s) const {
-    if (s.vertical) {
-      draw_vline(canvas, s.x, s.y, s.y + s.length, s.colour);
-    } else {
-      draw_hline(canvas, s.x, s.x + s.length, s.y, s.colour);
-    }
-  }
-};
-
-}  // namespace
-
-void paint_bar_shapes(Canvas canvas, const BarScene& scene) {
-  if (canvas.empty()) return;
-  fill_canvas(canvas, scene.background);
-  const ShapePainter painter{canvas};
-  for (const BarShape& shape : scene.shapes) std::visit(painter, shape);
 }
 
 LayerOutline bar_layer(const BarScene& scene) {

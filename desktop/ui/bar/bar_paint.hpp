@@ -13,6 +13,7 @@
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/bar/bar_state.hpp"
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/scene.hpp"
 #include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
@@ -27,50 +28,13 @@ struct BarView {
   bool hook_failed = false;  // nothing is typed: the strip says so instead of its hint
 };
 
-enum class BarIcon : std::uint8_t { Keyboard, Settings };
+// The bar's two fonts.
+namespace BarFont {
+inline constexpr FontRole Inter{FontFace::Inter, 12};
+inline constexpr FontRole Odia{FontFace::Odia, 11};  // the strip
+}  // namespace BarFont
 
-struct RoundRectShape {
-  ZoneRect rect;
-  float radius = 0;
-  Rgb fill;
-  std::optional<Rgb> border;
-};
-struct DotShape {
-  float cx = 0, cy = 0, radius = 0;
-  Rgb colour;
-};
-struct IconShape {
-  ZoneRect rect;
-  BarIcon icon = BarIcon::Keyboard;
-  Rgb colour;
-};
-struct LogoShape {
-  ZoneRect rect;
-  Rgb hexagon;
-  Rgb pencil;
-};
-// Single pixels from (x, y): down a column when vertical, else along a row.
-struct PixelRun {
-  int x = 0, y = 0, length = 0;
-  bool vertical = false;
-  Rgb colour;
-};
-using BarShape = std::variant<RoundRectShape, DotShape, IconShape, LogoShape, PixelRun>;
-
-enum class BarFont : std::uint8_t { Inter, Odia };  // create_inter_font(-12), create_odia_font(-11)
-
-struct BarText {
-  std::string text;
-  BarFont font = BarFont::Inter;
-  ZoneRect rect;
-  TextAlign align = TextAlign::Centered;
-  Rgb colour;
-};
-
-struct BarScene {
-  Rgb background;                 // the canvas fill
-  std::vector<BarShape> shapes;   // after the fill, in painter's order
-  std::vector<BarText> texts;     // after the shapes, in order
+struct BarScene : Scene {
   ZoneRect panel;                 // the outline for the final alpha, radius BAR_RADIUS
   float opacity = 1.0f;           // current opacity times the opening fade
 };
@@ -93,14 +57,12 @@ std::string_view layout_label(InputLayout layout);
 // fit. Shapes are the selected chip's backing, drawn under its text.
 struct StripLayout {
   std::vector<RoundRectShape> shapes;
-  std::vector<BarText> texts;
+  std::vector<SceneText> texts;
 };
 StripLayout layout_strip(const BarView& view, const ThemeColors& t, const MeasureText& measure);
 
 BarScene build_bar_scene(const BarView& view, const ThemeColors& t, const MeasureText& measure);
 
-// The canvas fill, then every shape in order.
-void paint_bar_shapes(Canvas canvas, const BarScene& scene);
 // What the window keeps: the panel as far as it is open, at the scene's opacity.
 LayerOutline bar_layer(const BarScene& scene);
 

@@ -10,6 +10,7 @@
 
 #include "core/text.hpp"
 #include "desktop/ui/render/color.hpp"
+#include "desktop/ui/render/logo_icon.hpp"
 
 namespace quillmark {
 namespace {
@@ -32,19 +33,19 @@ BarState open_bar(bool enabled) {
 template <class Shape>
 std::vector<Shape> shapes_of(const BarScene& scene) {
   std::vector<Shape> out;
-  for (const BarShape& shape : scene.shapes)
+  for (const SceneShape& shape : scene.shapes)
     if (auto* s = std::get_if<Shape>(&shape)) out.push_back(*s);
   return out;
 }
 
 const RoundRectShape* round_rect_at(const BarScene& scene, ZoneRect rect) {
-  for (const BarShape& shape : scene.shapes)
+  for (const SceneShape& shape : scene.shapes)
     if (auto* s = std::get_if<RoundRectShape>(&shape); s && s->rect == rect) return s;
   return nullptr;
 }
 
-const BarText* text_of(const BarScene& scene, std::string_view text) {
-  for (const BarText& t : scene.texts)
+const SceneText* text_of(const BarScene& scene, std::string_view text) {
+  for (const SceneText& t : scene.texts)
     if (t.text == text) return &t;
   return nullptr;
 }
@@ -79,13 +80,13 @@ TEST(BarPaint, AnOpenIdleBarDrawsEveryElementInPainterOrder) {
   EXPECT_EQ(logo.rect, (ZoneRect{10, 5, 29, 26}));
   EXPECT_EQ(logo.hexagon, t.accent);
   EXPECT_EQ(logo.pencil, WHITE);
-  const auto& keyboard = std::get<IconShape>(scene.shapes[5]);
+  const auto& keyboard = std::get<GlyphShape>(scene.shapes[5]);
   EXPECT_EQ(keyboard.rect, (ZoneRect{322, 8, 337, 23}));
-  EXPECT_EQ(keyboard.icon, BarIcon::Keyboard);
+  EXPECT_EQ(keyboard.sampler, &logo_icon::sample_keyboard_icon);
   EXPECT_EQ(keyboard.colour, t.text_primary);
-  const auto& settings = std::get<IconShape>(scene.shapes[6]);
+  const auto& settings = std::get<GlyphShape>(scene.shapes[6]);
   EXPECT_EQ(settings.rect, (ZoneRect{345, 8, 360, 23}));
-  EXPECT_EQ(settings.icon, BarIcon::Settings);
+  EXPECT_EQ(settings.sampler, &logo_icon::sample_settings_icon);
   EXPECT_EQ(settings.colour, t.text_primary);
   const auto& sep1 = std::get<PixelRun>(scene.shapes[7]);
   const auto& sep2 = std::get<PixelRun>(scene.shapes[8]);
@@ -196,16 +197,16 @@ TEST(BarPaint, LabelAndIconColoursFollowTheirZones) {
   struct Case {
     HitZone zone;
     std::string_view text;  // empty: an icon
-    BarIcon icon;
+    CoverageSampler icon;
     Rgb rest, hovered;
   };
   const Case cases[] = {
-      {HitZone::LayoutDropdown, "Phonetic (Odia) ▾", BarIcon::Keyboard, t.text_primary, t.accent},
-      {HitZone::EncodingDropdown, "Odia Unicode ▾", BarIcon::Keyboard, t.text_primary, t.accent},
-      {HitZone::MinimizeBar, "─", BarIcon::Keyboard, t.text_muted, t.accent},
-      {HitZone::CloseBar, "✕", BarIcon::Keyboard, t.text_muted, Rgb{0xF8, 0x71, 0x71}},
-      {HitZone::ToggleKeyboardMap, "", BarIcon::Keyboard, t.text_primary, t.accent},
-      {HitZone::OpenSettings, "", BarIcon::Settings, t.text_primary, t.accent},
+      {HitZone::LayoutDropdown, "Phonetic (Odia) ▾", &logo_icon::sample_keyboard_icon, t.text_primary, t.accent},
+      {HitZone::EncodingDropdown, "Odia Unicode ▾", &logo_icon::sample_keyboard_icon, t.text_primary, t.accent},
+      {HitZone::MinimizeBar, "─", &logo_icon::sample_keyboard_icon, t.text_muted, t.accent},
+      {HitZone::CloseBar, "✕", &logo_icon::sample_keyboard_icon, t.text_muted, Rgb{0xF8, 0x71, 0x71}},
+      {HitZone::ToggleKeyboardMap, "", &logo_icon::sample_keyboard_icon, t.text_primary, t.accent},
+      {HitZone::OpenSettings, "", &logo_icon::sample_settings_icon, t.text_primary, t.accent},
   };
   for (const Case& c : cases) {
     for (int state = 0; state < 3; ++state) {  // rest, hovered, pressed
@@ -218,8 +219,8 @@ TEST(BarPaint, LabelAndIconColoursFollowTheirZones) {
         ASSERT_NE(text_of(scene, c.text), nullptr);
         EXPECT_EQ(text_of(scene, c.text)->colour, expected) << c.text << " state " << state;
       } else {
-        const auto icons = shapes_of<IconShape>(scene);
-        const auto it = std::find_if(icons.begin(), icons.end(), [&](const IconShape& i) { return i.icon == c.icon; });
+        const auto icons = shapes_of<GlyphShape>(scene);
+        const auto it = std::find_if(icons.begin(), icons.end(), [&](const GlyphShape& i) { return i.sampler == c.icon; });
         ASSERT_NE(it, icons.end());
         EXPECT_EQ(it->colour, expected) << "icon state " << state;
       }
@@ -234,7 +235,7 @@ TEST(BarPaint, AnOpenViewerIsMarkedUnlessItsButtonIsHovered) {
   const RoundRectShape* mark = round_rect_at(scene, hit_zone_rect(HitZone::ToggleKeyboardMap));
   ASSERT_NE(mark, nullptr);
   EXPECT_EQ(mark->fill, blend_rgb(t.bg_window, t.accent, 0.16f));
-  auto icons = shapes_of<IconShape>(scene);
+  auto icons = shapes_of<GlyphShape>(scene);
   EXPECT_EQ(icons.at(0).colour, t.accent);
 
   s.pointer.hover = HitZone::ToggleKeyboardMap;
@@ -376,7 +377,7 @@ TEST(BarPaint, TheStripShowsTheWordAndNumberedChipsWithTheSelectedOneMarked) {
   EXPECT_EQ(strip.texts[1].colour, t.accent);
   EXPECT_EQ(strip.texts[2].rect, (ZoneRect{125, 32, 125 + 6 * 7 + 10, 49}));
   EXPECT_EQ(strip.texts[2].colour, t.text_primary);
-  for (const BarText& text : strip.texts) EXPECT_EQ(text.font, BarFont::Odia);
+  for (const SceneText& text : strip.texts) EXPECT_EQ(text.font, BarFont::Odia);
   ASSERT_EQ(strip.shapes.size(), 1u);
   EXPECT_EQ(strip.shapes[0].rect, strip.texts[1].rect);
   EXPECT_FLOAT_EQ(strip.shapes[0].radius, 3.5f);
@@ -435,7 +436,7 @@ TEST(BarPaint, ChipsThatWouldPassX320AreLeftOutWhole) {
   ASSERT_EQ(strip.texts.size(), 5u);
   EXPECT_EQ(strip.texts.back().rect.right, 317);
   EXPECT_TRUE(strip.shapes.empty());
-  for (const BarText& text : strip.texts) EXPECT_LE(text.rect.right, STRIP_RIGHT);
+  for (const SceneText& text : strip.texts) EXPECT_LE(text.rect.right, STRIP_RIGHT);
 
   // A chip that ends exactly at 320 is drawn; one pixel more and it is not.
   for (int extra : {3, 4}) {
@@ -501,7 +502,7 @@ TEST(BarPaint, PaintedPixelsCarryTheElementsColours) {
     s.shown.word.candidates = {"ମୁଁ", "ମୁନ"};
     const BarScene scene = build_bar_scene(s, t, fixed_width);
     PixelBuffer buffer(BAR_WIDTH, BAR_HEIGHT);
-    paint_bar_shapes(buffer.canvas(), scene);
+    paint_scene_shapes(buffer.canvas(), scene);
     const Canvas c = buffer.canvas();
     EXPECT_EQ(c.rgb_at(200, 3), t.bg_window) << mode;  // panel, upper row
     EXPECT_EQ(c.rgb_at(0, 20), t.border_outer) << mode;  // panel border, straight edge
@@ -528,7 +529,7 @@ TEST(BarPaint, FinalAlphaCutsAwayWhatLiesLeftOfACollapsedPanel) {
   s.expand_progress = 0.0f;
   const BarScene scene = build_bar_scene(s, t, fixed_width);
   PixelBuffer buffer(BAR_WIDTH, BAR_HEIGHT);
-  paint_bar_shapes(buffer.canvas(), scene);
+  paint_scene_shapes(buffer.canvas(), scene);
   finalize_premultiplied_alpha(buffer.canvas(), bar_layer(scene));
   const Canvas c = buffer.canvas();
   EXPECT_EQ(c.at(100, 20), 0u);  // left of the panel: transparent
@@ -538,7 +539,7 @@ TEST(BarPaint, FinalAlphaCutsAwayWhatLiesLeftOfACollapsedPanel) {
 
   s.expand_progress = 1.0f;
   const BarScene open = build_bar_scene(s, t, fixed_width);
-  paint_bar_shapes(buffer.canvas(), open);
+  paint_scene_shapes(buffer.canvas(), open);
   finalize_premultiplied_alpha(buffer.canvas(), bar_layer(open));
   EXPECT_EQ(c.at(200, 3), pack_bgra(t.bg_window));  // fully opaque: unchanged colour, alpha 255
   EXPECT_EQ(c.at(0, 0), 0u);                         // the rounded corner is cut
@@ -546,12 +547,12 @@ TEST(BarPaint, FinalAlphaCutsAwayWhatLiesLeftOfACollapsedPanel) {
 
 TEST(BarPaint, AnEmptyCanvasIsLeftAlone) {
   const BarScene scene = build_bar_scene(open_bar(true), dark(), fixed_width);
-  paint_bar_shapes(Canvas{}, scene);
+  paint_scene_shapes(Canvas{}, scene);
   finalize_premultiplied_alpha(Canvas{}, bar_layer(scene));
   // Pixels but no width or no height: empty as well, and nothing of them is written.
   std::vector<std::uint32_t> pixels(368 * 52, 0x12345678u);
   for (const Canvas& canvas : {Canvas{pixels.data(), 0, 52}, Canvas{pixels.data(), 368, 0}}) {
-    paint_bar_shapes(canvas, scene);
+    paint_scene_shapes(canvas, scene);
     finalize_premultiplied_alpha(canvas, bar_layer(scene));
   }
   EXPECT_TRUE(std::ranges::all_of(pixels, [](std::uint32_t p) { return p == 0x12345678u; }));
