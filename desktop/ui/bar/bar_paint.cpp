@@ -11,10 +11,6 @@ namespace quillmark {
 
 namespace {
 
-constexpr Rgb CLOSE_PRESSED{0xDC, 0x26, 0x26};
-constexpr Rgb CLOSE_HOVER_TINT{0xEF, 0x44, 0x44};
-constexpr Rgb CLOSE_GLYPH_HOVER{0xF8, 0x71, 0x71};
-
 constexpr float BUTTON_RADIUS = 4.5f;
 constexpr float CHIP_RADIUS = 3.5f;
 constexpr ZoneRect ENABLED_LABEL_RECT{49, 5, 74, 26};
@@ -141,7 +137,7 @@ BarScene build_bar_scene(const BarView& view, const ThemeColors& t, const Measur
     if (pressed(h)) {
       fill = close ? CLOSE_PRESSED : blend_rgb(t.bg_hover, t.accent, 0.38f);
     } else {
-      fill = close ? blend_rgb(t.bg_hover, CLOSE_HOVER_TINT, 0.22f) : t.bg_hover;
+      fill = close ? close_hover_fill(t) : t.bg_hover;
     }
     shapes.push_back(RoundRectShape{hit_zone_rect(h), BUTTON_RADIUS, fill, std::nullopt});
   }

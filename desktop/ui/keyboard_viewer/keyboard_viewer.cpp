@@ -3,13 +3,6 @@
 #include <algorithm>
 
 namespace quillmark {
-namespace {
-
-constexpr Rgb CLOSE_PRESSED{0xDC, 0x26, 0x26};
-constexpr Rgb CLOSE_HOVER_TINT{0xEF, 0x44, 0x44};
-constexpr Rgb CLOSE_GLYPH_HOVER{0xF8, 0x71, 0x71};
-
-}  // namespace
 
 KbdOrigin kbd_viewer_origin(const Rect& bar_window, const Rect& work, Scale scale) {
   const std::int64_t width = scale.px(KBD_WIDTH);
@@ -41,7 +34,7 @@ Scene keyboard_viewer_scene(const ThemeColors& colours, const KbdView& view, con
   shapes.push_back(RoundRectShape{KBD_OUTLINE, KBD_RADIUS, colours.bg_window, colours.border_outer});
   shapes.push_back(LogoShape{KBD_LOGO_BOX, colours.accent, WHITE});
   if (view.close.hover) {
-    const Rgb fill = view.close.pressed ? CLOSE_PRESSED : blend_rgb(colours.bg_hover, CLOSE_HOVER_TINT, 0.22f);
+    const Rgb fill = view.close.pressed ? CLOSE_PRESSED : close_hover_fill(colours);
     shapes.push_back(RoundRectShape{KBD_CLOSE_ZONE, 5.0f, fill, std::nullopt});
   }
   shapes.push_back(PixelRun{KBD_DIVIDER_LEFT, KBD_DIVIDER_Y, KBD_DIVIDER_RIGHT + 1 - KBD_DIVIDER_LEFT, false,

@@ -153,11 +153,6 @@ std::string settings_toggle_label(ToggleKey toggle) {
 
 namespace {
 
-constexpr Rgb CLOSE_PRESSED{0xDC, 0x26, 0x26};
-constexpr Rgb CLOSE_HOVER_TINT{0xEF, 0x44, 0x44};
-constexpr Rgb CLOSE_HOVER_TEXT{0xF8, 0x71, 0x71};
-
-// The first n characters of a text.
 // The first n characters; a longer text ends in an ellipsis, so a cut name never
 // looks whole.
 std::string first_chars(std::string_view text, std::size_t n) {
@@ -343,8 +338,8 @@ class SceneBuilder {
       panel(r, 4.0f, is_close ? CLOSE_PRESSED : blend_rgb(c_.bg_hover, c_.accent, 0.38f), std::nullopt);
       colour = WHITE;
     } else if (l.hovered) {
-      panel(r, 4.0f, is_close ? blend_rgb(c_.bg_hover, CLOSE_HOVER_TINT, 0.22f) : c_.bg_hover, std::nullopt);
-      colour = is_close ? CLOSE_HOVER_TEXT : c_.accent;
+      panel(r, 4.0f, is_close ? close_hover_fill(c_) : c_.bg_hover, std::nullopt);
+      colour = is_close ? CLOSE_GLYPH_HOVER : c_.accent;
     }
     glyph(sampler, mid_x(r), mid_y(r), colour);
   }
