@@ -12,7 +12,7 @@ namespace {
 
 using namespace quillmark;
 
-int fixed_measure(std::string_view text) { return 6 * static_cast<int>(text.size()) / 2; }
+int fixed_measure(FontRole, std::string_view text) { return 6 * static_cast<int>(text.size()) / 2; }
 
 BarState snapshot(bool composing, float progress) {
   BarState s;

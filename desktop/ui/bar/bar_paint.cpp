@@ -46,7 +46,7 @@ std::string_view layout_label(InputLayout layout) {
   return layout == InputLayout::Remington ? "Remington ▾" : "Phonetic (Odia) ▾";
 }
 
-StripLayout layout_strip(const BarView& view, const ThemeColors& t, const MeasureText& measure) {
+StripLayout layout_strip(const BarView& view, const ThemeColors& t, const MeasureInFont& measure) {
   StripLayout out;
   const SessionSnapshot& session = view.bar.shown;
   const LiveCandidates& word = session.word;
@@ -66,14 +66,14 @@ StripLayout layout_strip(const BarView& view, const ThemeColors& t, const Measur
   }
   int x = STRIP_TEXT_LEFT;
   std::string label = word.raw_word + " →";
-  const int label_w = measure(label) + 6;
+  const int label_w = measure(BarFont::Odia, label) + 6;
   out.texts.push_back({std::move(label), BarFont::Odia, {x, 31, x + label_w, 50}, TextAlign::Left, t.accent});
   x += label_w + 4;
   for (std::size_t i = 0; i < word.candidates.size(); ++i) {
     const bool selected = i == word.selected;
     std::string chip = std::to_string(i + 1) + ". " + word.candidates[i];
     if (selected) chip += " ✓";
-    const int w = measure(chip) + 10;
+    const int w = measure(BarFont::Odia, chip) + 10;
     if (x + w > STRIP_RIGHT) break;
     const ZoneRect rect{x, 32, x + w, 49};
     // Suggestions wear a green outline and text, as completions do elsewhere; the
@@ -91,7 +91,7 @@ StripLayout layout_strip(const BarView& view, const ThemeColors& t, const Measur
   return out;
 }
 
-BarScene build_bar_scene(const BarView& view, const ThemeColors& t, const MeasureText& measure) {
+BarScene build_bar_scene(const BarView& view, const ThemeColors& t, const MeasureInFont& measure) {
   BarScene scene;
   const BarState& bar = view.bar;
   const PressTracker<HitZone>& pointer = bar.pointer;

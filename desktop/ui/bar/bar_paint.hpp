@@ -39,9 +39,6 @@ struct BarScene : Scene {
   float opacity = 1.0f;           // current opacity times the opening fade
 };
 
-// Width of a text in pixels in the strip's (Odia) font.
-using MeasureText = std::function<int(std::string_view)>;
-
 inline constexpr std::string_view HINT_ENABLED =
     "mun → ମୁଁ (Tab: ମୁନ) · khaibi → ଖାଇବି · Ctrl+Space: EN";
 inline constexpr std::string_view HINT_DISABLED = "English Active · Press Ctrl+Space or click EN for Odia";
@@ -59,9 +56,9 @@ struct StripLayout {
   std::vector<RoundRectShape> shapes;
   std::vector<SceneText> texts;
 };
-StripLayout layout_strip(const BarView& view, const ThemeColors& t, const MeasureText& measure);
+StripLayout layout_strip(const BarView& view, const ThemeColors& t, const MeasureInFont& measure);
 
-BarScene build_bar_scene(const BarView& view, const ThemeColors& t, const MeasureText& measure);
+BarScene build_bar_scene(const BarView& view, const ThemeColors& t, const MeasureInFont& measure);
 
 // What the window keeps: the panel as far as it is open, at the scene's opacity.
 LayerOutline bar_layer(const BarScene& scene);

@@ -376,10 +376,9 @@ void render_layered_bar(HWND hwnd) {
 
   const Scale scale = window_scale(hwnd);
   LayeredPaint paint(BAR_WIDTH, BAR_HEIGHT, scale);
-  // The chips are measured in the strip's font, at the real size, before anything is
-  // drawn, so the selected chip's backing can go under its text.
-  const BarScene scene =
-      build_bar_scene(view, t, [&](std::string_view text) { return paint.measure(BarFont::Odia, text); });
+  // The chips are measured at the real size before anything is drawn, so the selected
+  // chip's backing can go under its text.
+  const BarScene scene = build_bar_scene(view, t, paint.measurer());
   paint.draw(scene);
   paint.present(hwnd, bar_layer(scene));
 }

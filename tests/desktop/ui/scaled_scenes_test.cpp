@@ -36,8 +36,8 @@ ThemeColors dark() { return resolve_theme_colors("dark", "charcoal"); }
 
 // Text widths as a font of 7 units per character would measure them at the scale,
 // handed back in units the way the shells do.
-MeasureText measure_at(Scale s) {
-  return [s](std::string_view text) { return s.width_to_units(s.px(7) * static_cast<int>(text.size())); };
+MeasureInFont measure_at(Scale s) {
+  return [s](FontRole, std::string_view text) { return s.width_to_units(s.px(7) * static_cast<int>(text.size())); };
 }
 
 BarState bar_state(HitZone hovered) {

@@ -21,7 +21,7 @@ const ThemeColors& dark() {
 }
 
 // Seven pixels per character: enough to tell chips apart and to reach x = 320.
-int fixed_width(std::string_view text) { return 7 * static_cast<int>(count_scalars(text)); }
+int fixed_width(FontRole, std::string_view text) { return 7 * static_cast<int>(count_scalars(text)); }
 
 BarState open_bar(bool enabled) {
   BarState s;
@@ -440,8 +440,9 @@ TEST(BarPaint, ChipsThatWouldPassX320AreLeftOutWhole) {
 
   // A chip that ends exactly at 320 is drawn; one pixel more and it is not.
   for (int extra : {3, 4}) {
-    auto measure = [extra](std::string_view text) {
-      return fixed_width(text) + (text.starts_with("4.") ? extra : 0);
+    auto measure = [extra](FontRole font, std::string_view text) {
+      EXPECT_EQ(font, BarFont::Odia) << "chips are measured in the strip's font";
+      return fixed_width(font, text) + (text.starts_with("4.") ? extra : 0);
     };
     strip = layout_strip(s, t, measure);
     EXPECT_EQ(strip.texts.size(), extra == 3 ? 5u : 4u) << extra;
