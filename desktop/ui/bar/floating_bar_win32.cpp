@@ -127,6 +127,19 @@ void watch_foreground(BarWindowState& state, HWND bar) {
                                           foreground_changed, 0, 0, WINEVENT_OUTOFCONTEXT);
 }
 
+// Every open window again, the bar first and painted here rather than through its
+// request; the others (and the tray's icon) through theirs. Bar thread.
+void repaint_windows_from_bar() {
+  const WindowHandles open = OPEN_WINDOWS.copy();
+  render_layered_bar(to_hwnd(open.bar));
+  RepaintPort others = window_requests().repaint;
+  others.render_bar = nullptr;
+  repaint_windows(open, others);
+}
+
+// The hook's health as the bar shows it, taken when the status changes.
+void take_status(BarWindowState& state) { state.hook_failed = hook_health() == HookHealth::Failed; }
+
 // What a frame or a session change draws, on the bar thread.
 void carry_out_on(HWND hwnd, const FrameTickResult& result) {
   carry_out(result, [hwnd] { render_layered_bar(hwnd); }, [hwnd] { ShowWindow(hwnd, SW_HIDE); },
@@ -298,7 +311,7 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       // opacity may have a new target.
       const std::unique_ptr<UiAppearanceConfig> handed(reinterpret_cast<UiAppearanceConfig*>(lparam));
       take_appearance(state, handed ? *handed : get_appearance());
-      repaint_windows(OPEN_WINDOWS.copy(), window_requests().repaint);
+      repaint_windows_from_bar();
       start_frames(state, hwnd);
       return 0;
     }
@@ -313,11 +326,12 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       if (const auto hc = system_high_contrast(); hc != high_contrast()) {
         set_high_contrast(hc);
         take_appearance(state, get_appearance());
-        repaint_windows(OPEN_WINDOWS.copy(), window_requests().repaint);
+        repaint_windows_from_bar();
       }
       return DefWindowProcW(hwnd, msg, wparam, lparam);
     case WM_APP_STATUS_CHANGED:
-      repaint_windows(OPEN_WINDOWS.copy(), window_requests().repaint);
+      take_status(state);
+      repaint_windows_from_bar();
       state.tray.update_tip(hwnd);
       return 0;
     case WM_APP_BAR_WAKEUPS:
@@ -371,7 +385,7 @@ void render_layered_bar(HWND hwnd) {
     return bar;
   }();
   const BarView view = state != nullptr ? BarView(state->bar, viewer != nullptr && IsWindowVisible(viewer),
-                                                  hook_health() == HookHealth::Failed)
+                                                  state->hook_failed)
                                         : BarView(stateless);
 
   const Scale scale = window_scale(hwnd);
@@ -427,6 +441,7 @@ HWND create_floating_bar(BarWindowState& state) {
   // the status.
   set_high_contrast(system_high_contrast());
   take_appearance(state, get_appearance());
+  take_status(state);
   on_session_changed(state, hwnd);
   state.tray.update_tip(hwnd);
   watch_foreground(state, hwnd);

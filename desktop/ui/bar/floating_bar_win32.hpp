@@ -33,6 +33,7 @@ struct BarWindowState {
   bool frames_running = false;
   bool tracking_leave = false;
   bool stepped_aside = false;  // hidden for a full screen, to be shown when it leaves
+  bool hook_failed = false;    // as last told: nothing is typed, the strip says so
   HWINEVENTHOOK foreground_hook = nullptr;
   HWINEVENTHOOK title_hook = nullptr;
   DWORD title_pid = 0;
