@@ -149,13 +149,7 @@ TypingConfig HookController::get_config() const {
 }
 
 void HookController::update_config(const TypingConfig& config) const {
-  SharedSession& shared = global_session();
-  {
-    std::lock_guard lock(shared.mutex);
-    shared.session.set_config(config);
-  }
-  notify_session_changed();
-  notify_config_changed(config);
+  change_config([&config](TypingConfig& c) { c = config; });
 }
 
 bool HookController::toggle_enabled() const {

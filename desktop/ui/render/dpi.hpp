@@ -18,7 +18,6 @@ struct Scale {
   int dpi = BASE_DPI;
 
   constexpr float factor() const { return static_cast<float>(dpi) / static_cast<float>(BASE_DPI); }
-  constexpr bool is_base() const { return dpi == BASE_DPI; }
 
   constexpr std::int32_t px(std::int32_t units) const {
     const std::int64_t n = static_cast<std::int64_t>(units) * dpi;
