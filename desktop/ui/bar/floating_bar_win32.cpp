@@ -320,6 +320,9 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       repaint_windows(OPEN_WINDOWS.copy(), window_requests().repaint);
       state.tray.update_tip(hwnd);
       return 0;
+    case WM_APP_RUN_TASK:
+      run_posted_task(lparam);
+      return 0;
     case WM_APP_BAR_WAKEUPS:
       return static_cast<LRESULT>(bar_wakeups.load(std::memory_order_relaxed));
     case WM_DPICHANGED:

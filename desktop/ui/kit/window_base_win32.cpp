@@ -1,8 +1,25 @@
 #include "desktop/ui/kit/window_base_win32.hpp"
 
+#include <memory>
+#include <utility>
+
 #include "desktop/ui/kit/foreground.hpp"
 
 namespace quillmark {
+
+bool post_to_bar_thread(std::function<void()> task) {
+  HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire));
+  if (bar == nullptr || !task) return false;
+  auto* handed = new std::function<void()>(std::move(task));
+  if (PostMessageW(bar, WM_APP_RUN_TASK, 0, reinterpret_cast<LPARAM>(handed))) return true;
+  delete handed;
+  return false;
+}
+
+void run_posted_task(LPARAM lparam) {
+  const std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lparam));
+  if (task && *task) (*task)();
+}
 
 bool register_window_class(const wchar_t* class_name, WNDPROC proc) {
   WNDCLASSEXW wc{};

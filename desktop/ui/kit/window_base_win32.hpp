@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -61,6 +62,12 @@ std::optional<SystemColours> system_high_contrast();
 
 // WM_DPICHANGED: the window takes the rectangle the system suggests for the new scale.
 void apply_suggested_rect(HWND hwnd, LPARAM lparam);
+
+// Hands a task to the bar thread (WM_APP_RUN_TASK); false when there is no bar to take
+// it, and the task is dropped. Any thread.
+bool post_to_bar_thread(std::function<void()> task);
+// The bar's side: runs the task a WM_APP_RUN_TASK carries and deletes it.
+void run_posted_task(LPARAM lparam);
 
 // Registers a class the way every window of the program needs: no class style, no extra
 // bytes, this module, no icon, the arrow cursor, no background brush, no menu.
