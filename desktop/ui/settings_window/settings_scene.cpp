@@ -146,15 +146,7 @@ SettingsView gather_settings_view(const SettingsWindowState& state, const HookCo
   return view;
 }
 
-std::string settings_toggle_label(ToggleKey toggle) {
-  // Spaced like the rest of the footer: "Ctrl + Space".
-  std::string label;
-  for (char c : toggle_key_label(toggle)) {
-    if (c == '+') label += " + ";
-    else label += c;
-  }
-  return label;
-}
+std::string settings_toggle_label(ToggleKey toggle) { return toggle_key_spaced_label(toggle); }
 
 namespace {
 
