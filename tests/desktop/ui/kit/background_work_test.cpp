@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/desktop/ui/kit/posted_tasks.hpp"
+
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <future>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -15,35 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The bar thread's queue: tasks posted by workers, run when the test says.
-struct WindowsThread {
-  std::mutex mutex;
-  std::condition_variable arrived;
-  std::deque<std::function<void()>> tasks;
-  bool accepts = true;
-
-  PostToWindows poster() {
-    return [this](std::function<void()> task) {
-      std::lock_guard lock(mutex);
-      if (!accepts) return false;
-      tasks.push_back(std::move(task));
-      arrived.notify_all();
-      return true;
-    };
-  }
-  // Waits (bounded) for a posted task and runs it here; false when none came.
-  bool run_next() {
-    std::function<void()> task;
-    {
-      std::unique_lock lock(mutex);
-      if (!arrived.wait_for(lock, 10s, [this] { return !tasks.empty(); })) return false;
-      task = std::move(tasks.front());
-      tasks.pop_front();
-    }
-    task();
-    return true;
-  }
-};
+using WindowsThread = testing_support::PostedTasks;
 
 bool released_within(const WorkSlot& slot) {
   for (int i = 0; i < 1000 && slot.busy(); ++i) std::this_thread::sleep_for(10ms);
@@ -76,10 +47,7 @@ TEST(BackgroundWork, OneJobAtATimeAndTheResultOnlyOnTheWindowsThread) {
 
   // The slot stays claimed while the result waits in the queue.
   EXPECT_EQ(start("third"), WorkStart::Started);
-  {
-    std::unique_lock lock(windows.mutex);
-    ASSERT_TRUE(windows.arrived.wait_for(lock, 10s, [&] { return !windows.tasks.empty(); }));
-  }
+  ASSERT_TRUE(windows.wait_for_one());
   EXPECT_TRUE(slot.busy());
   EXPECT_EQ(delivered, "first") << "nothing changes before the windows' thread runs the task";
   ASSERT_TRUE(windows.run_next());

@@ -3,11 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <future>
 #include <atomic>
-#include <mutex>
 
 #include "desktop/document/docx_convert.hpp"
 #include "tests/desktop/document/zip_fixture.hpp"
@@ -27,6 +24,7 @@
 #include "desktop/ui/settings_window/settings_zones.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "../../scoped_env.hpp"
+#include "tests/desktop/ui/kit/posted_tasks.hpp"
 
 namespace quillmark {
 
@@ -508,21 +506,8 @@ struct Recorder {
   std::string clipboard_out;
   std::optional<std::string> open_choice, save_choice;
   // What workers posted to the bar thread, run by run_posted on the test's thread.
-  std::mutex posted_mutex;
-  std::condition_variable posted_arrived;
-  std::deque<std::function<void()>> posted;
-
-  bool run_posted() {
-    std::function<void()> task;
-    {
-      std::unique_lock lock(posted_mutex);
-      if (!posted_arrived.wait_for(lock, std::chrono::seconds(20), [this] { return !posted.empty(); })) return false;
-      task = std::move(posted.front());
-      posted.pop_front();
-    }
-    task();
-    return true;
-  }
+  testing_support::PostedTasks posted;
+  bool run_posted() { return posted.run_next(); }
 
   void note(std::string what) {
     calls.push_back(std::move(what));
@@ -559,12 +544,7 @@ struct Recorder {
       return save_choice;
     };
     p.repaint = [this] { note("repaint"); };
-    p.post_to_windows = [this](std::function<void()> task) {
-      std::lock_guard lock(posted_mutex);
-      posted.push_back(std::move(task));
-      posted_arrived.notify_all();
-      return true;
-    };
+    p.post_to_windows = posted.poster();
     return p;
   }
 };
