@@ -117,7 +117,7 @@ cases() {
   t "candidates: a break fills a free place" 0 $'["ହୌଛି","ହୌଛି୍","ହଉଛି"]\n' '' '' candidates hauchhi
   # suggestions: the phonetic first stays, the best lexicon word is one Tab away, and
   # with --best-first it leads when the phonetic first is no word
-  t "candidates --suggest" 0 $'["ଭସ","ଭାଷା","ଭସ୍","ବାସା","ବସ","ଭସା","ଭାସ","ବଶ","ବଷ"]\n' '' '' candidates --suggest bhasa
+  t "candidates --suggest" 0 $'["ଭସ","ଭାଷା","ଭସ୍","ବସ","ଭସା","ଭାସ","ବାସା","ଭଷା","ଭାସା"]\n' '' '' candidates --suggest bhasa
   t "candidates --suggest --best-first" 0 $'["ଦ୍ୱାରା","ଦ୍ବାରା","ଦ୍ବର","ଡ଼୍ବର","ଡ୍ବର","ଦ୍ବର୍","ଦ୍ୱର","ଦ୍ୱାର","ଦ୍ବାର"]\n' '' '' candidates --suggest --best-first dwara
   # remington
   t "remington argument" 0 $'କି\n' '' '' remington fs
