@@ -117,11 +117,14 @@ std::uint32_t distance(const LooseKey& typed, const Exact& word, std::size_t at 
   bool last_differed = false;
   for (std::size_t i = 0; i < n; ++i) {
     const char16_t t = typed.exact[at + i], w = word[i];
-    const bool same_letter_on = i > 0 && ((is_two_unit_vowel(w) && w == word[i - 1]) ||
-                                          (is_two_unit_vowel(t) && t == typed.exact[at + i - 1]));
-    const std::uint32_t c = unit_cost(t, w);
-    if (!(last_differed && same_letter_on)) d += c;
-    last_differed = c != 0;
+    if (t == w) {
+      last_differed = false;
+      continue;
+    }
+    const bool same_letter_on = last_differed && ((is_two_unit_vowel(w) && w == word[i - 1]) ||
+                                                  (is_two_unit_vowel(t) && t == typed.exact[at + i - 1]));
+    if (!same_letter_on) d += unit_cost(t, w);
+    last_differed = true;
   }
   return d;
 }
@@ -210,6 +213,8 @@ class Collector {
         add(odia, group, 0,
             distance(typed, loose_key_of_odia(odia).exact) + (dropped == Dropped::None ? 0 : PLAIN_DIFFERENCE));
   }
+
+  void reserve_more(std::size_t n) { found_.reserve(found_.size() + n); }
 
   // A word made here (a stem and its ending): kept alive as long as the collector.
   void add_made(std::string odia, Group group, std::uint32_t count, std::uint32_t dist) {
@@ -321,7 +326,9 @@ std::vector<std::string> suggest_words(std::string_view roman, const Lexicon& le
     const auto picked = user.picked_matching(stem);
     std::vector<bool> met(picked.size());
     std::size_t p = 0;
-    for (const std::uint32_t i : lexicon.starting_with(stem)) {
+    const auto range = lexicon.starting_with(stem);
+    found.reserve_more(range.size());
+    for (const std::uint32_t i : range) {
       const LexiconWord w = lexicon.word(i);
       const std::pair here(w.units, w.odia);
       while (p < picked.size() && picked[p] < here) ++p;
