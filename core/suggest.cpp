@@ -1,6 +1,7 @@
 #include "core/suggest.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <deque>
 #include <cstdint>
@@ -55,39 +56,29 @@ std::uint32_t frequency_eighths(std::uint32_t count) {
 constexpr std::uint32_t PLAIN_DIFFERENCE = 8;
 constexpr std::uint32_t MARK_TYPED_DIFFERENCE = 24;
 
-bool is_aspirate(char16_t ch) {
-  switch (ch) {
-    case u'\u0B16': case u'\u0B18': case u'\u0B1B': case u'\u0B1D': case u'\u0B20':
-    case u'\u0B22': case u'\u0B25': case u'\u0B27': case u'\u0B2B': case u'\u0B2D': case u'\u0B5D':
-      return true;
-    default:
-      return false;
-  }
-}
+// The letters whose mark the user typed on purpose, and the vowels of two units, as
+// one table over the Odia block (looked up for every unit of a thousand completions).
+enum LetterKind : std::uint8_t { Aspirate = 1, LongVowel = 2, TwoUnitVowel = 4 };
 
-bool is_long_vowel(char16_t ch) {
-  switch (ch) {
-    case u'\u0B06': case u'\u0B08': case u'\u0B0A': case u'\u0B3E': case u'\u0B40': case u'\u0B42':
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr auto LETTER_KINDS = [] {
+  std::array<std::uint8_t, 0x80> kinds{};
+  for (const char16_t c : u"\u0B16\u0B18\u0B1B\u0B1D\u0B20\u0B22\u0B25\u0B27\u0B2B\u0B2D\u0B5D")
+    if (c) kinds[c - 0x0B00] |= Aspirate;
+  for (const char16_t c : u"\u0B06\u0B08\u0B0A\u0B3E\u0B40\u0B42")
+    if (c) kinds[c - 0x0B00] |= LongVowel;
+  for (const char16_t c : u"\u0B0B\u0B10\u0B14\u0B43\u0B44\u0B48\u0B4C\u0B60")
+    if (c) kinds[c - 0x0B00] |= TwoUnitVowel;
+  return kinds;
+}();
 
-bool is_two_unit_vowel(char16_t ch) {
-  switch (ch) {
-    case u'\u0B0B': case u'\u0B10': case u'\u0B14': case u'\u0B43': case u'\u0B48': case u'\u0B4C':
-    case u'\u0B60': case u'\u0B44':
-      return true;
-    default:
-      return false;
-  }
+bool is_kind(char16_t ch, LetterKind kind) {
+  return ch >= 0x0B00 && ch < 0x0B80 && (LETTER_KINDS[ch - 0x0B00] & kind) != 0;
 }
 
 std::uint32_t unit_cost(char16_t typed, char16_t word) {
   if (typed == word) return 0;
-  if (is_aspirate(typed) && !is_aspirate(word)) return MARK_TYPED_DIFFERENCE;
-  if (is_long_vowel(typed) && !is_long_vowel(word)) return MARK_TYPED_DIFFERENCE;
+  if (is_kind(typed, Aspirate) && !is_kind(word, Aspirate)) return MARK_TYPED_DIFFERENCE;
+  if (is_kind(typed, LongVowel) && !is_kind(word, LongVowel)) return MARK_TYPED_DIFFERENCE;
   return PLAIN_DIFFERENCE;
 }
 
@@ -121,8 +112,8 @@ std::uint32_t distance(const LooseKey& typed, const Exact& word, std::size_t at 
       last_differed = false;
       continue;
     }
-    const bool same_letter_on = last_differed && ((is_two_unit_vowel(w) && w == word[i - 1]) ||
-                                                  (is_two_unit_vowel(t) && t == typed.exact[at + i - 1]));
+    const bool same_letter_on = last_differed && ((is_kind(w, TwoUnitVowel) && w == word[i - 1]) ||
+                                                  (is_kind(t, TwoUnitVowel) && t == typed.exact[at + i - 1]));
     if (!same_letter_on) d += unit_cost(t, w);
     last_differed = true;
   }
