@@ -20,6 +20,7 @@
 #include "desktop/settings/user_words_store.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/app/startup.hpp"
+#include "desktop/app/thread_stack.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
 #include "hook/hook_controller.hpp"
 #include "hook/program_list.hpp"
@@ -126,6 +127,9 @@ int main(int argc, char** argv) {
   AppState state{hook, default_setup_file_path(), port};
 
   write_out(stdout, banner_text(port));
+
+  // From here the main thread only serves: what start-up left on its stack can go.
+  release_stack_below_current_frame();
 
   server->serve([&state](const HttpRequest& request) { return handle_request(request, state); },
                 [&state](const HttpRequest& request) { return handle_request_concurrently(request, state); });
