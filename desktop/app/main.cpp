@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
 
   AppState state{hook, default_setup_file_path(), port};
 
-  write_out(stdout, banner_text(port));
+  write_out(stdout, banner_text(port, toggle_key()));
 
   // From here the main thread only serves: what start-up left on its stack can go.
   release_stack_below_current_frame();
