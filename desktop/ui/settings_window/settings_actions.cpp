@@ -6,6 +6,7 @@
 #include "core/converter.hpp"
 #include "core/text.hpp"
 #include "desktop/document/docx_convert.hpp"
+#include "desktop/document/document_words.hpp"
 #include "desktop/document/file_io.hpp"
 #include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
@@ -204,6 +205,16 @@ void convert_document_click(ConverterState& conv, const SettingsPlatform& platfo
   conv.feedback = report ? "\u2713 " + document_report_summary(*report) : "\u2717 " + report.error();
 }
 
+// One file at a time: a second click while the first is read only says so.
+void learn_words_click(SettingsWindowState& state, const SettingsPlatform& platform) {
+  if (state.learning || !platform.choose_file_to_learn || !platform.learn_in_background) return;
+  const auto path = platform.choose_file_to_learn();
+  if (!path) return;
+  state.learning = true;
+  state.words_feedback = "Reading the words of " + file_name_of(*path) + "\u2026";
+  platform.learn_in_background(*path);
+}
+
 // Typing follows the switch at once; the file is written as the page's route writes it.
 void toggle_suggest_setting(const HookController& hook, SettingsZone zone) {
   SuggestSettings s = hook.get_suggest_settings();
@@ -332,8 +343,28 @@ bool perform_settings_action(SettingsWindowState& state, const HookController* h
     case Kind::BtnSampleAkruti:
     case Kind::BtnSampleUnicode: apply_converter_click(state.converter, zone, std::nullopt); return true;
     case Kind::BtnConvDocument: convert_document_click(state.converter, platform); return true;
+    case Kind::BtnLearnWords: learn_words_click(state, platform); return true;
+    case Kind::BtnEditWords:
+      if (platform.edit_words) platform.edit_words();
+      return true;
   }
   return true;
+}
+
+std::string learn_words_from_file(const std::string& path, const HookController& hook) {
+  const std::string name = file_name_of(path);
+  auto bytes = read_whole_file(path);
+  if (!bytes) return "\u2717 " + name + ": " + bytes.error();
+  auto words = document_words(*bytes);
+  if (!words) return "\u2717 " + name + ": " + words.error();
+  const LearnPlan plan = plan_learning(*words, shipped_lexicon());
+  const LearnReport report = hook.with_user_words([&](UserWords& w) { return apply_learning(plan, w); });
+  return "\u2713 " + name + ": " + learn_report_summary(report);
+}
+
+void words_learned(SettingsWindowState& state, std::string line) {
+  state.learning = false;
+  state.words_feedback = std::move(line);
 }
 
 FontEncoding cycle_encoding(FontEncoding encoding) {

@@ -100,7 +100,22 @@ struct SettingsPlatform {
   std::function<std::optional<std::string>()> program_in_front;
   // Paints this window now, for a progress line before a long step.
   std::function<void()> repaint;
+  // The Words tab: the system's open dialog for a file to learn from (text files and
+  // documents); learning it on a worker, whose line comes back through words_learned;
+  // the dialog that edits the personal dictionary.
+  std::function<std::optional<std::string>()> choose_file_to_learn;
+  std::function<void(const std::string& path)> learn_in_background;
+  std::function<void()> edit_words;
 };
+
+// --- words
+
+// Learns the Odia words of the file at path into the personal dictionary the hook
+// holds (any thread: the words are read and spelled before the dictionary is locked);
+// returns the Words tab's line: the file's name and what was learned, or why not.
+std::string learn_words_from_file(const std::string& path, const HookController& hook);
+// The worker's line has come back: shown, and another file may be learned.
+void words_learned(SettingsWindowState& state, std::string line);
 
 // The zone under the pointer on the current tab.
 SettingsZone settings_zone_under(const SettingsWindowState& state, int x, int y);
