@@ -81,10 +81,8 @@ HttpResponse add_word(std::string_view body, AppState& state) {
       return json_response(ordered_json{{"result", "added"}}, 200);
     case AddWordResult::AlreadyThere:
       return json_response(ordered_json{{"result", "already_there"}}, 200);
-    case AddWordResult::Invalid:
-      return error_reply("roman must be printable ASCII without spaces and odia a word without spaces", 400);
-    case AddWordResult::Full:
-      return error_reply("the dictionary holds " + std::to_string(MAX_PERSONAL_WORDS) + " words, its most", 409);
+    case AddWordResult::Invalid: return error_reply(add_word_refusal(result), 400);
+    case AddWordResult::Full: return error_reply(add_word_refusal(result), 409);
   }
   return error_reply("the word was not added", 500);
 }

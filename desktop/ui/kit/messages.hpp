@@ -12,6 +12,7 @@ inline constexpr wchar_t BAR_CLASS_NAME[] = L"QuillmarkSleekBarClass";
 inline constexpr wchar_t CONFIRM_CLASS_NAME[] = L"QuillmarkExitConfirmClass";
 inline constexpr wchar_t KBD_VIEWER_CLASS_NAME[] = L"QuillmarkKbdViewerClass";
 inline constexpr wchar_t SETTINGS_WINDOW_CLASS_NAME[] = L"QuillmarkSettingsWndClass";
+inline constexpr wchar_t WORDS_EDITOR_CLASS_NAME[] = L"QuillmarkWordsEditorClass";
 
 inline constexpr std::uint32_t APP_MESSAGE_BASE = 0x8000;  // WM_APP
 
@@ -38,6 +39,9 @@ inline constexpr std::uint32_t WM_APP_BAR_WAKEUPS = APP_MESSAGE_BASE + 8;
 // To the bar: the program's status changed (the settings page came or went, the hook
 // failed): every window repaints and the tray tip follows.
 inline constexpr std::uint32_t WM_APP_STATUS_CHANGED = APP_MESSAGE_BASE + 9;
-// WM_APP + 10 and up: free; add new messages here.
+// To the settings window: a file's words were learned on a worker; lparam is the Words
+// tab's line (a std::string the window takes over and deletes).
+inline constexpr std::uint32_t WM_APP_WORDS_LEARNED = APP_MESSAGE_BASE + 10;
+// WM_APP + 11 and up: free; add new messages here.
 
 }  // namespace quillmark
