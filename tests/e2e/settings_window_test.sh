@@ -192,10 +192,27 @@ for row in "suggest 91" "learn 129" "best_first 167"; do
   check "and back" 5 eval '[ "$(suggest_of '"$key"')" = '"$before"' ]'
 done
 
+dictionary_has() { api "/api/dictionary?q=$1" | grep -q "\"odia\":\"$2\""; }
+# --- words tab: "Learn words from a document…" takes a file through the system's open
+# dialog and learns it on a worker: its new word reaches GET /api/dictionary and the
+# tab's line says what was learned.
+printf 'ଭଉଣୀ ସମସ୍ତରେକୁ\n' >"$work/letter.txt"
+click 465 163
+if timed_wait 10 window_shown '^Open$'; then
+  xdotool type --delay 20 "Z:${work//\//\\}\\letter.txt"
+  xdotool key --delay 60 Return
+  check "a document's new word is learned" 10 dictionary_has samastareku 'ସମସ୍ତରେକୁ'
+  check "and the words tab says so" 5 eval '[ "$(near_count 332 224 270 40 249,115,22)" -gt 20 ]'
+  unhover
+  shot words_learned
+  api_post /api/dictionary/remove '{"roman":"samastareku","odia":"ସମସ୍ତରେକୁ"}' >/dev/null
+else
+  fail "Learn words from a document… opens the open dialog"
+fi
+
 # --- words tab: "Edit my words…" opens the dictionary's editor, a standard window of
 # system controls; a word typed into it reaches GET /api/dictionary, and Escape closes it.
 editor_title='^Quillmark Odia — My words$'
-dictionary_has() { api "/api/dictionary?q=$1" | grep -q "\"odia\":\"$2\""; }
 click 465 201
 if timed_wait 10 window_shown "$editor_title"; then
   pass "Edit my words… opens the editor"
