@@ -123,6 +123,9 @@ TEST_F(SuggestRoutesTest, LearningAFileAddsTheWordsNotYetKnown) {
   EXPECT_EQ(bad.status, 400u);
   EXPECT_TRUE(json(bad).contains("error"));
   EXPECT_EQ(call("POST", "/api/dictionary/learn", test::stored_zip({{"notes.txt", "ଘର"}})).status, 400u);
+  // Another site's page cannot make the dictionary learn.
+  EXPECT_EQ(call("POST", "/api/dictionary/learn", "ଗଛରେକୁ", {{"Origin", "http://evil.example"}}).status, 403u);
+  EXPECT_EQ(json(call("GET", "/api/dictionary"))["count"], 2);
 }
 
 }  // namespace
