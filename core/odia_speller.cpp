@@ -172,34 +172,37 @@ std::optional<std::vector<Piece>> pieces_of(const std::u32string& w) {
   return pieces;
 }
 
+// The key typed before each piece: none (0), the halant key or the break key.
+using Keys = std::vector<char>;
+constexpr char NO_KEY = 0;
+
 // The piece as typed after the key before it.
-std::string typed_piece(const Piece& p, std::string_view key) {
-  if (key != "^" || !p.ya_phala) return p.roman;
-  return "Y" + p.roman.substr(1);
+std::string typed_piece(const Piece& p, char key) {
+  std::string out = p.roman;
+  if (key == '^' && p.ya_phala) out.front() = 'Y';
+  return out;
 }
 
-std::string joined(const std::vector<Piece>& pieces, const std::vector<std::string>& keys, std::size_t count) {
+std::string joined(const std::vector<Piece>& pieces, const Keys& keys, std::size_t count) {
   std::string out;
   for (std::size_t i = 0; i < count; ++i) {
-    out += keys[i];
+    if (keys[i] != NO_KEY) out += keys[i];
     out += typed_piece(pieces[i], keys[i]);
   }
   return out;
 }
 
-std::vector<Token> tokens_apart(const std::vector<Piece>& pieces, const std::vector<std::string>& keys,
-                                std::size_t count) {
+std::vector<Token> tokens_apart(const std::vector<Piece>& pieces, const Keys& keys, std::size_t count) {
   std::vector<Token> out;
   for (std::size_t i = 0; i < count; ++i) {
-    for (const std::string& part : {keys[i], typed_piece(pieces[i], keys[i])}) {
-      const std::vector<Token> t = tokenize_phonetic(part, false);
-      out.insert(out.end(), t.begin(), t.end());
-    }
+    if (keys[i] != NO_KEY) out.push_back(tokenize_phonetic(std::string(1, keys[i]), false).front());
+    const std::vector<Token> t = tokenize_phonetic(typed_piece(pieces[i], keys[i]), false);
+    out.insert(out.end(), t.begin(), t.end());
   }
   return out;
 }
 
-std::string_view boundary_key(const Piece& p) { return p.conjunct ? "^" : "`"; }
+char boundary_key(const Piece& p) { return p.conjunct ? '^' : '`'; }
 
 }  // namespace
 
@@ -208,7 +211,7 @@ std::optional<std::string> roman_spelling_of(std::string_view odia) {
   auto pieces = pieces_of(decode_utf8(odia));
   if (!pieces) return std::nullopt;
   const std::size_t n = pieces->size();
-  std::vector<std::string> keys(n);  // keys[i]: typed before piece i
+  Keys keys(n, NO_KEY);  // keys[i]: typed before piece i
   for (std::size_t i = 1; i < n; ++i)
     if ((*pieces)[i].forced) keys[i] = boundary_key((*pieces)[i]);
   // Left to right, every prefix must read as its pieces read apart; where it does not,
@@ -230,9 +233,9 @@ std::optional<std::string> roman_spelling_of(std::string_view odia) {
   // A word of the layout's dictionary, or a vowel rewrite: a break between syllables
   // keeps the parts literal. The later places first, where the rewritten endings are.
   for (std::size_t i = n; i-- > 1;) {
-    if (!keys[i].empty() || (*pieces)[i].conjunct) continue;
-    std::vector<std::string> broken = keys;
-    broken[i] = "`";
+    if (keys[i] != NO_KEY || (*pieces)[i].conjunct) continue;
+    Keys broken = keys;
+    broken[i] = '`';
     roman = joined(*pieces, broken, n);
     if (types_back(roman)) return roman;
   }
