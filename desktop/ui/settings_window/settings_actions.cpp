@@ -186,11 +186,16 @@ std::string converted_document_name(const std::string& path, FontEncoding target
 
 namespace {
 
-// The converter's encodings, the system's dialogs, a progress line, then the report (or
-// what went wrong) in the feedback line. The encodings are copied before the dialogs,
-// whose message loops may run this window's procedure again.
+// The converter's encodings, the system's dialogs and a progress line; the conversion
+// runs on a worker, and its report (or what went wrong) replaces the progress line when
+// it is back on the bar thread. The encodings are copied before the dialogs, whose
+// message loops may run this window's procedure again.
 void convert_document_click(ConverterState& conv, const SettingsPlatform& platform) {
-  if (!platform.choose_document_to_open || !platform.choose_document_to_save) return;
+  if (!platform.choose_document_to_open || !platform.choose_document_to_save || !platform.post_to_windows) return;
+  if (document_conversion_work().busy()) {
+    conv.feedback = FEEDBACK_CONVERT_BUSY;
+    return;
+  }
   DocumentOptions options;
   options.source = conv.source;
   options.target = conv.target;
@@ -198,21 +203,63 @@ void convert_document_click(ConverterState& conv, const SettingsPlatform& platfo
   if (!in) return;
   const auto out = platform.choose_document_to_save(converted_document_name(*in, options.target));
   if (!out) return;
-  options.target_font = document_font_for(options.target, get_font_catalog(false).all_fonts);
-  conv.feedback = "Converting " + file_name_of(*in) + "\u2026";
-  if (platform.repaint) platform.repaint();
-  auto report = convert_document_file(*in, *out, options);
-  conv.feedback = report ? "\u2713 " + document_report_summary(*report) : "\u2717 " + report.error();
+  using Outcome = std::expected<DocumentReport, std::string>;
+  const WorkStart started = start_work<Outcome>(
+      document_conversion_work(),
+      [in = *in, out = *out, options]() mutable {
+        // The first font scan may still run: the worker waits for it, not the window.
+        options.target_font = document_font_for(options.target, get_font_catalog(false).all_fonts);
+        return convert_document_file(in, out, options);
+      },
+      [&conv, repaint = platform.repaint](Outcome report) {
+        conv.feedback = report ? "\u2713 " + document_report_summary(*report) : "\u2717 " + report.error();
+        if (repaint) repaint();
+      },
+      platform.post_to_windows);
+  switch (started) {
+    case WorkStart::Started: conv.feedback = "Converting " + file_name_of(*in) + "\u2026"; break;
+    case WorkStart::Busy: conv.feedback = FEEDBACK_CONVERT_BUSY; break;
+    case WorkStart::NoThread: conv.feedback = FEEDBACK_CONVERT_NO_THREAD; break;
+  }
+}
+
+// A rescan while one runs is the same rescan: the Typing tab says "Scanning fonts…" until
+// the result is in.
+void rescan_fonts_click(const SettingsPlatform& platform) {
+  if (!platform.post_to_windows) return;
+  (void)start_work<bool>(
+      font_rescan_work(),
+      [] {
+        (void)get_font_catalog(true);
+        return true;
+      },
+      [repaint = platform.repaint](bool) {
+        if (repaint) repaint();
+      },
+      platform.post_to_windows);
 }
 
 // One file at a time: a second click while the first is read only says so.
-void learn_words_click(SettingsWindowState& state, const SettingsPlatform& platform) {
-  if (state.learning || !platform.choose_file_to_learn || !platform.learn_in_background) return;
+WorkSlot& words_learning_work() {
+  static WorkSlot slot;  // a worker may outlive the windows: never destroyed before it
+  return slot;
+}
+
+// One file at a time, learned on a worker: the dialog, a progress line, and the worker's
+// line in its place when it is back on the bar thread.
+void learn_words_click(SettingsWindowState& state, const HookController* hook, const SettingsPlatform& platform) {
+  if (!hook || !platform.choose_file_to_learn || !platform.post_to_windows || words_learning_work().busy()) return;
   const auto path = platform.choose_file_to_learn();
   if (!path) return;
-  state.learning = true;
-  state.words_feedback = "Reading the words of " + file_name_of(*path) + "\u2026";
-  platform.learn_in_background(*path);
+  const WorkStart started = start_work<std::string>(
+      words_learning_work(), [path = *path, hook = *hook] { return learn_words_from_file(path, hook); },
+      [&state, repaint = platform.repaint](std::string line) {
+        state.words_feedback = std::move(line);
+        if (repaint) repaint();
+      },
+      platform.post_to_windows);
+  if (started == WorkStart::Started) state.words_feedback = "Reading the words of " + file_name_of(*path) + "\u2026";
+  if (started == WorkStart::NoThread) state.words_feedback = "\u2717 no thread to read the file on";
 }
 
 // Typing follows the switch at once; the file is written as the page's route writes it.
@@ -226,6 +273,16 @@ void toggle_suggest_setting(const HookController& hook, SettingsZone zone) {
 }
 
 }  // namespace
+
+WorkSlot& document_conversion_work() {
+  static WorkSlot slot;  // a worker may outlive the windows: never destroyed before it
+  return slot;
+}
+
+WorkSlot& font_rescan_work() {
+  static WorkSlot slot;
+  return slot;
+}
 
 ToggleKey next_toggle_key(ToggleKey key) {
   for (std::size_t i = 0; i < TOGGLE_KEY_NAMES.size(); ++i)
@@ -289,8 +346,11 @@ bool perform_settings_action(SettingsWindowState& state, const HookController* h
       if (choose_config_value(*hook, platform.show_encoding_popup, &TypingConfig::encoding, zone))
         repaint_bar(platform, bar);
       return true;
-    case Kind::BtnRescanFonts: (void)get_font_catalog(true); return true;
-    case Kind::ChkAutoApplyFont: set_auto_apply_to_apps(!get_font_catalog(false).auto_apply_to_apps); return true;
+    case Kind::BtnRescanFonts: rescan_fonts_click(platform); return true;
+    case Kind::ChkAutoApplyFont:
+      // Before the first scan is in there is no setting to flip yet.
+      if (const auto catalog = font_catalog_if_scanned()) set_auto_apply_to_apps(!catalog->auto_apply_to_apps);
+      return true;
     case Kind::ChkOdiaNumerals:
       if (hook) hook->change_config([](TypingConfig& c) { c.odia_numerals = !c.odia_numerals; });
       return true;
@@ -343,7 +403,7 @@ bool perform_settings_action(SettingsWindowState& state, const HookController* h
     case Kind::BtnSampleAkruti:
     case Kind::BtnSampleUnicode: apply_converter_click(state.converter, zone, std::nullopt); return true;
     case Kind::BtnConvDocument: convert_document_click(state.converter, platform); return true;
-    case Kind::BtnLearnWords: learn_words_click(state, platform); return true;
+    case Kind::BtnLearnWords: learn_words_click(state, hook, platform); return true;
     case Kind::BtnEditWords:
       if (platform.edit_words) platform.edit_words();
       return true;
@@ -362,10 +422,7 @@ std::string learn_words_from_file(const std::string& path, const HookController&
   return "\u2713 " + name + ": " + learn_report_summary(report);
 }
 
-void words_learned(SettingsWindowState& state, std::string line) {
-  state.learning = false;
-  state.words_feedback = std::move(line);
-}
+bool learning_words() { return words_learning_work().busy(); }
 
 FontEncoding cycle_encoding(FontEncoding encoding) {
   switch (encoding) {

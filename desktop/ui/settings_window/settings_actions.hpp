@@ -12,6 +12,7 @@
 #include "core/encoding.hpp"
 #include "desktop/settings/appearance_config.hpp"
 #include "desktop/settings/preferences.hpp"
+#include "desktop/ui/kit/background_work.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "hook/hook_controller.hpp"
 #include "desktop/ui/settings_window/clipboard_write.hpp"
@@ -56,6 +57,13 @@ inline constexpr std::string_view FEEDBACK_COPY_BUSY = "\u2717 Clipboard busy \u
 inline constexpr std::string_view FEEDBACK_COPY_FAILED = "\u2717 Could not copy to Clipboard";
 inline constexpr std::string_view FEEDBACK_SAMPLE_AKRUTI = "Loaded Sample Akruti";
 inline constexpr std::string_view FEEDBACK_SAMPLE_UNICODE = "Loaded Sample Unicode";
+inline constexpr std::string_view FEEDBACK_CONVERT_BUSY = "\u2717 Converter busy \u2014 one document at a time";
+inline constexpr std::string_view FEEDBACK_CONVERT_NO_THREAD = "\u2717 Could not start the conversion";
+
+// The long work the window starts, one of each at a time (background_work.hpp): a
+// document conversion, and a rescan of the installed fonts.
+WorkSlot& document_conversion_work();
+WorkSlot& font_rescan_work();
 
 // The name offered for a converted copy: the document's own with the target's name.
 std::string converted_document_name(const std::string& path, FontEncoding target);
@@ -98,13 +106,13 @@ struct SettingsPlatform {
   std::function<std::optional<std::string>(const std::string& suggested_name)> choose_document_to_save;
   // The executable path of the program the user was in before; none when unknown.
   std::function<std::optional<std::string>()> program_in_front;
-  // Paints this window now, for a progress line before a long step.
+  // Paints this window again when it is shown (bar thread).
   std::function<void()> repaint;
+  // Hands the result of long work to the bar thread; without it no long work starts.
+  PostToWindows post_to_windows;
   // The Words tab: the system's open dialog for a file to learn from (text files and
-  // documents); learning it on a worker, whose line comes back through words_learned;
-  // the dialog that edits the personal dictionary.
+  // documents, learned on a worker), and the dialog that edits the personal dictionary.
   std::function<std::optional<std::string>()> choose_file_to_learn;
-  std::function<void(const std::string& path)> learn_in_background;
   std::function<void()> edit_words;
 };
 
@@ -114,8 +122,8 @@ struct SettingsPlatform {
 // holds (any thread: the words are read and spelled before the dictionary is locked);
 // returns the Words tab's line: the file's name and what was learned, or why not.
 std::string learn_words_from_file(const std::string& path, const HookController& hook);
-// The worker's line has come back: shown, and another file may be learned.
-void words_learned(SettingsWindowState& state, std::string line);
+// Whether a file's words are being learned (one file at a time).
+bool learning_words();
 
 // The zone under the pointer on the current tab.
 SettingsZone settings_zone_under(const SettingsWindowState& state, int x, int y);

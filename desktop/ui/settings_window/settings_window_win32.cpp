@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <span>
-#include <thread>
 
 
 #include "core/text.hpp"
@@ -57,15 +55,6 @@ std::optional<std::string> learn_dialog(HWND window) {
                      L"txt", {});
 }
 
-// Learns on a thread of its own, so the window (and the bar on its thread) stays
-// responsive however large the document; the line comes back as a message.
-void learn_in_background(HWND window, const HookController& hook, const std::string& path) {
-  std::thread([window, hook, path] {
-    auto line = std::make_unique<std::string>(learn_words_from_file(path, hook));
-    if (PostMessageW(window, WM_APP_WORDS_LEARNED, 0, reinterpret_cast<LPARAM>(line.get()))) line.release();
-  }).detach();
-}
-
 SettingsPlatform win32_platform(HWND window, const HookController& hook) {
   SettingsPlatform p;
   p.show_layout_popup = [window](InputLayout current, const Rect& row) {
@@ -85,10 +74,12 @@ SettingsPlatform win32_platform(HWND window, const HookController& hook) {
   p.repaint_bar = [](WindowHandle bar) { ask(window_requests().repaint.render_bar, bar); };
   p.choose_document_to_open = [window] { return document_dialog(window, false, {}); };
   p.choose_document_to_save = [window](const std::string& name) { return document_dialog(window, true, name); };
-  p.repaint = [window] { render_settings_layered(window); };
+  p.repaint = [window] {
+    if (IsWindowVisible(window)) render_settings_layered(window);
+  };
+  p.post_to_windows = post_to_bar_thread;
   p.program_in_front = [] { return program_in_front_path(); };
   p.choose_file_to_learn = [window] { return learn_dialog(window); };
-  p.learn_in_background = [window, hook](const std::string& path) { learn_in_background(window, hook, path); };
   p.edit_words = [window, hook] { run_words_editor(window, hook); };
   return p;
 }
@@ -99,12 +90,6 @@ LRESULT handle_settings_message(SettingsWindowState& state, HWND window, UINT me
     case WM_CREATE: render_settings_layered(window); return 0;
     case WM_PAINT: render_settings_layered(window); return DefWindowProcW(window, message, wparam, lparam);
     case WM_ERASEBKGND: return 1;
-    case WM_APP_WORDS_LEARNED: {
-      const std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(lparam));
-      words_learned(state, std::move(*line));
-      render_settings_layered(window);
-      return 0;
-    }
     case WM_CLOSE: hide_settings_window(window); return 0;
     case WM_KEYDOWN: {
       const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
