@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "desktop/ui/kit/accessible_win32.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/kit/messages.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
@@ -76,6 +77,7 @@ T* window_context(HWND hwnd) {
 // A procedure over handler(context, hwnd, msg, wparam, lparam). The context is the last
 // argument of CreateWindowExW; it is stored at WM_NCCREATE. Messages before it (or to a
 // window created without a context) go to DefWindowProcW, and so does any exception.
+// A window given an accessible tree (attach_accessible) has it served and announced here.
 template <class T, LRESULT (*Handler)(T&, HWND, UINT, WPARAM, LPARAM)>
 LRESULT CALLBACK context_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
   if (msg == WM_NCCREATE) {
@@ -85,7 +87,20 @@ LRESULT CALLBACK context_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
   T* ctx = window_context<T>(hwnd);
   if (ctx == nullptr) return DefWindowProcW(hwnd, msg, wparam, lparam);
   try {
-    return Handler(*ctx, hwnd, msg, wparam, lparam);
+    LRESULT result = 0;
+    if (accessible_message(hwnd, msg, wparam, lparam, result)) {
+      announce_access_changes(msg);
+      return result;
+    }
+    // Told once the outermost message is done, so that a reader sees the state it ends in.
+    static thread_local int depth = 0;
+    ++depth;
+    struct Leave {
+      ~Leave() { --depth; }
+    } leave;
+    result = Handler(*ctx, hwnd, msg, wparam, lparam);
+    if (depth == 1) announce_access_changes(msg);
+    return result;
   } catch (...) {
     return DefWindowProcW(hwnd, msg, wparam, lparam);
   }
