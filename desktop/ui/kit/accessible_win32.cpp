@@ -14,6 +14,9 @@
 #include "desktop/ui/kit/window_base_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 
+// The interface's id is taken from the header (__uuidof): liboleacc.a's IID_IAccessible
+// is a code stub, not the id, and whichever library comes first wins the link.
+
 namespace quillmark {
 
 namespace {
@@ -89,7 +92,7 @@ class ZoneAccessible final : public IAccessible {
  public:
   explicit ZoneAccessible(HWND window) : window_(window) {
     void* frame = nullptr;
-    if (SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible, &frame)))
+    if (SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible), &frame)))
       frame_ = static_cast<IAccessible*>(frame);
   }
   ZoneAccessible(const ZoneAccessible&) = delete;
@@ -98,7 +101,7 @@ class ZoneAccessible final : public IAccessible {
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IAccessible)) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, __uuidof(IAccessible))) {
       *out = static_cast<IAccessible*>(this);
       AddRef();
       return S_OK;
@@ -391,7 +394,10 @@ void attach_accessible(HWND window, AccessSource source) {
     s->cached_at = 0;
     return;
   }
-  served.push_back(Served{window, std::move(source)});
+  Served s;
+  s.window = window;
+  s.source = std::move(source);
+  served.push_back(std::move(s));
 }
 
 bool accessible_message(HWND window, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& out) {
@@ -402,7 +408,7 @@ bool accessible_message(HWND window, UINT msg, WPARAM wparam, LPARAM lparam, LRE
     case WM_GETOBJECT: {
       if (static_cast<LONG>(lparam) != static_cast<LONG>(OBJID_CLIENT)) return false;
       auto* object = new ZoneAccessible(window);
-      out = LresultFromObject(IID_IAccessible, wparam, object);
+      out = LresultFromObject(__uuidof(IAccessible), wparam, object);
       object->Release();
       return true;
     }

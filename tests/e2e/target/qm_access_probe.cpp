@@ -48,7 +48,7 @@ int wmain(int argc, wchar_t** argv) {
   if (window == nullptr) return 2;
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   IAccessible* acc = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                         reinterpret_cast<void**>(&acc))) ||
       acc == nullptr)
     return 3;
