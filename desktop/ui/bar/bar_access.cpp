@@ -33,9 +33,7 @@ std::string strip_text(const BarSnapshot& snap) {
 }  // namespace
 
 AccessTree bar_access_tree(const BarSnapshot& snap, const AccessPlace& place) {
-  AccessTree tree;
-  tree.name = std::string(BAR_WINDOW_TITLE);
-  tree.bounds = access_window_bounds(place, BAR_WIDTH, BAR_HEIGHT);
+  AccessTree tree = access_window(BAR_WINDOW_TITLE, place, BAR_WIDTH, BAR_HEIGHT);
   for (HitZone zone : ORDER) {
     AccessNode n;
     n.id = static_cast<int>(zone);

@@ -23,9 +23,7 @@ std::array<ZoneRect, BUTTONS.size()> button_rects() {
 }  // namespace
 
 AccessTree confirm_access_tree(const ConfirmSnapshot& snap, const AccessPlace& place) {
-  AccessTree tree;
-  tree.name = std::string(CONFIRM_TITLE);
-  tree.bounds = access_window_bounds(place, CONFIRM_WIDTH, CONFIRM_HEIGHT);
+  AccessTree tree = access_window(CONFIRM_TITLE, place, CONFIRM_WIDTH, CONFIRM_HEIGHT);
   const std::vector<DrawnText> texts = drawn(snap);
   const auto zones = button_rects();
   tree.nodes = loose_text_nodes(texts, zones, place);

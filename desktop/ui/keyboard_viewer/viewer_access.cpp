@@ -5,9 +5,7 @@
 namespace quillmark {
 
 AccessTree viewer_access_tree(const KbdView& view, const AccessPlace& place) {
-  AccessTree tree;
-  tree.name = std::string(KBD_WINDOW_TITLE);
-  tree.bounds = access_window_bounds(place, KBD_WIDTH, KBD_HEIGHT);
+  AccessTree tree = access_window(KBD_WINDOW_TITLE, place, KBD_WIDTH, KBD_HEIGHT);
   const std::vector<KbdText> texts = keyboard_viewer_texts(ThemeColors{}, view);
   for (const KbdText& t : texts) {
     AccessNode n;

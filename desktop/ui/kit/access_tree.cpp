@@ -32,6 +32,13 @@ Rect access_window_bounds(const AccessPlace& place, int width, int height) {
   return access_bounds(place, rect(0, 0, width, height));
 }
 
+AccessTree access_window(std::string_view title, const AccessPlace& place, int width, int height) {
+  AccessTree tree;
+  tree.name = std::string(title);
+  tree.bounds = access_window_bounds(place, width, height);
+  return tree;
+}
+
 bool text_in_zone(const ZoneRect& text, const ZoneRect& zone) {
   // Doubled, so that the centre of an odd-sized rectangle stays whole.
   const int cx = text.left + text.right;

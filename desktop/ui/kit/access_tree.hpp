@@ -61,6 +61,8 @@ struct AccessPlace {
 Rect access_bounds(const AccessPlace& place, const ZoneRect& zone);
 // The whole window (width and height in units) as screen pixels.
 Rect access_window_bounds(const AccessPlace& place, int width, int height);
+// A tree with no nodes yet: the window's title and place.
+AccessTree access_window(std::string_view title, const AccessPlace& place, int width, int height);
 
 // A text as a window draws it, in its units.
 struct DrawnText {

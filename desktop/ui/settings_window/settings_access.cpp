@@ -117,9 +117,7 @@ SettingsZone settings_zone_of_access_id(int id) {
 }
 
 AccessTree settings_access_tree(const SettingsView& view, const SettingsScene& scene, const AccessPlace& place) {
-  AccessTree tree;
-  tree.name = std::string(SETTINGS_WINDOW_TITLE);
-  tree.bounds = access_window_bounds(place, SETTINGS_WIDTH, SETTINGS_HEIGHT);
+  AccessTree tree = access_window(SETTINGS_WINDOW_TITLE, place, SETTINGS_WIDTH, SETTINGS_HEIGHT);
   std::vector<DrawnText> texts;
   texts.reserve(scene.texts.size());
   for (const SettingsText& t : scene.texts) texts.push_back({t.text, t.rect, t.continues});
