@@ -40,10 +40,9 @@ AccessTree access_window(std::string_view title, const AccessPlace& place, int w
 }
 
 bool text_in_zone(const ZoneRect& text, const ZoneRect& zone) {
-  // Doubled, so that the centre of an odd-sized rectangle stays whole.
-  const int cx = text.left + text.right;
-  const int cy = text.top + text.bottom;
-  return 2 * zone.left <= cx && cx < 2 * zone.right && 2 * zone.top <= cy && cy < 2 * zone.bottom;
+  // Inside, not by its centre: a left-aligned label's box may reach across a button beside it.
+  return zone.left <= text.left && text.right <= zone.right && zone.top <= text.top && text.bottom <= zone.bottom &&
+         text.left < text.right && text.top < text.bottom;
 }
 
 std::string texts_in_zone(std::span<const DrawnText> texts, const ZoneRect& zone) {

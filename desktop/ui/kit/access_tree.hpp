@@ -70,7 +70,7 @@ struct DrawnText {
   ZoneRect rect;
   bool continues = false;  // drawn on from the end of the text before it, in one line
 };
-// Whether a drawn text lies in a zone (its centre does).
+// Whether a drawn text lies in a zone: its box does, whole.
 bool text_in_zone(const ZoneRect& text, const ZoneRect& zone);
 // The texts drawn in a zone, in drawing order: continued texts joined as drawn, others
 // with a blank between.

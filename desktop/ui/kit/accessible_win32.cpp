@@ -35,6 +35,9 @@ struct Served {
 thread_local std::vector<Served> served;
 // Messages handled so far on the thread: the trees are rebuilt when one came between.
 thread_local std::uint64_t message_count = 1;
+// How deep in messages to the thread's windows it is (a menu's loop or a sent message
+// nests them).
+thread_local int message_depth = 0;
 
 Served* served_for(HWND window) {
   for (Served& s : served)
@@ -427,10 +430,19 @@ bool accessible_message(HWND window, UINT msg, WPARAM wparam, LPARAM lparam, LRE
   }
 }
 
-void announce_access_changes(UINT after_msg) {
-  if (changes_nothing(after_msg)) return;
+AccessMessageScope::AccessMessageScope(UINT msg) : msg_(msg) { ++message_depth; }
+
+AccessMessageScope::~AccessMessageScope() {
+  if (--message_depth != 0 || changes_nothing(msg_)) return;
   ++message_count;
-  for (Served& s : served) announce(s);
+  // Held while telling: a message sent meanwhile announces nothing of its own.
+  ++message_depth;
+  try {
+    for (Served& s : served) announce(s);
+  } catch (...) {
+    // A tree that could not be built is told next time.
+  }
+  --message_depth;
 }
 
 }  // namespace quillmark

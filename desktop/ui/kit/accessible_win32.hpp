@@ -30,8 +30,18 @@ void join_access_apartment();
 // The window base's part of every message: true when the message was the server's
 // (WM_GETOBJECT, an action a reader asked for), with its result in out.
 bool accessible_message(HWND window, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& out);
-// After a message to one of the thread's windows: each shown window's tree is compared
-// with the one last told, and the changes are announced.
-void announce_access_changes(UINT after_msg);
+// Around a message to one of the thread's windows: when the outermost one (of any of
+// them) is done, each shown window's tree is compared with the one last told, and the
+// changes are announced, so that a reader hears the state a message ends in.
+class AccessMessageScope {
+ public:
+  explicit AccessMessageScope(UINT msg);
+  ~AccessMessageScope();
+  AccessMessageScope(const AccessMessageScope&) = delete;
+  AccessMessageScope& operator=(const AccessMessageScope&) = delete;
+
+ private:
+  UINT msg_;
+};
 
 }  // namespace quillmark

@@ -87,20 +87,10 @@ LRESULT CALLBACK context_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
   T* ctx = window_context<T>(hwnd);
   if (ctx == nullptr) return DefWindowProcW(hwnd, msg, wparam, lparam);
   try {
+    const AccessMessageScope told(msg);
     LRESULT result = 0;
-    if (accessible_message(hwnd, msg, wparam, lparam, result)) {
-      announce_access_changes(msg);
-      return result;
-    }
-    // Told once the outermost message is done, so that a reader sees the state it ends in.
-    static thread_local int depth = 0;
-    ++depth;
-    struct Leave {
-      ~Leave() { --depth; }
-    } leave;
-    result = Handler(*ctx, hwnd, msg, wparam, lparam);
-    if (depth == 1) announce_access_changes(msg);
-    return result;
+    if (accessible_message(hwnd, msg, wparam, lparam, result)) return result;
+    return Handler(*ctx, hwnd, msg, wparam, lparam);
   } catch (...) {
     return DefWindowProcW(hwnd, msg, wparam, lparam);
   }

@@ -217,7 +217,13 @@ TEST(SettingsAccess, NamesAreTheDrawnLabelsAndStatesFollowTheWindow) {
   EXPECT_EQ(node(SettingsZone::BtnClose).name, ACCESS_CLOSE);
   EXPECT_EQ(node(SettingsZone::CmbLayout).role, AccessRole::MenuButton);
 
-  v.odia_numerals = false;
+  // A card's label beside a button is a text of its own, not part of the button's name.
+  v = settings_view(2);
+  tree = settings_tree(v);
+  EXPECT_EQ(node(SettingsZone::BtnConvDocument).name, CONVERT_DOCUMENT_LABEL);
+  EXPECT_EQ(node(SettingsZone::BtnConvSwap).name, ACCESS_SWAP);
+
+  v = settings_view(0);
   v.focus = SettingsZone::ChkOdiaNumerals;
   tree = settings_tree(v);
   EXPECT_FALSE(node(SettingsZone::ChkOdiaNumerals).checked);

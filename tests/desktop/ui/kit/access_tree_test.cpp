@@ -18,15 +18,17 @@ TEST(AccessTree, ZonesAndWindowsArePlacedInScreenPixelsAtTheWindowsScale) {
 
 TEST(AccessTree, AZonesNameIsTheTextsDrawnInItInOrder) {
   const std::vector<DrawnText> texts = {
-      {"Use Odia Numerals (0\u20139 \u2192 ", {10, 0, 90, 20}},
-      {"\u0B66\u2013\u0B6F)", {10, 0, 90, 20}, true},  // drawn on in another font
+      {"Use Odia Numerals (0\u20139 \u2192 ", {10, 0, 50, 20}},
+      {"\u0B66\u2013\u0B6F)", {10, 0, 50, 20}, true},  // drawn on in another font
       {"ON", {60, 2, 100, 18}},
       {"Outside", {200, 0, 260, 20}},
   };
-  EXPECT_EQ(texts_in_zone(texts, {0, 0, 60, 20}), "Use Odia Numerals (0\u20139 \u2192 \u0B66\u2013\u0B6F)");
+  EXPECT_EQ(texts_in_zone(texts, {0, 0, 55, 20}), "Use Odia Numerals (0\u20139 \u2192 \u0B66\u2013\u0B6F)");
   EXPECT_EQ(texts_in_zone(texts, {0, 0, 110, 20}),
             "Use Odia Numerals (0\u20139 \u2192 \u0B66\u2013\u0B6F) ON");
   EXPECT_EQ(texts_in_zone(texts, {300, 0, 400, 20}), "");
+  // A label whose box reaches into a zone beside it is not the zone's.
+  EXPECT_EQ(texts_in_zone(texts, {180, 0, 230, 20}), "");
 
   const std::vector<AccessNode> loose = loose_text_nodes(texts, std::vector<ZoneRect>{{0, 0, 110, 20}}, AccessPlace{});
   ASSERT_EQ(loose.size(), 1u);
