@@ -41,7 +41,12 @@ bar=QuillmarkSleekBarClass
 confirm=QuillmarkExitConfirmClass
 settings=QuillmarkSettingsWndClass
 tree() { timeout 30 "$QM_WINE" "$access_exe" "$1" 2>/dev/null | tr -d '\r'; }
-invoke() { [ "$(timeout 30 "$QM_WINE" "$access_exe" "$1" do "$2" 2>/dev/null | tr -d '\r')" = done ]; }
+# invoke <class> <name>: the child's default action taken; the events that followed in $work/events.
+invoke() {
+  timeout 30 "$QM_WINE" "$access_exe" "$1" do "$2" 2>/dev/null | tr -d '\r' >"$work/events"
+  [ "$(head -n1 "$work/events")" = done ]
+}
+told() { grep -qx "event $1" "$work/events"; }
 # child <class> <name>: the child's line "id role state bounds name value action".
 child() { tree "$1" | awk -F'\t' -v n="$2" '$5 == n'; }
 field() { cut -f"$1"; }
@@ -69,6 +74,10 @@ unchecked $bar EN && pass "the toggle is not checked while Odia is off" || fail 
 
 invoke $bar EN && pass "the toggle's default action is taken" || fail "the toggle's default action is taken"
 check "invoking the toggle turns Odia on" enabled_is true
+sed 's/^/# /' "$work/events"
+told "statechange 2" && told "namechange 2" && told "valuechange 2" &&
+  pass "a reader is told the toggle's state, name and value changed" ||
+  fail "a reader is told the toggle's state, name and value changed"
 check "the toggle reads OD, checked" checked $bar OD
 expect_eq "its value says Odia is on" "$(child $bar OD | field 6)" "Odia on"
 qm_wait_still 5 "$bx" "$by" 368 52 || echo "# the bar still changes after 5 s"
@@ -76,6 +85,8 @@ timeout 10 import -window root -crop "368x52+$bx+$by" +repage "$shots/access_bar
 invoke $bar OD && check "and invoked again, off" enabled_is false
 
 invoke $bar Close && check "the bar's Close opens the exit confirmation" shown $confirm
+sed 's/^/# /' "$work/events"
+told "focus 4 $confirm" && pass "a reader is told the focus is on Exit App" || fail "a reader is told the focus is on Exit App"
 expect_eq "the confirmation reads its question, its note and both buttons" \
   "$(tree $confirm | tail -n +2 | cut -f2,5 | tr '\t\n' ':|')" \
   "static text:Exit Quillmark Odia?|static text:Odia typing will pause until you launch Quillmark Odia again.|push button:Cancel|push button:Exit App|"
@@ -96,6 +107,7 @@ expect_eq "the settings window's tabs, the first selected" "$(tabs)" \
   "Typing & Fonts:selected|Appearance:|Converter:|Info:|Words:|"
 has_child() { [ -n "$(child "$1" "$2")" ]; }
 invoke $settings Info && check "a tab invoked is shown with its switches" has_child $settings "Start with Odia on"
+told "reorder 0" && pass "a reader is told the tab's controls came" || fail "a reader is told the tab's controls came"
 expect_eq "the tab strip follows" "$(tabs)" "Typing & Fonts:|Appearance:|Converter:|Info:selected|Words:|"
 
 if [ "$failures" -gt 0 ]; then

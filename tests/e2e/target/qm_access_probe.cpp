@@ -2,7 +2,10 @@
 // tests run in the same Wine prefix.
 //   qm_access_probe <class>             prints "window<TAB><name><TAB><child count>", then per child
 //                                       "<id><TAB><role><TAB><state, hex><TAB><left,top,width,height><TAB><name><TAB><value><TAB><action>"
-//   qm_access_probe <class> do <name>   invokes the default action of the child so named
+//   qm_access_probe <class> do <name>   invokes the default action of the child so named, prints
+//                                       "done", then for 1.5 s the window's events as
+//                                       "event <focus|statechange|namechange|valuechange|reorder> <child>",
+//                                       followed by the class for a window of that program other than <class>
 // Texts are UTF-8. Exit code 0 on success, 2 when there is no such window or child, 3 when
 // the window gives no accessible object, 1 for a bad command line.
 #include <windows.h>
@@ -40,6 +43,36 @@ std::string text_of(Getter get) {
   return out;
 }
 
+HWND watched = nullptr;
+
+void CALLBACK on_event(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  if (window == nullptr || object != OBJID_CLIENT) return;
+  const char* name = event == EVENT_OBJECT_FOCUS         ? "focus"
+                     : event == EVENT_OBJECT_STATECHANGE ? "statechange"
+                     : event == EVENT_OBJECT_NAMECHANGE  ? "namechange"
+                     : event == EVENT_OBJECT_VALUECHANGE ? "valuechange"
+                     : event == EVENT_OBJECT_REORDER     ? "reorder"
+                                                         : nullptr;
+  if (name == nullptr) return;
+  if (window == watched) {
+    std::printf("event %s %ld\n", name, child);
+    return;
+  }
+  wchar_t class_name[128] = L"";
+  GetClassNameW(window, class_name, 128);
+  std::printf("event %s %ld %s\n", name, child, utf8(class_name).c_str());
+}
+
+// Takes the events told meanwhile (an out-of-context hook is called from this thread's messages).
+void pump_for(DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  MSG msg;
+  while (static_cast<LONG>(end - GetTickCount()) > 0) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -63,8 +96,15 @@ int wmain(int argc, wchar_t** argv) {
     const std::string name = text_of([&](BSTR* b) { return acc->get_accName(c, b); });
     if (argc == 4) {
       if (name == utf8(argv[3])) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        watched = window;
+        HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_VALUECHANGE, nullptr, on_event, pid, 0,
+                                             WINEVENT_OUTOFCONTEXT);
         rc = SUCCEEDED(acc->accDoDefaultAction(c)) ? 0 : 3;
         std::printf("%s\n", rc == 0 ? "done" : "refused");
+        if (rc == 0 && hook != nullptr) pump_for(1500);
+        if (hook != nullptr) UnhookWinEvent(hook);
         break;
       }
       continue;
