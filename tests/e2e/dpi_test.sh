@@ -17,7 +17,8 @@ fi
 
 app_exe=$root/build/windows/desktop/quillmark.exe
 probe_exe=$root/build/windows/tests/e2e/target/qm_window_probe.exe
-for f in "$app_exe" "$probe_exe"; do
+access_exe=$root/build/windows/tests/e2e/target/qm_access_probe.exe
+for f in "$app_exe" "$probe_exe" "$access_exe"; do
   [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
 done
 for tool in curl xdotool import convert xwininfo; do
@@ -94,6 +95,12 @@ park_pointer
 # Drawn at the scale: the pill under its scaled place, the strip out to the right edge.
 read -r x y < <(bar 38 15)
 check "the pill is drawn at its scaled place" screen_pixel_is "$x" "$y" "$dark_keycap"
+# A screen reader finds the toggle where it is drawn, in pixels.
+toggle_at=$(timeout 30 "$QM_WINE" "$access_exe" QuillmarkSleekBarClass 2>/dev/null | tr -d '\r' |
+  awk -F'\t' '$5 == "EN" || $5 == "OD" {print $4}')
+read -r x y < <(bar 35 5)
+expect_eq "a screen reader finds the toggle at its scaled place" "$toggle_at" \
+  "$x,$y,$(( $(px 76) - $(px 35) )),$(( $(px 26) - $(px 5) ))"
 read -r x y < <(bar 363 45)
 check "the lower strip reaches the scaled right end" screen_pixel_is "$x" "$y" "$(blend $dark_bg $dark_keycap 0.45)"
 shoot
