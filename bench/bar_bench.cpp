@@ -12,27 +12,27 @@ namespace {
 
 using namespace quillmark;
 
-int fixed_measure(std::string_view text) { return 6 * static_cast<int>(text.size()) / 2; }
+int fixed_measure(FontRole, std::string_view text) { return 6 * static_cast<int>(text.size()) / 2; }
 
-BarSnapshot snapshot(bool composing, float progress) {
-  BarSnapshot s;
-  s.enabled = true;
+BarState snapshot(bool composing, float progress) {
+  BarState s;
+  s.shown.config.enabled = true;
   s.expand_progress = progress;
   s.current_opacity = 0.82f;
-  s.hovered_zone = HitZone::EncodingDropdown;
+  s.pointer.hover = HitZone::EncodingDropdown;
   if (composing) {
-    s.raw_word = "mun";
-    s.candidates = {"ମୁଁ", "ମୁନ", "ମୁଣ"};
+    s.shown.word.raw_word = "mun";
+    s.shown.word.candidates = {"ମୁଁ", "ମୁନ", "ମୁଣ"};
   }
   return s;
 }
 
-void run(benchmark::State& state, const BarSnapshot& snap) {
+void run(benchmark::State& state, const BarState& snap) {
   const ThemeColors t = resolve_theme_colors("dark", "charcoal");
   PixelBuffer buffer(BAR_WIDTH, BAR_HEIGHT);
   for (auto _ : state) {
     const BarScene scene = build_bar_scene(snap, t, fixed_measure);
-    paint_bar_shapes(buffer.canvas(), scene);
+    paint_scene_shapes(buffer.canvas(), scene);
     finalize_premultiplied_alpha(buffer.canvas(), bar_layer(scene));
     benchmark::DoNotOptimize(buffer.pixels.data());
     benchmark::ClobberMemory();

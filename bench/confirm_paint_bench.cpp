@@ -14,7 +14,7 @@ void confirm_paint(benchmark::State& state, ConfirmSnapshot snap) {
   PixelBuffer buf(CONFIRM_WIDTH, CONFIRM_HEIGHT);
   for (auto _ : state) {
     Canvas canvas = buf.canvas();
-    paint_confirm_shapes(canvas, theme, snap);
+    paint_scene_shapes(canvas, confirm_scene(theme, snap));
     finalize_premultiplied_alpha(canvas, confirm_layer(snap));
     benchmark::DoNotOptimize(buf.pixels.data());
     benchmark::ClobberMemory();

@@ -134,9 +134,16 @@ int main() {
     best_first_first += best == 0;
     best_tab += best == 0 || best == 1;
     if (sugg < 0) ++missed[word];
-    if (std::getenv("QM_REACH_DEBUG") && sugg > 1) {
+    // QM_REACH_DEBUG: every word not within one Tab (not offered: at -1), and every word
+    // not first with "Best suggestion first", with the list it got.
+    if (std::getenv("QM_REACH_DEBUG") && (sugg > 1 || sugg < 0)) {
       std::printf("at %td: %s (%s):", sugg, word.c_str(), roman.c_str());
       for (const auto& c : suggested_candidates(roman, true, defaults, lexicon, nobody)) std::printf(" %s", c.c_str());
+      std::printf("\n");
+    }
+    if (std::getenv("QM_REACH_DEBUG") && best != 0) {
+      std::printf("best first at %td: %s (%s):", best, word.c_str(), roman.c_str());
+      for (const auto& c : suggested_candidates(roman, true, best_first, lexicon, nobody)) std::printf(" %s", c.c_str());
       std::printf("\n");
     }
 

@@ -32,14 +32,17 @@ inline constexpr std::size_t MIN_COMPLETION_UNITS = 3;
 
 // The words that the Roman word spells loosely, best first, at most limit: the
 // personal dictionary's words for exactly this Roman word, then words of the same
-// length, then completions of longer words; within each, by the user's picks, then
-// frequency, then closeness to the rendering of what was typed.
+// length (a word of the list with an ending joined after those of the list, two words
+// of the list written as one after those), then completions of longer words; within
+// each, by the user's picks, then frequency weighed against closeness to the rendering
+// of what was typed (a word twice as frequent is worth one letter nearer; a mark the
+// user typed, an aspirate's h or a long vowel, is worth three).
 std::vector<std::string> suggest_words(std::string_view roman, const Lexicon& lexicon, const UserWords& user,
                                        std::size_t limit = MAX_SUGGESTED_CANDIDATES);
 
 // The candidate list with the suggestions placed: first the learned choice when there
-// is one, else the best suggestion when best_first and the phonetic first is no known
-// word, else the phonetic first; then the best suggestion that differs from the first;
+// is one, else the best suggestion when best_first and the phonetic first is no word in
+// use, else the phonetic first; then the best suggestion that differs from the first;
 // then the other phonetic candidates; then the other suggestions; no repeats, at most
 // MAX_SUGGESTED_CANDIDATES.
 std::vector<std::string> place_suggestions(std::span<const std::string> phonetic,

@@ -15,7 +15,7 @@ Words of the catalogues that the word list lacks are added with their counts.
 
 Every word is put in NFC and in the forms the engine writes: no joiners, ୱ for ଵ, ୟ for
 ଯ with nukta and for ଯ after a halant (the ya-phala), the nukta letters as consonant +
-nukta. An entry with punctuation or Latin
+nukta, ଡ and ଢ without nukta at the start of a word. An entry with punctuation or Latin
 letters gives its runs of Odia characters; a run that is not a well-formed sequence of
 Odia letters and signs is dropped (signs that stand where no consonant carries them,
 Odia digits, runs longer than 30 characters).
@@ -54,6 +54,15 @@ def normalize(word):
     w = w.replace("\u0B35", "\u0B71").replace("\u0B2F\u0B3C", "\u0B5F")
     # The ya-phala: the engine writes ya after a consonant as ୟ (both show the same sign).
     return w.replace("\u0B4D\u0B2F", "\u0B4D\u0B5F")
+
+
+def standard_spelling(word):
+    """A lexicon word as Odia spells it: ଡ଼ and ଢ଼ stand only after a vowel, so a word that
+    starts with one (a common slip in the sources, ଡ଼ିରେକ୍ଟୋରୀ beside ଡିରେକ୍ଟୋରୀ) is the
+    word with ଡ or ଢ. Applied to the lexicon's words alone, not to text measured on."""
+    if len(word) >= 2 and word[0] in "\u0B21\u0B22" and word[1] == "\u0B3C":
+        return word[0] + word[2:]
+    return word
 
 
 def well_formed(word):
@@ -139,7 +148,7 @@ def catalogue_counts(paths):
             for w in RUN.findall(text):
                 w = normalize(w)
                 if well_formed(w):
-                    counts[w] += 1
+                    counts[standard_spelling(w)] += 1
     return counts
 
 
@@ -156,7 +165,7 @@ def build(out_path):
         listed = tesseract_words(scratch)
     # Entries that carry punctuation or Latin ("|ବହି", "ଶିକ୍ଷା[ସମ୍ପାଦନା") give their Odia runs.
     words = {normalize(run_) for w in listed for run_ in RUN.findall(w)}
-    kept = {w for w in words if well_formed(w)}
+    kept = {standard_spelling(w) for w in words if well_formed(w)}
     paths = catalogue_paths()
     counts = catalogue_counts(paths)
     added = set(counts) - kept

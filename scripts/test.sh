@@ -116,7 +116,7 @@ step "fuzz targets, 20 s each" env QM_FUZZ_NO_BUILD=1 scripts/fuzz.sh 20
 # jobs, the HTTP server (hook and desktop tests, all quick) and concurrent conversions.
 step "threaded tests with TSan" env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" bash -c \
   'build/tsan/tests/hook_tests && build/tsan/tests/desktop_tests &&
-   build/tsan/tests/core_threaded_tests --gtest_filter="Batch.Concurrent*:SplitConversion.ManyPieces*"'
+   build/tsan/tests/core_threaded_tests --gtest_filter="Batch.Concurrent*:SplitConversion.ManyPieces*:OrderedPipeline.*"'
 if [ -f tests/browser/package.json ]; then
   step "browser tests" bash -c "cd tests/browser && npm test"
 fi

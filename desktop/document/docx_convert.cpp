@@ -3,16 +3,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <map>
 #include <optional>
 #include <set>
+#include <variant>
 
 #include "core/converter.hpp"
+#include "core/ordered_pipeline.hpp"
 #include "core/text.hpp"
 #include "desktop/document/file_io.hpp"
 #include "desktop/document/docx_runs.hpp"
@@ -148,84 +148,73 @@ struct PartResult {
 
 // The part converted piece by piece on up to PARALLEL_MAX_THREADS threads, which take
 // each piece while the rest is still being read and checked. The reading waits while
-// pieces are queued for every thread, so that the unpacked part is never held whole.
+// two pieces are queued for every thread, so that the unpacked part is never held whole.
 std::expected<PartResult, std::string> convert_part(const ZipEntry& entry, const DocumentOptions& options,
                                                    const std::string& font, const RunDialect& dialect) {
   ZipEntryReader reader(entry);
-  std::mutex m;
-  std::condition_variable ready, taken;
-  std::deque<std::pair<Piece, std::string>> pieces;  // with the prefix; the text dropped once taken
-  std::deque<std::optional<PartConverter>> workers;
-  // What each piece gives, deflated at once so that the converted part is never held
-  // whole: the whole part alone waits, to be deflated for size below.
-  std::deque<std::expected<DeflatedPiece, std::string>> outs;
-  std::size_t next = 0;
-  bool done = false;
-  auto work = [&] {
-    for (;;) {
-      std::unique_lock lock(m);
-      ready.wait(lock, [&] { return next < pieces.size() || done; });
-      if (next >= pieces.size()) return;
-      const std::size_t i = next++;
-      Piece piece = std::move(pieces[i].first);
-      const std::string& w = pieces[i].second;
-      std::optional<PartConverter>& worker = workers[i];
-      auto& out = outs[i];
-      worker.emplace(options, font, dialect, w);
-      lock.unlock();
-      taken.notify_one();
-      auto text = worker->run(piece);
-      if (!text)
-        out = std::unexpected(text.error());
-      else if (piece.whole)
-        out = DeflatedPiece{worker->changed ? std::move(*text) : std::string(), 0, 0};
-      else
-        out = deflate_piece(worker->changed ? *text : piece.text);
-    }
+  struct PartPiece {
+    Piece piece;
+    std::string prefix;
+    std::optional<PartConverter> converter;
+    // Deflated at once so that the converted part is never held whole: the whole part
+    // alone waits, to be deflated for size below.
+    std::expected<DeflatedPiece, std::string> out;
   };
-  const unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), PARALLEL_MAX_THREADS);
-  std::expected<void, std::string> checked;
-  {
-    std::vector<std::jthread> pool;
-    // Small parts are one piece: no thread is started for them.
-    if (entry.uncompressed_size > PART_PIECE_BYTES)
-      for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-    checked = cut_part(reader, PART_PIECE_BYTES, dialect, [&](Piece&& piece, const std::string& w) {
-      std::unique_lock lock(m);
-      if (!pool.empty()) taken.wait(lock, [&] { return pieces.size() - next < pool.size(); });
-      pieces.emplace_back(std::move(piece), w);
-      workers.emplace_back();
-      outs.emplace_back(std::unexpected(std::string("not converted")));
-      ready.notify_one();
-    });
-    {
-      std::lock_guard lock(m);
-      done = true;
-      // A part found malformed: the pieces not yet taken are left alone.
-      if (!checked) next = pieces.size();
-    }
-    ready.notify_all();
-    work();
-  }
-  if (!checked) return Fail(checked.error());
-  const std::size_t n = pieces.size();
-  PartResult result;
+  std::vector<std::expected<DeflatedPiece, std::string>> outs;
   bool changed = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!outs[i]) return Fail(outs[i].error());
-    changed = changed || workers[i]->changed;
-    add_report(result.report, workers[i]->report_);
-    result.fonts_converted.merge(workers[i]->fonts_converted_);
-    result.fonts_left.merge(workers[i]->fonts_left_);
-  }
+  bool whole = false;
+  PartResult result;
+  std::atomic<bool> malformed{false};
+  // Small parts are one piece: no thread is started for them.
+  const unsigned threads = entry.uncompressed_size > PART_PIECE_BYTES
+                               ? std::min(std::max(1u, std::thread::hardware_concurrency()), PARALLEL_MAX_THREADS)
+                               : 1u;
+  std::expected<void, std::string> checked;
+  run_ordered_stream<std::monostate, PartPiece>(
+      threads, 2 * std::size_t{threads},
+      [&](auto&& push) {
+        checked = cut_part(reader, PART_PIECE_BYTES, dialect, [&](Piece&& piece, const std::string& w) {
+          push([&](PartPiece& p) {
+            p.piece = std::move(piece);
+            p.prefix = w;
+          });
+        });
+        // A part found malformed: the pieces not yet made are left alone.
+        if (!checked) malformed = true;
+      },
+      [&](std::monostate&, std::size_t, PartPiece& p) {
+        if (malformed) return;
+        PartConverter& converter = p.converter.emplace(options, font, dialect, p.prefix);
+        auto text = converter.run(p.piece);
+        if (!text)
+          p.out = std::unexpected(text.error());
+        else if (p.piece.whole)
+          p.out = DeflatedPiece{converter.changed ? std::move(*text) : std::string(), 0, 0};
+        else
+          p.out = deflate_piece(converter.changed ? *text : p.piece.text);
+        std::string().swap(p.piece.text);
+      },
+      [&](std::size_t k, PartPiece& p) {
+        whole = k == 0 && p.piece.whole;
+        outs.push_back(std::move(p.out));
+        if (!p.converter) return;
+        changed = changed || p.converter->changed;
+        add_report(result.report, p.converter->report_);
+        result.fonts_converted.merge(p.converter->fonts_converted_);
+        result.fonts_left.merge(p.converter->fonts_left_);
+        p.converter.reset();
+      });
+  if (!checked) return Fail(checked.error());
+  for (const auto& out : outs)
+    if (!out) return Fail(out.error());
   if (!changed) return result;
-  if (n == 1 && pieces[0].first.whole) {
+  if (outs.size() == 1 && whole) {
     result.deflated = deflate_entry(std::span(&outs[0]->data, 1));
     return result;
   }
   std::vector<DeflatedPiece> deflated;
-  deflated.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) deflated.push_back(std::move(*outs[i]));
+  deflated.reserve(outs.size());
+  for (auto& out : outs) deflated.push_back(std::move(*out));
   result.deflated = join_deflated(deflated);
   return result;
 }

@@ -3,13 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <variant>
 
 #include "core/converter.hpp"
+#include "core/ordered_pipeline.hpp"
 #include "core/text.hpp"
 #include "desktop/document/file_io.hpp"
 
@@ -108,29 +109,27 @@ std::expected<FolderReport, std::string> convert_folder(const std::string& in_di
   const std::set<fs::path> input_set(inputs.begin(), inputs.end());
 
   FolderReport report;
-  report.files.resize(inputs.size());
-  std::atomic<std::size_t> next{0};
+  report.files.reserve(inputs.size());
   std::size_t done = 0;
   std::mutex progress_lock;
-  auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < inputs.size();) {
-      const fs::path rel = inputs[i].lexically_relative(in);
-      const fs::path target = out / rel;
-      if (input_set.contains(target))
-        report.files[i] = {utf8_of(rel), FileOutcome::Failed, "its copy would replace an input"};
-      else
-        report.files[i] = convert_one(inputs[i], target, utf8_of(rel), o);
-      std::lock_guard lock(progress_lock);
-      ++done;
-      if (progress) progress(done, inputs.size());
-    }
+  const auto convert = [&](std::size_t i) {
+    const fs::path rel = inputs[i].lexically_relative(in);
+    const fs::path target = out / rel;
+    FolderFile file = input_set.contains(target)
+                          ? FolderFile{utf8_of(rel), FileOutcome::Failed, "its copy would replace an input"}
+                          : convert_one(inputs[i], target, utf8_of(rel), o);
+    std::lock_guard lock(progress_lock);
+    ++done;
+    if (progress) progress(done, inputs.size());
+    return file;
   };
   const unsigned cores = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
-  {
-    std::vector<std::jthread> pool;
-    for (unsigned t = 1; t < std::min<std::size_t>(cores, inputs.size()); ++t) pool.emplace_back(work);
-    work();
-  }
+  // Every file may be converted ahead of the one taken: files differ widely in size.
+  const bool parallel = run_ordered_pipeline<std::monostate, FolderFile>(
+      inputs.size(), cores, [&](std::monostate&, std::size_t i, FolderFile& file) { file = convert(i); },
+      [&](std::size_t, FolderFile& file) { report.files.push_back(std::move(file)); }, inputs.size());
+  if (!parallel)
+    for (std::size_t i = 0; i < inputs.size(); ++i) report.files.push_back(convert(i));
   for (const FolderFile& f : report.files) {
     if (f.outcome == FileOutcome::Converted) ++report.converted;
     if (f.outcome == FileOutcome::LeftAlone) ++report.left_alone;

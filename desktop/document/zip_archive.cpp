@@ -3,10 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <limits>
 #include <set>
+#include <thread>
+#include <variant>
+
+#include "core/ordered_pipeline.hpp"
 
 namespace quillmark {
 namespace {
@@ -370,18 +372,15 @@ DeflatedEntry deflate_entry(std::span<const std::string> pieces) {
   for (const std::string& p : pieces)
     for (std::size_t at = 0; at < p.size(); at += DEFLATE_BLOCK_BYTES)
       blocks.push_back(std::string_view(p).substr(at, DEFLATE_BLOCK_BYTES));
-  const std::size_t n = blocks.size();
-  std::vector<DeflatedPiece> packed(n);
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < n;) packed[i] = deflate_piece(blocks[i]);
-  };
+  std::vector<DeflatedPiece> packed;
+  packed.reserve(blocks.size());
   const unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), DEFLATE_MAX_THREADS);
-  {
-    std::vector<std::jthread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-  }
+  const bool parallel = run_ordered_pipeline<std::monostate, DeflatedPiece>(
+      blocks.size(), threads,
+      [&](std::monostate&, std::size_t k, DeflatedPiece& piece) { piece = deflate_piece(blocks[k]); },
+      [&](std::size_t, DeflatedPiece& piece) { packed.push_back(std::move(piece)); });
+  if (!parallel)
+    for (const std::string_view block : blocks) packed.push_back(deflate_piece(block));
   return join_deflated(packed);
 }
 

@@ -132,11 +132,13 @@ TEST(Lexicon, TheShippedOneIsWholeAndNormalised) {
     EXPECT_TRUE(lex.contains(w));
   }
   // The engine's forms: no ଵ, no ଯ with nukta or after a halant, no precomposed ଡ଼ ଢ଼,
-  // no joiners.
+  // no joiners, no ଡ଼ or ଢ଼ starting a word.
   for (std::size_t i = 0; i < lex.size(); ++i) {
     const std::string_view w = lex.word(i).odia;
     for (const std::string_view bad : {"\u0B35", "\u0B2F\u0B3C", "\u0B4D\u0B2F", "\u0B5C", "\u0B5D", "\u200C", "\u200D"})
       ASSERT_EQ(w.find(bad), std::string::npos) << w;
+    // ଡ଼ and ଢ଼ stand only after a vowel.
+    ASSERT_FALSE(w.starts_with("\u0B21\u0B3C") || w.starts_with("\u0B22\u0B3C")) << w;
   }
 }
 
@@ -160,9 +162,9 @@ const Lexicon& fixture() {
 
 TEST(Suggest, RanksByPicksThenFrequencyThenCloseness) {
   const UserWords none;
-  // Same length first, by frequency (ଭାଷା), then closeness to ଭସ (ଭାସ keeps ଭ and ସ),
-  // then completions by frequency.
-  EXPECT_EQ(suggest_words("bhasa", fixture(), none), (List{"ଭାଷା", "ବସା", "ଭାସ", "ବାସ", "ଭାଷାକୁ", "ଭାଷାରେ"}));
+  // Same length first, by frequency (ଭାଷା) against closeness to ଭସ: the bh typed is
+  // meant, so ଭାସ, never seen, comes before ବସା, seen twice; then completions.
+  EXPECT_EQ(suggest_words("bhasa", fixture(), none), (List{"ଭାଷା", "ଭାସ", "ବସା", "ବାସ", "ଭାଷାକୁ", "ଭାଷାରେ"}));
   // A final n after a vowel may be the candrabindu: ପାଇଁ is found from pain, but ପାଇ,
   // which has none, is not.
   EXPECT_EQ(suggest_words("pain", fixture(), none), (List{"ପାଇଁ"}));
@@ -172,7 +174,7 @@ TEST(Suggest, RanksByPicksThenFrequencyThenCloseness) {
   EXPECT_TRUE(suggest_words("k", fixture(), none).empty());  // one unit: no completions, no word
   EXPECT_TRUE(suggest_words("", fixture(), none).empty());
   EXPECT_TRUE(suggest_words("qq", fixture(), none).empty());  // letters no word has
-  EXPECT_EQ(suggest_words("bhasa", fixture(), none, 2), (List{"ଭାଷା", "ବସା"}));
+  EXPECT_EQ(suggest_words("bhasa", fixture(), none, 2), (List{"ଭାଷା", "ଭାସ"}));
 
   // The user's picks come before frequency; personal words count as picked.
   UserWords picked;
@@ -201,10 +203,76 @@ TEST(Suggest, AWordWithAnEndingTheListLacks) {
   const UserWords none;
   // ଭାଷାରେ is in the list; ଭାଷାକୁ too; ଭାଷାମାନେ is not, but ଭାଷା and the ending are.
   // Same-length words of the list come before made ones, made ones before completions.
-  EXPECT_EQ(suggest_words("bhasamane", fixture(), none), (List{"ଭାଷାମାନେ", "ବସାମାନେ", "ଭାସମାନେ", "ବାସମାନେ"}));
+  EXPECT_EQ(suggest_words("bhasamane", fixture(), none), (List{"ଭାଷାମାନେ", "ଭାସମାନେ", "ବସାମାନେ", "ବାସମାନେ"}));
   EXPECT_EQ(suggest_words("bhasaku", fixture(), none)[0], "ଭାଷାକୁ");
   // Only on a stem of three units or more: kaku is no କ + କୁ.
   EXPECT_TRUE(suggest_words("kaku", fixture(), none).empty());
+}
+
+// How loose writing misses a word, each with the fix: a typed mark is meant, a loanword's
+// final halant is not typed, a compound is two words in use.
+TEST(Suggest, TheWaysLooseWritingMissesAWord) {
+  const Lexicon lex = Lexicon::parse(
+      "ବୁକ୍\n"
+      "ଭୁଖା\n"
+      "ଖୋଲା\t2\n"
+      "କୋଲ\t3\n"
+      "ଫାଇଲ\t143\n"
+      "ତନ୍ତ୍ର\t4\n"
+      "ଫାଇଲତନ୍ତ୍ରଟି\n"
+      "ଆଶା\t2\n"
+      "କରୁଅଛି\t5\n"
+      "ପୁନଃ\t3\n"
+      "ଚାଳନ\n"
+      "ନା\t50\n"
+      "ଚାହୁଁଛି\n"
+      "ଯୋଗ୍ୟ\t28\n"
+      "ଜ୍ଞାନ\t12\n"
+      "ପୃଷ୍ଠା\t5\n"
+      "ପ୍ରୁଷ୍ଠା\t1\n");
+  const UserWords none;
+  const struct {
+    const char* typed;
+    List out;
+  } cases[] = {
+      // The kh typed is meant: ଖୋଲା before the more frequent କୋଲ.
+      {"khola", {"ଖୋଲା", "କୋଲ"}},
+      // buk reads ବୁକ, but a loanword's final halant goes untyped: ବୁକ୍ is the closest.
+      {"buk", {"ବୁକ୍", "ଭୁଖା"}},
+      // Two words in use written as one; the compound comes before a completion.
+      {"phailatantra", {"ଫାଇଲତନ୍ତ୍ର", "ଫାଇଲତନ୍ତ୍ରଟି"}},
+      {"asakaruachhi", {"ଆଶାକରୁଅଛି"}},
+      // ... but not from a part never seen in use (ଚାଳନ), nor from parts under three units.
+      {"punachalana", {}},
+      {"asana", {}},
+      // An n after a vowel may be the candrabindu inside a word too.
+      {"chahunchhi", {"ଚାହୁଁଛି"}},
+      // gy is the layout's ଜ୍ଞ, and ଗ୍ୟ as people write it.
+      {"jogya", {"ଯୋଗ୍ୟ"}},
+      {"gyana", {"ଜ୍ଞାନ"}},
+      // ୃ for the ru typed is one letter apart, not two: frequency decides.
+      {"prustha", {"ପୃଷ୍ଠା", "ପ୍ରୁଷ୍ଠା"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(suggest_words(c.typed, lex, none), c.out);
+  }
+}
+
+// "Best suggestion first" gives way only to a word in use: the word list carries
+// misspellings (ନମ beside ନାମ) that no counted text uses.
+TEST(Suggest, BestFirstGivesWayToAWordInUse) {
+  const Lexicon lex = Lexicon::parse("ନମ\nନାମ\t80\nକରିବ\t12\nକରିବା\t300\n");
+  constexpr SuggestSettings best_first{true, true, true};
+  const UserWords none;
+  EXPECT_EQ(suggested_candidates("nama", true, best_first, lex, none).front(), "ନାମ");
+  EXPECT_EQ(suggested_candidates("kariba", true, best_first, lex, none).front(), "କରିବ");
+  UserWords mine;
+  ASSERT_EQ(mine.add_word("nama", "ନମ"), AddWordResult::Added);
+  EXPECT_EQ(suggested_candidates("nama", true, best_first, lex, mine).front(), "ନମ");
+  // With the defaults the layout's first stays first whatever it is.
+  EXPECT_EQ(suggested_candidates("nama", true, DEFAULT_SUGGEST_SETTINGS, lex, none).front(),
+            generate_phonetic_candidates("nama", true).front());
 }
 
 TEST(Suggest, Placement) {

@@ -12,18 +12,14 @@ root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 root=$(cd "$root" && pwd)
 . "$root/tests/e2e/lib.sh"
 
-if [ -z "${QM_ACCESS_TEST_BOUNDED:-}" ]; then
-  QM_ACCESS_TEST_BOUNDED=1 exec timeout -k 30 240 bash "$0" "$root"
-fi
+qm_bounded 240 30 "$root"
 
 app_exe=$root/build/windows/desktop/quillmark.exe
 probe_exe=$root/build/windows/tests/e2e/target/qm_window_probe.exe
 access_exe=$root/build/windows/tests/e2e/target/qm_access_probe.exe
-for f in "$app_exe" "$probe_exe" "$access_exe"; do
-  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
-done
-shots=${QM_E2E_SHOTS:-$root/tests/e2e/screenshots}
-mkdir -p "$shots"
+qm_require_windows_build "$app_exe" "$probe_exe" "$access_exe"
+qm_require_tools curl import
+qm_shots_dir "$root/tests/e2e/screenshots"
 work=$(mktemp -d /tmp/qm-access-e2e.XXXXXX)
 cleanup() {
   [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null

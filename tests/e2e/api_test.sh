@@ -11,7 +11,7 @@ native=$root/build/native/desktop/quillmark
 windows=$root/build/windows/desktop/quillmark.exe
 [ -x "$native" ] || qm_fail "no native build at $native"
 [ -f "$windows" ] || qm_fail "no Windows build at $windows"
-command -v curl >/dev/null || qm_fail "curl is needed"
+qm_require_tools curl
 
 work=$(mktemp -d /tmp/qm-api-e2e.XXXXXX)
 pids=()

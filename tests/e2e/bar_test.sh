@@ -9,23 +9,16 @@ root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 . "$root/tests/e2e/lib.sh"
 
 # The whole run is bounded even if something below hangs.
-if [ -z "${QM_BAR_TEST_BOUNDED:-}" ]; then
-  QM_BAR_TEST_BOUNDED=1 exec timeout -k 60 420 bash "$0" "$root"
-fi
+qm_bounded 420 60 "$root"
 
 app_exe=$root/build/windows/desktop/quillmark.exe
 bin=$root/build/windows/tests/e2e/target
 target_exe=$bin/qm_e2e_target.exe
 probe_exe=$bin/qm_bar_probe.exe
-for f in "$app_exe" "$target_exe" "$probe_exe"; do
-  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
-done
-for tool in curl xdotool import convert xwininfo; do
-  command -v "$tool" >/dev/null || qm_fail "$tool is needed"
-done
+qm_require_windows_build "$app_exe" "$target_exe" "$probe_exe"
+qm_require_tools curl xdotool import convert xwininfo
 
-shots=${QM_E2E_SHOTS:-$root/build/e2e-shots}
-mkdir -p "$shots"
+qm_shots_dir "$root/build/e2e-shots"
 work=$(mktemp -d /tmp/qm-bar-e2e.XXXXXX)
 app_pids=()
 cleanup() {

@@ -117,7 +117,7 @@ cases() {
   t "candidates: a break fills a free place" 0 $'["ହୌଛି","ହୌଛି୍","ହଉଛି"]\n' '' '' candidates hauchhi
   # suggestions: the phonetic first stays, the best lexicon word is one Tab away, and
   # with --best-first it leads when the phonetic first is no word
-  t "candidates --suggest" 0 $'["ଭସ","ଭାଷା","ଭସ୍","ବାସା","ବସ","ଭସା","ଭାସ","ବଶ","ବଷ"]\n' '' '' candidates --suggest bhasa
+  t "candidates --suggest" 0 $'["ଭସ","ଭାଷା","ଭସ୍","ବସ","ଭସା","ଭାସ","ବାସା","ଭଷା","ଭାସା"]\n' '' '' candidates --suggest bhasa
   t "candidates --suggest --best-first" 0 $'["ଦ୍ୱାରା","ଦ୍ବାରା","ଦ୍ବର","ଡ଼୍ବର","ଡ୍ବର","ଦ୍ବର୍","ଦ୍ୱର","ଦ୍ୱାର","ଦ୍ବାର"]\n' '' '' candidates --suggest --best-first dwara
   # remington
   t "remington argument" 0 $'କି\n' '' '' remington fs
@@ -171,7 +171,7 @@ cases() {
 " '' '["k","a","`","i","<BS>","<BS>","i","<TAB>","<TAB>"]' keys
   t "keys --suggest: typing alone gives the phonetic word, Tab the lexicon's" 0 "$(delta true 0 ବ ବ; delta true 1 ଭ ଭ; delta true 0 '' ଭ; delta true 0 ସ ଭସ; delta true 0 '' ଭସ; delta true 1 'ାଷା' 'ଭାଷା'; echo "$pass")
 " '' '["b","h","a","s","a","<TAB>"," "]' keys --suggest
-  t "keys --suggest --best-first: a lexicon word leads as the word grows" 0 "$(delta true 0 'ଡ଼ା' 'ଡ଼ା'; delta true 3 'ଦ୍ଭ' 'ଦ୍ଭ'; delta true 0 '' 'ଦ୍ଭ'; delta true 1 'ୱାରା' 'ଦ୍ୱାରା'; delta true 0 '' 'ଦ୍ୱାରା')
+  t "keys --suggest --best-first: a lexicon word leads as the word grows" 0 "$(delta true 0 'ଡା' 'ଡା'; delta true 2 'ଦ୍ଭ' 'ଦ୍ଭ'; delta true 0 '' 'ଦ୍ଭ'; delta true 1 'ୱାରା' 'ଦ୍ୱାରା'; delta true 0 '' 'ଦ୍ୱାରା')
 " '' '["d","w","a","r","a"]' keys --suggest --best-first
   t "keys: Remington" 0 "$(delta true 0 ି ି; delta true 1 କି କି; delta true 0 ୧ କି୧; echo "$pass")
 " '' '["f","s","1","<TAB>"]' keys --layout remington --no-digits

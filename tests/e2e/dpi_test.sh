@@ -11,22 +11,15 @@ root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 root=$(cd "$root" && pwd)
 . "$root/tests/e2e/lib.sh"
 
-if [ -z "${QM_DPI_TEST_BOUNDED:-}" ]; then
-  QM_DPI_TEST_BOUNDED=1 exec timeout -k 30 300 bash "$0" "$root"
-fi
+qm_bounded 300 30 "$root"
 
 app_exe=$root/build/windows/desktop/quillmark.exe
 probe_exe=$root/build/windows/tests/e2e/target/qm_window_probe.exe
 access_exe=$root/build/windows/tests/e2e/target/qm_access_probe.exe
-for f in "$app_exe" "$probe_exe" "$access_exe"; do
-  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
-done
-for tool in curl xdotool import convert xwininfo; do
-  command -v "$tool" >/dev/null || qm_fail "$tool is needed"
-done
+qm_require_windows_build "$app_exe" "$probe_exe" "$access_exe"
+qm_require_tools curl xdotool import convert xwininfo
 
-shots=${QM_E2E_SHOTS:-$root/build/e2e-shots}
-mkdir -p "$shots"
+qm_shots_dir "$root/build/e2e-shots"
 work=$(mktemp -d /tmp/qm-dpi-e2e.XXXXXX)
 cleanup() {
   [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null

@@ -12,17 +12,12 @@ root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 . "$root/tests/e2e/lib.sh"
 
 # The whole run is bounded even if something below hangs.
-if [ -z "${QM_EXIT_TEST_BOUNDED:-}" ]; then
-  QM_EXIT_TEST_BOUNDED=1 exec timeout -k 30 420 bash "$0" "$root"
-fi
+qm_bounded 420 30 "$root"
 
 app_exe=$root/build/windows/desktop/quillmark.exe
-[ -f "$app_exe" ] || qm_fail "build the windows preset first ($app_exe is missing)"
-for tool in curl xdotool xwininfo import python3; do
-  command -v "$tool" >/dev/null || qm_fail "$tool is needed"
-done
-shots=${QM_E2E_SHOTS:-$root/build/e2e-screenshots/exit_test}
-mkdir -p "$shots"
+qm_require_windows_build "$app_exe"
+qm_require_tools curl xdotool xwininfo import python3
+qm_shots_dir "$root/build/e2e-screenshots/exit_test"
 
 work=$(mktemp -d /tmp/qm-exit-e2e.XXXXXX)
 app_pid=

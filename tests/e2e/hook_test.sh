@@ -9,18 +9,14 @@ root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 . "$root/tests/e2e/lib.sh"
 
 # The whole run is bounded even if something below hangs.
-if [ -z "${QM_HOOK_TEST_BOUNDED:-}" ]; then
-  QM_HOOK_TEST_BOUNDED=1 exec timeout -k 60 300 bash "$0" "$root"
-fi
+qm_bounded 300 60 "$root"
 
 app_exe=$root/build/windows/desktop/quillmark.exe
 bin=$root/build/windows/tests/e2e/target
 target_exe=$bin/qm_e2e_target.exe
 driver_exe=$bin/qm_hook_driver.exe
-for f in "$app_exe" "$target_exe" "$driver_exe"; do
-  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
-done
-command -v curl >/dev/null || qm_fail "curl is needed"
+qm_require_windows_build "$app_exe" "$target_exe" "$driver_exe"
+qm_require_tools curl
 
 work=$(mktemp -d /tmp/qm-hook-e2e.XXXXXX)
 cleanup() {

@@ -10,9 +10,7 @@ set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 . "$root/tests/e2e/lib.sh"
 
-if [ -z "${QM_INSTALLER_TEST_BOUNDED:-}" ]; then
-  QM_INSTALLER_TEST_BOUNDED=1 exec timeout -k 30 400 bash "$0" "$root"
-fi
+qm_bounded 400 30 "$root"
 
 setup=$(ls "$root"/build/windows/dist/Quillmark_Odia_Setup_v*.exe 2>/dev/null | head -1)
 [ -n "$setup" ] || qm_fail "build the windows preset first (no setup program in build/windows/dist)"

@@ -11,21 +11,14 @@ root=$(cd "$root" && pwd)
 . "$root/tests/e2e/lib.sh"
 
 # The whole run is bounded even if something below hangs.
-if [ -z "${QM_KBD_VIEWER_TEST_BOUNDED:-}" ]; then
-  QM_KBD_VIEWER_TEST_BOUNDED=1 exec timeout -k 30 300 bash "$0" "$root"
-fi
+qm_bounded 300 30 "$root"
 
 app_exe=$root/build/windows/desktop/quillmark.exe
 probe_exe=$root/build/windows/tests/e2e/target/qm_window_probe.exe
-for f in "$app_exe" "$probe_exe"; do
-  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
-done
-for tool in curl xdotool import compare; do
-  command -v "$tool" >/dev/null || qm_fail "$tool is needed"
-done
+qm_require_windows_build "$app_exe" "$probe_exe"
+qm_require_tools curl xdotool import compare
 
-shots=${QM_E2E_SHOTS:-$root/tests/e2e/screenshots}
-mkdir -p "$shots"
+qm_shots_dir "$root/tests/e2e/screenshots"
 work=$(mktemp -d /tmp/qm-kbd-viewer-e2e.XXXXXX)
 cleanup() {
   [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null

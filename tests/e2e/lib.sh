@@ -5,6 +5,29 @@ QM_WINESERVER=${QM_WINESERVER:-/usr/lib/wine/wineserver}
 
 qm_fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The script again under `timeout -k KILL SECONDS`, once, so that the whole run is
+# bounded even if something in it hangs: qm_bounded SECONDS KILL "$root".
+qm_bounded() {
+  local seconds=$1 kill=$2; shift 2
+  [ "${QM_E2E_BOUNDED:-}" = "$0" ] && return 0
+  QM_E2E_BOUNDED=$0 exec timeout -k "$kill" "$seconds" bash "$0" "$@"
+}
+# Fails unless each of the Windows build's files is there.
+qm_require_windows_build() {
+  local f
+  for f in "$@"; do [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"; done
+}
+# Fails unless each tool is on PATH.
+qm_require_tools() {
+  local tool
+  for tool in "$@"; do command -v "$tool" >/dev/null || qm_fail "$tool is needed"; done
+}
+# shots: QM_E2E_SHOTS or the given folder, made.
+qm_shots_dir() {
+  shots=${QM_E2E_SHOTS:-$1}
+  mkdir -p "$shots"
+}
+
 # X tools that can wait for ever are bounded here, so such a step fails its check instead
 # of keeping a whole script waiting until its outer timeout. (Defined only where the tool
 # is installed, so the scripts' "is needed" checks still see a missing one.)

@@ -12,21 +12,15 @@ root=$(cd "$root" && pwd)
 . "$root/tests/e2e/lib.sh"
 
 # The whole run is bounded even if something below hangs.
-if [ -z "${QM_NO_PORT_TEST_BOUNDED:-}" ]; then
-  QM_NO_PORT_TEST_BOUNDED=1 exec timeout -k 30 240 bash "$0" "$root"
-fi
+qm_bounded 240 30 "$root"
 
 app_exe=$root/build/windows/desktop/quillmark.exe
 bin=$root/build/windows/tests/e2e/target
 target_exe=$bin/qm_e2e_target.exe
 probe_exe=$bin/qm_window_probe.exe
 post_exe=$bin/qm_post_message.exe
-for f in "$app_exe" "$target_exe" "$probe_exe" "$post_exe"; do
-  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
-done
-for tool in xdotool python3 import; do
-  command -v "$tool" >/dev/null || qm_fail "$tool is needed"
-done
+qm_require_windows_build "$app_exe" "$target_exe" "$probe_exe" "$post_exe"
+qm_require_tools xdotool python3 import
 
 work=$(mktemp -d /tmp/qm-no-port-e2e.XXXXXX)
 cleanup() {
@@ -115,8 +109,7 @@ if [ -n "${sx:-}" ]; then
   check "with the focus ring around it" pixel_is 372 20 249,115,22
   qm_wait_still 5 "$sx" "$sy" "$sw" "$sh"
   odia_pixel=$(pixel 530 12)
-  shots=${QM_E2E_SHOTS:-$root/build/e2e-screenshots/no_port_test}
-  mkdir -p "$shots"
+  qm_shots_dir "$root/build/e2e-screenshots/no_port_test"
   import -window root -crop "${sw}x${sh}+$sx+$sy" +repage "$shots/no_port_info_tab.png" &&
     pass "the info tab pictured ($shots/no_port_info_tab.png)" || fail "the info tab pictured"
   timeout 10 xdotool key Tab

@@ -10,18 +10,12 @@ export LC_ALL=C.UTF-8
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 . "$root/tests/e2e/lib.sh"
 
-if [ -z "${QM_PREFERENCES_TEST_BOUNDED:-}" ]; then
-  QM_PREFERENCES_TEST_BOUNDED=1 exec timeout -k 30 180 bash "$0" "$root"
-fi
+qm_bounded 180 30 "$root"
 
 app_exe=$root/build/windows/desktop/quillmark.exe
 target_exe=$root/build/windows/tests/e2e/target/qm_e2e_target.exe
-for f in "$app_exe" "$target_exe"; do
-  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
-done
-for tool in curl xdotool xwininfo python3; do
-  command -v "$tool" >/dev/null || qm_fail "$tool is needed"
-done
+qm_require_windows_build "$app_exe" "$target_exe"
+qm_require_tools curl xdotool xwininfo python3
 
 work=$(mktemp -d /tmp/qm-prefs-e2e.XXXXXX)
 app_pid=

@@ -13,20 +13,13 @@ root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 . "$root/tests/e2e/lib.sh"
 
 # The whole run is bounded even if something below hangs.
-if [ -z "${QM_SETTINGS_TEST_BOUNDED:-}" ]; then
-  QM_SETTINGS_TEST_BOUNDED=1 exec timeout -k 30 480 bash "$0" "$root"
-fi
+qm_bounded 480 30 "$root"
 
 app_exe=$root/build/windows/desktop/quillmark.exe
 post_exe=$root/build/windows/tests/e2e/target/qm_post_message.exe
-for f in "$app_exe" "$post_exe"; do
-  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
-done
-for tool in curl xdotool xwininfo xclip import convert python3; do
-  command -v "$tool" >/dev/null || qm_fail "$tool is needed"
-done
-shots=${QM_E2E_SHOTS:-$root/build/e2e-screenshots/settings_window_test}
-mkdir -p "$shots"
+qm_require_windows_build "$app_exe" "$post_exe"
+qm_require_tools curl xdotool xwininfo xclip import convert python3
+qm_shots_dir "$root/build/e2e-screenshots/settings_window_test"
 
 work=$(mktemp -d /tmp/qm-settings-e2e.XXXXXX)
 app_pid=

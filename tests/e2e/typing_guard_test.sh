@@ -10,22 +10,15 @@ export LC_ALL=C.UTF-8
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 . "$root/tests/e2e/lib.sh"
 
-if [ -z "${QM_GUARD_TEST_BOUNDED:-}" ]; then
-  QM_GUARD_TEST_BOUNDED=1 exec timeout -k 30 240 bash "$0" "$root"
-fi
+qm_bounded 240 30 "$root"
 
 app_exe=$root/build/windows/desktop/quillmark.exe
 target_exe=$root/build/windows/tests/e2e/target/qm_e2e_target.exe
 probe_exe=$root/build/windows/tests/e2e/target/qm_bar_probe.exe
-for f in "$app_exe" "$target_exe" "$probe_exe"; do
-  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
-done
-for tool in curl xdotool xwininfo import convert python3; do
-  command -v "$tool" >/dev/null || qm_fail "$tool is needed"
-done
+qm_require_windows_build "$app_exe" "$target_exe" "$probe_exe"
+qm_require_tools curl xdotool xwininfo import convert python3
 
-shots=${QM_E2E_SHOTS:-$root/build/e2e-shots}
-mkdir -p "$shots"
+qm_shots_dir "$root/build/e2e-shots"
 work=$(mktemp -d /tmp/qm-guard-e2e.XXXXXX)
 app_pid=
 target_pid=

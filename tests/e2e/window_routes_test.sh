@@ -10,19 +10,13 @@ root=$(cd "$root" && pwd)
 . "$root/tests/e2e/lib.sh"
 
 # The whole run is bounded even if something below hangs.
-if [ -z "${QM_WINDOW_ROUTES_TEST_BOUNDED:-}" ]; then
-  QM_WINDOW_ROUTES_TEST_BOUNDED=1 exec timeout -k 30 300 bash "$0" "$root"
-fi
+qm_bounded 300 30 "$root"
 
 app_exe=$root/build/windows/desktop/quillmark.exe
 standin_exe=$root/build/windows/tests/e2e/target/qm_browser_standin.exe
 probe_exe=$root/build/windows/tests/e2e/target/qm_window_probe.exe
-for f in "$app_exe" "$standin_exe" "$probe_exe"; do
-  [ -f "$f" ] || qm_fail "build the windows preset first ($f is missing)"
-done
-for tool in curl xdotool python3; do
-  command -v "$tool" >/dev/null || qm_fail "$tool is needed"
-done
+qm_require_windows_build "$app_exe" "$standin_exe" "$probe_exe"
+qm_require_tools curl xdotool python3
 
 work=$(mktemp -d /tmp/qm-window-routes-e2e.XXXXXX)
 cleanup() {

@@ -20,10 +20,10 @@ constexpr std::array<HitZone, 9> ORDER = {
 
 // The strip's words as drawn, with every candidate (a reader is not limited to the
 // chips that fit).
-std::string strip_text(const BarSnapshot& snap) {
-  const StripLayout strip = layout_strip(snap, ThemeColors{}, [](std::string_view) { return 0; });
+std::string strip_text(const BarView& view) {
+  const StripLayout strip = layout_strip(view, ThemeColors{}, [](FontRole, std::string_view) { return 0; });
   std::string out;
-  for (const BarText& t : strip.texts) {
+  for (const SceneText& t : strip.texts) {
     if (!out.empty()) out += ' ';
     out += t.text;
   }
@@ -32,7 +32,8 @@ std::string strip_text(const BarSnapshot& snap) {
 
 }  // namespace
 
-AccessTree bar_access_tree(const BarSnapshot& snap, const AccessPlace& place) {
+AccessTree bar_access_tree(const BarView& view, const AccessPlace& place) {
+  const TypingConfig& config = view.bar.shown.config;
   AccessTree tree = access_window(BAR_WINDOW_TITLE, place, BAR_WIDTH, BAR_HEIGHT);
   for (HitZone zone : ORDER) {
     AccessNode n;
@@ -41,7 +42,7 @@ AccessTree bar_access_tree(const BarSnapshot& snap, const AccessPlace& place) {
     switch (zone) {
       case HitZone::None:
         n.role = AccessRole::Text;
-        n.name = strip_text(snap);
+        n.name = strip_text(view);
         break;
       case HitZone::BrandIcon:
         n.role = AccessRole::Graphic;
@@ -49,22 +50,22 @@ AccessTree bar_access_tree(const BarSnapshot& snap, const AccessPlace& place) {
         break;
       case HitZone::ToggleOdia:
         n.role = AccessRole::CheckBox;
-        n.name = snap.enabled ? "OD" : "EN";
-        n.checked = snap.enabled;
-        n.value = snap.enabled ? ACCESS_ODIA_ON : ACCESS_ODIA_OFF;
+        n.name = config.enabled ? "OD" : "EN";
+        n.checked = config.enabled;
+        n.value = config.enabled ? ACCESS_ODIA_ON : ACCESS_ODIA_OFF;
         break;
       case HitZone::LayoutDropdown:
         n.role = AccessRole::MenuButton;
-        n.name = access_label(layout_label(snap.layout));
+        n.name = access_label(layout_label(config.layout));
         break;
       case HitZone::EncodingDropdown:
         n.role = AccessRole::MenuButton;
-        n.name = encoding_short_name(snap.encoding);
+        n.name = encoding_short_name(config.encoding);
         break;
       case HitZone::ToggleKeyboardMap:
         n.role = AccessRole::CheckBox;
         n.name = ACCESS_KEYBOARD_MAP;
-        n.checked = snap.viewer_shown;
+        n.checked = view.viewer_shown;
         break;
       case HitZone::OpenSettings:
         n.role = AccessRole::Button;

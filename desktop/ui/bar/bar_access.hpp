@@ -7,6 +7,6 @@
 
 namespace quillmark {
 
-AccessTree bar_access_tree(const BarSnapshot& snap, const AccessPlace& place);
+AccessTree bar_access_tree(const BarView& view, const AccessPlace& place);
 
 }  // namespace quillmark

@@ -11,10 +11,6 @@ namespace quillmark {
 
 namespace {
 
-constexpr Rgb CLOSE_PRESSED{0xDC, 0x26, 0x26};
-constexpr Rgb CLOSE_HOVER_TINT{0xEF, 0x44, 0x44};
-constexpr Rgb CLOSE_GLYPH_HOVER{0xF8, 0x71, 0x71};
-
 constexpr float BUTTON_RADIUS = 4.5f;
 constexpr float CHIP_RADIUS = 3.5f;
 constexpr ZoneRect ENABLED_LABEL_RECT{49, 5, 74, 26};
@@ -29,33 +25,13 @@ constexpr int STRIP_TEXT_LEFT = 10;
 
 // Text colour of a plain button label: white while pressed, the accent under the
 // pointer, else the given rest colour.
-Rgb label_colour(HitZone zone, const BarSnapshot& s, Rgb hovered, Rgb rest) {
-  if (zone_is_pressed(zone, s.hovered_zone, s.pressed_zone)) return WHITE;
-  if (zone_is_hovered(zone, s.hovered_zone, s.pressed_zone)) return hovered;
+Rgb label_colour(HitZone zone, const PressTracker<HitZone>& pointer, Rgb hovered, Rgb rest) {
+  if (zone_is_pressed(zone, pointer.hover, pointer.pressed)) return WHITE;
+  if (zone_is_hovered(zone, pointer.hover, pointer.pressed)) return hovered;
   return rest;
 }
 
 }  // namespace
-
-BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown, bool hook_failed) {
-  BarSnapshot snap;
-  snap.enabled = bar.shown.config.enabled;
-  snap.layout = bar.shown.config.layout;
-  snap.encoding = bar.shown.config.encoding;
-  snap.raw_word = bar.shown.word.raw_word;
-  snap.candidates = bar.shown.word.candidates;
-  snap.suggested = bar.shown.word.suggested;
-  snap.selected_idx = bar.shown.word.selected;
-  snap.typing_pause = bar.shown.pause;
-  snap.toggle = bar.shown.toggle;
-  snap.hovered_zone = bar.pointer.hover;
-  snap.pressed_zone = bar.pointer.pressed;
-  snap.expand_progress = bar.expand_progress;
-  snap.current_opacity = bar.current_opacity;
-  snap.viewer_shown = viewer_shown;
-  snap.hook_failed = hook_failed;
-  return snap;
-}
 
 std::string bar_hint(bool enabled, ToggleKey toggle) {
   if (toggle == ToggleKey::None)
@@ -70,37 +46,39 @@ std::string_view layout_label(InputLayout layout) {
   return layout == InputLayout::Remington ? "Remington ▾" : "Phonetic (Odia) ▾";
 }
 
-StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure) {
+StripLayout layout_strip(const BarView& view, const ThemeColors& t, const MeasureInFont& measure) {
   StripLayout out;
-  if (snap.hook_failed) {
+  const SessionSnapshot& session = view.bar.shown;
+  const LiveCandidates& word = session.word;
+  if (view.hook_failed) {
     out.texts.push_back({std::string(HOOK_FAILED_TEXT), BarFont::Odia, HINT_RECT, TextAlign::Left, t.text_primary});
     return out;
   }
   // Nothing of the keys, only why they are not composed.
-  if (const auto pause = typing_pause_text(snap.enabled, snap.typing_pause)) {
+  if (const auto pause = typing_pause_text(session.config.enabled, session.pause)) {
     out.texts.push_back({std::string(*pause), BarFont::Odia, HINT_RECT, TextAlign::Left, t.accent});
     return out;
   }
-  if (snap.raw_word.empty() || snap.candidates.empty()) {
-    out.texts.push_back({bar_hint(snap.enabled, snap.toggle), BarFont::Odia, HINT_RECT,
+  if (word.raw_word.empty() || word.candidates.empty()) {
+    out.texts.push_back({bar_hint(session.config.enabled, session.toggle), BarFont::Odia, HINT_RECT,
                          TextAlign::Left, t.text_muted});
     return out;
   }
   int x = STRIP_TEXT_LEFT;
-  std::string label = snap.raw_word + " →";
-  const int label_w = measure(label) + 6;
+  std::string label = word.raw_word + " →";
+  const int label_w = measure(BarFont::Odia, label) + 6;
   out.texts.push_back({std::move(label), BarFont::Odia, {x, 31, x + label_w, 50}, TextAlign::Left, t.accent});
   x += label_w + 4;
-  for (std::size_t i = 0; i < snap.candidates.size(); ++i) {
-    const bool selected = i == snap.selected_idx;
-    std::string chip = std::to_string(i + 1) + ". " + snap.candidates[i];
+  for (std::size_t i = 0; i < word.candidates.size(); ++i) {
+    const bool selected = i == word.selected;
+    std::string chip = std::to_string(i + 1) + ". " + word.candidates[i];
     if (selected) chip += " ✓";
-    const int w = measure(chip) + 10;
+    const int w = measure(BarFont::Odia, chip) + 10;
     if (x + w > STRIP_RIGHT) break;
     const ZoneRect rect{x, 32, x + w, 49};
     // Suggestions wear a green outline and text, as completions do elsewhere; the
     // selection's tint and accent text win over the green text.
-    const bool suggestion = i < snap.suggested.size() && snap.suggested[i];
+    const bool suggestion = i < word.suggested.size() && word.suggested[i];
     const Rgb tint = selected ? blend_rgb(t.bg_window, t.accent, 0.18f) : t.bg_window;
     if (suggestion)
       out.shapes.push_back({rect, CHIP_RADIUS, tint, blend_rgb(t.bg_window, t.odia_green, 0.6f)});
@@ -113,16 +91,19 @@ StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const Me
   return out;
 }
 
-BarScene build_bar_scene(const BarSnapshot& s, const ThemeColors& t, const MeasureText& measure) {
+BarScene build_bar_scene(const BarView& view, const ThemeColors& t, const MeasureInFont& measure) {
   BarScene scene;
-  const OpenGeometry geom = open_geometry(s.expand_progress);
+  const BarState& bar = view.bar;
+  const PressTracker<HitZone>& pointer = bar.pointer;
+  const bool enabled = bar.shown.config.enabled;
+  const OpenGeometry geom = open_geometry(bar.expand_progress);
   const int left = geom.left;
   scene.background = t.bg_window;
   scene.panel = {left, 0, BAR_WIDTH, BAR_HEIGHT};
-  scene.opacity = s.current_opacity * geom.alpha_factor;
+  scene.opacity = bar.current_opacity * geom.alpha_factor;
 
-  const auto pressed = [&](HitZone z) { return zone_is_pressed(z, s.hovered_zone, s.pressed_zone); };
-  const auto hovered = [&](HitZone z) { return zone_is_hovered(z, s.hovered_zone, s.pressed_zone); };
+  const auto pressed = [&](HitZone z) { return zone_is_pressed(z, pointer.hover, pointer.pressed); };
+  const auto hovered = [&](HitZone z) { return zone_is_hovered(z, pointer.hover, pointer.pressed); };
   auto& shapes = scene.shapes;
 
   shapes.push_back(RoundRectShape{scene.panel, static_cast<float>(BAR_RADIUS), t.bg_window, t.border_outer});
@@ -132,44 +113,44 @@ BarScene build_bar_scene(const BarSnapshot& s, const ThemeColors& t, const Measu
   // The language toggle's pill and status dot.
   Rgb pill;
   if (pressed(HitZone::ToggleOdia)) {
-    pill = s.enabled ? blend_rgb(t.bg_hover, t.odia_green, 0.42f) : blend_rgb(t.bg_hover, t.accent, 0.38f);
+    pill = enabled ? blend_rgb(t.bg_hover, t.odia_green, 0.42f) : blend_rgb(t.bg_hover, t.accent, 0.38f);
   } else if (hovered(HitZone::ToggleOdia)) {
     pill = t.bg_hover;
-  } else if (s.enabled) {
+  } else if (enabled) {
     pill = blend_rgb(t.bg_window, t.odia_green, 0.14f);
   } else {
     pill = t.bg_keycap;
   }
-  const Rgb pill_border = s.enabled ? blend_rgb(t.border_outer, t.odia_green, 0.45f) : t.border_outer;
+  const Rgb pill_border = enabled ? blend_rgb(t.border_outer, t.odia_green, 0.45f) : t.border_outer;
   shapes.push_back(RoundRectShape{hit_zone_rect(HitZone::ToggleOdia), BUTTON_RADIUS, pill, pill_border});
-  const Rgb dot = pressed(HitZone::ToggleOdia) ? WHITE : s.enabled ? t.odia_green : t.text_muted;
+  const Rgb dot = pressed(HitZone::ToggleOdia) ? WHITE : enabled ? t.odia_green : t.text_muted;
   shapes.push_back(DotShape{44.0f, 15.5f, 3.0f, dot});
 
-  if (s.viewer_shown && !hovered(HitZone::ToggleKeyboardMap)) {
+  if (view.viewer_shown && !hovered(HitZone::ToggleKeyboardMap)) {
     shapes.push_back(RoundRectShape{hit_zone_rect(HitZone::ToggleKeyboardMap), BUTTON_RADIUS,
                                     blend_rgb(t.bg_window, t.accent, 0.16f), std::nullopt});
   }
 
-  if (const HitZone h = highlighted_zone(s.hovered_zone, s.pressed_zone); h != HitZone::None) {
+  if (const HitZone h = highlighted_zone(pointer.hover, pointer.pressed); h != HitZone::None) {
     const bool close = h == HitZone::CloseBar;
     Rgb fill;
     if (pressed(h)) {
       fill = close ? CLOSE_PRESSED : blend_rgb(t.bg_hover, t.accent, 0.38f);
     } else {
-      fill = close ? blend_rgb(t.bg_hover, CLOSE_HOVER_TINT, 0.22f) : t.bg_hover;
+      fill = close ? close_hover_fill(t) : t.bg_hover;
     }
     shapes.push_back(RoundRectShape{hit_zone_rect(h), BUTTON_RADIUS, fill, std::nullopt});
   }
 
   shapes.push_back(LogoShape{hit_zone_rect(HitZone::BrandIcon), t.accent, WHITE});
   const Rgb keyboard = pressed(HitZone::ToggleKeyboardMap)                         ? WHITE
-                       : (hovered(HitZone::ToggleKeyboardMap) || s.viewer_shown) ? t.accent
+                       : (hovered(HitZone::ToggleKeyboardMap) || view.viewer_shown) ? t.accent
                                                                                  : t.text_primary;
-  shapes.push_back(IconShape{KEYBOARD_ICON_RECT, BarIcon::Keyboard, keyboard});
+  shapes.push_back(GlyphShape{KEYBOARD_ICON_RECT, &logo_icon::sample_keyboard_icon, keyboard});
   const Rgb settings = pressed(HitZone::OpenSettings)   ? WHITE
                        : hovered(HitZone::OpenSettings) ? t.accent
                                                         : t.text_primary;
-  shapes.push_back(IconShape{SETTINGS_ICON_RECT, BarIcon::Settings, settings});
+  shapes.push_back(GlyphShape{SETTINGS_ICON_RECT, &logo_icon::sample_settings_icon, settings});
 
   const Rgb separator = blend_rgb(t.bg_window, t.divider, 0.7f);
   for (int x : SEPARATOR_XS) {
@@ -178,7 +159,7 @@ BarScene build_bar_scene(const BarSnapshot& s, const ThemeColors& t, const Measu
   shapes.push_back(PixelRun{left + 1, STRIP_RULE_Y, (BAR_WIDTH - 2) - (left + 1) + 1, false,
                             blend_rgb(t.bg_window, t.divider, 0.75f)});
 
-  StripLayout strip = layout_strip(s, t, measure);
+  StripLayout strip = layout_strip(view, t, measure);
   for (RoundRectShape& chip : strip.shapes) shapes.push_back(std::move(chip));
 
   auto& texts = scene.texts;
@@ -186,50 +167,21 @@ BarScene build_bar_scene(const BarSnapshot& s, const ThemeColors& t, const Measu
   if (pressed(HitZone::ToggleOdia)) {
     enabled_colour = WHITE;
   } else if (hovered(HitZone::ToggleOdia)) {
-    enabled_colour = s.enabled ? blend_rgb(t.odia_green, WHITE, 0.35f) : t.accent;
+    enabled_colour = enabled ? blend_rgb(t.odia_green, WHITE, 0.35f) : t.accent;
   } else {
-    enabled_colour = s.enabled ? t.odia_green : t.text_primary;
+    enabled_colour = enabled ? t.odia_green : t.text_primary;
   }
-  texts.push_back({s.enabled ? "OD" : "EN", BarFont::Inter, ENABLED_LABEL_RECT, TextAlign::Centered, enabled_colour});
-  texts.push_back({std::string(layout_label(s.layout)), BarFont::Inter, hit_zone_rect(HitZone::LayoutDropdown),
-                   TextAlign::Centered, label_colour(HitZone::LayoutDropdown, s, t.accent, t.text_primary)});
-  texts.push_back({std::string(encoding_short_name(s.encoding)) + " ▾", BarFont::Inter, hit_zone_rect(HitZone::EncodingDropdown),
-                   TextAlign::Centered, label_colour(HitZone::EncodingDropdown, s, t.accent, t.text_primary)});
-  for (BarText& text : strip.texts) texts.push_back(std::move(text));
+  texts.push_back({enabled ? "OD" : "EN", BarFont::Inter, ENABLED_LABEL_RECT, TextAlign::Centered, enabled_colour});
+  texts.push_back({std::string(layout_label(bar.shown.config.layout)), BarFont::Inter, hit_zone_rect(HitZone::LayoutDropdown),
+                   TextAlign::Centered, label_colour(HitZone::LayoutDropdown, pointer, t.accent, t.text_primary)});
+  texts.push_back({std::string(encoding_short_name(bar.shown.config.encoding)) + " ▾", BarFont::Inter, hit_zone_rect(HitZone::EncodingDropdown),
+                   TextAlign::Centered, label_colour(HitZone::EncodingDropdown, pointer, t.accent, t.text_primary)});
+  for (SceneText& text : strip.texts) texts.push_back(std::move(text));
   texts.push_back({"─", BarFont::Inter, hit_zone_rect(HitZone::MinimizeBar), TextAlign::Centered,
-                   label_colour(HitZone::MinimizeBar, s, t.accent, t.text_muted)});
+                   label_colour(HitZone::MinimizeBar, pointer, t.accent, t.text_muted)});
   texts.push_back({"✕", BarFont::Inter, hit_zone_rect(HitZone::CloseBar), TextAlign::Centered,
-                   label_colour(HitZone::CloseBar, s, CLOSE_GLYPH_HOVER, t.text_muted)});
+                   label_colour(HitZone::CloseBar, pointer, CLOSE_GLYPH_HOVER, t.text_muted)});
   return scene;
-}
-
-namespace {
-
-struct ShapePainter {
-  Canvas canvas;
-  void operator()(const RoundRectShape& s) const { draw_aa_round_rect_buf(canvas, s.rect, s.radius, s.fill, s.border); }
-  void operator()(const DotShape& s) const { draw_aa_dot_buf(canvas, s.cx, s.cy, s.radius, s.colour); }
-  void operator()(const IconShape& s) const {
-    draw_mono_svg_icon_buf(canvas, s.rect, s.colour,
-                           s.icon == BarIcon::Keyboard ? logo_icon::sample_keyboard_icon : logo_icon::sample_settings_icon);
-  }
-  void operator()(const LogoShape& s) const { draw_logo_icon_buf(canvas, s.rect, s.hexagon, s.pencil); }
-  void operator()(const PixelRun& s) const {
-    if (s.vertical) {
-      draw_vline(canvas, s.x, s.y, s.y + s.length, s.colour);
-    } else {
-      draw_hline(canvas, s.x, s.x + s.length, s.y, s.colour);
-    }
-  }
-};
-
-}  // namespace
-
-void paint_bar_shapes(Canvas canvas, const BarScene& scene) {
-  if (canvas.empty()) return;
-  fill_canvas(canvas, scene.background);
-  const ShapePainter painter{canvas};
-  for (const BarShape& shape : scene.shapes) std::visit(painter, shape);
 }
 
 LayerOutline bar_layer(const BarScene& scene) {

@@ -13,81 +13,31 @@
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/bar/bar_state.hpp"
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/scene.hpp"
 #include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
 
-// What one paint shows. The defaults are what a bar without state shows.
-struct BarSnapshot {
-  bool enabled = true;
-  InputLayout layout = InputLayout::Phonetic;
-  FontEncoding encoding = FontEncoding::Unicode;
-  std::string raw_word;
-  std::vector<std::string> candidates;
-  std::vector<bool> suggested;  // per candidate; missing entries are the layout's own
-  std::size_t selected_idx = 0;
-  TypingPause typing_pause = TypingPause::None;
-  ToggleKey toggle = ToggleKey::CtrlSpace;
-  HitZone hovered_zone = HitZone::None;
-  HitZone pressed_zone = HitZone::None;
-  float expand_progress = 1.0f;
-  float current_opacity = 1.0f;
+// What one paint shows: the bar's own state as it is (the session it last took, the
+// pointer, the animation), read in place, and what lies outside the bar.
+struct BarView {
+  BarView(const BarState& bar, bool viewer_shown = false, bool hook_failed = false)
+      : bar(bar), viewer_shown(viewer_shown), hook_failed(hook_failed) {}
+  const BarState& bar;
   bool viewer_shown = false;
   bool hook_failed = false;  // nothing is typed: the strip says so instead of its hint
 };
 
-BarSnapshot take_bar_snapshot(const BarState& bar, bool viewer_shown, bool hook_failed = false);
+// The bar's two fonts.
+namespace BarFont {
+inline constexpr FontRole Inter{FontFace::Inter, 12};
+inline constexpr FontRole Odia{FontFace::Odia, 11};  // the strip
+}  // namespace BarFont
 
-enum class BarIcon : std::uint8_t { Keyboard, Settings };
-
-struct RoundRectShape {
-  ZoneRect rect;
-  float radius = 0;
-  Rgb fill;
-  std::optional<Rgb> border;
-};
-struct DotShape {
-  float cx = 0, cy = 0, radius = 0;
-  Rgb colour;
-};
-struct IconShape {
-  ZoneRect rect;
-  BarIcon icon = BarIcon::Keyboard;
-  Rgb colour;
-};
-struct LogoShape {
-  ZoneRect rect;
-  Rgb hexagon;
-  Rgb pencil;
-};
-// Single pixels from (x, y): down a column when vertical, else along a row.
-struct PixelRun {
-  int x = 0, y = 0, length = 0;
-  bool vertical = false;
-  Rgb colour;
-};
-using BarShape = std::variant<RoundRectShape, DotShape, IconShape, LogoShape, PixelRun>;
-
-enum class BarFont : std::uint8_t { Inter, Odia };  // create_inter_font(-12), create_odia_font(-11)
-
-struct BarText {
-  std::string text;
-  BarFont font = BarFont::Inter;
-  ZoneRect rect;
-  TextAlign align = TextAlign::Centered;
-  Rgb colour;
-};
-
-struct BarScene {
-  Rgb background;                 // the canvas fill
-  std::vector<BarShape> shapes;   // after the fill, in painter's order
-  std::vector<BarText> texts;     // after the shapes, in order
+struct BarScene : Scene {
   ZoneRect panel;                 // the outline for the final alpha, radius BAR_RADIUS
   float opacity = 1.0f;           // current opacity times the opening fade
 };
-
-// Width of a text in pixels in the strip's (Odia) font.
-using MeasureText = std::function<int(std::string_view)>;
 
 inline constexpr std::string_view HINT_ENABLED =
     "mun → ମୁଁ (Tab: ମୁନ) · khaibi → ଖାଇବି · Ctrl+Space: EN";
@@ -104,14 +54,12 @@ std::string_view layout_label(InputLayout layout);
 // fit. Shapes are the selected chip's backing, drawn under its text.
 struct StripLayout {
   std::vector<RoundRectShape> shapes;
-  std::vector<BarText> texts;
+  std::vector<SceneText> texts;
 };
-StripLayout layout_strip(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure);
+StripLayout layout_strip(const BarView& view, const ThemeColors& t, const MeasureInFont& measure);
 
-BarScene build_bar_scene(const BarSnapshot& snap, const ThemeColors& t, const MeasureText& measure);
+BarScene build_bar_scene(const BarView& view, const ThemeColors& t, const MeasureInFont& measure);
 
-// The canvas fill, then every shape in order.
-void paint_bar_shapes(Canvas canvas, const BarScene& scene);
 // What the window keeps: the panel as far as it is open, at the scene's opacity.
 LayerOutline bar_layer(const BarScene& scene);
 

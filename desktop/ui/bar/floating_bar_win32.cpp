@@ -156,10 +156,9 @@ void on_session_changed(BarWindowState& state, HWND hwnd) {
 
 // The bar as it is now, as its paint takes it: its own state, whether the viewer shows,
 // whether typing works.
-BarSnapshot bar_snapshot_now(const BarWindowState& state) {
+BarView bar_view_now(const BarWindowState& state) {
   const HWND viewer = to_hwnd(OPEN_WINDOWS.kbd.load(std::memory_order_acquire));
-  return take_bar_snapshot(state.bar, viewer != nullptr && IsWindowVisible(viewer),
-                           hook_health() == HookHealth::Failed);
+  return BarView(state.bar, viewer != nullptr && IsWindowVisible(viewer), hook_health() == HookHealth::Failed);
 }
 
 void act_on_click(BarWindowState& state, HWND hwnd, HitZone zone) {
@@ -373,35 +372,23 @@ void render_layered_bar(HWND hwnd) {
   const BarWindowState* state = own_state(hwnd);
   const ThemeColors t = state != nullptr ? state->theme : ThemeColors{};
   const HWND viewer = to_hwnd(OPEN_WINDOWS.kbd.load(std::memory_order_acquire));
-  const BarSnapshot snap = state != nullptr ? take_bar_snapshot(state->bar, viewer != nullptr && IsWindowVisible(viewer),
-                                                                hook_health() == HookHealth::Failed)
-                                            : BarSnapshot{};
+  // A window without its state paints as an open bar with Odia on.
+  static const BarState stateless = [] {
+    BarState bar;
+    bar.shown.config.enabled = true;
+    bar.expand_progress = 1.0f;
+    return bar;
+  }();
+  const BarView view = state != nullptr ? BarView(state->bar, viewer != nullptr && IsWindowVisible(viewer),
+                                                  hook_health() == HookHealth::Failed)
+                                        : BarView(stateless);
 
   const Scale scale = window_scale(hwnd);
   LayeredPaint paint(BAR_WIDTH, BAR_HEIGHT, scale);
-  BarScene scene;
-  paint.draw_texts({create_inter_font(scale.font(-12)), create_odia_font(scale.font(-11))},
-                   [&](HDC dc, std::span<const HFONT> fonts) {
-    const HFONT inter = fonts.empty() ? nullptr : fonts[0];
-    const HFONT odia = fonts.size() > 1 ? fonts[1] : inter;
-    // The chips are measured in the strip's font before anything is drawn, so the
-    // selected chip's backing can go under its text.
-    if (odia) SelectObject(dc, odia);
-    // Measured at the real size, laid out in units.
-    scene = build_bar_scene(snap, t, [dc, scale](std::string_view text) {
-      return scale.width_to_units(measure_text_width(dc, text));
-    });
-    if (const Canvas canvas = paint.canvas(); !canvas.empty()) {
-      GdiFlush();
-      paint_bar_shapes(canvas, scene);
-    }
-    for (const BarText& text : scene.texts) {
-      const HFONT font = text.font == BarFont::Odia ? odia : inter;
-      if (font) SelectObject(dc, font);
-      draw_text_in_rect(dc, text.text, paint.px(text.rect), text.colour,
-                        text_format(text.align));
-    }
-  });
+  // The chips are measured at the real size before anything is drawn, so the selected
+  // chip's backing can go under its text.
+  const BarScene scene = build_bar_scene(view, t, paint.measurer());
+  paint.draw(scene);
   paint.present(hwnd, bar_layer(scene));
 }
 
@@ -443,7 +430,7 @@ HWND create_floating_bar(BarWindowState& state) {
   if (hwnd == nullptr) return nullptr;
 
   OPEN_WINDOWS.bar.store(from_hwnd(hwnd), std::memory_order_release);
-  attach_accessible(hwnd, {[&state, hwnd] { return bar_access_tree(bar_snapshot_now(state), access_place(hwnd)); },
+  attach_accessible(hwnd, {[&state, hwnd] { return bar_access_tree(bar_view_now(state), access_place(hwnd)); },
                            [&state, hwnd](int id) { act_on_click(state, hwnd, static_cast<HitZone>(id)); }});
   set_session_listener(post_session_news);
   set_program_status_listener(post_status_news);

@@ -8,9 +8,10 @@ namespace {
 
 constexpr std::array<ConfirmZone, 2> BUTTONS = {ConfirmZone::CancelBtn, ConfirmZone::ConfirmExitBtn};
 
-std::vector<DrawnText> drawn(const ConfirmSnapshot& snap) {
+// The scene's texts, which the list below points into.
+std::vector<DrawnText> drawn(const Scene& scene) {
   std::vector<DrawnText> out;
-  for (const ConfirmText& t : confirm_texts(ThemeColors{}, snap)) out.push_back({t.text, t.rect});
+  for (const SceneText& t : scene.texts) out.push_back({t.text, t.rect, t.continues});
   return out;
 }
 
@@ -24,7 +25,8 @@ std::array<ZoneRect, BUTTONS.size()> button_rects() {
 
 AccessTree confirm_access_tree(const ConfirmSnapshot& snap, const AccessPlace& place) {
   AccessTree tree = access_window(CONFIRM_TITLE, place, CONFIRM_WIDTH, CONFIRM_HEIGHT);
-  const std::vector<DrawnText> texts = drawn(snap);
+  const Scene scene = confirm_scene(ThemeColors{}, snap);
+  const std::vector<DrawnText> texts = drawn(scene);
   const auto zones = button_rects();
   tree.nodes = loose_text_nodes(texts, zones, place);
   for (std::size_t i = 0; i < BUTTONS.size(); ++i) {

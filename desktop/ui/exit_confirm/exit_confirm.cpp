@@ -73,58 +73,57 @@ bool confirm_zone_hovered(const ConfirmSnapshot& s, ConfirmZone zone) {
   return ConfirmPointer{s.hover, s.pressed}.is_hovered(zone);
 }
 
-std::vector<ConfirmText> confirm_texts(const ThemeColors& theme, const ConfirmSnapshot& s) {
-  constexpr Rgb white = WHITE;
-  const bool cancel_pressed = confirm_zone_pressed(s, ConfirmZone::CancelBtn);
-  const bool cancel_hovered = confirm_zone_hovered(s, ConfirmZone::CancelBtn);
-  const Rgb cancel_colour = cancel_pressed ? white : cancel_hovered ? theme.accent : theme.text_primary;
-  return {
-      {"Exit Quillmark Odia?", -13, {50, 14, 336, 36}, TextAlign::Left, theme.text_primary},
-      // Too wide for one line of the window in any face of this size: two lines, both
-      // above the rule at y = 76, rather than a sentence cut off.
-      {"Odia typing will pause until you launch Quillmark Odia again.", -12, {50, 38, 336, 70}, TextAlign::Wrapped,
-       theme.text_muted},
-      {"Cancel", -13, confirm_zone_rect(ConfirmZone::CancelBtn), TextAlign::Centered, cancel_colour},
-      {"Exit App", -13, confirm_zone_rect(ConfirmZone::ConfirmExitBtn), TextAlign::Centered, white},
-  };
-}
-
-void paint_confirm_shapes(Canvas canvas, const ThemeColors& theme, const ConfirmSnapshot& s) {
+Scene confirm_scene(const ThemeColors& theme, const ConfirmSnapshot& s) {
   constexpr Rgb exit_pressed{0xB9, 0x1C, 0x1C};
   constexpr Rgb exit_hovered{0xEF, 0x44, 0x44};
   constexpr float radius = CONFIRM_RADIUS;
+  constexpr FontRole title{FontFace::Inter, 13};
+  constexpr FontRole body{FontFace::Inter, 12};
 
-  fill_canvas(canvas, theme.bg_window);
-  draw_aa_round_rect_buf(canvas, rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), radius, theme.bg_window, theme.accent);
-  draw_logo_icon_buf(canvas, rect(16, 15, 40, 42), theme.accent, WHITE);
-  draw_hline(canvas, 16, 336, 76, theme.divider);
+  Scene scene;
+  scene.background = theme.bg_window;
+  auto& shapes = scene.shapes;
+  shapes.push_back(RoundRectShape{rect(0, 0, CONFIRM_WIDTH, CONFIRM_HEIGHT), radius, theme.bg_window, theme.accent});
+  shapes.push_back(LogoShape{rect(16, 15, 40, 42), theme.accent, WHITE});
+  shapes.push_back(PixelRun{16, 76, 336 - 16, false, theme.divider});
 
   const bool cancel_pressed = confirm_zone_pressed(s, ConfirmZone::CancelBtn);
   const bool cancel_hovered = confirm_zone_hovered(s, ConfirmZone::CancelBtn);
   const Rgb cancel_fill = cancel_pressed   ? blend_rgb(theme.bg_hover, theme.accent, 0.35f)
                           : cancel_hovered ? theme.bg_hover
                                            : theme.bg_window;
-  draw_aa_round_rect_buf(canvas, confirm_zone_rect(ConfirmZone::CancelBtn), radius, cancel_fill,
-                         cancel_hovered ? theme.accent : theme.border_outer);
+  const RoundRectShape cancel{confirm_zone_rect(ConfirmZone::CancelBtn), radius, cancel_fill,
+                              cancel_hovered ? theme.accent : theme.border_outer};
+  shapes.push_back(cancel);
 
   const Rgb exit_fill = confirm_zone_pressed(s, ConfirmZone::ConfirmExitBtn)   ? exit_pressed
                         : confirm_zone_hovered(s, ConfirmZone::ConfirmExitBtn) ? exit_hovered
                                                                                : theme.accent;
-  draw_aa_round_rect_buf(canvas, confirm_zone_rect(ConfirmZone::ConfirmExitBtn), radius, exit_fill);
+  const RoundRectShape exit{confirm_zone_rect(ConfirmZone::ConfirmExitBtn), radius, exit_fill, std::nullopt};
+  shapes.push_back(exit);
 
   // The keyboard's button: a ring two pixels out, in the text colour.
   if (s.focus != ConfirmZone::None) {
     const Rect z = confirm_zone_rect(s.focus);
     const Rect ring = rect(z.left - 3, z.top - 3, z.right + 3, z.bottom + 3);
-    draw_aa_round_rect_buf(canvas, ring, radius + 2, theme.bg_window, theme.text_primary);
-    draw_aa_round_rect_buf(canvas, rect(ring.left + 1, ring.top + 1, ring.right - 1, ring.bottom - 1), radius + 1,
-                           theme.bg_window, theme.bg_window);
+    shapes.push_back(RoundRectShape{ring, radius + 2, theme.bg_window, theme.text_primary});
+    shapes.push_back(RoundRectShape{rect(ring.left + 1, ring.top + 1, ring.right - 1, ring.bottom - 1), radius + 1,
+                                    theme.bg_window, theme.bg_window});
     // The button again, over the ring's inside.
-    if (s.focus == ConfirmZone::CancelBtn)
-      draw_aa_round_rect_buf(canvas, z, radius, cancel_fill, cancel_hovered ? theme.accent : theme.border_outer);
-    else
-      draw_aa_round_rect_buf(canvas, z, radius, exit_fill);
+    shapes.push_back(s.focus == ConfirmZone::CancelBtn ? cancel : exit);
   }
+
+  const Rgb cancel_colour = cancel_pressed ? WHITE : cancel_hovered ? theme.accent : theme.text_primary;
+  scene.texts = {
+      {"Exit Quillmark Odia?", title, {50, 14, 336, 36}, TextAlign::Left, theme.text_primary},
+      // Too wide for one line of the window in any face of this size: two lines, both
+      // above the rule at y = 76, rather than a sentence cut off.
+      {"Odia typing will pause until you launch Quillmark Odia again.", body, {50, 38, 336, 70}, TextAlign::Wrapped,
+       theme.text_muted},
+      {"Cancel", title, confirm_zone_rect(ConfirmZone::CancelBtn), TextAlign::Centered, cancel_colour},
+      {"Exit App", title, confirm_zone_rect(ConfirmZone::ConfirmExitBtn), TextAlign::Centered, WHITE},
+  };
+  return scene;
 }
 
 LayerOutline confirm_layer(const ConfirmSnapshot& s) {

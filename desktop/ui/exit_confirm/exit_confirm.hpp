@@ -12,6 +12,7 @@
 #include "desktop/ui/kit/virtual_keys.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/scene.hpp"
 #include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
@@ -94,19 +95,9 @@ bool confirm_zone_pressed(const ConfirmSnapshot& s, ConfirmZone zone);
 bool confirm_zone_hovered(const ConfirmSnapshot& s, ConfirmZone zone);
 
 
-struct ConfirmText {
-  std::string_view text;
-  int font_height = 0;  // as CreateFontW takes it: negative = character height in pixels
-  Rect rect;
-  TextAlign align = TextAlign::Left;
-  Rgb colour;
-};
-// The window's texts in drawing order.
-std::vector<ConfirmText> confirm_texts(const ThemeColors& theme, const ConfirmSnapshot& s);
-
-// Fill, panel, logo, rule and buttons, in painter's order, into a canvas of the
-// window's size.
-void paint_confirm_shapes(Canvas canvas, const ThemeColors& theme, const ConfirmSnapshot& s);
+// Fill, panel, logo, rule and buttons in painter's order, then the texts, in a canvas of
+// the window's size.
+Scene confirm_scene(const ThemeColors& theme, const ConfirmSnapshot& s);
 // What the window keeps: its whole outline, at the fade.
 LayerOutline confirm_layer(const ConfirmSnapshot& s);
 

@@ -144,16 +144,7 @@ void render_confirm_layered(WindowHandle handle) {
 
   const Scale scale = window_scale(hwnd);
   LayeredPaint paint(CONFIRM_WIDTH, CONFIRM_HEIGHT, scale);
-  if (Canvas canvas = paint.canvas(); !canvas.empty()) paint_confirm_shapes(canvas, theme, snap);
-  const std::vector<ConfirmText> texts = confirm_texts(theme, snap);
-  paint.draw_texts({create_inter_font(scale.font(-13)), create_inter_font(scale.font(-12))},
-                   [&](HDC dc, std::span<const HFONT> fonts) {
-    for (const ConfirmText& t : texts) {
-      const std::size_t font = t.font_height == -12 ? 1 : 0;
-      if (font < fonts.size()) SelectObject(dc, fonts[font]);
-      draw_text_in_rect(dc, t.text, paint.px(t.rect), t.colour, text_format(t.align));
-    }
-  });
+  paint.draw(confirm_scene(theme, snap));
   paint.present(hwnd, confirm_layer(snap));
 }
 

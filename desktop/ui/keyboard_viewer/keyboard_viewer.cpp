@@ -3,13 +3,6 @@
 #include <algorithm>
 
 namespace quillmark {
-namespace {
-
-constexpr Rgb CLOSE_PRESSED{0xDC, 0x26, 0x26};
-constexpr Rgb CLOSE_HOVER_TINT{0xEF, 0x44, 0x44};
-constexpr Rgb CLOSE_GLYPH_HOVER{0xF8, 0x71, 0x71};
-
-}  // namespace
 
 KbdOrigin kbd_viewer_origin(const Rect& bar_window, const Rect& work, Scale scale) {
   const std::int64_t width = scale.px(KBD_WIDTH);
@@ -34,20 +27,55 @@ bool kbd_close_on_button_up(KbdCloseState& state, std::int32_t x, std::int32_t y
   return state.up(in_kbd_close_zone(x, y));
 }
 
-void paint_keyboard_viewer(Canvas canvas, const ThemeColors& colours, const KbdView& view) {
-  if (canvas.empty()) return;
-  fill_canvas(canvas, colours.bg_window);
-  draw_aa_round_rect_buf(canvas, KBD_OUTLINE, KBD_RADIUS, colours.bg_window,
-                         colours.border_outer);
-  draw_logo_icon_buf(canvas, KBD_LOGO_BOX, colours.accent, WHITE);
+Scene keyboard_viewer_scene(const ThemeColors& colours, const KbdView& view, const MeasureInFont& measure) {
+  Scene scene;
+  scene.background = colours.bg_window;
+  auto& shapes = scene.shapes;
+  shapes.push_back(RoundRectShape{KBD_OUTLINE, KBD_RADIUS, colours.bg_window, colours.border_outer});
+  shapes.push_back(LogoShape{KBD_LOGO_BOX, colours.accent, WHITE});
   if (view.close.hover) {
-    const Rgb fill = view.close.pressed ? CLOSE_PRESSED : blend_rgb(colours.bg_hover, CLOSE_HOVER_TINT, 0.22f);
-    draw_aa_round_rect_buf(canvas, KBD_CLOSE_ZONE, 5.0f, fill);
+    const Rgb fill = view.close.pressed ? CLOSE_PRESSED : close_hover_fill(colours);
+    shapes.push_back(RoundRectShape{KBD_CLOSE_ZONE, 5.0f, fill, std::nullopt});
   }
-  draw_hline(canvas, KBD_DIVIDER_LEFT, KBD_DIVIDER_RIGHT + 1, KBD_DIVIDER_Y, colours.divider);
+  shapes.push_back(PixelRun{KBD_DIVIDER_LEFT, KBD_DIVIDER_Y, KBD_DIVIDER_RIGHT + 1 - KBD_DIVIDER_LEFT, false,
+                            colours.divider});
   for (std::size_t row = 0; row < KEY_CHART_ROWS; ++row)
     for (std::size_t column = 0; column < KEY_CHART_COLUMNS; ++column)
-      draw_aa_round_rect_buf(canvas, kbd_keycap_rect(row, column), 4.5f, colours.bg_keycap, colours.border_outer);
+      shapes.push_back(RoundRectShape{kbd_keycap_rect(row, column), 4.5f, colours.bg_keycap, colours.border_outer});
+
+  const Rgb close_colour = !view.close.hover   ? colours.text_muted
+                           : view.close.pressed ? WHITE
+                                                : CLOSE_GLYPH_HOVER;
+  const KeyChart& chart = key_chart_for(view.layout);
+  auto& texts = scene.texts;
+  texts.push_back({std::string(chart.title), KBD_TITLE_FONT, KBD_TITLE_BOX, TextAlign::Left, colours.text_primary});
+  texts.push_back(
+      {std::string(KBD_CLOSE_GLYPH), KBD_TITLE_FONT, KBD_CLOSE_ZONE, TextAlign::Centered, close_colour});
+  const auto label_font = [](std::size_t size) { return FontRole{FontFace::Inter, KBD_CELL_FONTS[size].label_px}; };
+  const auto glyph_font = [](std::size_t size) { return FontRole{FontFace::Odia, KBD_CELL_FONTS[size].glyph_px}; };
+  const auto width = [&](FontRole font, std::string_view text) { return text.empty() ? 0 : measure(font, text); };
+  for (std::size_t i = 0; i < KEY_CHART_CELLS; ++i) {
+    const std::string_view label = chart.cells[i].label;
+    const KbdGlyphParts parts = kbd_split_glyph_text(chart.cells[i].glyphs);
+    const Rect keycap = kbd_keycap_rect(i / KEY_CHART_COLUMNS, i % KEY_CHART_COLUMNS);
+    const KbdCellLayout layout = kbd_layout_cell(keycap, [&](std::size_t size, bool glyph) {
+      if (!glyph) return width(label_font(size), label);
+      return kbd_glyph_parts_width(width(glyph_font(size), parts.odia), width(label_font(size), parts.latin));
+    });
+    texts.push_back({std::string(label), label_font(layout.font), layout.label, TextAlign::Left, colours.text_muted});
+    // The Latin part ends the glyph box; the Odia part starts it.
+    if (!parts.latin.empty()) {
+      const int latin_width = width(label_font(layout.font), parts.latin);
+      const Rect box = rect(std::max(layout.glyph.right - latin_width, layout.glyph.left), layout.glyph.top,
+                            layout.glyph.right, layout.glyph.bottom);
+      texts.push_back({std::string(parts.latin), label_font(layout.font), box, TextAlign::Left, colours.accent,
+                       false, true});
+    }
+    if (!parts.odia.empty())
+      texts.push_back({std::string(parts.odia), glyph_font(layout.font), layout.glyph, TextAlign::Left,
+                       colours.accent, false, true});
+  }
+  return scene;
 }
 
 KbdCellLayout kbd_cell_boxes(const Rect& keycap, std::size_t font, std::int32_t label_width,
@@ -72,29 +100,6 @@ KbdGlyphParts kbd_split_glyph_text(std::string_view glyphs) {
   const std::size_t open = glyphs.rfind(" (");
   if (open == std::string_view::npos || !glyphs.ends_with(")")) return {glyphs, {}};
   return {glyphs.substr(0, open), glyphs.substr(open + 1)};
-}
-
-std::vector<KbdText> keyboard_viewer_texts(const ThemeColors& colours, const KbdView& view) {
-  const Rgb close_colour = !view.close.hover   ? colours.text_muted
-                           : view.close.pressed ? WHITE
-                                                : CLOSE_GLYPH_HOVER;
-  return {
-      {key_chart_for(view.layout).title, KBD_TITLE_BOX, colours.text_primary, TextAlign::Left},
-      {KBD_CLOSE_GLYPH, KBD_CLOSE_ZONE, close_colour, TextAlign::Centered},
-  };
-}
-
-std::vector<KbdCellText> keyboard_viewer_cells(const ThemeColors& colours, const KbdView& view) {
-  const KeyChart& chart = key_chart_for(view.layout);
-  std::vector<KbdCellText> cells;
-  cells.reserve(KEY_CHART_CELLS);
-  for (std::size_t i = 0; i < KEY_CHART_CELLS; ++i) {
-    const KbdGlyphParts parts = kbd_split_glyph_text(chart.cells[i].glyphs);
-    cells.push_back({chart.cells[i].label, parts.odia, parts.latin,
-                     kbd_keycap_rect(i / KEY_CHART_COLUMNS, i % KEY_CHART_COLUMNS), colours.text_muted,
-                     colours.accent});
-  }
-  return cells;
 }
 
 }  // namespace quillmark

@@ -13,6 +13,7 @@
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/keyboard_viewer/keyboard_chart.hpp"
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/scene.hpp"
 #include "desktop/ui/render/text_align.hpp"
 
 namespace quillmark {
@@ -35,6 +36,7 @@ inline constexpr std::int32_t KBD_DIVIDER_RIGHT = 519;  // inclusive
 
 inline constexpr std::string_view KBD_WINDOW_TITLE = "Quillmark Odia — Keyboard Layout";
 inline constexpr std::string_view KBD_CLOSE_GLYPH = "✕";
+inline constexpr FontRole KBD_TITLE_FONT{FontFace::Inter, 12};  // the title and the close glyph
 
 // Keycap of row r (0..6), column c (0..5): 81 × 27 pixels on an 85 × 31 pitch.
 constexpr Rect kbd_keycap_rect(std::size_t row, std::size_t column) {
@@ -120,32 +122,13 @@ struct KbdView {
   KbdCloseState close;
 };
 
-// Shapes of the whole viewer (background, frame, logo, close highlight, divider,
-// keycaps) into a KBD_WIDTH × KBD_HEIGHT canvas.
-void paint_keyboard_viewer(Canvas canvas, const ThemeColors& colours, const KbdView& view);
-
-// The title and the close glyph: Inter 12 px, single line, vertically centred.
-struct KbdText {
-  std::string_view text;  // static: the window's own texts
-  Rect box;
-  Rgb colour;
-  TextAlign align = TextAlign::Left;
-};
-std::vector<KbdText> keyboard_viewer_texts(const ThemeColors& colours, const KbdView& view);
-
-// One keycap's texts: the key label in Inter; the glyph text in the Odia face, except
-// its Latin part (a Remington sign's name such as "(aa)", or a note cell's "Switch"),
-// which is drawn in Inter at the label's size after the Odia part. All are drawn
-// left-aligned in the boxes kbd_layout_cell gives them.
-struct KbdCellText {
-  std::string_view label;  // static: the chart's texts
-  std::string_view glyphs;  // the Odia part, possibly empty
-  std::string_view latin;   // the Latin part, possibly empty
-  Rect keycap;
-  Rgb label_colour;
-  Rgb glyph_colour;
-};
-std::vector<KbdCellText> keyboard_viewer_cells(const ThemeColors& colours, const KbdView& view);
+// The whole viewer: background, frame, logo, close highlight, divider and keycaps, then
+// the title and the close glyph (Inter 12, one line, vertically centred) and every
+// keycap's texts: the key label in Inter; the glyph text in the Odia face, except its
+// Latin part (a Remington sign's name such as "(aa)", or a note cell's "Switch"), which
+// is drawn in Inter at the label's size after the Odia part, all left-aligned in the
+// boxes kbd_layout_cell gives them from widths measure gives.
+Scene keyboard_viewer_scene(const ThemeColors& colours, const KbdView& view, const MeasureInFont& measure);
 
 // A glyph text split into its Odia part and its Latin part: a trailing name in
 // parentheses, or the whole text when it holds no Odia letter.

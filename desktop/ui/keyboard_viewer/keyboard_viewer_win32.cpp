@@ -143,54 +143,7 @@ void render_keyboard_layered(HWND window) {
 
   const Scale scale = window_scale(window);
   LayeredPaint paint(KBD_WIDTH, KBD_HEIGHT, scale);
-  paint_keyboard_viewer(paint.canvas(), colours, view);
-  const std::vector<KbdText> texts = keyboard_viewer_texts(colours, view);
-  const std::vector<KbdCellText> cells = keyboard_viewer_cells(colours, view);
-  // Fonts: the title's, then a label and a glyph font for each cell size.
-  static_assert(KBD_CELL_FONTS.size() == 4);
-  const auto& sizes = KBD_CELL_FONTS;
-  const auto inter = [scale](int px) { return create_inter_font(scale.font(-px)); };
-  const auto odia = [scale](int px) { return create_odia_font(scale.font(-px)); };
-  paint.draw_texts({inter(12), inter(sizes[0].label_px), odia(sizes[0].glyph_px), inter(sizes[1].label_px),
-                    odia(sizes[1].glyph_px), inter(sizes[2].label_px), odia(sizes[2].glyph_px),
-                    inter(sizes[3].label_px), odia(sizes[3].glyph_px)},
-                   [&](HDC dc, std::span<const HFONT> fonts) {
-                     if (fonts.size() != 1 + 2 * sizes.size()) return;
-                     const auto cell_font = [&](std::size_t size, bool glyph) {
-                       return fonts[1 + 2 * size + (glyph ? 1 : 0)];
-                     };
-                     SelectObject(dc, fonts[0]);
-                     for (const KbdText& t : texts)
-                       draw_text_in_rect(dc, t.text, paint.px(t.box), t.colour, text_format(t.align));
-                     for (const KbdCellText& cell : cells) {
-                       const auto width = [&](HFONT font, std::string_view text) {
-                         if (text.empty()) return 0;
-                         SelectObject(dc, font);
-                         return scale.width_to_units(measure_text_width(dc, text));
-                       };
-                       const KbdCellLayout layout = kbd_layout_cell(cell.keycap, [&](std::size_t size, bool glyph) {
-                         if (!glyph) return width(cell_font(size, false), cell.label);
-                         return kbd_glyph_parts_width(width(cell_font(size, true), cell.glyphs),
-                                                      width(cell_font(size, false), cell.latin));
-                       });
-                       SelectObject(dc, cell_font(layout.font, false));
-                       draw_text_in_rect(dc, cell.label, paint.px(layout.label), cell.label_colour, TEXT_LEFT);
-                       // The Latin part ends the glyph box; the Odia part starts it. Both
-                       // left-aligned and not clipped: a vowel sign may reach past its
-                       // base's advance (right alignment and clipping both drop such signs
-                       // in Wine's text output).
-                       if (!cell.latin.empty()) {
-                         const int latin_width = width(cell_font(layout.font, false), cell.latin);
-                         const Rect box = rect(std::max(layout.glyph.right - latin_width, layout.glyph.left),
-                                               layout.glyph.top, layout.glyph.right, layout.glyph.bottom);
-                         draw_text_in_rect(dc, cell.latin, paint.px(box), cell.glyph_colour, TEXT_LEFT | DT_NOCLIP);
-                       }
-                       if (!cell.glyphs.empty()) {
-                         SelectObject(dc, cell_font(layout.font, true));
-                         draw_text_in_rect(dc, cell.glyphs, paint.px(layout.glyph), cell.glyph_colour, TEXT_LEFT | DT_NOCLIP);
-                       }
-                     }
-                   });
+  paint.draw(keyboard_viewer_scene(colours, view, paint.measurer()));
   paint.present(window, KBD_LAYER);
 }
 

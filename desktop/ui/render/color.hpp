@@ -87,4 +87,11 @@ constexpr Rgb blend_rgb(Rgb a, Rgb b, float t) {
 
 inline constexpr Rgb WHITE{255, 255, 255};
 
+// Every window's close button is red: filled while pressed, tinted under the pointer
+// (close_hover_fill), its glyph lighter under the pointer.
+inline constexpr Rgb CLOSE_PRESSED{0xDC, 0x26, 0x26};
+inline constexpr Rgb CLOSE_HOVER_TINT{0xEF, 0x44, 0x44};
+inline constexpr Rgb CLOSE_GLYPH_HOVER{0xF8, 0x71, 0x71};
+constexpr Rgb close_hover_fill(const ThemeColors& t) { return blend_rgb(t.bg_hover, CLOSE_HOVER_TINT, 0.22f); }
+
 }  // namespace quillmark

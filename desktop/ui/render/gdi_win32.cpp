@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -211,18 +212,42 @@ LayeredPaint::LayeredPaint(int width, int height, Scale scale)
 
 LayeredPaint::~LayeredPaint() { end_texts(); }
 
-void LayeredPaint::begin_texts(std::initializer_list<HFONT> fonts) {
-  end_texts();
-  font_handles_.clear();
-  for (HFONT f : fonts) {
-    if (f == nullptr) continue;
-    fonts_.emplace_back(f);
-    font_handles_.push_back(f);
-  }
+void LayeredPaint::use_font(FontRole role) {
   if (!mem_dc_) return;
-  SetBkMode(mem_dc_.get(), TRANSPARENT);
-  original_font_ = GetCurrentObject(mem_dc_.get(), OBJ_FONT);
-  if (!font_handles_.empty()) SelectObject(mem_dc_.get(), font_handles_.front());
+  if (original_font_ == nullptr) {
+    SetBkMode(mem_dc_.get(), TRANSPARENT);
+    original_font_ = GetCurrentObject(mem_dc_.get(), OBJ_FONT);
+  }
+  auto it = std::find_if(fonts_.begin(), fonts_.end(), [&](const auto& f) { return f.first == role; });
+  if (it == fonts_.end()) {
+    const int height = scale_.font(-role.px);
+    fonts_.emplace_back(role, UniqueFont(role.face == FontFace::Odia ? create_odia_font(height)
+                                                                       : create_inter_font(height)));
+    it = std::prev(fonts_.end());
+  }
+  SelectObject(mem_dc_.get(), it->second.get());
+}
+
+int LayeredPaint::measure(FontRole role, std::string_view text) {
+  use_font(role);
+  return scale_.width_to_units(measure_text_width(mem_dc_.get(), text));
+}
+
+void LayeredPaint::draw(const Scene& scene) {
+  if (!canvas_.empty()) {
+    GdiFlush();  // a measure may have touched the DC
+    paint_scene_shapes(canvas_, scene);
+  }
+  int run_end = 0;  // where the last left-aligned text ended
+  for (std::size_t n = 0; n < scene.texts.size(); ++n) {
+    const SceneText& t = scene.texts[n];
+    use_font(t.font);
+    Rect r = px(t.rect);
+    if (t.continues) r.left = std::min(run_end, r.right);
+    draw_text_in_rect(mem_dc_.get(), t.text, r, t.colour, text_format(t.align) | (t.unclipped ? DT_NOCLIP : 0u));
+    if (n + 1 < scene.texts.size() && scene.texts[n + 1].continues)
+      run_end = r.left + measure_text_width(mem_dc_.get(), t.text);
+  }
 }
 
 void LayeredPaint::end_texts() {

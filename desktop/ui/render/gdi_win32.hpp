@@ -4,14 +4,13 @@
 // layered paint that every window's renderer runs:
 //
 //   LayeredPaint paint(W, H, window_scale(hwnd));   // W × H in units, drawn at the scale
-//   if (Canvas c = paint.canvas(); !c.empty()) { fill_canvas(c, bg); ...shapes... }
-//   paint.draw_texts({create_inter_font(-12)}, [&](HDC dc, std::span<const HFONT> fonts) { ... });
+//   const Scene scene = build(..., paint.measurer());  // texts measured at the real size
+//   paint.draw(scene);                                 // fill, shapes, then texts
 //   paint.present(hwnd, layer);                        // the window's LayerOutline
 //
 // Windows builds only.
 #include <windows.h>
 
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/scene.hpp"
 #include "desktop/ui/render/text_align.hpp"
 #include "desktop/ui/render/tray_icon.hpp"
 
@@ -191,18 +191,14 @@ class LayeredPaint {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // Text pass: transparent background, the fonts adopted (deleted with the paint; null
-  // entries skipped), the first selected, then draw(dc, fonts); the DC's original font
-  // is selected again afterwards even if draw throws. draw may select any of the fonts.
-  template <class Draw>
-  void draw_texts(std::initializer_list<HFONT> fonts, Draw&& draw) {
-    begin_texts(fonts);
-    struct End {
-      LayeredPaint& p;
-      ~End() { p.end_texts(); }
-    } end{*this};
-    draw(mem_dc_.get(), std::span<const HFONT>(font_handles_));
+  // A text's width in units in a font role, measured at the real size.
+  int measure(FontRole role, std::string_view text);
+  MeasureInFont measurer() {
+    return [this](FontRole role, std::string_view text) { return measure(role, text); };
   }
+  // The scene's fill and shapes into the canvas (when there are pixels), then its texts
+  // over them, each in its font role at the scale.
+  void draw(const Scene& scene);
 
   // Final alpha from the layer's outline in units (when there are pixels), then
   // UpdateLayeredWindow with per-pixel alpha, the window left where it is. False when the
@@ -210,7 +206,9 @@ class LayeredPaint {
   bool present(HWND hwnd, const LayerOutline& layer);
 
  private:
-  void begin_texts(std::initializer_list<HFONT> fonts);
+  // Selects the role's font, made on first use and deleted with the paint; the first
+  // call starts the text pass (transparent background, the DC's own font kept).
+  void use_font(FontRole role);
   void end_texts();
 
   Scale scale_;
@@ -221,8 +219,7 @@ class LayeredPaint {
   UniqueBitmap dib_;
   SelectedObject dib_selected_;
   Canvas canvas_;
-  std::vector<UniqueFont> fonts_;
-  std::vector<HFONT> font_handles_;
+  std::vector<std::pair<FontRole, UniqueFont>> fonts_;
   HGDIOBJ original_font_ = nullptr;
 };
 

@@ -116,11 +116,11 @@ SettingsZone settings_zone_of_access_id(int id) {
   return SettingsZone(static_cast<Kind>(kind));
 }
 
-AccessTree settings_access_tree(const SettingsView& view, const SettingsScene& scene, const AccessPlace& place) {
+AccessTree settings_access_tree(const SettingsView& view, const Scene& scene, const AccessPlace& place) {
   AccessTree tree = access_window(SETTINGS_WINDOW_TITLE, place, SETTINGS_WIDTH, SETTINGS_HEIGHT);
   std::vector<DrawnText> texts;
   texts.reserve(scene.texts.size());
-  for (const SettingsText& t : scene.texts) texts.push_back({t.text, t.rect, t.continues});
+  for (const SceneText& t : scene.texts) texts.push_back({t.text, t.rect, t.continues});
 
   for (SettingsZone z : settings_header_zones()) tree.nodes.push_back(zone_node(view, texts, z, place));
 

@@ -12,6 +12,6 @@ namespace quillmark {
 int settings_access_id(SettingsZone zone);
 SettingsZone settings_zone_of_access_id(int id);
 
-AccessTree settings_access_tree(const SettingsView& view, const SettingsScene& scene, const AccessPlace& place);
+AccessTree settings_access_tree(const SettingsView& view, const Scene& scene, const AccessPlace& place);
 
 }  // namespace quillmark

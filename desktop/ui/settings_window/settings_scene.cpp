@@ -92,7 +92,7 @@ float swap_arrows_coverage(float u, float v) {
   return coverage_at(d);
 }
 
-SettingsFont converter_text_font(std::string_view text) {
+FontRole converter_text_font(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const char32_t ch = next_scalar(text, pos);
@@ -153,11 +153,6 @@ std::string settings_toggle_label(ToggleKey toggle) {
 
 namespace {
 
-constexpr Rgb CLOSE_PRESSED{0xDC, 0x26, 0x26};
-constexpr Rgb CLOSE_HOVER_TINT{0xEF, 0x44, 0x44};
-constexpr Rgb CLOSE_HOVER_TEXT{0xF8, 0x71, 0x71};
-
-// The first n characters of a text.
 // The first n characters; a longer text ends in an ellipsis, so a cut name never
 // looks whole.
 std::string first_chars(std::string_view text, std::size_t n) {
@@ -175,7 +170,7 @@ class SceneBuilder {
  public:
   explicit SceneBuilder(const SettingsView& view) : v_(view), c_(view.colors) {}
 
-  SettingsScene build() {
+  Scene build() {
     scene_.background = c_.bg_window;
     frame();
     header();
@@ -195,54 +190,25 @@ class SceneBuilder {
  private:
   const SettingsView& v_;
   const ThemeColors& c_;
-  SettingsScene scene_;
+  Scene scene_;
 
   void panel(ZoneRect r, float radius, Rgb fill, std::optional<Rgb> border) {
-    SettingsShape s;
-    s.kind = SettingsShape::Kind::RoundRect;
-    s.rect = r;
-    s.radius = radius;
-    s.fill = fill;
-    s.border = border;
-    scene_.shapes.push_back(s);
+    scene_.shapes.push_back(RoundRectShape{r, radius, fill, border});
   }
-  void dot(float cx, float cy, float radius, Rgb colour) {
-    SettingsShape s;
-    s.kind = SettingsShape::Kind::Dot;
-    s.cx = cx;
-    s.cy = cy;
-    s.radius = radius;
-    s.fill = colour;
-    scene_.shapes.push_back(s);
-  }
+  void dot(float cx, float cy, float radius, Rgb colour) { scene_.shapes.push_back(DotShape{cx, cy, radius, colour}); }
   // The logo in the accent with its white mark, at the rectangle's proportions.
-  void logo(ZoneRect r) {
-    SettingsShape s;
-    s.kind = SettingsShape::Kind::Logo;
-    s.rect = r;
-    s.fill = c_.accent;
-    s.border = WHITE;
-    scene_.shapes.push_back(s);
-  }
+  void logo(ZoneRect r) { scene_.shapes.push_back(LogoShape{r, c_.accent, WHITE}); }
   // The wordmark in the primary text colour.
   void wordmark(ZoneRect r) {
-    SettingsShape s;
-    s.kind = SettingsShape::Kind::Wordmark;
-    s.rect = r;
-    s.fill = c_.text_primary;
-    scene_.shapes.push_back(s);
+    scene_.shapes.push_back(GlyphShape{r, &logo_icon::sample_logo_wordmark, c_.text_primary});
   }
-  void text(std::string t, ZoneRect r, Rgb colour, SettingsFont font, TextAlign align, bool continues = false) {
-    scene_.texts.push_back(SettingsText{std::move(t), r, colour, font, align, continues});
+  void text(std::string t, ZoneRect r, Rgb colour, FontRole font, TextAlign align, bool continues = false) {
+    scene_.texts.push_back(SceneText{std::move(t), font, r, align, colour, continues});
   }
   // A glyph shape of `size` pixels centred on (cx, cy).
   void glyph(CoverageSampler sampler, int cx, int cy, Rgb colour, int size = 10) {
-    SettingsShape s;
-    s.kind = SettingsShape::Kind::Glyph;
-    s.glyph = sampler;
-    s.rect = {cx - size / 2, cy - size / 2, cx - size / 2 + size, cy - size / 2 + size};
-    s.fill = colour;
-    scene_.shapes.push_back(s);
+    const ZoneRect box{cx - size / 2, cy - size / 2, cx - size / 2 + size, cy - size / 2 + size};
+    scene_.shapes.push_back(GlyphShape{box, sampler, colour});
   }
   static int mid_x(ZoneRect r) { return (r.left + r.right) / 2; }
   static int mid_y(ZoneRect r) { return (r.top + r.bottom) / 2; }
@@ -294,7 +260,7 @@ class SceneBuilder {
     glyph(&caret_down_coverage, r.right - 14, mid_y(r), colour);
   }
 
-  void centred_button(SettingsZone z, std::string label, SettingsFont font = SettingsFont::Inter11) {
+  void centred_button(SettingsZone z, std::string label, FontRole font = SettingsFont::Inter11) {
     const Rgb colour = zone_button(z);
     text(std::move(label), settings_zone_rect(z), colour, font, TextAlign::Centered);
   }
@@ -372,8 +338,8 @@ class SceneBuilder {
       panel(r, 4.0f, is_close ? CLOSE_PRESSED : blend_rgb(c_.bg_hover, c_.accent, 0.38f), std::nullopt);
       colour = WHITE;
     } else if (l.hovered) {
-      panel(r, 4.0f, is_close ? blend_rgb(c_.bg_hover, CLOSE_HOVER_TINT, 0.22f) : c_.bg_hover, std::nullopt);
-      colour = is_close ? CLOSE_HOVER_TEXT : c_.accent;
+      panel(r, 4.0f, is_close ? close_hover_fill(c_) : c_.bg_hover, std::nullopt);
+      colour = is_close ? CLOSE_GLYPH_HOVER : c_.accent;
     }
     glyph(sampler, mid_x(r), mid_y(r), colour);
   }
@@ -533,11 +499,7 @@ class SceneBuilder {
   void focus_ring() {
     if (v_.focus == SettingsZone::None) return;
     const ZoneRect z = settings_zone_rect(v_.focus);
-    SettingsShape ring;
-    ring.kind = SettingsShape::Kind::FocusRing;
-    ring.rect = {z.left - 2, z.top - 2, z.right + 2, z.bottom + 2};
-    ring.fill = c_.accent;
-    scene_.shapes.push_back(ring);
+    scene_.shapes.push_back(FocusRingShape{{z.left - 2, z.top - 2, z.right + 2, z.bottom + 2}, c_.accent});
   }
 
   void info_tab() {
@@ -579,32 +541,6 @@ class SceneBuilder {
 
 }  // namespace
 
-SettingsScene build_settings_scene(const SettingsView& view) { return SceneBuilder(view).build(); }
-
-void paint_settings_scene(Canvas canvas, const SettingsScene& scene) {
-  if (canvas.empty()) return;
-  fill_canvas(canvas, scene.background);
-  for (const SettingsShape& s : scene.shapes) {
-    const Rect r = rect(s.rect.left, s.rect.top, s.rect.right, s.rect.bottom);
-    switch (s.kind) {
-      case SettingsShape::Kind::RoundRect: draw_aa_round_rect_buf(canvas, r, s.radius, s.fill, s.border); break;
-      case SettingsShape::Kind::Dot: draw_aa_dot_buf(canvas, s.cx, s.cy, s.radius, s.fill); break;
-      case SettingsShape::Kind::Logo: draw_logo_icon_buf(canvas, r, s.fill, s.border.value_or(WHITE)); break;
-      case SettingsShape::Kind::Wordmark: draw_mono_svg_icon_buf(canvas, r, s.fill, &logo_icon::sample_logo_wordmark); break;
-      case SettingsShape::Kind::Glyph:
-        if (s.glyph) draw_mono_svg_icon_buf(canvas, r, s.fill, s.glyph);
-        break;
-      case SettingsShape::Kind::FocusRing:
-        // Two pixels wide, inside the rectangle.
-        for (std::int32_t i = 0; i < 2; ++i) {
-          draw_hline(canvas, r.left, r.right, r.top + i, s.fill);
-          draw_hline(canvas, r.left, r.right, r.bottom - 1 - i, s.fill);
-          draw_vline(canvas, r.left + i, r.top, r.bottom, s.fill);
-          draw_vline(canvas, r.right - 1 - i, r.top, r.bottom, s.fill);
-        }
-        break;
-    }
-  }
-}
+Scene build_settings_scene(const SettingsView& view) { return SceneBuilder(view).build(); }
 
 }  // namespace quillmark

@@ -15,6 +15,7 @@
 #include "desktop/settings/appearance_config.hpp"
 #include "desktop/settings/preferences.hpp"
 #include "desktop/ui/render/canvas.hpp"
+#include "desktop/ui/render/scene.hpp"
 #include "desktop/ui/render/text_align.hpp"
 #include "hook/toggle_key.hpp"
 #include "desktop/ui/settings_window/settings_window_state.hpp"
@@ -63,25 +64,16 @@ struct SettingsView {
 // session (defaults without a controller), then the fonts.
 SettingsView gather_settings_view(const SettingsWindowState& state, const HookController* hook);
 
-enum class SettingsFont : std::uint8_t { Inter11, Inter10, Odia13 };
-
-// Right sets the footer's version at the window's right edge; Wrapped breaks a converter
-// text into lines within its panel.
-struct SettingsText {
-  std::string text;
-  ZoneRect rect;
-  Rgb colour;
-  SettingsFont font = SettingsFont::Inter11;
-  TextAlign align = TextAlign::Left;
-  // Drawn on from where the text before it ends (left-aligned texts only): a line whose
-  // parts need different fonts, such as Latin followed by Odia digits.
-  bool continues = false;
-  friend bool operator==(const SettingsText&, const SettingsText&) = default;
-};
+// The settings window's fonts.
+namespace SettingsFont {
+inline constexpr FontRole Inter11{FontFace::Inter, 11};
+inline constexpr FontRole Inter10{FontFace::Inter, 10};
+inline constexpr FontRole Odia13{FontFace::Odia, 13};
+}  // namespace SettingsFont
 
 // The font for a converter text: the Odia font when it holds Odia letters, Inter for
 // anything else (legacy glyph codes are Latin-1 letters, which the Odia face may lack).
-SettingsFont converter_text_font(std::string_view text);
+FontRole converter_text_font(std::string_view text);
 
 // Glyphs the header and rows show that the Inter file lacks (▾ ◐ ─ ✕ ⇄): drawn as
 // shapes, coverage over the unit square of a 10-pixel box.
@@ -91,32 +83,10 @@ float minimise_bar_coverage(float u, float v);
 float close_cross_coverage(float u, float v);
 float swap_arrows_coverage(float u, float v);
 
-struct SettingsShape {
-  enum class Kind : std::uint8_t { RoundRect, Dot, Logo, Wordmark, Glyph, FocusRing };
-  Kind kind = Kind::RoundRect;
-  CoverageSampler glyph = nullptr;  // Glyph
-  ZoneRect rect;               // RoundRect, Logo, Wordmark, Glyph, FocusRing
-  float radius = 0.0f;         // RoundRect corner, Dot radius
-  Rgb fill;                    // also the colour of a dot, a glyph, the wordmark, the logo's hexagon
-  std::optional<Rgb> border;   // RoundRect outline; the logo's pencil colour
-  float cx = 0.0f;             // Dot centre
-  float cy = 0.0f;
-  friend bool operator==(const SettingsShape&, const SettingsShape&) = default;
-};
-
 // The whole window: the canvas fill, shapes in painter's order, then the texts drawn
 // over them.
-struct SettingsScene {
-  Rgb background;
-  std::vector<SettingsShape> shapes;
-  std::vector<SettingsText> texts;
-};
-SettingsScene build_settings_scene(const SettingsView& view);
+Scene build_settings_scene(const SettingsView& view);
 // The footer's name for the toggle key ("Ctrl + Space").
 std::string settings_toggle_label(ToggleKey toggle);
-
-// The pixel work of one paint: the fill and the shapes (the texts are the platform's).
-// The final alpha pass comes after the texts.
-void paint_settings_scene(Canvas canvas, const SettingsScene& scene);
 
 }  // namespace quillmark

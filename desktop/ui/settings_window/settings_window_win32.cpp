@@ -172,26 +172,10 @@ LRESULT CALLBACK settings_wnd_proc(HWND window, UINT message, WPARAM wparam, LPA
 void render_settings_layered(HWND window) {
   const SettingsWindowState* state = window != nullptr ? window_context<SettingsWindowState>(window) : nullptr;
   if (state == nullptr) return;
-  const SettingsScene scene = build_settings_scene(gather_settings_view(*state, &state->hook));
+  const Scene scene = build_settings_scene(gather_settings_view(*state, &state->hook));
   const Scale scale = window_scale(window);
   LayeredPaint paint(SETTINGS_WIDTH, SETTINGS_HEIGHT, scale);
-  paint_settings_scene(paint.canvas(), scene);
-  // The fonts in the order of SettingsFont.
-  paint.draw_texts({create_inter_font(scale.font(-11)), create_inter_font(scale.font(-10)),
-                    create_odia_font(scale.font(-13))},
-                   [&](HDC dc, std::span<const HFONT> fonts) {
-                     int run_end = 0;  // where the last left-aligned text ended
-                     for (std::size_t n = 0; n < scene.texts.size(); ++n) {
-                       const SettingsText& t = scene.texts[n];
-                       const std::size_t i = static_cast<std::size_t>(t.font);
-                       if (i < fonts.size()) SelectObject(dc, fonts[i]);
-                       Rect r = paint.px(t.rect);
-                       if (t.continues) r.left = std::min(run_end, r.right);
-                       draw_text_in_rect(dc, t.text, r, t.colour, text_format(t.align));
-                       if (n + 1 < scene.texts.size() && scene.texts[n + 1].continues)
-                         run_end = r.left + measure_text_width(dc, t.text);
-                     }
-                   });
+  paint.draw(scene);
   paint.present(window, SETTINGS_LAYER);
 }
 

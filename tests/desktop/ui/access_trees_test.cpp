@@ -32,10 +32,20 @@ constexpr HitZone BAR_ZONES[] = {HitZone::BrandIcon,         HitZone::ToggleOdia
                                  HitZone::EncodingDropdown,  HitZone::ToggleKeyboardMap, HitZone::OpenSettings,
                                  HitZone::MinimizeBar,       HitZone::CloseBar};
 
-std::vector<DrawnText> drawn(const BarScene& scene) {
+std::vector<DrawnText> drawn(const Scene& scene) {
   std::vector<DrawnText> out;
-  for (const BarText& t : scene.texts) out.push_back({t.text, t.rect});
+  for (const SceneText& t : scene.texts) out.push_back({t.text, t.rect, t.continues});
   return out;
+}
+
+BarState bar_with(bool enabled, InputLayout layout = InputLayout::Phonetic,
+                  FontEncoding encoding = FontEncoding::Unicode) {
+  BarState bar;
+  bar.expand_progress = 1.0f;
+  bar.shown.config.enabled = enabled;
+  bar.shown.config.layout = layout;
+  bar.shown.config.encoding = encoding;
+  return bar;
 }
 
 TEST(BarAccess, EveryZoneIsANodeAtItsPlaceNamedAsDrawn) {
@@ -44,14 +54,12 @@ TEST(BarAccess, EveryZoneIsANodeAtItsPlaceNamedAsDrawn) {
     for (bool enabled : {true, false}) {
       for (InputLayout layout : {InputLayout::Phonetic, InputLayout::Remington}) {
         for (FontEncoding encoding : {FontEncoding::Unicode, FontEncoding::Akruti98, FontEncoding::Srilipi}) {
-          BarSnapshot snap;
-          snap.enabled = enabled;
-          snap.layout = layout;
-          snap.encoding = encoding;
-          const AccessTree tree = bar_access_tree(snap, place);
+          const BarState bar = bar_with(enabled, layout, encoding);
+          const AccessTree tree = bar_access_tree(BarView(bar), place);
           EXPECT_EQ(tree.name, BAR_WINDOW_TITLE);
           EXPECT_EQ(tree.bounds, access_window_bounds(place, BAR_WIDTH, BAR_HEIGHT));
-          const BarScene scene = build_bar_scene(snap, ThemeColors{}, [&](std::string_view) { return no_width; });
+          const BarScene scene =
+              build_bar_scene(BarView(bar), ThemeColors{}, [&](FontRole, std::string_view) { return no_width; });
           const std::vector<DrawnText> texts = drawn(scene);
           for (HitZone zone : BAR_ZONES) {
             const AccessNode* n = node_with_id(tree, static_cast<int>(zone));
@@ -77,14 +85,13 @@ TEST(BarAccess, EveryZoneIsANodeAtItsPlaceNamedAsDrawn) {
 }
 
 TEST(BarAccess, TheStripReadsAsDrawnWithEveryCandidate) {
-  BarSnapshot snap;
-  EXPECT_EQ(bar_access_tree(snap, {}).nodes[6].name, bar_hint(true, ToggleKey::CtrlSpace));
-  snap.hook_failed = true;
-  EXPECT_EQ(bar_access_tree(snap, {}).nodes[6].name, "Typing stopped: the keyboard hook is blocked");
-  snap.hook_failed = false;
-  snap.raw_word = "mun";
-  snap.candidates = {"\u0B2E\u0B41\u0B01", "\u0B2E\u0B41\u0B28"};
-  const AccessNode strip = bar_access_tree(snap, {}).nodes[6];
+  BarState bar = bar_with(true);
+  EXPECT_EQ(bar_access_tree(BarView(bar), {}).nodes[6].name, bar_hint(true, ToggleKey::CtrlSpace));
+  EXPECT_EQ(bar_access_tree(BarView(bar, false, true), {}).nodes[6].name,
+            "Typing stopped: the keyboard hook is blocked");
+  bar.shown.word.raw_word = "mun";
+  bar.shown.word.candidates = {"\u0B2E\u0B41\u0B01", "\u0B2E\u0B41\u0B28"};
+  const AccessNode strip = bar_access_tree(BarView(bar), {}).nodes[6];
   EXPECT_EQ(strip.name, "mun \u2192 1. \u0B2E\u0B41\u0B01 \u2713 2. \u0B2E\u0B41\u0B28");
   EXPECT_EQ(strip.role, AccessRole::Text);
   EXPECT_EQ(strip.id, 0);
@@ -92,15 +99,14 @@ TEST(BarAccess, TheStripReadsAsDrawnWithEveryCandidate) {
 }
 
 TEST(BarAccess, TheKeyboardMapIsCheckedWhileTheViewerShows) {
-  BarSnapshot snap;
+  const BarState on = bar_with(true);
   for (bool shown : {false, true}) {
-    snap.viewer_shown = shown;
-    EXPECT_EQ(node_with_id(bar_access_tree(snap, {}), static_cast<int>(HitZone::ToggleKeyboardMap))->checked, shown);
+    EXPECT_EQ(node_with_id(bar_access_tree(BarView(on, shown), {}), static_cast<int>(HitZone::ToggleKeyboardMap))->checked,
+              shown);
   }
-  // Toggling changes only the toggle's name, state and value.
-  BarSnapshot off = snap;
-  off.enabled = false;
-  EXPECT_EQ(access_changes(bar_access_tree(snap, {}), bar_access_tree(off, {})),
+  // Toggling changes only the toggle's name, state and value, and the hint.
+  const BarState off = bar_with(false);
+  EXPECT_EQ(access_changes(bar_access_tree(BarView(on), {}), bar_access_tree(BarView(off), {})),
             (std::vector<AccessChange>{{AccessChange::Kind::Name, 2}, {AccessChange::Kind::State, 2},
                                        {AccessChange::Kind::Value, 2}, {AccessChange::Kind::Name, 7}}));
 }
@@ -145,12 +151,23 @@ TEST(ViewerAccess, TitleCloseAndEveryKeycapOfTheShownLayout) {
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->name, ACCESS_CLOSE);
     EXPECT_EQ(close->bounds, access_bounds(PLACES[1], KBD_CLOSE_ZONE));
-    const std::vector<KbdCellText> cells = keyboard_viewer_cells(ThemeColors{}, view);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
+    // Each keycap is named by the texts the viewer draws in it.
+    const Scene scene = keyboard_viewer_scene(ThemeColors{}, view, [](FontRole f, std::string_view t) {
+      return static_cast<int>(t.size()) * f.px / 3;
+    });
+    const std::vector<DrawnText> texts = drawn(scene);
+    EXPECT_EQ(tree.nodes[0].name, texts_in_zone(texts, KBD_TITLE_BOX));
+    for (std::size_t i = 0; i < KEY_CHART_CELLS; ++i) {
       const AccessNode& n = tree.nodes[2 + i];
-      EXPECT_TRUE(n.name.starts_with(cells[i].label)) << n.name;
-      EXPECT_NE(n.name.find(cells[i].glyphs), std::string::npos) << n.name;
-      EXPECT_EQ(n.bounds, access_bounds(PLACES[1], cells[i].keycap));
+      const Rect keycap = kbd_keycap_rect(i / KEY_CHART_COLUMNS, i % KEY_CHART_COLUMNS);
+      // In the order they read, left to right (a sign's Latin name is drawn first, after it).
+      std::vector<DrawnText> in_cap;
+      for (const DrawnText& t : texts)
+        if (text_in_zone(t.rect, keycap)) in_cap.push_back(t);
+      std::stable_sort(in_cap.begin(), in_cap.end(),
+                       [](const DrawnText& a, const DrawnText& b) { return a.rect.left < b.rect.left; });
+      EXPECT_EQ(n.name, texts_in_zone(in_cap, keycap));
+      EXPECT_EQ(n.bounds, access_bounds(PLACES[1], keycap));
       EXPECT_FALSE(access_node_acts(n));
     }
   }

@@ -36,22 +36,24 @@ ThemeColors dark() { return resolve_theme_colors("dark", "charcoal"); }
 
 // Text widths as a font of 7 units per character would measure them at the scale,
 // handed back in units the way the shells do.
-MeasureText measure_at(Scale s) {
-  return [s](std::string_view text) { return s.width_to_units(s.px(7) * static_cast<int>(text.size())); };
+MeasureInFont measure_at(Scale s) {
+  return [s](FontRole, std::string_view text) { return s.width_to_units(s.px(7) * static_cast<int>(text.size())); };
 }
 
-BarSnapshot bar_state(HitZone hovered) {
-  BarSnapshot s;
-  s.hovered_zone = hovered;
-  s.raw_word = "mun";
-  s.candidates = {std::string("a"), std::string("b")};
+BarState bar_state(HitZone hovered) {
+  BarState s;
+  s.shown.config.enabled = true;
+  s.expand_progress = 1.0f;
+  s.pointer.hover = hovered;
+  s.shown.word.raw_word = "mun";
+  s.shown.word.candidates = {std::string("a"), std::string("b")};
   return s;
 }
 
 PixelBuffer bar_pixels(HitZone hovered, Scale s) {
   const BarScene scene = build_bar_scene(bar_state(hovered), dark(), measure_at(s));
   PixelBuffer buf(s.px(BAR_WIDTH), s.px(BAR_HEIGHT));
-  paint_bar_shapes(buf.canvas(s), scene);
+  paint_scene_shapes(buf.canvas(s), scene);
   finalize_premultiplied_alpha(buf.canvas(s), bar_layer(scene));
   return buf;
 }
@@ -60,7 +62,7 @@ PixelBuffer confirm_pixels(Scale scale) {
   ConfirmSnapshot s;
   s.hover = ConfirmZone::CancelBtn;
   PixelBuffer buf(scale.px(CONFIRM_WIDTH), scale.px(CONFIRM_HEIGHT));
-  paint_confirm_shapes(buf.canvas(scale), dark(), s);
+  paint_scene_shapes(buf.canvas(scale), confirm_scene(dark(), s));
   finalize_premultiplied_alpha(buf.canvas(scale), confirm_layer(s));
   return buf;
 }
@@ -69,7 +71,7 @@ PixelBuffer viewer_pixels(Scale s) {
   KbdView v;
   v.close.hover = true;
   PixelBuffer buf(s.px(KBD_WIDTH), s.px(KBD_HEIGHT));
-  paint_keyboard_viewer(buf.canvas(s), dark(), v);
+  paint_scene_shapes(buf.canvas(s), keyboard_viewer_scene(dark(), v, [](FontRole, std::string_view) { return 0; }));
   finalize_premultiplied_alpha(buf.canvas(s), KBD_LAYER);
   return buf;
 }
@@ -85,7 +87,7 @@ SettingsView settings_view(std::size_t tab) {
 
 PixelBuffer settings_pixels(std::size_t tab, Scale s) {
   PixelBuffer buf(s.px(SETTINGS_WIDTH), s.px(SETTINGS_HEIGHT));
-  paint_settings_scene(buf.canvas(s), build_settings_scene(settings_view(tab)));
+  paint_scene_shapes(buf.canvas(s), build_settings_scene(settings_view(tab)));
   finalize_premultiplied_alpha(buf.canvas(s), SETTINGS_LAYER);
   return buf;
 }
@@ -214,15 +216,17 @@ TEST(ScaledScenes, TheScaledPictureIsThe100PercentPictureLargerAndComplete) {
 // The strip lays its chips out from widths measured at the real size: every chip's
 // pixels hold its text and its padding, and the chips stay inside the strip.
 TEST(ScaledScenes, CandidateChipsHoldTheirTextAtEveryScale) {
-  BarSnapshot snap;
-  snap.raw_word = "khaibi";
-  snap.candidates = {std::string("one"), std::string("three"), std::string("fifteen"), std::string("x")};
+  BarState snap;
+  snap.shown.config.enabled = true;
+  snap.expand_progress = 1.0f;
+  snap.shown.word.raw_word = "khaibi";
+  snap.shown.word.candidates = {std::string("one"), std::string("three"), std::string("fifteen"), std::string("x")};
   for (int dpi : DPIS) {
     const Scale s{dpi};
     const StripLayout strip = layout_strip(snap, dark(), measure_at(s));
     ASSERT_GE(strip.texts.size(), 3u) << dpi;
     for (std::size_t i = 1; i < strip.texts.size(); ++i) {
-      const BarText& chip = strip.texts[i];
+      const SceneText& chip = strip.texts[i];
       const Rect p = s.rect(chip.rect);
       EXPECT_GE(p.width(), s.px(7) * static_cast<int>(chip.text.size()) + s.px(10) - 1) << chip.text << " at " << dpi;
       EXPECT_LE(chip.rect.right, STRIP_RIGHT) << chip.text << " at " << dpi;

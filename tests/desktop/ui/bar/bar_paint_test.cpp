@@ -10,6 +10,7 @@
 
 #include "core/text.hpp"
 #include "desktop/ui/render/color.hpp"
+#include "desktop/ui/render/logo_icon.hpp"
 
 namespace quillmark {
 namespace {
@@ -20,30 +21,31 @@ const ThemeColors& dark() {
 }
 
 // Seven pixels per character: enough to tell chips apart and to reach x = 320.
-int fixed_width(std::string_view text) { return 7 * static_cast<int>(count_scalars(text)); }
+int fixed_width(FontRole, std::string_view text) { return 7 * static_cast<int>(count_scalars(text)); }
 
-BarSnapshot open_bar(bool enabled) {
-  BarSnapshot s;
-  s.enabled = enabled;
+BarState open_bar(bool enabled) {
+  BarState s;
+  s.shown.config.enabled = enabled;
+  s.expand_progress = 1.0f;
   return s;
 }
 
 template <class Shape>
 std::vector<Shape> shapes_of(const BarScene& scene) {
   std::vector<Shape> out;
-  for (const BarShape& shape : scene.shapes)
+  for (const SceneShape& shape : scene.shapes)
     if (auto* s = std::get_if<Shape>(&shape)) out.push_back(*s);
   return out;
 }
 
 const RoundRectShape* round_rect_at(const BarScene& scene, ZoneRect rect) {
-  for (const BarShape& shape : scene.shapes)
+  for (const SceneShape& shape : scene.shapes)
     if (auto* s = std::get_if<RoundRectShape>(&shape); s && s->rect == rect) return s;
   return nullptr;
 }
 
-const BarText* text_of(const BarScene& scene, std::string_view text) {
-  for (const BarText& t : scene.texts)
+const SceneText* text_of(const BarScene& scene, std::string_view text) {
+  for (const SceneText& t : scene.texts)
     if (t.text == text) return &t;
   return nullptr;
 }
@@ -78,13 +80,13 @@ TEST(BarPaint, AnOpenIdleBarDrawsEveryElementInPainterOrder) {
   EXPECT_EQ(logo.rect, (ZoneRect{10, 5, 29, 26}));
   EXPECT_EQ(logo.hexagon, t.accent);
   EXPECT_EQ(logo.pencil, WHITE);
-  const auto& keyboard = std::get<IconShape>(scene.shapes[5]);
+  const auto& keyboard = std::get<GlyphShape>(scene.shapes[5]);
   EXPECT_EQ(keyboard.rect, (ZoneRect{322, 8, 337, 23}));
-  EXPECT_EQ(keyboard.icon, BarIcon::Keyboard);
+  EXPECT_EQ(keyboard.sampler, &logo_icon::sample_keyboard_icon);
   EXPECT_EQ(keyboard.colour, t.text_primary);
-  const auto& settings = std::get<IconShape>(scene.shapes[6]);
+  const auto& settings = std::get<GlyphShape>(scene.shapes[6]);
   EXPECT_EQ(settings.rect, (ZoneRect{345, 8, 360, 23}));
-  EXPECT_EQ(settings.icon, BarIcon::Settings);
+  EXPECT_EQ(settings.sampler, &logo_icon::sample_settings_icon);
   EXPECT_EQ(settings.colour, t.text_primary);
   const auto& sep1 = std::get<PixelRun>(scene.shapes[7]);
   const auto& sep2 = std::get<PixelRun>(scene.shapes[8]);
@@ -141,9 +143,9 @@ TEST(BarPaint, TheToggleShowsTheTypingStateAndItsPress) {
        t.odia_green, t.odia_green, "OD"},
   };
   for (const Case& c : cases) {
-    BarSnapshot s = open_bar(c.enabled);
-    s.hovered_zone = c.hovered;
-    s.pressed_zone = c.pressed;
+    BarState s = open_bar(c.enabled);
+    s.pointer.hover = c.hovered;
+    s.pointer.pressed = c.pressed;
     const BarScene scene = build_bar_scene(s, t, fixed_width);
     const RoundRectShape* pill = round_rect_at(scene, hit_zone_rect(HitZone::ToggleOdia));
     ASSERT_NE(pill, nullptr);
@@ -178,9 +180,9 @@ TEST(BarPaint, ButtonsHighlightUnderThePointerAndWhilePressed) {
       {HitZone::CloseBar, true, Rgb{0xDC, 0x26, 0x26}},
   };
   for (const Case& c : cases) {
-    BarSnapshot s = open_bar(true);
-    s.hovered_zone = c.zone;
-    s.pressed_zone = c.pressed ? c.zone : HitZone::None;
+    BarState s = open_bar(true);
+    s.pointer.hover = c.zone;
+    s.pointer.pressed = c.pressed ? c.zone : HitZone::None;
     const BarScene scene = build_bar_scene(s, t, fixed_width);
     const RoundRectShape* h = round_rect_at(scene, hit_zone_rect(c.zone));
     ASSERT_NE(h, nullptr) << static_cast<int>(c.zone);
@@ -195,30 +197,30 @@ TEST(BarPaint, LabelAndIconColoursFollowTheirZones) {
   struct Case {
     HitZone zone;
     std::string_view text;  // empty: an icon
-    BarIcon icon;
+    CoverageSampler icon;
     Rgb rest, hovered;
   };
   const Case cases[] = {
-      {HitZone::LayoutDropdown, "Phonetic (Odia) ▾", BarIcon::Keyboard, t.text_primary, t.accent},
-      {HitZone::EncodingDropdown, "Odia Unicode ▾", BarIcon::Keyboard, t.text_primary, t.accent},
-      {HitZone::MinimizeBar, "─", BarIcon::Keyboard, t.text_muted, t.accent},
-      {HitZone::CloseBar, "✕", BarIcon::Keyboard, t.text_muted, Rgb{0xF8, 0x71, 0x71}},
-      {HitZone::ToggleKeyboardMap, "", BarIcon::Keyboard, t.text_primary, t.accent},
-      {HitZone::OpenSettings, "", BarIcon::Settings, t.text_primary, t.accent},
+      {HitZone::LayoutDropdown, "Phonetic (Odia) ▾", &logo_icon::sample_keyboard_icon, t.text_primary, t.accent},
+      {HitZone::EncodingDropdown, "Odia Unicode ▾", &logo_icon::sample_keyboard_icon, t.text_primary, t.accent},
+      {HitZone::MinimizeBar, "─", &logo_icon::sample_keyboard_icon, t.text_muted, t.accent},
+      {HitZone::CloseBar, "✕", &logo_icon::sample_keyboard_icon, t.text_muted, Rgb{0xF8, 0x71, 0x71}},
+      {HitZone::ToggleKeyboardMap, "", &logo_icon::sample_keyboard_icon, t.text_primary, t.accent},
+      {HitZone::OpenSettings, "", &logo_icon::sample_settings_icon, t.text_primary, t.accent},
   };
   for (const Case& c : cases) {
     for (int state = 0; state < 3; ++state) {  // rest, hovered, pressed
-      BarSnapshot s = open_bar(true);
-      s.hovered_zone = state > 0 ? c.zone : HitZone::None;
-      s.pressed_zone = state > 1 ? c.zone : HitZone::None;
+      BarState s = open_bar(true);
+      s.pointer.hover = state > 0 ? c.zone : HitZone::None;
+      s.pointer.pressed = state > 1 ? c.zone : HitZone::None;
       const BarScene scene = build_bar_scene(s, t, fixed_width);
       const Rgb expected = state == 0 ? c.rest : state == 1 ? c.hovered : WHITE;
       if (!c.text.empty()) {
         ASSERT_NE(text_of(scene, c.text), nullptr);
         EXPECT_EQ(text_of(scene, c.text)->colour, expected) << c.text << " state " << state;
       } else {
-        const auto icons = shapes_of<IconShape>(scene);
-        const auto it = std::find_if(icons.begin(), icons.end(), [&](const IconShape& i) { return i.icon == c.icon; });
+        const auto icons = shapes_of<GlyphShape>(scene);
+        const auto it = std::find_if(icons.begin(), icons.end(), [&](const GlyphShape& i) { return i.sampler == c.icon; });
         ASSERT_NE(it, icons.end());
         EXPECT_EQ(it->colour, expected) << "icon state " << state;
       }
@@ -228,17 +230,16 @@ TEST(BarPaint, LabelAndIconColoursFollowTheirZones) {
 
 TEST(BarPaint, AnOpenViewerIsMarkedUnlessItsButtonIsHovered) {
   const ThemeColors& t = dark();
-  BarSnapshot s = open_bar(true);
-  s.viewer_shown = true;
-  BarScene scene = build_bar_scene(s, t, fixed_width);
+  BarState s = open_bar(true);
+  BarScene scene = build_bar_scene({s, true}, t, fixed_width);
   const RoundRectShape* mark = round_rect_at(scene, hit_zone_rect(HitZone::ToggleKeyboardMap));
   ASSERT_NE(mark, nullptr);
   EXPECT_EQ(mark->fill, blend_rgb(t.bg_window, t.accent, 0.16f));
-  auto icons = shapes_of<IconShape>(scene);
+  auto icons = shapes_of<GlyphShape>(scene);
   EXPECT_EQ(icons.at(0).colour, t.accent);
 
-  s.hovered_zone = HitZone::ToggleKeyboardMap;
-  scene = build_bar_scene(s, t, fixed_width);
+  s.pointer.hover = HitZone::ToggleKeyboardMap;
+  scene = build_bar_scene({s, true}, t, fixed_width);
   const auto rects = shapes_of<RoundRectShape>(scene);
   EXPECT_EQ(std::count_if(rects.begin(), rects.end(),
                           [](const RoundRectShape& r) { return r.rect == hit_zone_rect(HitZone::ToggleKeyboardMap); }),
@@ -261,9 +262,9 @@ TEST(BarPaint, LabelsNameTheLayoutAndEncoding) {
       {InputLayout::Phonetic, FontEncoding::Srilipi, "Phonetic (Odia) ▾", "ShreeLipi (Ori) ▾"},
   };
   for (const Case& c : cases) {
-    BarSnapshot s = open_bar(true);
-    s.layout = c.layout;
-    s.encoding = c.encoding;
+    BarState s = open_bar(true);
+    s.shown.config.layout = c.layout;
+    s.shown.config.encoding = c.encoding;
     const BarScene scene = build_bar_scene(s, dark(), fixed_width);
     EXPECT_EQ(scene.texts.at(1).text, c.layout_text);
     EXPECT_EQ(scene.texts.at(2).text, c.encoding_text);
@@ -290,11 +291,10 @@ TEST(BarPaint, TheStripShowsTheHintWithoutAWordWithCandidates) {
       {true, "mun", {"ମୁଁ"}, HOOK_FAILED_TEXT, true},
   };
   for (const Case& c : cases) {
-    BarSnapshot s = open_bar(c.enabled);
-    s.raw_word = c.raw;
-    s.candidates = c.candidates;
-    s.hook_failed = c.hook_failed;
-    const StripLayout strip = layout_strip(s, t, fixed_width);
+    BarState s = open_bar(c.enabled);
+    s.shown.word.raw_word = c.raw;
+    s.shown.word.candidates = c.candidates;
+    const StripLayout strip = layout_strip({s, false, c.hook_failed}, t, fixed_width);
     ASSERT_EQ(strip.texts.size(), 1u);
     EXPECT_EQ(strip.texts[0].text, c.hint);
     EXPECT_TRUE(strip.shapes.empty());
@@ -317,8 +317,8 @@ TEST(BarPaint, TheHintNamesTheChosenToggleKey) {
       {ToggleKey::None, false, "English Active · Click EN for Odia"},
   };
   for (const Case& c : cases) {
-    BarSnapshot s = open_bar(c.enabled);
-    s.toggle = c.key;
+    BarState s = open_bar(c.enabled);
+    s.shown.toggle = c.key;
     const StripLayout strip = layout_strip(s, dark(), fixed_width);
     ASSERT_EQ(strip.texts.size(), 1u);
     EXPECT_EQ(strip.texts[0].text, c.hint);
@@ -344,11 +344,11 @@ TEST(BarPaint, ThePausedStripSaysWhyAndNothingOfTheKeys) {
       {false, TypingPause::Unreachable, HINT_DISABLED},
   };
   for (const Case& c : cases) {
-    BarSnapshot s = open_bar(c.enabled);
-    s.typing_pause = c.pause;
+    BarState s = open_bar(c.enabled);
+    s.shown.pause = c.pause;
     // Even a word still held from before the field took the focus stays hidden.
-    s.raw_word = c.enabled ? "secret" : "";
-    s.candidates = c.enabled ? std::vector<std::string>{"ସେକ୍ରେଟ"} : std::vector<std::string>{};
+    s.shown.word.raw_word = c.enabled ? "secret" : "";
+    s.shown.word.candidates = c.enabled ? std::vector<std::string>{"ସେକ୍ରେଟ"} : std::vector<std::string>{};
     const StripLayout strip = layout_strip(s, t, fixed_width);
     ASSERT_EQ(strip.texts.size(), 1u);
     EXPECT_EQ(strip.texts[0].text, c.text);
@@ -358,10 +358,10 @@ TEST(BarPaint, ThePausedStripSaysWhyAndNothingOfTheKeys) {
 
 TEST(BarPaint, TheStripShowsTheWordAndNumberedChipsWithTheSelectedOneMarked) {
   const ThemeColors& t = dark();
-  BarSnapshot s = open_bar(true);
-  s.raw_word = "mun";
-  s.candidates = {"ମୁଁ", "ମୁନ"};
-  s.selected_idx = 0;
+  BarState s = open_bar(true);
+  s.shown.word.raw_word = "mun";
+  s.shown.word.candidates = {"ମୁଁ", "ମୁନ"};
+  s.shown.word.selected = 0;
   const StripLayout strip = layout_strip(s, t, fixed_width);
   ASSERT_EQ(strip.texts.size(), 3u);
   EXPECT_EQ(strip.texts[0].text, "mun →");
@@ -377,7 +377,7 @@ TEST(BarPaint, TheStripShowsTheWordAndNumberedChipsWithTheSelectedOneMarked) {
   EXPECT_EQ(strip.texts[1].colour, t.accent);
   EXPECT_EQ(strip.texts[2].rect, (ZoneRect{125, 32, 125 + 6 * 7 + 10, 49}));
   EXPECT_EQ(strip.texts[2].colour, t.text_primary);
-  for (const BarText& text : strip.texts) EXPECT_EQ(text.font, BarFont::Odia);
+  for (const SceneText& text : strip.texts) EXPECT_EQ(text.font, BarFont::Odia);
   ASSERT_EQ(strip.shapes.size(), 1u);
   EXPECT_EQ(strip.shapes[0].rect, strip.texts[1].rect);
   EXPECT_FLOAT_EQ(strip.shapes[0].radius, 3.5f);
@@ -393,10 +393,10 @@ TEST(BarPaint, TheStripShowsTheWordAndNumberedChipsWithTheSelectedOneMarked) {
 
 TEST(BarPaint, SuggestionChipsAreOutlinedAndGreenInEitherTheme) {
   for (const ThemeColors& t : {dark(), resolve_theme_colors("light", "charcoal")}) {
-    BarSnapshot s = open_bar(true);
-    s.raw_word = "bhasa";
-    s.candidates = {"ଭସ", "ଭାଷା", "ଭସ୍"};
-    s.suggested = {false, true};  // shorter than the list: the rest are the layout's
+    BarState s = open_bar(true);
+    s.shown.word.raw_word = "bhasa";
+    s.shown.word.candidates = {"ଭସ", "ଭାଷା", "ଭସ୍"};
+    s.shown.word.suggested = {false, true};  // shorter than the list: the rest are the layout's
     const Rgb outline = blend_rgb(t.bg_window, t.odia_green, 0.6f);
     const auto chips = [&](const StripLayout& strip) {
       std::vector<std::pair<Rgb, std::optional<Rgb>>> out;  // (fill, border) per shape
@@ -404,7 +404,7 @@ TEST(BarPaint, SuggestionChipsAreOutlinedAndGreenInEitherTheme) {
       return out;
     };
 
-    s.selected_idx = 0;
+    s.shown.word.selected = 0;
     StripLayout strip = layout_strip(s, t, fixed_width);
     ASSERT_EQ(strip.texts.size(), 4u);
     EXPECT_EQ(strip.texts[1].colour, t.accent);
@@ -416,7 +416,7 @@ TEST(BarPaint, SuggestionChipsAreOutlinedAndGreenInEitherTheme) {
     EXPECT_EQ(strip.shapes[1].rect, strip.texts[2].rect);
 
     // Selected, a suggestion keeps its outline under the selection's tint and text.
-    s.selected_idx = 1;
+    s.shown.word.selected = 1;
     strip = layout_strip(s, t, fixed_width);
     EXPECT_EQ(strip.texts[2].colour, t.accent);
     EXPECT_EQ(chips(strip), (std::vector<std::pair<Rgb, std::optional<Rgb>>>{
@@ -426,22 +426,23 @@ TEST(BarPaint, SuggestionChipsAreOutlinedAndGreenInEitherTheme) {
 
 TEST(BarPaint, ChipsThatWouldPassX320AreLeftOutWhole) {
   const ThemeColors& t = dark();
-  BarSnapshot s = open_bar(true);
-  s.raw_word = "k";  // "k →": 3 chars, 21 + 6 = 27 wide; chips start at 41
+  BarState s = open_bar(true);
+  s.shown.word.raw_word = "k";  // "k →": 3 chars, 21 + 6 = 27 wide; chips start at 41
   // Each chip "n. xxxxx" is 8 characters: 66 wide, then a gap of 4.
-  s.candidates = {"aaaaa", "bbbbb", "ccccc", "ddddd", "eeeee"};
-  s.selected_idx = 4;  // never shown: no backing either
+  s.shown.word.candidates = {"aaaaa", "bbbbb", "ccccc", "ddddd", "eeeee"};
+  s.shown.word.selected = 4;  // never shown: no backing either
   StripLayout strip = layout_strip(s, t, fixed_width);
   // 41 + 66 = 107, 111 + 66 = 177, 181 + 66 = 247, 251 + 66 = 317 <= 320; the next would end at 387.
   ASSERT_EQ(strip.texts.size(), 5u);
   EXPECT_EQ(strip.texts.back().rect.right, 317);
   EXPECT_TRUE(strip.shapes.empty());
-  for (const BarText& text : strip.texts) EXPECT_LE(text.rect.right, STRIP_RIGHT);
+  for (const SceneText& text : strip.texts) EXPECT_LE(text.rect.right, STRIP_RIGHT);
 
   // A chip that ends exactly at 320 is drawn; one pixel more and it is not.
   for (int extra : {3, 4}) {
-    auto measure = [extra](std::string_view text) {
-      return fixed_width(text) + (text.starts_with("4.") ? extra : 0);
+    auto measure = [extra](FontRole font, std::string_view text) {
+      EXPECT_EQ(font, BarFont::Odia) << "chips are measured in the strip's font";
+      return fixed_width(font, text) + (text.starts_with("4.") ? extra : 0);
     };
     strip = layout_strip(s, t, measure);
     EXPECT_EQ(strip.texts.size(), extra == 3 ? 5u : 4u) << extra;
@@ -450,7 +451,7 @@ TEST(BarPaint, ChipsThatWouldPassX320AreLeftOutWhole) {
 
 TEST(BarPaint, ACollapsingBarNarrowsFromTheLeftAndFades) {
   const ThemeColors& t = dark();
-  BarSnapshot s = open_bar(true);
+  BarState s = open_bar(true);
   s.expand_progress = 0.0f;
   s.current_opacity = 0.8f;
   const BarScene scene = build_bar_scene(s, t, fixed_width);
@@ -464,15 +465,10 @@ TEST(BarPaint, ACollapsingBarNarrowsFromTheLeftAndFades) {
   EXPECT_EQ((std::tuple{runs[1].x, runs[1].length}), (std::tuple{266, 101}));
 }
 
-TEST(BarPaint, SnapshotCopiesTheBarsStateAndTheViewersPresence) {
-  const BarSnapshot fallback;
-  EXPECT_TRUE(fallback.enabled);
-  EXPECT_EQ(fallback.layout, InputLayout::Phonetic);
-  EXPECT_EQ(fallback.encoding, FontEncoding::Unicode);
-  EXPECT_FLOAT_EQ(fallback.expand_progress, 1.0f);
-  EXPECT_FLOAT_EQ(fallback.current_opacity, 1.0f);
-  EXPECT_FALSE(fallback.viewer_shown);
-
+// The paint reads the bar's state where it is: the session it last took, the pointer,
+// the animation, and the viewer's presence beside them.
+TEST(BarPaint, TheSceneFollowsTheBarsStateAndTheViewersPresence) {
+  const ThemeColors& t = dark();
   BarState bar;
   bar.shown.config.enabled = false;
   bar.shown.config.layout = InputLayout::Remington;
@@ -482,31 +478,32 @@ TEST(BarPaint, SnapshotCopiesTheBarsStateAndTheViewersPresence) {
   bar.pointer.pressed = HitZone::CloseBar;
   bar.expand_progress = 0.3f;
   bar.current_opacity = 0.6f;
-  const BarSnapshot s = take_bar_snapshot(bar, true);
-  EXPECT_FALSE(s.enabled);
-  EXPECT_EQ(s.layout, InputLayout::Remington);
-  EXPECT_EQ(s.encoding, FontEncoding::Srilipi);
-  EXPECT_EQ(s.raw_word, "mun");
-  EXPECT_EQ(s.candidates.size(), 1u);
-  EXPECT_EQ(s.hovered_zone, HitZone::CloseBar);
-  EXPECT_EQ(s.pressed_zone, HitZone::CloseBar);
-  EXPECT_FLOAT_EQ(s.expand_progress, 0.3f);
-  EXPECT_FLOAT_EQ(s.current_opacity, 0.6f);
-  EXPECT_TRUE(s.viewer_shown);
+  const BarScene scene = build_bar_scene({bar, true}, t, fixed_width);
+  EXPECT_EQ(scene.texts.at(0).text, "EN");
+  EXPECT_EQ(scene.texts.at(1).text, layout_label(InputLayout::Remington));
+  EXPECT_EQ(scene.texts.at(2).text, std::string(encoding_short_name(FontEncoding::Srilipi)) + " ▾");
+  EXPECT_EQ(scene.texts.at(3).text, "mun →");
+  const RoundRectShape* close = round_rect_at(scene, hit_zone_rect(HitZone::CloseBar));
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->fill, (Rgb{0xDC, 0x26, 0x26}));  // pressed
+  const OpenGeometry geom = open_geometry(0.3f);
+  EXPECT_EQ(scene.panel.left, geom.left);
+  EXPECT_NEAR(scene.opacity, 0.6f * geom.alpha_factor, 1e-6);
+  ASSERT_NE(round_rect_at(scene, hit_zone_rect(HitZone::ToggleKeyboardMap)), nullptr);  // the viewer's mark
 
-  EXPECT_FALSE(take_bar_snapshot(bar, false).viewer_shown);
+  EXPECT_EQ(round_rect_at(build_bar_scene(bar, t, fixed_width), hit_zone_rect(HitZone::ToggleKeyboardMap)), nullptr);
 }
 
 // Pixel probes of a painted bar at points where one element alone decides the colour.
 TEST(BarPaint, PaintedPixelsCarryTheElementsColours) {
   for (const char* mode : {"dark", "light"}) {
     const ThemeColors t = resolve_theme_colors(mode, "ocean");
-    BarSnapshot s = open_bar(true);
-    s.raw_word = "mun";
-    s.candidates = {"ମୁଁ", "ମୁନ"};
+    BarState s = open_bar(true);
+    s.shown.word.raw_word = "mun";
+    s.shown.word.candidates = {"ମୁଁ", "ମୁନ"};
     const BarScene scene = build_bar_scene(s, t, fixed_width);
     PixelBuffer buffer(BAR_WIDTH, BAR_HEIGHT);
-    paint_bar_shapes(buffer.canvas(), scene);
+    paint_scene_shapes(buffer.canvas(), scene);
     const Canvas c = buffer.canvas();
     EXPECT_EQ(c.rgb_at(200, 3), t.bg_window) << mode;  // panel, upper row
     EXPECT_EQ(c.rgb_at(0, 20), t.border_outer) << mode;  // panel border, straight edge
@@ -529,11 +526,11 @@ TEST(BarPaint, PaintedPixelsCarryTheElementsColours) {
 
 TEST(BarPaint, FinalAlphaCutsAwayWhatLiesLeftOfACollapsedPanel) {
   const ThemeColors& t = dark();
-  BarSnapshot s = open_bar(false);
+  BarState s = open_bar(false);
   s.expand_progress = 0.0f;
   const BarScene scene = build_bar_scene(s, t, fixed_width);
   PixelBuffer buffer(BAR_WIDTH, BAR_HEIGHT);
-  paint_bar_shapes(buffer.canvas(), scene);
+  paint_scene_shapes(buffer.canvas(), scene);
   finalize_premultiplied_alpha(buffer.canvas(), bar_layer(scene));
   const Canvas c = buffer.canvas();
   EXPECT_EQ(c.at(100, 20), 0u);  // left of the panel: transparent
@@ -543,7 +540,7 @@ TEST(BarPaint, FinalAlphaCutsAwayWhatLiesLeftOfACollapsedPanel) {
 
   s.expand_progress = 1.0f;
   const BarScene open = build_bar_scene(s, t, fixed_width);
-  paint_bar_shapes(buffer.canvas(), open);
+  paint_scene_shapes(buffer.canvas(), open);
   finalize_premultiplied_alpha(buffer.canvas(), bar_layer(open));
   EXPECT_EQ(c.at(200, 3), pack_bgra(t.bg_window));  // fully opaque: unchanged colour, alpha 255
   EXPECT_EQ(c.at(0, 0), 0u);                         // the rounded corner is cut
@@ -551,12 +548,12 @@ TEST(BarPaint, FinalAlphaCutsAwayWhatLiesLeftOfACollapsedPanel) {
 
 TEST(BarPaint, AnEmptyCanvasIsLeftAlone) {
   const BarScene scene = build_bar_scene(open_bar(true), dark(), fixed_width);
-  paint_bar_shapes(Canvas{}, scene);
+  paint_scene_shapes(Canvas{}, scene);
   finalize_premultiplied_alpha(Canvas{}, bar_layer(scene));
   // Pixels but no width or no height: empty as well, and nothing of them is written.
   std::vector<std::uint32_t> pixels(368 * 52, 0x12345678u);
   for (const Canvas& canvas : {Canvas{pixels.data(), 0, 52}, Canvas{pixels.data(), 368, 0}}) {
-    paint_bar_shapes(canvas, scene);
+    paint_scene_shapes(canvas, scene);
     finalize_premultiplied_alpha(canvas, bar_layer(scene));
   }
   EXPECT_TRUE(std::ranges::all_of(pixels, [](std::uint32_t p) { return p == 0x12345678u; }));

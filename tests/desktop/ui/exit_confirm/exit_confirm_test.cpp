@@ -175,15 +175,15 @@ TEST(ConfirmSnapshot, FreshStateAndACopyOfTheWindowsOwn) {
 TEST(ConfirmTexts, TextsFontsAndColours) {
   const ThemeColors t = resolve_theme_colors("dark", "charcoal");
   const Rgb white{255, 255, 255};
-  const std::vector<ConfirmText> idle = confirm_texts(t, {});
+  const std::vector<SceneText> idle = confirm_scene(t, {}).texts;
   ASSERT_EQ(idle.size(), 4u);
   EXPECT_EQ(idle[0].text, "Exit Quillmark Odia?");
-  EXPECT_EQ(idle[0].font_height, -13);
+  EXPECT_EQ(idle[0].font, (FontRole{FontFace::Inter, 13}));
   EXPECT_EQ(idle[0].rect, rect(50, 14, 336, 36));
   EXPECT_EQ(idle[0].align, TextAlign::Left);
   EXPECT_EQ(idle[0].colour, t.text_primary);
   EXPECT_EQ(idle[1].text, "Odia typing will pause until you launch Quillmark Odia again.");
-  EXPECT_EQ(idle[1].font_height, -12);
+  EXPECT_EQ(idle[1].font, (FontRole{FontFace::Inter, 12}));
   EXPECT_EQ(idle[1].rect, rect(50, 38, 336, 70));
   EXPECT_EQ(idle[1].align, TextAlign::Wrapped);
   EXPECT_EQ(idle[1].colour, t.text_muted);
@@ -191,7 +191,7 @@ TEST(ConfirmTexts, TextsFontsAndColours) {
   EXPECT_EQ(idle[2].rect, rect(150, 90, 234, 118));
   EXPECT_EQ(idle[2].align, TextAlign::Centered);
   EXPECT_EQ(idle[3].text, "Exit App");
-  EXPECT_EQ(idle[3].font_height, -13);
+  EXPECT_EQ(idle[3].font, (FontRole{FontFace::Inter, 13}));
   EXPECT_EQ(idle[3].rect, rect(242, 90, 336, 118));
   EXPECT_EQ(idle[3].align, TextAlign::Centered);
 
@@ -205,7 +205,7 @@ TEST(ConfirmTexts, TextsFontsAndColours) {
       {ConfirmExitBtn, ConfirmExitBtn, t.text_primary, white},
   };
   for (const auto& c : cases) {
-    const std::vector<ConfirmText> texts = confirm_texts(t, {c.hover, c.pressed, 1.0f});
+    const std::vector<SceneText> texts = confirm_scene(t, {c.hover, c.pressed, 1.0f}).texts;
     EXPECT_EQ(texts[2].colour, c.cancel);
     EXPECT_EQ(texts[3].colour, c.exit);
   }
@@ -231,7 +231,7 @@ TEST(ConfirmPaint, ElementsAndButtonStates) {
     SCOPED_TRACE(c.name);
     PixelBuffer buf(CONFIRM_WIDTH, CONFIRM_HEIGHT);
     Canvas canvas = buf.canvas();
-    paint_confirm_shapes(canvas, t, {c.hover, c.pressed, 1.0f});
+    paint_scene_shapes(canvas, confirm_scene(t, {c.hover, c.pressed, 1.0f}));
     // Panel: border in the accent colour along the straight edges, window colour inside.
     EXPECT_EQ(canvas.rgb_at(176, 0), rgb(0x0891B2));
     EXPECT_EQ(canvas.rgb_at(0, 67), rgb(0x0891B2));
@@ -257,7 +257,7 @@ TEST(ConfirmPaint, LogoInTheAccentColour) {
   const ThemeColors t = resolve_theme_colors("dark", "rose");
   PixelBuffer buf(CONFIRM_WIDTH, CONFIRM_HEIGHT);
   Canvas canvas = buf.canvas();
-  paint_confirm_shapes(canvas, t, {});
+  paint_scene_shapes(canvas, confirm_scene(t, {}));
   int accent = 0, white = 0;
   for (int y = 0; y < CONFIRM_HEIGHT; ++y)
     for (int x = 0; x < CONFIRM_WIDTH; ++x) {
@@ -284,7 +284,7 @@ TEST(ConfirmPaint, FinalAlphaFollowsTheFade) {
     PixelBuffer buf(CONFIRM_WIDTH, CONFIRM_HEIGHT);
     Canvas canvas = buf.canvas();
     const ConfirmSnapshot s{None, None, c.anim};
-    paint_confirm_shapes(canvas, t, s);
+    paint_scene_shapes(canvas, confirm_scene(t, s));
     finalize_premultiplied_alpha(canvas, confirm_layer(s));
     EXPECT_EQ(canvas.at(100, 50) >> 24, c.centre_alpha);
     EXPECT_EQ(canvas.at(0, 0), 0u);  // outside the rounded corner

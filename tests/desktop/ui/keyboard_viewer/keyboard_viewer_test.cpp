@@ -134,33 +134,58 @@ TEST(KeyboardViewer, CloseButtonClicksOnlyWhenPressedAndReleasedOnIt) {
 ThemeColors dark() { return resolve_theme_colors("dark", "charcoal"); }
 ThemeColors light() { return resolve_theme_colors("light", "ocean"); }
 
+// A third of the size a byte: sizes tell apart, and long cells take a smaller size.
+int bytes_width(FontRole font, std::string_view text) { return font.px * static_cast<int>(text.size()) / 3; }
+
 TEST(KeyboardViewer, TextsFollowTheLayoutAndTheCloseState) {
   const ThemeColors t = dark();
   for (InputLayout layout : {InputLayout::Phonetic, InputLayout::Remington}) {
     const KbdView view{layout, {}};
     const KeyChart& chart = key_chart_for(layout);
-    const std::vector<KbdText> texts = keyboard_viewer_texts(t, view);
-    ASSERT_EQ(texts.size(), 2u);
+    const std::vector<SceneText> texts = keyboard_viewer_scene(t, view, bytes_width).texts;
+    ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[0].text, chart.title);
-    EXPECT_EQ(texts[0].box, KBD_TITLE_BOX);
+    EXPECT_EQ(texts[0].rect, KBD_TITLE_BOX);
+    EXPECT_EQ(texts[0].font, KBD_TITLE_FONT);
     EXPECT_EQ(texts[0].colour, t.text_primary);
     EXPECT_EQ(texts[0].align, TextAlign::Left);
     EXPECT_EQ(texts[1].text, "✕");
-    EXPECT_EQ(texts[1].box, KBD_CLOSE_ZONE);
+    EXPECT_EQ(texts[1].rect, KBD_CLOSE_ZONE);
     EXPECT_EQ(texts[1].align, TextAlign::Centered);
-    const std::vector<KbdCellText> cells = keyboard_viewer_cells(t, view);
-    ASSERT_EQ(cells.size(), KEY_CHART_CELLS);
+    // Each keycap's label, then its Latin part, then its Odia part, in the boxes the
+    // cell's layout gives them at the size where both fit.
+    std::size_t n = 2;
     for (std::size_t i = 0; i < KEY_CHART_CELLS; ++i) {
-      EXPECT_EQ(cells[i].label, chart.cells[i].label);
       const KbdGlyphParts parts = kbd_split_glyph_text(chart.cells[i].glyphs);
-      EXPECT_EQ(cells[i].glyphs, parts.odia);
-      EXPECT_EQ(cells[i].latin, parts.latin);
-      EXPECT_EQ(cells[i].keycap, kbd_keycap_rect(i / KEY_CHART_COLUMNS, i % KEY_CHART_COLUMNS));
-      EXPECT_EQ(cells[i].label_colour, t.text_muted);
-      EXPECT_EQ(cells[i].glyph_colour, t.accent);
+      const Rect keycap = kbd_keycap_rect(i / KEY_CHART_COLUMNS, i % KEY_CHART_COLUMNS);
+      ASSERT_LT(n, texts.size());
+      const SceneText& label = texts[n++];
+      EXPECT_EQ(label.text, chart.cells[i].label);
+      EXPECT_EQ(label.font.face, FontFace::Inter);
+      EXPECT_EQ(label.rect.left, keycap.left + KBD_LABEL_INSET);
+      EXPECT_EQ(label.colour, t.text_muted);
+      EXPECT_FALSE(label.unclipped);
+      std::size_t size = 0;
+      while (size + 1 < KBD_CELL_FONTS.size() && KBD_CELL_FONTS[size].label_px != label.font.px) ++size;
+      EXPECT_EQ(KBD_CELL_FONTS[size].label_px, label.font.px);
+      for (const std::string_view part : {parts.latin, parts.odia}) {
+        if (part.empty()) continue;
+        ASSERT_LT(n, texts.size());
+        const SceneText& glyph = texts[n++];
+        EXPECT_EQ(glyph.text, part);
+        EXPECT_EQ(glyph.font.face, part == parts.odia ? FontFace::Odia : FontFace::Inter) << part;
+        EXPECT_EQ(glyph.font.px, part == parts.odia ? KBD_CELL_FONTS[size].glyph_px : KBD_CELL_FONTS[size].label_px)
+            << "the cell's one size";
+        EXPECT_EQ(glyph.colour, t.accent);
+        EXPECT_TRUE(glyph.unclipped);
+        EXPECT_EQ(glyph.rect.right, keycap.left + KBD_GLYPH_END);
+      }
     }
+    EXPECT_EQ(n, texts.size());
   }
-  const auto close_colour = [&](KbdCloseState s) { return keyboard_viewer_texts(t, {InputLayout::Phonetic, s})[1].colour; };
+  const auto close_colour = [&](KbdCloseState s) {
+    return keyboard_viewer_scene(t, {InputLayout::Phonetic, s}, bytes_width).texts[1].colour;
+  };
   EXPECT_EQ(close_colour({false, false}), t.text_muted);
   EXPECT_EQ(close_colour({true, false}), (Rgb{0xF8, 0x71, 0x71}));
   EXPECT_EQ(close_colour({true, true}), (Rgb{255, 255, 255}));
@@ -214,7 +239,7 @@ TEST(KeyboardViewer, PaintShowsFrameDividerKeycapsAndCloseHighlight) {
   for (const Case& c : cases) {
     PixelBuffer buffer(KBD_WIDTH, KBD_HEIGHT);
     const Canvas canvas = buffer.canvas();
-    paint_keyboard_viewer(canvas, c.colours, KbdView{InputLayout::Phonetic, c.close});
+    paint_scene_shapes(canvas, keyboard_viewer_scene(c.colours, KbdView{InputLayout::Phonetic, c.close}, bytes_width));
     EXPECT_EQ(canvas.rgb_at(0, 134), c.colours.border_outer);       // the frame's edge
     EXPECT_EQ(canvas.rgb_at(5, 134), c.colours.bg_window);
     EXPECT_EQ(canvas.rgb_at(100, 35), c.colours.divider);

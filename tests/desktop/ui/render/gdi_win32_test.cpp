@@ -79,22 +79,18 @@ TEST(GdiWin32, LayeredPaintDrawsTextIntoTheCanvasAndPushesIt) {
   ASSERT_FALSE(c.empty());
   EXPECT_EQ(c.width, 64);
   EXPECT_EQ(c.height, 24);
-  fill_canvas(c, Rgb{0, 0, 0});
   const HGDIOBJ before = GetCurrentObject(paint.dc(), OBJ_FONT);
-  int width_od = 0, width_odod = 0;
-  HFONT seen_font = nullptr;
-  paint.draw_texts({create_inter_font(-12), create_odia_font(-11)}, [&](HDC dc, std::span<const HFONT> fonts) {
-    ASSERT_EQ(fonts.size(), 2u);
-    seen_font = static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
-    EXPECT_EQ(seen_font, fonts[0]);
-    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
-    width_od = measure_text_width(dc, "OD");
-    width_odod = measure_text_width(dc, "ODOD");
-    draw_text_in_rect(dc, "OD", rect(0, 0, 32, 24), Rgb{255, 255, 255}, TEXT_CENTERED);
-    EXPECT_EQ(GetTextColor(dc), RGB(255, 255, 255));
-    SelectObject(dc, fonts[1]);
-  });
-  EXPECT_EQ(GetCurrentObject(paint.dc(), OBJ_FONT), before);  // original font back
+  constexpr FontRole inter{FontFace::Inter, 12};
+  const int width_od = paint.measure(inter, "OD");
+  const int width_odod = paint.measure(inter, "ODOD");
+  EXPECT_NE(GetCurrentObject(paint.dc(), OBJ_FONT), before);  // the role's font, for the text pass
+  EXPECT_EQ(GetBkMode(paint.dc()), TRANSPARENT);
+  Scene scene;
+  scene.background = Rgb{0, 0, 0};
+  scene.texts.push_back({"OD", inter, rect(0, 0, 32, 24), TextAlign::Centered, Rgb{255, 255, 255}});
+  scene.texts.push_back({"", FontRole{FontFace::Odia, 11}, rect(32, 0, 64, 24), TextAlign::Left, Rgb{255, 255, 255}});
+  paint.draw(scene);
+  EXPECT_EQ(GetTextColor(paint.dc()), RGB(255, 255, 255));
   EXPECT_GT(width_od, 4);
   EXPECT_NEAR(width_odod, 2 * width_od, 2);
   GdiFlush();
@@ -107,6 +103,7 @@ TEST(GdiWin32, LayeredPaintDrawsTextIntoTheCanvasAndPushesIt) {
   EXPECT_GT(lit_left, 10);  // the text landed in its rectangle
   EXPECT_EQ(lit_right, 0);  // and nowhere else
   EXPECT_TRUE(paint.present(win.hwnd, {rect(0, 0, 64, 24), 6.0f, 1.0f}));
+  EXPECT_EQ(GetCurrentObject(paint.dc(), OBJ_FONT), before);  // original font back
   // After the final alpha the corners are transparent and the middle is opaque.
   EXPECT_EQ(c.at(0, 0), 0u);
   EXPECT_EQ(c.at(40, 12) >> 24, 255u);
@@ -148,7 +145,9 @@ TEST(GdiWin32, GlyphsTheFontLacksComeFromTheFallbackFace) {
     if (glyph != 0xFFFF) GTEST_SKIP() << "this Inter has U+25BE: nothing to fall back for";
   }
   const Rgb white{255, 255, 255};
-  paint.draw_texts({create_inter_font(-12)}, [&](HDC dc, std::span<const HFONT>) {
+  // A measure starts the text pass with the role's font selected.
+  paint.measure(FontRole{FontFace::Inter, 12}, "");
+  [&](HDC dc) {
     // A text the font covers is one DrawTextW, pixel for pixel.
     const Rect r = rect(0, 0, 200, 40);
     fill_canvas(c, Rgb{0, 0, 0});
@@ -197,7 +196,7 @@ TEST(GdiWin32, GlyphsTheFontLacksComeFromTheFallbackFace) {
     draw_text_in_rect(dc, "Odia Unicode \u25BE", rect(0, 0, 40, 40), white, TEXT_LEFT);
     GdiFlush();
     EXPECT_LT(ink_of(c).right, 40);
-  });
+  }(paint.dc());
 }
 
 TEST(GdiWin32, TrayIconCarriesThePortablePixels) {

@@ -114,17 +114,17 @@ TEST(SettingsKeyboard, TheFocusIsRingedAroundItsZoneOnTopOfEverything) {
   SettingsView v;
   v.colors = resolve_theme_colors("dark", "charcoal");
   v.tab = 0;
-  const SettingsScene plain = build_settings_scene(v);
+  const Scene plain = build_settings_scene(v);
   EXPECT_TRUE(std::none_of(plain.shapes.begin(), plain.shapes.end(),
-                           [](const SettingsShape& s) { return s.kind == SettingsShape::Kind::FocusRing; }));
+                           [](const SceneShape& s) { return std::holds_alternative<FocusRingShape>(s); }));
   v.focus = Z::CmbEncoding;
-  const SettingsScene scene = build_settings_scene(v);
+  const Scene scene = build_settings_scene(v);
   ASSERT_FALSE(scene.shapes.empty());
-  const SettingsShape& ring = scene.shapes.back();
-  EXPECT_EQ(ring.kind, SettingsShape::Kind::FocusRing);
+  ASSERT_TRUE(std::holds_alternative<FocusRingShape>(scene.shapes.back()));
+  const auto& ring = std::get<FocusRingShape>(scene.shapes.back());
   const ZoneRect z = settings_zone_rect(Z::CmbEncoding);
   EXPECT_EQ(ring.rect, (ZoneRect{z.left - 2, z.top - 2, z.right + 2, z.bottom + 2}));
-  EXPECT_EQ(ring.fill, v.colors.accent);
+  EXPECT_EQ(ring.colour, v.colors.accent);
 }
 
 TEST(SettingsKeyboard, SwatchOfAStoredTheme) {

@@ -897,9 +897,9 @@ TEST_F(SettingsActions, PreferencesZonesGoThroughTheRecord) {
   const PreferencesFile saved = load_saved_preferences();
   EXPECT_TRUE(saved.preferences.start_enabled);
   EXPECT_EQ(saved.preferences.off_in_programs, std::vector<std::string>{"game.exe"});
-  const SettingsScene s = build_settings_scene(gather_settings_view(state, &session));
+  const Scene s = build_settings_scene(gather_settings_view(state, &session));
   const auto shows = [&](std::string_view t) {
-    return std::any_of(s.texts.begin(), s.texts.end(), [&](const SettingsText& x) { return x.text == t; });
+    return std::any_of(s.texts.begin(), s.texts.end(), [&](const SceneText& x) { return x.text == t; });
   };
   EXPECT_TRUE(shows("Odia stays off in 1 program"));
   EXPECT_TRUE(shows("\u2717 no program in front to add"));
@@ -923,23 +923,31 @@ SettingsView view_for(std::size_t tab, bool light) {
   return v;
 }
 
-const SettingsText* find_text(const SettingsScene& s, std::string_view t) {
-  for (const SettingsText& x : s.texts)
+const SceneText* find_text(const Scene& s, std::string_view t) {
+  for (const SceneText& x : s.texts)
     if (x.text == t) return &x;
   return nullptr;
 }
 
-const SettingsShape* glyph_shape(const SettingsScene& s, CoverageSampler sampler) {
-  for (const SettingsShape& x : s.shapes)
-    if (x.kind == SettingsShape::Kind::Glyph && x.glyph == sampler) return &x;
+const GlyphShape* glyph_shape(const Scene& s, CoverageSampler sampler) {
+  for (const SceneShape& x : s.shapes)
+    if (auto* g = std::get_if<GlyphShape>(&x); g && g->sampler == sampler) return g;
   return nullptr;
 }
 
-const SettingsShape* shape_at(const SettingsScene& s, ZoneRect r) {
-  const SettingsShape* found = nullptr;
-  for (const SettingsShape& x : s.shapes)
-    if (x.kind == SettingsShape::Kind::RoundRect && x.rect == r) found = &x;  // the last one drawn there
+const RoundRectShape* shape_at(const Scene& s, ZoneRect r) {
+  const RoundRectShape* found = nullptr;
+  for (const SceneShape& x : s.shapes)
+    if (auto* rr = std::get_if<RoundRectShape>(&x); rr && rr->rect == r) found = rr;  // the last one drawn there
   return found;
+}
+
+// The box of any shape that has one; empty for a dot.
+ZoneRect rect_of(const SceneShape& shape) {
+  return std::visit([](const auto& x) -> ZoneRect {
+    if constexpr (requires { x.rect; }) return x.rect;
+    else return {};
+  }, shape);
 }
 
 TEST(SettingsScene, TheInfoTabSaysWhereTheSettingsPageIsOrThatItIsUnavailable) {
@@ -983,7 +991,7 @@ TEST(SettingsScene, EveryTabShowsItsTextsInBothModes) {
   for (bool light : {false, true}) {
     for (std::size_t tab = 0; tab < SETTINGS_TAB_COUNT; ++tab) {
       const SettingsView v = view_for(tab, light);
-      const SettingsScene s = build_settings_scene(v);
+      const Scene s = build_settings_scene(v);
       for (const std::string& t : every_tab) EXPECT_NE(find_text(s, t), nullptr) << "tab " << tab << ": " << t;
       for (const std::string& t : expected[tab]) EXPECT_NE(find_text(s, t), nullptr) << "tab " << tab << ": " << t;
       // Texts of the other tabs are not there.
@@ -998,30 +1006,31 @@ TEST(SettingsScene, EveryTabShowsItsTextsInBothModes) {
       for (auto [sampler, zone] : {std::pair{&half_circle_coverage, Z::BtnQuickTheme},
                                    std::pair{&minimise_bar_coverage, Z::BtnMinimize},
                                    std::pair{&close_cross_coverage, Z::BtnClose}}) {
-        const SettingsShape* g = glyph_shape(s, sampler);
+        const GlyphShape* g = glyph_shape(s, sampler);
         ASSERT_NE(g, nullptr) << "tab " << tab;
         const ZoneRect z = settings_zone_rect(zone);
         EXPECT_EQ(g->rect.left + g->rect.right, z.left + z.right) << "tab " << tab;
         EXPECT_EQ(g->rect.top + g->rect.bottom, z.top + z.bottom) << "tab " << tab;
-        EXPECT_EQ(g->fill, v.colors.text_muted);
+        EXPECT_EQ(g->colour, v.colors.text_muted);
       }
       EXPECT_EQ(glyph_shape(s, &swap_arrows_coverage) != nullptr, tab == 2);
       EXPECT_EQ(glyph_shape(s, &caret_down_coverage) != nullptr, tab == 0);
       // Everything inside the window.
-      for (const SettingsText& t : s.texts) {
+      for (const SceneText& t : s.texts) {
         EXPECT_TRUE(t.rect.left >= 0 && t.rect.top >= 0 && t.rect.right <= SETTINGS_WIDTH &&
                     t.rect.bottom <= SETTINGS_HEIGHT && t.rect.left < t.rect.right && t.rect.top < t.rect.bottom)
             << t.text;
       }
       // The body first, in the window colour, outlined.
       ASSERT_FALSE(s.shapes.empty());
-      EXPECT_EQ(s.shapes[0].rect, (ZoneRect{0, 0, 624, 336}));
-      EXPECT_EQ(s.shapes[0].fill, v.colors.bg_window);
-      EXPECT_EQ(s.shapes[0].border, v.colors.border_outer);
+      const auto& body = std::get<RoundRectShape>(s.shapes[0]);
+      EXPECT_EQ(body.rect, (ZoneRect{0, 0, 624, 336}));
+      EXPECT_EQ(body.fill, v.colors.bg_window);
+      EXPECT_EQ(body.border, v.colors.border_outer);
       // The current tab is outlined in the accent; the footer is muted.
       static constexpr SettingsZone tab_zones[] = {Z::TabTyping, Z::TabAppearance, Z::TabConverter, Z::TabInfo,
                                                    Z::TabWords};
-      const SettingsShape* current = shape_at(s, settings_zone_rect(tab_zones[tab]));
+      const RoundRectShape* current = shape_at(s, settings_zone_rect(tab_zones[tab]));
       ASSERT_NE(current, nullptr) << tab;
       EXPECT_EQ(current->border, v.colors.accent);
       EXPECT_EQ(find_text(s, "Info")->colour, tab == 3 ? v.colors.accent : v.colors.text_muted);
@@ -1039,9 +1048,9 @@ TEST(SettingsScene, FontsAndGlyphs) {
   EXPECT_EQ(converter_text_font("\u0B80\u0AFF"), SettingsFont::Inter11);
 
   // The numerals label: Latin in Inter, then the Odia digits in the Odia font, on one line.
-  const SettingsScene s = build_settings_scene(view_for(0, false));
+  const Scene s = build_settings_scene(view_for(0, false));
   const auto it = std::find_if(s.texts.begin(), s.texts.end(),
-                               [](const SettingsText& t) { return t.text == "Use Odia Numerals (0\u20139 \u2192 "; });
+                               [](const SceneText& t) { return t.text == "Use Odia Numerals (0\u20139 \u2192 "; });
   ASSERT_NE(it, s.texts.end());
   ASSERT_NE(it + 1, s.texts.end());
   EXPECT_EQ(it->text + (it + 1)->text, "Use Odia Numerals (0\u20139 \u2192 \u0B66\u2013\u0B6F)");
@@ -1049,7 +1058,7 @@ TEST(SettingsScene, FontsAndGlyphs) {
   EXPECT_TRUE((it + 1)->continues);
   EXPECT_EQ((it + 1)->font, SettingsFont::Odia13);
   EXPECT_EQ((it + 1)->rect, it->rect);
-  for (const SettingsText& t : s.texts) EXPECT_TRUE(!t.continues || &t == &*(it + 1)) << t.text;
+  for (const SceneText& t : s.texts) EXPECT_TRUE(!t.continues || &t == &*(it + 1)) << t.text;
 
   // Each glyph covers its middle or its strokes and leaves the corners empty.
   const struct {
@@ -1082,7 +1091,7 @@ TEST(SettingsScene, StatesShowInTheScene) {
   v.odia_numerals = true;
   v.auto_apply_to_apps = false;
   v.last_target_app = "Document1 - Word \u2014 a title much longer than thirty-four characters";
-  SettingsScene s = build_settings_scene(v);
+  Scene s = build_settings_scene(v);
   EXPECT_EQ(find_text(s, "OD")->colour, v.colors.odia_green);
   EXPECT_NE(find_text(s, "Layout:  Remington (Srilipi Typewriter)"), nullptr);
   EXPECT_NE(find_text(s, "Encoding:  Akruti 06 (Aprant)"), nullptr);
@@ -1101,7 +1110,7 @@ TEST(SettingsScene, StatesShowInTheScene) {
       << "34 characters fit";
   // Auto-apply off, numerals on: one switch of each.
   std::size_t on = 0, off = 0;
-  for (const SettingsText& t : s.texts) {
+  for (const SceneText& t : s.texts) {
     on += t.text == "ON";
     off += t.text == "OFF";
   }
@@ -1121,14 +1130,15 @@ TEST(SettingsScene, StatesShowInTheScene) {
   EXPECT_EQ(find_text(s, "Rose")->colour, v.colors.text_primary);
   EXPECT_EQ(shape_at(s, settings_zone_rect(Z::Swatch(6)))->fill, v.colors.accent) << "two-pixel accent ring";
   EXPECT_EQ(shape_at(s, settings_zone_rect(Z::Swatch(2)))->fill, v.colors.bg_hover) << "hovered swatch";
-  const SettingsShape* fill = shape_at(s, {370, 154, 370 + 97, 174});
+  const RoundRectShape* fill = shape_at(s, {370, 154, 370 + 97, 174});
   ASSERT_NE(fill, nullptr);
   EXPECT_EQ(fill->fill, v.colors.accent);
   EXPECT_NE(find_text(s, "Idle Opacity Level:  66%"), nullptr);
   std::size_t dots = 0;
-  for (const SettingsShape& sh : s.shapes) {
-    if (sh.kind != SettingsShape::Kind::Dot) continue;
-    EXPECT_EQ(sh.fill, THEME_SWATCHES[dots].dot);
+  for (const SceneShape& sh : s.shapes) {
+    const auto* dot = std::get_if<DotShape>(&sh);
+    if (dot == nullptr) continue;
+    EXPECT_EQ(dot->colour, THEME_SWATCHES[dots].dot);
     ++dots;
   }
   EXPECT_EQ(dots, 8u);
@@ -1136,7 +1146,7 @@ TEST(SettingsScene, StatesShowInTheScene) {
   for (int p : {35, 36}) {
     v.appearance.opacity_percent = static_cast<std::uint8_t>(p);
     s = build_settings_scene(v);
-    for (const SettingsShape& sh : s.shapes) EXPECT_FALSE(sh.rect.left == 370 && sh.rect.top == 154) << p;
+    for (const SceneShape& sh : s.shapes) EXPECT_FALSE(rect_of(sh).left == 370 && rect_of(sh).top == 154) << p;
   }
 
   // Converter: hints when empty, the feedback in the accent, a pressed button.
@@ -1159,7 +1169,7 @@ TEST(SettingsScene, StatesShowInTheScene) {
   EXPECT_EQ(find_text(s, "x ଓ")->font, SettingsFont::Odia13);
   EXPECT_EQ(find_text(s, "x ଓ")->align, TextAlign::Wrapped);
   EXPECT_EQ(find_text(s, "\u00F9K")->font, SettingsFont::Inter11) << "legacy glyph codes are Latin-1 letters";
-  for (const SettingsText& t : s.texts) EXPECT_NE(t.rect.left, 308) << "no feedback line: " << t.text;
+  for (const SceneText& t : s.texts) EXPECT_NE(t.rect.left, 308) << "no feedback line: " << t.text;
 }
 
 TEST(SettingsPaint, ShapesLandOnTheCanvas) {
@@ -1169,7 +1179,7 @@ TEST(SettingsPaint, ShapesLandOnTheCanvas) {
     v.colors = resolve_theme_colors(v.appearance.mode, "emerald");
     v.appearance.opacity_percent = 66;  // fill 97 pixels wide: x 370..466
     PixelBuffer buf(SETTINGS_WIDTH, SETTINGS_HEIGHT);
-    paint_settings_scene(buf.canvas(), build_settings_scene(v));
+    paint_scene_shapes(buf.canvas(), build_settings_scene(v));
     const Canvas c = buf.canvas();
     const ThemeColors& t = v.colors;
     EXPECT_EQ(c.rgb_at(0, 0), t.bg_window) << "outside the outline: the canvas fill (made transparent later)";
@@ -1191,7 +1201,7 @@ TEST(SettingsPaint, ShapesLandOnTheCanvas) {
     EXPECT_EQ(c.rgb_at(s3.left + 1, 178), t.bg_window);
   }
   // Nothing to draw into: no fault.
-  paint_settings_scene(Canvas{}, build_settings_scene(view_for(0, false)));
+  paint_scene_shapes(Canvas{}, build_settings_scene(view_for(0, false)));
 }
 
 TEST(SettingsScene, GatherWithoutSessionDrawsDefaults) {
