@@ -181,6 +181,14 @@ bool WordGuard::must_end_before(const FocusSnapshot& here) {
   return end;
 }
 
+void WordGuard::event_seen(std::uint32_t event_tick) {
+  if (!unseen_) return;
+  const auto after = static_cast<std::int32_t>(event_tick - *unseen_);
+  if (after < -SAME_INPUT_TICKS_MS) return;  // older input, still being delivered
+  if (after > SAME_INPUT_TICKS_MS) pending_ = true;  // the unseen input never came
+  unseen_.reset();
+}
+
 std::uint64_t hook_call_budget_ms(std::optional<std::uint32_t> configured_timeout_ms) {
   std::uint32_t timeout = DEFAULT_HOOK_TIMEOUT_MS;
   if (configured_timeout_ms && *configured_timeout_ms > 0)

@@ -225,11 +225,24 @@ class WordGuard {
   bool must_end_before(const FocusSnapshot& here);
   // Before a key that ends the word anyway: only clears the mark.
   void word_ended() { pending_ = false; }
+  // The system took input at this tick that the hooks have not seen: a tap or keys
+  // for a window the hook cannot follow, or keys still queued for a hook that runs
+  // behind (a loaded machine delivers them in order, seconds late). The events that
+  // follow tell which.
+  void unseen_input(std::uint32_t tick) { unseen_ = tick; }
+  // Every event the hooks see, with its own tick: the unseen input itself arriving
+  // clears the mark; a later event without it ends the word.
+  void event_seen(std::uint32_t event_tick);
 
  private:
   bool pending_ = false;
   std::optional<FocusSnapshot> written_;
+  std::optional<std::uint32_t> unseen_;
 };
+
+// How far an event's own tick and the system's last-input tick may differ for the
+// same input (the clock's granularity).
+inline constexpr std::int32_t SAME_INPUT_TICKS_MS = 16;
 
 // Did the system take input after the last event our hooks saw (a touch or pen tap,
 // keys for a window our hook cannot follow, or a hook that is gone)? Ticks are the

@@ -159,6 +159,7 @@ KeyVerdict run_keyboard_procedure(const KeyEvent& event, KeyPort& port, SharedSe
                                   HookMemory& memory) noexcept {
   try {
     const std::uint64_t started = port.now_ms();
+    memory.word.event_seen(event.time);
     const KeyRoute route = route_of(event, port, memory);
     const KeyVerdict verdict = handle_routed_key(event, route, port, shared, memory, started);
     // A key that reached the session may have changed the word or the configuration:
@@ -176,7 +177,8 @@ KeyVerdict run_keyboard_procedure(const KeyEvent& event, KeyPort& port, SharedSe
   }
 }
 
-void run_mouse_procedure(std::uintptr_t message, WordGuard& guard) noexcept {
+void run_mouse_procedure(std::uintptr_t message, std::uint32_t event_tick, WordGuard& guard) noexcept {
+  guard.event_seen(event_tick);
   if (is_mouse_button_press(message)) guard.end_word();
 }
 
@@ -196,9 +198,9 @@ bool HookWatchdog::tick(WatchdogPort& port, WordGuard& guard) {
   }
   const std::uint32_t last_input = port.last_input();
   if (!hook_missed_input(last_input, port.last_seen(), now, WATCHDOG_GRACE_MS)) return false;
-  // Counted once: the caret may have moved, or the keys went elsewhere.
+  // Counted once; whether the caret may have moved, the next event tells.
   port.mark_seen(last_input);
-  guard.end_word();
+  guard.unseen_input(last_input);
   if (!probe_sent_ && port.input_reachable() && port.send_probe()) probe_sent_ = now;
   return false;
 }

@@ -87,12 +87,13 @@ KeyVerdict handle_key(const KeyEvent& event, KeyPort& port, SharedSession& share
 KeyVerdict run_keyboard_procedure(const KeyEvent& event, KeyPort& port, SharedSession& shared,
                                   HookMemory& memory) noexcept;
 
-// The mouse procedure's body: a button press ends the word.
-void run_mouse_procedure(std::uintptr_t message, WordGuard& guard) noexcept;
+// The mouse procedure's body: a button press ends the word; every event settles
+// input the watchdog found unseen.
+void run_mouse_procedure(std::uintptr_t message, std::uint32_t event_tick, WordGuard& guard) noexcept;
 
 // The hook thread's timer. Input the hooks never saw (a touch or pen tap, keys for a
 // window they cannot follow, or a hook Windows dropped after repeated timeouts) ends
-// the word. Whether the keyboard hook is really gone, only a probe tells: a marked key
+// the word once a later event shows it was not merely late. Whether the keyboard hook is really gone, only a probe tells: a marked key
 // release that the hook swallows when it sees it. Input merely going where the hook
 // cannot follow sends no probe, and reinstalling then would only put us in front of
 // every other program's hook.
@@ -110,7 +111,7 @@ struct WatchdogPort {
 inline constexpr std::uint32_t WATCHDOG_PERIOD_MS = 100;
 // Input the hooks have not seen yet may only be waiting in the queue behind our own
 // injection: on a loaded machine a key reaches the hook some hundreds of ms after it was
-// typed, and ending the word then would split it.
+// typed. Before the grace nothing is counted, and no probe is sent to queue behind it.
 inline constexpr std::uint32_t WATCHDOG_GRACE_MS = 750;
 // How long a probe has to come back through the hook.
 inline constexpr std::uint32_t PROBE_WAIT_MS = 500;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillmark {
@@ -42,6 +43,16 @@ constexpr std::string_view toggle_key_label(ToggleKey key) {
   for (const ToggleKeyName& n : TOGGLE_KEY_NAMES)
     if (n.key == key) return n.label;
   return TOGGLE_KEY_NAMES[0].label;
+}
+
+// The label spaced as the footer and the console banner write it: "Ctrl + Space".
+inline std::string toggle_key_spaced_label(ToggleKey key) {
+  std::string label;
+  for (char c : toggle_key_label(key)) {
+    if (c == '+') label += " + ";
+    else label += c;
+  }
+  return label;
 }
 
 constexpr std::optional<ToggleKey> parse_toggle_key(std::string_view json) {

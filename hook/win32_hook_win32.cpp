@@ -277,8 +277,9 @@ LRESULT CALLBACK low_level_keyboard_proc(int code, WPARAM wparam, LPARAM lparam)
 // A click ends the word; the watchdog also tells mouse input from keys the hook missed.
 LRESULT CALLBACK low_level_mouse_proc(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HC_ACTION) {
-    note_seen(reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam)->time);
-    run_mouse_procedure(static_cast<std::uintptr_t>(wparam), hook_memory.word);
+    const DWORD time = reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam)->time;
+    note_seen(time);
+    run_mouse_procedure(static_cast<std::uintptr_t>(wparam), time, hook_memory.word);
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }

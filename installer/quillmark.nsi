@@ -18,6 +18,9 @@ ManifestSupportedOS Win10
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmark"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define RUN_VALUE "Quillmark"
+; Where Settings > Apps > Startup and Task Manager keep a start switched off: a binary
+; value named as ours under Run, its first byte odd when the start is disabled.
+!define APPROVED_KEY "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 !define SHORTCUT "$SMPROGRAMS\Quillmark Odia.lnk"
 ; Where an uninstall leaves the removal of a file that was still in use.
 !define RUNONCE_KEY "Software\Microsoft\Windows\CurrentVersion\RunOnce"
@@ -163,12 +166,15 @@ SectionEnd
 
 Section "Start Quillmark when I sign in to Windows" SecAutostart
   WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\quillmark.exe"'
+  ; Ticked, it starts: a "disabled" left in Startup apps would silently keep it off.
+  DeleteRegValue HKCU "${APPROVED_KEY}" "${RUN_VALUE}"
 SectionEnd
 
 ; Unticked over an earlier install: the earlier autostart is switched off too.
 Section "-autostart off"
   ${IfNot} ${SectionIsSelected} ${SecAutostart}
     DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+    DeleteRegValue HKCU "${APPROVED_KEY}" "${RUN_VALUE}"
   ${EndIf}
 SectionEnd
 
@@ -182,6 +188,29 @@ Section "-start again"
   ${EndIf}
 SectionEnd
 
+; Pushes 1 when Startup apps has our start switched off (the first byte of its value
+; odd), else 0. HKEY_CURRENT_USER is (HKEY)(LONG)0x80000001, sign-extended.
+Function StartupApprovedDisabled
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  System::Alloc 12
+  Pop $1
+  StrCpy $3 0
+  System::Call 'advapi32::RegGetValueW(p -2147483647, w "${APPROVED_KEY}", w "${RUN_VALUE}", i 0x8, p 0, p r1, *i 12) i .r0'
+  ${If} $0 = 0
+    System::Call '*$1(&i1 .r2)'
+    IntOp $3 $2 & 1
+  ${EndIf}
+  System::Free $1
+  StrCpy $0 $3
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
 Function .onInit
   ; Over an earlier install the earlier autostart choice is kept.
   ReadRegStr $0 HKCU "${UNINST_KEY}" "InstallLocation"
@@ -189,6 +218,12 @@ Function .onInit
     ClearErrors
     ReadRegStr $1 HKCU "${RUN_KEY}" "${RUN_VALUE}"
     ${If} ${Errors}
+      !insertmacro UnselectSection ${SecAutostart}
+    ${EndIf}
+    ; Switched off under Startup apps is a choice too: the box starts unticked.
+    Call StartupApprovedDisabled
+    Pop $1
+    ${If} $1 = 1
       !insertmacro UnselectSection ${SecAutostart}
     ${EndIf}
   ${EndIf}
@@ -243,6 +278,7 @@ Section "un.Quillmark Odia (required)" UnSecMain
   RMDir "$INSTDIR"
   Delete "${SHORTCUT}"
   DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  DeleteRegValue HKCU "${APPROVED_KEY}" "${RUN_VALUE}"
   DeleteRegKey HKCU "${UNINST_KEY}"
 SectionEnd
 

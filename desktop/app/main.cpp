@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
 
   AppState state{hook, default_setup_file_path(), port};
 
-  write_out(stdout, banner_text(port));
+  write_out(stdout, banner_text(port, toggle_key()));
 
   server->serve([&state](const HttpRequest& request) { return handle_request(request, state); },
                 [&state](const HttpRequest& request) { return handle_request_concurrently(request, state); });

@@ -33,13 +33,13 @@ std::vector<std::uint16_t> candidate_ports(std::uint16_t base) {
   return ports;
 }
 
-std::string banner_text(std::uint16_t port) {
+std::string banner_text(std::uint16_t port, ToggleKey toggle) {
   const std::string rule(61, '=');
   std::string out;
   out += rule + "\n";
   out += "  Quillmark Odia Desktop IME " + std::string(BUILD_TAG) + "\n";
   out += "  Setup Package    : " + std::string(SETUP_FILENAME) + "\n";
-  out += "  Global Hotkey    : Ctrl + Space (Toggle Odia / English)\n";
+  out += "  Global Hotkey    : " + toggle_key_spaced_label(toggle) + " (Toggle Odia / English)\n";
   out += "  Settings & UI    : http://127.0.0.1:" + std::to_string(port) + "\n";
   out += rule + "\n";
   return out;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hook/toggle_key.hpp"
+
 namespace quillmark {
 
 // Any argument (the program path included) equal to "--headless".
@@ -22,8 +24,8 @@ std::uint16_t base_port_from(std::optional<std::string_view> env_value);
 // it is left out.
 std::vector<std::uint16_t> candidate_ports(std::uint16_t base);
 
-// The six lines printed once the service listens.
-std::string banner_text(std::uint16_t port);
+// The six lines printed once the service listens, naming the toggle key chosen.
+std::string banner_text(std::uint16_t port, ToggleKey toggle = ToggleKey::CtrlSpace);
 
 // The line written to standard error when the keyboard hook cannot start.
 std::string hook_warning_line(std::string_view error);

@@ -239,14 +239,19 @@ QuickBarFonts get_quick_bar_fonts() {
   return QuickBarFonts{std::move(c.active_font), std::move(c.odia_unicode_fonts), std::move(c.akruti_and_legacy_fonts)};
 }
 
-std::optional<QuickBarFonts> quick_bar_fonts_if_scanned() {
+std::optional<SystemFontCatalog> font_catalog_if_scanned() {
   GuardedFontState* g = FONT_STATE.load(std::memory_order_acquire);
   if (g == nullptr) return std::nullopt;
   // Once the state exists its lock is only ever held for short updates (rescans run
   // without it): waiting for it is not waiting for a scan.
   std::unique_lock lock(g->mutex);
-  SystemFontCatalog c = catalog_from_state(g->state);
-  return QuickBarFonts{std::move(c.active_font), std::move(c.odia_unicode_fonts), std::move(c.akruti_and_legacy_fonts)};
+  return catalog_from_state(g->state);
+}
+
+std::optional<QuickBarFonts> quick_bar_fonts_if_scanned() {
+  std::optional<SystemFontCatalog> c = font_catalog_if_scanned();
+  if (!c) return std::nullopt;
+  return QuickBarFonts{std::move(c->active_font), std::move(c->odia_unicode_fonts), std::move(c->akruti_and_legacy_fonts)};
 }
 
 void init_font_catalog_async() {

@@ -116,6 +116,8 @@ using FontScanner = std::function<std::vector<InstalledFontEntry>()>;
 void set_font_scanner_for_testing(FontScanner scanner);
 
 SystemFontCatalog get_font_catalog(bool force_rescan);
+// The catalog without waiting for the first scan: none until it is in.
+std::optional<SystemFontCatalog> font_catalog_if_scanned();
 
 // Appends font_catalog_json_text(get_font_catalog(false)), byte for byte, without
 // building the catalog: the font lists are serialised once for each scan result.

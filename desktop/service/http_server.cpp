@@ -1,6 +1,7 @@
 // The only translation unit that includes Beast: it compiles slowly.
 #include "desktop/service/http_server.hpp"
 #include "core/text.hpp"
+#include "desktop/service/peer_check.hpp"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -148,9 +149,10 @@ namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, HttpServer::Impl& server)
+  Session(tcp::socket socket, HttpServer::Impl& server, std::optional<std::uint32_t> peer_process)
       : stream_(std::move(socket)),
         server_(server),
+        peer_process_(peer_process),
         handle_(stream_.socket().native_handle()),
         registered_(server_.sessions.end()) {}
   ~Session() { unregister(); }
@@ -287,6 +289,7 @@ class Session : public std::enable_shared_from_this<Session> {
     req.target = std::string(msg.target());
     for (const auto& field : msg) req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     req.body = std::move(msg.body());
+    req.peer_process = peer_process_;
 
     HttpResponse reply;
     try {
@@ -359,6 +362,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   beast::tcp_stream stream_;
   HttpServer::Impl& server_;
+  std::optional<std::uint32_t> peer_process_;  // the connection's, for every request on it
   // Kept apart from the socket object, which only the session's thread may touch.
   const tcp::socket::native_handle_type handle_;
   std::list<Session*>::iterator registered_;  // guarded by the list's mutex
@@ -407,13 +411,23 @@ void HttpServer::Impl::accept() {
       return;
     }
     make_private(socket);
+    // Another user's or another session's process never reaches the handler: looked up
+    // once per connection, not per request.
+    std::optional<std::uint32_t> peer_process;
+    beast::error_code peer_ec;
+    const tcp::endpoint peer = socket.remote_endpoint(peer_ec);
+    if (!peer_ec && !admit_loopback_peer(peer.port(), port, &peer_process)) {
+      beast::error_code ignored;
+      socket.close(ignored);
+      return accept();
+    }
     if (limits.max_connections == 0) {
       beast::error_code ignored;
       socket.close(ignored);
       return accept();
     }
     make_peekable(socket);
-    auto session = std::make_shared<Session>(std::move(socket), *this);
+    auto session = std::make_shared<Session>(std::move(socket), *this, peer_process);
     std::vector<std::shared_ptr<Session>> closing;
     {
       std::lock_guard lock(sessions_mutex);

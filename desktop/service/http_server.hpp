@@ -23,6 +23,8 @@ struct HttpRequest {
   std::string target;  // path and query, byte for byte
   HttpHeaders headers;
   std::string body;
+  // The process on the other end of the connection, when the system can tell.
+  std::optional<std::uint32_t> peer_process;
 
   // Every value of the named header (names compare without regard to ASCII case).
   std::vector<std::string_view> header_values(std::string_view name) const;

@@ -201,17 +201,17 @@ HttpResponse state_reply(const AppState& state) {
 HttpResponse fonts_reply(bool force_rescan) { return json_response(font_catalog_to_json(get_font_catalog(force_rescan)), 200); }
 
 // A body that does not parse is answered like a missing window: nothing was done.
-HttpResponse window_frame(std::string_view body) {
+HttpResponse window_frame(std::string_view body, RequesterProcess requester) {
   auto request = read_window_frame(body);
   if (!request) return ok_reply(false);
   return ok_reply(apply_settings_window_frame(request->width, request->height, request->radius, request->center,
-                                              request->dpr));
+                                              request->dpr, requester));
 }
 
-HttpResponse window_move(std::string_view body) {
+HttpResponse window_move(std::string_view body, RequesterProcess requester) {
   auto request = read_window_move(body);
   if (!request) return ok_reply(false);
-  return ok_reply(move_settings_window_by(request->dx, request->dy));
+  return ok_reply(move_settings_window_by(request->dx, request->dy, requester));
 }
 
 HttpResponse font_select(std::string_view body, const AppState& state) {
@@ -441,11 +441,12 @@ HttpResponse route_request(const HttpRequest& request, AppState& state) {
     if (target == "/api/preferences") return json_response(preferences_to_json(get_preferences()), 200);
     if (auto font = page_font(target)) return page_font_reply(*font);
   } else if (method == "POST") {
-    if (target == "/api/window/frame") return window_frame(body);
-    if (target == "/api/window/drag") return ok_reply(drag_settings_window());
-    if (target == "/api/window/move") return window_move(body);
-    if (target == "/api/window/minimize") return ok_reply(minimize_settings_window());
-    if (target == "/api/window/close") return ok_reply(close_settings_window());
+    const RequesterProcess requester = request.peer_process;
+    if (target == "/api/window/frame") return window_frame(body, requester);
+    if (target == "/api/window/drag") return ok_reply(drag_settings_window(requester));
+    if (target == "/api/window/move") return window_move(body, requester);
+    if (target == "/api/window/minimize") return ok_reply(minimize_settings_window(requester));
+    if (target == "/api/window/close") return ok_reply(close_settings_window(requester));
     if (target == "/api/fonts/rescan") return fonts_reply(true);
     if (target == "/api/fonts/select") return font_select(body, state);
     if (target == "/api/appearance") return appearance(body);

@@ -12,10 +12,10 @@ void spawn_floating_bar(HookController) {}
 
 bool focus_existing_bar_window() { return false; }
 
-bool drag_settings_window() { return false; }
-bool close_settings_window() { return false; }
-bool move_settings_window_by(std::int32_t, std::int32_t) { return false; }
-bool minimize_settings_window() { return false; }
-bool apply_settings_window_frame(std::int32_t, std::int32_t, std::int32_t, bool, float) { return false; }
+bool drag_settings_window(RequesterProcess) { return false; }
+bool close_settings_window(RequesterProcess) { return false; }
+bool move_settings_window_by(std::int32_t, std::int32_t, RequesterProcess) { return false; }
+bool minimize_settings_window(RequesterProcess) { return false; }
+bool apply_settings_window_frame(std::int32_t, std::int32_t, std::int32_t, bool, float, RequesterProcess) { return false; }
 
 }  // namespace quillmark

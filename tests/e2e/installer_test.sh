@@ -181,6 +181,24 @@ expect "autostart removed" test -z "$(reg_value "$run_key" Quillmark)"
 expect "uninstall entry removed" bash -c "! '$QM_WINE' reg query '$uninst_key' >/dev/null 2>&1"
 expect "settings stay" test -f "$settings_dir/ui_appearance.json"
 
+echo "--- start at sign-in and its switch under Startup apps"
+approved_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
+approve() {  # approve <first byte>: the switch as Settings > Apps > Startup writes it
+  wine reg add "$approved_key" /v Quillmark /t REG_BINARY /d "${1}0000000000000000000000" /f >/dev/null 2>&1
+}
+approve 03
+run_setup /S
+expect "a setup with start at sign-in clears a disabled switch" test -z "$(reg_value "$approved_key" Quillmark)"
+expect "and starts at sign-in" test -n "$(reg_value "$run_key" Quillmark)"
+approve 03
+run_setup /S
+expect "an upgrade keeps a start switched off under Startup apps off" test -z "$(reg_value "$run_key" Quillmark)"
+run_setup /S
+expect "and the next upgrade keeps it off" test -z "$(reg_value "$run_key" Quillmark)"
+approve 02
+expect "uninstaller finishes" run_uninstaller /S
+expect "uninstall removes the Startup apps entry" test -z "$(reg_value "$approved_key" Quillmark)"
+
 echo "--- /NOAUTOSTART, an upgrade keeping that choice, /REMOVESETTINGS"
 run_setup /S /NOAUTOSTART
 expect "installed without autostart" test -f "$instdir/quillmark.exe"

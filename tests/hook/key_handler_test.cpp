@@ -441,15 +441,15 @@ TEST_F(HandleKeyTest, ClicksFocusChangesSlowAndFailedCallsEndTheWord) {
   };
   const Case cases[] = {
       {"nothing", [](HandleKeyTest&) {}, {}, false},
-      {"mouse move", [](HandleKeyTest& t) { run_mouse_procedure(0x0200, t.guard); }, {}, false},
-      {"mouse wheel", [](HandleKeyTest& t) { run_mouse_procedure(0x020A, t.guard); }, {}, false},
-      {"button release", [](HandleKeyTest& t) { run_mouse_procedure(0x0202, t.guard); }, {}, false},
-      {"left click", [](HandleKeyTest& t) { run_mouse_procedure(MSG_LBUTTONDOWN, t.guard); }, {}, true},
-      {"right click", [](HandleKeyTest& t) { run_mouse_procedure(MSG_RBUTTONDOWN, t.guard); }, {}, true},
-      {"middle click", [](HandleKeyTest& t) { run_mouse_procedure(MSG_MBUTTONDOWN, t.guard); }, {}, true},
-      {"side button", [](HandleKeyTest& t) { run_mouse_procedure(MSG_XBUTTONDOWN, t.guard); }, {}, true},
+      {"mouse move", [](HandleKeyTest& t) { run_mouse_procedure(0x0200, 0, t.guard); }, {}, false},
+      {"mouse wheel", [](HandleKeyTest& t) { run_mouse_procedure(0x020A, 0, t.guard); }, {}, false},
+      {"button release", [](HandleKeyTest& t) { run_mouse_procedure(0x0202, 0, t.guard); }, {}, false},
+      {"left click", [](HandleKeyTest& t) { run_mouse_procedure(MSG_LBUTTONDOWN, 0, t.guard); }, {}, true},
+      {"right click", [](HandleKeyTest& t) { run_mouse_procedure(MSG_RBUTTONDOWN, 0, t.guard); }, {}, true},
+      {"middle click", [](HandleKeyTest& t) { run_mouse_procedure(MSG_MBUTTONDOWN, 0, t.guard); }, {}, true},
+      {"side button", [](HandleKeyTest& t) { run_mouse_procedure(MSG_XBUTTONDOWN, 0, t.guard); }, {}, true},
       {"click, then Shift", [](HandleKeyTest& t) {
-         run_mouse_procedure(MSG_LBUTTONDOWN, t.guard);
+         run_mouse_procedure(MSG_LBUTTONDOWN, 0, t.guard);
          t.kb.mods = {};
          EXPECT_EQ(t.key(VKEY_LSHIFT), KeyVerdict::PassOn);
        }, {}, true},
@@ -850,9 +850,52 @@ TEST(Watchdog, UnseenInputEndsTheWordOnce) {
   EXPECT_FALSE(c.dog.tick(c.port, guard));
   EXPECT_FALSE(guard.must_end_before({}));
   c.run(WATCHDOG_GRACE_MS, guard);
+  EXPECT_FALSE(guard.must_end_before({}));  // judged by the next event
+  guard.event_seen(c.now);                  // a key typed after it, and it never came
   EXPECT_TRUE(guard.must_end_before({}));
   c.run(1000, guard);
+  guard.event_seen(c.now);
   EXPECT_FALSE(guard.must_end_before({}));  // counted once
+}
+
+TEST(Watchdog, InputThatReachesTheHookLateKeepsTheWord) {
+  // A loaded machine: the keys reach the hook, in order, a second after they were
+  // typed; the watchdog saw the system take them first.
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> events;  // each event's tick, from the unseen input's
+    bool ends;
+  };
+  const Case cases[] = {
+      {"the unseen key itself arrives", {0}, false},
+      {"older keys first, then the unseen one", {-400, -200, -SAME_INPUT_TICKS_MS}, false},
+      {"the clocks a tick apart", {SAME_INPUT_TICKS_MS}, false},
+      {"older keys, then one typed after it: it never came", {-400, 300}, true},
+      {"only a later key", {SAME_INPUT_TICKS_MS + 1}, true},
+      {"a later mouse move", {5000}, true},
+  };
+  for (const Case& c : cases) {
+    FakeClock clock;
+    WordGuard guard;
+    const std::uint32_t typed = clock.now + 1;
+    clock.last_input = typed;
+    clock.run(WATCHDOG_GRACE_MS + 2 * WATCHDOG_PERIOD_MS, guard);
+    for (std::int32_t at : c.events) guard.event_seen(typed + static_cast<std::uint32_t>(at));
+    EXPECT_EQ(guard.must_end_before({}), c.ends) << c.name;
+  }
+}
+
+TEST_F(HandleKeyTest, AKeyTheWatchdogFoundUnseenGoesOnWithTheWordWhenItArrivesLate) {
+  enable();
+  const std::uint32_t typed = kb.tick + 1000;
+  type("sab");
+  guard.unseen_input(typed);
+  EXPECT_EQ(key_at('U', typed), KeyVerdict::Swallow);
+  EXPECT_EQ(word(), "sabu");
+  // Something the hook never saw came between: a key typed after it starts afresh.
+  guard.unseen_input(typed + 10);
+  EXPECT_EQ(key_at('K', typed + 600), KeyVerdict::Swallow);
+  EXPECT_EQ(word(), "k");
 }
 
 TEST(Watchdog, ReinstallsOnlyWhenItsProbeGoesPastTheHook) {
@@ -879,6 +922,7 @@ TEST(Watchdog, ReinstallsOnlyWhenItsProbeGoesPastTheHook) {
     clock.run(3000, guard);
     EXPECT_EQ(clock.probes, c.probes) << c.name;
     EXPECT_EQ(clock.reinstalls, c.reinstalls) << c.name;
+    guard.event_seen(clock.now);  // the next key, typed after the unseen input
     EXPECT_TRUE(guard.must_end_before({})) << c.name;
   }
 }

@@ -329,6 +329,9 @@ LRESULT handle_bar_message(BarWindowState& state, HWND hwnd, UINT msg, WPARAM wp
       repaint_windows(OPEN_WINDOWS.copy(), window_requests().repaint);
       state.tray.update_tip(hwnd);
       return 0;
+    case WM_APP_RUN_TASK:
+      run_posted_task(lparam);
+      return 0;
     case WM_APP_BAR_WAKEUPS:
       return static_cast<LRESULT>(bar_wakeups.load(std::memory_order_relaxed));
     case WM_DPICHANGED:
@@ -415,7 +418,7 @@ void trigger_open_animation(HWND hwnd) {
 HWND create_floating_bar(BarWindowState& state) {
   // Created at the primary monitor's home at the system scale, then placed again at
   // the scale the window turns out to have.
-  const Scale system_scale = scale_for_dpi(static_cast<int>(GetDpiForSystem()));
+  const Scale system_scale = scale_for_dpi(static_cast<int>(dpi_for_system()));
   const HomePosition home = home_position(primary_work_area(), system_scale);
   const Rect size = bar_window_size(system_scale);
   const std::wstring title = to_wide(BAR_WINDOW_TITLE);

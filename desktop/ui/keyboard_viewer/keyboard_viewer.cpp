@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "desktop/ui/kit/work_area.hpp"
+
 namespace quillmark {
 
 KbdOrigin kbd_viewer_origin(const Rect& bar_window, const Rect& work, Scale scale) {
@@ -13,6 +15,15 @@ KbdOrigin kbd_viewer_origin(const Rect& bar_window, const Rect& work, Scale scal
       std::clamp<std::int64_t>(static_cast<std::int64_t>(bar_window.right) - width, leftmost, rightmost);
   const std::int64_t y = static_cast<std::int64_t>(bar_window.bottom) + scale.px(KBD_GAP_BELOW_BAR);
   return KbdOrigin{static_cast<std::int32_t>(x), static_cast<std::int32_t>(std::min<std::int64_t>(y, INT32_MAX))};
+}
+
+Rect kbd_viewer_rect_on_show(const Rect& saved, std::span<const Rect> work_areas, const Rect& own_work,
+                             const Rect& bar_window, const Rect& bar_work, Scale scale) {
+  if (is_off_every_work_area(saved, work_areas)) {
+    const KbdOrigin at = kbd_viewer_origin(bar_window, bar_work, scale);
+    return clamp_to_work_area(rect(at.x, at.y, at.x + saved.width(), at.y + saved.height()), bar_work);
+  }
+  return clamp_to_work_area(saved, own_work);
 }
 
 bool kbd_close_on_mouse_move(KbdCloseState& state, std::int32_t x, std::int32_t y) {

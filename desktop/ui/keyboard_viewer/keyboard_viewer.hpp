@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -96,6 +97,14 @@ struct KbdOrigin {
   friend constexpr bool operator==(const KbdOrigin&, const KbdOrigin&) = default;
 };
 KbdOrigin kbd_viewer_origin(const Rect& bar_window, const Rect& work, Scale scale);
+
+// Where the viewer comes back when shown again, from where it was (a monitor may have
+// been unplugged, or the resolution or taskbar changed, while it was hidden): seen on
+// no work area, it opens under the bar again (bar_work: the work area of the bar's
+// monitor); otherwise it is pulled wholly inside the work area of its own monitor
+// (own_work), and left where it is when it already lies inside.
+Rect kbd_viewer_rect_on_show(const Rect& saved, std::span<const Rect> work_areas, const Rect& own_work,
+                             const Rect& bar_window, const Rect& bar_work, Scale scale);
 
 // ---------------------------------------------------------------- close button
 

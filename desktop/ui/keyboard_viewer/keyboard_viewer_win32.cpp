@@ -29,8 +29,19 @@ void hide_viewer(KbdWindowState& state, HWND window) {
   repaint_bar();
 }
 
-// Shown, never activated: the keyboard stays where the user types.
+// Shown again, never activated (the keyboard stays where the user types), and on a
+// monitor that is still there.
 void show_viewer(HWND window) {
+  RECT now{};
+  const HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire));
+  RECT bar_rect{};
+  if (GetWindowRect(window, &now) && bar != nullptr && GetWindowRect(bar, &bar_rect)) {
+    const Rect saved = from_win_rect(now);
+    const Rect to = kbd_viewer_rect_on_show(saved, all_work_areas(), monitor_work_area(window), from_win_rect(bar_rect),
+                                            monitor_work_area(bar), window_scale(bar));
+    if (to != saved)
+      SetWindowPos(window, nullptr, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   render_keyboard_layered(window);
   ShowWindow(window, SW_SHOWNOACTIVATE);
 }

@@ -1,8 +1,68 @@
 #include "desktop/ui/kit/window_base_win32.hpp"
 
+#include <memory>
+#include <utility>
+
 #include "desktop/ui/kit/foreground.hpp"
 
 namespace quillmark {
+
+namespace {
+
+// A function of a system DLL, none where this Windows lacks it.
+template <class F>
+F system_function(const wchar_t* dll, const char* name) {
+  HMODULE module = GetModuleHandleW(dll);
+  if (module == nullptr) module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+using DpiForWindowFn = UINT(WINAPI*)(HWND);
+using DpiForSystemFn = UINT(WINAPI*)();
+using DpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+constexpr int MDT_EFFECTIVE_DPI_VALUE = 0;
+
+UINT screen_logpixels() {
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return 0;
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 0;
+}
+
+}  // namespace
+
+UINT dpi_for_window(HWND hwnd) {
+  static const auto for_window = system_function<DpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
+  if (for_window != nullptr) return for_window(hwnd);
+  static const auto for_monitor = system_function<DpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
+  if (for_monitor != nullptr) {
+    UINT x = 0, y = 0;
+    if (SUCCEEDED(for_monitor(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), MDT_EFFECTIVE_DPI_VALUE, &x, &y)))
+      return x;
+  }
+  return screen_logpixels();
+}
+
+UINT dpi_for_system() {
+  static const auto for_system = system_function<DpiForSystemFn>(L"user32.dll", "GetDpiForSystem");
+  return for_system != nullptr ? for_system() : screen_logpixels();
+}
+
+bool post_to_bar_thread(std::function<void()> task) {
+  HWND bar = to_hwnd(OPEN_WINDOWS.bar.load(std::memory_order_acquire));
+  if (bar == nullptr || !task) return false;
+  auto* handed = new std::function<void()>(std::move(task));
+  if (PostMessageW(bar, WM_APP_RUN_TASK, 0, reinterpret_cast<LPARAM>(handed))) return true;
+  delete handed;
+  return false;
+}
+
+void run_posted_task(LPARAM lparam) {
+  const std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lparam));
+  if (task && *task) (*task)();
+}
 
 bool register_window_class(const wchar_t* class_name, WNDPROC proc) {
   WNDCLASSEXW wc{};

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,10 +28,17 @@ inline WindowHandle from_hwnd(HWND h) { return reinterpret_cast<WindowHandle>(h)
 inline int mouse_x(LPARAM lparam) { return static_cast<std::int16_t>(LOWORD(static_cast<DWORD_PTR>(lparam))); }
 inline int mouse_y(LPARAM lparam) { return static_cast<std::int16_t>(HIWORD(static_cast<DWORD_PTR>(lparam))); }
 
+// The DPI of a window's monitor and of the system. GetDpiForWindow and GetDpiForSystem
+// came with Windows 10 1607: they are looked up at run time, so that 1507 and 1511
+// still start the program, with the older calls in their place there (GetDpiForMonitor
+// of Windows 8.1, then the screen's LOGPIXELSX). 0 when the system gives none.
+UINT dpi_for_window(HWND hwnd);
+UINT dpi_for_system();
+
 // The scale the window is drawn at: its monitor's DPI (per-monitor aware), 96 when the
 // system gives none.
 inline Scale window_scale(HWND hwnd) {
-  return scale_for_dpi(hwnd != nullptr ? static_cast<int>(GetDpiForWindow(hwnd)) : 0);
+  return scale_for_dpi(hwnd != nullptr ? static_cast<int>(dpi_for_window(hwnd)) : 0);
 }
 
 // A mouse message's point in the window's 96-DPI units, where the zones are defined;
@@ -62,6 +70,12 @@ std::optional<SystemColours> system_high_contrast();
 
 // WM_DPICHANGED: the window takes the rectangle the system suggests for the new scale.
 void apply_suggested_rect(HWND hwnd, LPARAM lparam);
+
+// Hands a task to the bar thread (WM_APP_RUN_TASK); false when there is no bar to take
+// it, and the task is dropped. Any thread.
+bool post_to_bar_thread(std::function<void()> task);
+// The bar's side: runs the task a WM_APP_RUN_TASK carries and deletes it.
+void run_posted_task(LPARAM lparam);
 
 // Registers a class the way every window of the program needs: no class style, no extra
 // bytes, this module, no icon, the arrow cursor, no background brush, no menu.

@@ -185,11 +185,16 @@ std::string converted_document_name(const std::string& path, FontEncoding target
 
 namespace {
 
-// The converter's encodings, the system's dialogs, a progress line, then the report (or
-// what went wrong) in the feedback line. The encodings are copied before the dialogs,
-// whose message loops may run this window's procedure again.
+// The converter's encodings, the system's dialogs and a progress line; the conversion
+// runs on a worker, and its report (or what went wrong) replaces the progress line when
+// it is back on the bar thread. The encodings are copied before the dialogs, whose
+// message loops may run this window's procedure again.
 void convert_document_click(ConverterState& conv, const SettingsPlatform& platform) {
-  if (!platform.choose_document_to_open || !platform.choose_document_to_save) return;
+  if (!platform.choose_document_to_open || !platform.choose_document_to_save || !platform.post_to_windows) return;
+  if (document_conversion_work().busy()) {
+    conv.feedback = FEEDBACK_CONVERT_BUSY;
+    return;
+  }
   DocumentOptions options;
   options.source = conv.source;
   options.target = conv.target;
@@ -197,11 +202,40 @@ void convert_document_click(ConverterState& conv, const SettingsPlatform& platfo
   if (!in) return;
   const auto out = platform.choose_document_to_save(converted_document_name(*in, options.target));
   if (!out) return;
-  options.target_font = document_font_for(options.target, get_font_catalog(false).all_fonts);
-  conv.feedback = "Converting " + file_name_of(*in) + "\u2026";
-  if (platform.repaint) platform.repaint();
-  auto report = convert_document_file(*in, *out, options);
-  conv.feedback = report ? "\u2713 " + document_report_summary(*report) : "\u2717 " + report.error();
+  using Outcome = std::expected<DocumentReport, std::string>;
+  const WorkStart started = start_work<Outcome>(
+      document_conversion_work(),
+      [in = *in, out = *out, options]() mutable {
+        // The first font scan may still run: the worker waits for it, not the window.
+        options.target_font = document_font_for(options.target, get_font_catalog(false).all_fonts);
+        return convert_document_file(in, out, options);
+      },
+      [&conv, repaint = platform.repaint](Outcome report) {
+        conv.feedback = report ? "\u2713 " + document_report_summary(*report) : "\u2717 " + report.error();
+        if (repaint) repaint();
+      },
+      platform.post_to_windows);
+  switch (started) {
+    case WorkStart::Started: conv.feedback = "Converting " + file_name_of(*in) + "\u2026"; break;
+    case WorkStart::Busy: conv.feedback = FEEDBACK_CONVERT_BUSY; break;
+    case WorkStart::NoThread: conv.feedback = FEEDBACK_CONVERT_NO_THREAD; break;
+  }
+}
+
+// A rescan while one runs is the same rescan: the Typing tab says "Scanning fonts…" until
+// the result is in.
+void rescan_fonts_click(const SettingsPlatform& platform) {
+  if (!platform.post_to_windows) return;
+  (void)start_work<bool>(
+      font_rescan_work(),
+      [] {
+        (void)get_font_catalog(true);
+        return true;
+      },
+      [repaint = platform.repaint](bool) {
+        if (repaint) repaint();
+      },
+      platform.post_to_windows);
 }
 
 // Typing follows the switch at once; the file is written as the page's route writes it.
@@ -215,6 +249,16 @@ void toggle_suggest_setting(const HookController& hook, SettingsZone zone) {
 }
 
 }  // namespace
+
+WorkSlot& document_conversion_work() {
+  static WorkSlot slot;  // a worker may outlive the windows: never destroyed before it
+  return slot;
+}
+
+WorkSlot& font_rescan_work() {
+  static WorkSlot slot;
+  return slot;
+}
 
 ToggleKey next_toggle_key(ToggleKey key) {
   for (std::size_t i = 0; i < TOGGLE_KEY_NAMES.size(); ++i)
@@ -278,8 +322,11 @@ bool perform_settings_action(SettingsWindowState& state, const HookController* h
       if (choose_config_value(*hook, platform.show_encoding_popup, &TypingConfig::encoding, zone))
         repaint_bar(platform, bar);
       return true;
-    case Kind::BtnRescanFonts: (void)get_font_catalog(true); return true;
-    case Kind::ChkAutoApplyFont: set_auto_apply_to_apps(!get_font_catalog(false).auto_apply_to_apps); return true;
+    case Kind::BtnRescanFonts: rescan_fonts_click(platform); return true;
+    case Kind::ChkAutoApplyFont:
+      // Before the first scan is in there is no setting to flip yet.
+      if (const auto catalog = font_catalog_if_scanned()) set_auto_apply_to_apps(!catalog->auto_apply_to_apps);
+      return true;
     case Kind::ChkOdiaNumerals:
       if (hook) hook->change_config([](TypingConfig& c) { c.odia_numerals = !c.odia_numerals; });
       return true;

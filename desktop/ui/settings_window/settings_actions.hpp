@@ -12,6 +12,7 @@
 #include "core/encoding.hpp"
 #include "desktop/settings/appearance_config.hpp"
 #include "desktop/settings/preferences.hpp"
+#include "desktop/ui/kit/background_work.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "hook/hook_controller.hpp"
 #include "desktop/ui/settings_window/clipboard_write.hpp"
@@ -56,6 +57,13 @@ inline constexpr std::string_view FEEDBACK_COPY_BUSY = "\u2717 Clipboard busy \u
 inline constexpr std::string_view FEEDBACK_COPY_FAILED = "\u2717 Could not copy to Clipboard";
 inline constexpr std::string_view FEEDBACK_SAMPLE_AKRUTI = "Loaded Sample Akruti";
 inline constexpr std::string_view FEEDBACK_SAMPLE_UNICODE = "Loaded Sample Unicode";
+inline constexpr std::string_view FEEDBACK_CONVERT_BUSY = "\u2717 Converter busy \u2014 one document at a time";
+inline constexpr std::string_view FEEDBACK_CONVERT_NO_THREAD = "\u2717 Could not start the conversion";
+
+// The long work the window starts, one of each at a time (background_work.hpp): a
+// document conversion, and a rescan of the installed fonts.
+WorkSlot& document_conversion_work();
+WorkSlot& font_rescan_work();
 
 // The name offered for a converted copy: the document's own with the target's name.
 std::string converted_document_name(const std::string& path, FontEncoding target);
@@ -98,8 +106,10 @@ struct SettingsPlatform {
   std::function<std::optional<std::string>(const std::string& suggested_name)> choose_document_to_save;
   // The executable path of the program the user was in before; none when unknown.
   std::function<std::optional<std::string>()> program_in_front;
-  // Paints this window now, for a progress line before a long step.
+  // Paints this window again when it is shown (bar thread).
   std::function<void()> repaint;
+  // Hands the result of long work to the bar thread; without it no long work starts.
+  PostToWindows post_to_windows;
 };
 
 // The zone under the pointer on the current tab.

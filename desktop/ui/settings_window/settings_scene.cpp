@@ -11,9 +11,11 @@
 #include "desktop/settings/appearance.hpp"
 #include "desktop/settings/program_status.hpp"
 #include "desktop/product/product.hpp"
+#include "desktop/ui/kit/popups.hpp"
 #include "desktop/ui/kit/window_requests.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "desktop/ui/render/logo_icon.hpp"
+#include "desktop/ui/settings_window/settings_actions.hpp"
 
 namespace quillmark {
 
@@ -131,25 +133,20 @@ SettingsView gather_settings_view(const SettingsWindowState& state, const HookCo
   view.toggle = toggle_key();
   view.preferences = get_preferences();
   view.preferences_feedback = state.preferences_feedback;
-  QuickBarFonts fonts = get_quick_bar_fonts();
-  view.active_font = std::move(fonts.active_font);
-  view.unicode_font_count = fonts.odia_unicode_fonts.size();
-  view.legacy_font_count = fonts.akruti_and_legacy_fonts.size();
-  SystemFontCatalog catalog = get_font_catalog(false);
-  view.auto_apply_to_apps = catalog.auto_apply_to_apps;
-  view.last_target_app = std::move(catalog.last_target_app);
+  // Never waits for a scan: until the first is in, and while a rescan runs, the tab says so.
+  std::optional<SystemFontCatalog> catalog = font_catalog_if_scanned();
+  view.fonts_scanning = !catalog || font_rescan_work().busy();
+  if (catalog) {
+    view.active_font = std::move(catalog->active_font);
+    view.unicode_font_count = catalog->odia_unicode_fonts.size();
+    view.legacy_font_count = catalog->akruti_and_legacy_fonts.size();
+    view.auto_apply_to_apps = catalog->auto_apply_to_apps;
+    view.last_target_app = std::move(catalog->last_target_app);
+  }
   return view;
 }
 
-std::string settings_toggle_label(ToggleKey toggle) {
-  // Spaced like the rest of the footer: "Ctrl + Space".
-  std::string label;
-  for (char c : toggle_key_label(toggle)) {
-    if (c == '+') label += " + ";
-    else label += c;
-  }
-  return label;
-}
+std::string settings_toggle_label(ToggleKey toggle) { return toggle_key_spaced_label(toggle); }
 
 namespace {
 
@@ -375,8 +372,9 @@ class SceneBuilder {
          c_.text_muted, SettingsFont::Inter10, TextAlign::Left);
     const std::string stream = convert_batch(sample, FontEncoding::Unicode, v_.encoding).output;
     text(stream, {338, 168, 594, 198}, c_.text_primary, converter_text_font(stream), TextAlign::Left);
-    text("DETECTED FONTS:  " + std::to_string(v_.unicode_font_count) + " Unicode  \u00B7  " +
-             std::to_string(v_.legacy_font_count) + " Akruti",
+    text(v_.fonts_scanning ? "DETECTED FONTS:  " + std::string(SCANNING_FONTS_NOTE)
+                           : "DETECTED FONTS:  " + std::to_string(v_.unicode_font_count) + " Unicode  \u00B7  " +
+                                 std::to_string(v_.legacy_font_count) + " Akruti",
          {338, 218, 594, 240}, c_.accent, SettingsFont::Inter10, TextAlign::Left);
     text("Selected Font:  " + v_.active_font, {338, 242, 594, 264}, c_.text_primary, SettingsFont::Inter10,
          TextAlign::Left);

@@ -54,6 +54,7 @@ struct SettingsView {
   std::string active_font;
   std::size_t unicode_font_count = 0;
   std::size_t legacy_font_count = 0;
+  bool fonts_scanning = false;  // the first scan or a rescan has not come back yet
   bool auto_apply_to_apps = false;
   std::string last_target_app;
   std::optional<std::uint16_t> service_port;  // none while no port could be bound

@@ -27,6 +27,22 @@ bool is_settings_browser_window(std::string_view class_name, std::string_view ti
   return class_name == BROWSER_FRAME_CLASS_NAME && has_page_area && is_settings_title_match(title);
 }
 
+std::optional<std::size_t> choose_settings_browser(std::span<const std::uint32_t> window_processes,
+                                                   RequesterProcess requester,
+                                                   const std::function<RequesterProcess(std::uint32_t)>& parent_of) {
+  if (window_processes.empty()) return std::nullopt;
+  if (!requester || window_processes.size() == 1) return 0;
+  const auto owned_by = [&](std::uint32_t process) -> std::optional<std::size_t> {
+    const auto at = std::ranges::find(window_processes, process);
+    if (at == window_processes.end()) return std::nullopt;
+    return static_cast<std::size_t>(at - window_processes.begin());
+  };
+  if (const auto own = owned_by(*requester)) return own;
+  if (const RequesterProcess parent = parent_of ? parent_of(*requester) : std::nullopt; parent && *parent != 0)
+    if (const auto of_parent = owned_by(*parent)) return of_parent;
+  return 0;
+}
+
 SettingsCloseKind settings_close_kind(SettingsRouteWindow window) {
   return window == SettingsRouteWindow::Browser ? SettingsCloseKind::Close : SettingsCloseKind::Hide;
 }

@@ -6,6 +6,8 @@
 //
 // The five entry points the routes call answer true when a window was found and the
 // action issued. Where there are no windows (the Linux build) they always answer false.
+// requester is the process the page's request came from, when the system can tell: of
+// several browser windows showing the page, that process's (or its parent's) is the one.
 // The arithmetic and the drag and frame steps are portable and tested natively; the
 // Win32 shell only supplies the window calls.
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -24,12 +28,13 @@ namespace quillmark {
 
 // ---------------------------------------------------------------- the entry points
 
-bool drag_settings_window();
-bool close_settings_window();
-bool move_settings_window_by(std::int32_t dx, std::int32_t dy);
-bool minimize_settings_window();
+using RequesterProcess = std::optional<std::uint32_t>;
+bool drag_settings_window(RequesterProcess requester = {});
+bool close_settings_window(RequesterProcess requester = {});
+bool move_settings_window_by(std::int32_t dx, std::int32_t dy, RequesterProcess requester = {});
+bool minimize_settings_window(RequesterProcess requester = {});
 bool apply_settings_window_frame(std::int32_t width, std::int32_t height, std::int32_t radius, bool center,
-                                 float dpr);
+                                 float dpr, RequesterProcess requester = {});
 
 // ---------------------------------------------------------------- names matched
 
@@ -54,6 +59,15 @@ bool is_settings_title_match(std::string_view title);
 // page area and shows the page's title. Anything else (a word processor, an editor, a
 // browser of another kind) is never moved, clipped or closed.
 bool is_settings_browser_window(std::string_view class_name, std::string_view title, bool has_page_area);
+
+// Of the browser windows showing the page, given each one's process in the system's
+// order (front to back): the requester's own; else the one of the requester's parent
+// (a Chromium page's requests come from the browser's network process, a child of the
+// process that owns the windows); else the first. None for no windows. parent_of is
+// asked only when it can matter.
+std::optional<std::size_t> choose_settings_browser(std::span<const std::uint32_t> window_processes,
+                                                   RequesterProcess requester,
+                                                   const std::function<RequesterProcess(std::uint32_t)>& parent_of);
 
 // How the close route ends the window it found: the native settings window is hidden;
 // a browser window is asked to close as its own close button would (WM_CLOSE), so the

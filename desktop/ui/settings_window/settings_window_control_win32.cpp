@@ -2,6 +2,9 @@
 
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <tlhelp32.h>
 
 #include "core/text.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
@@ -93,8 +96,10 @@ BOOL CALLBACK enum_settings_wnd_proc(HWND window, LPARAM lparam) {
   // The cheap checks first: most windows fail them without a look at their children.
   if (!is_settings_browser_window(class_text, title_text, true)) return TRUE;
   if (!is_settings_browser_window(class_text, title_text, has_page_area(window))) return TRUE;
-  *reinterpret_cast<HWND*>(lparam) = window;
-  return FALSE;
+  auto& found = *reinterpret_cast<BrowserWindows*>(lparam);
+  found.windows.push_back(window);
+  found.processes.push_back(pid);
+  return TRUE;
 }
 
 BOOL CALLBACK enum_render_child_proc(HWND window, LPARAM lparam) {
@@ -113,21 +118,38 @@ HWND native_settings_hwnd() {
   return FindWindowW(SETTINGS_WINDOW_CLASS_NAME, nullptr);
 }
 
-HWND browser_settings_hwnd() {
-  HWND found = nullptr;
+RequesterProcess parent_process_of(std::uint32_t process_id) {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return std::nullopt;
+  RequesterProcess parent;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == process_id) {
+      parent = entry.th32ParentProcessID;
+      break;
+    }
+  }
+  CloseHandle(snapshot);
+  return parent;
+}
+
+HWND browser_settings_hwnd(RequesterProcess requester) {
+  BrowserWindows found;
   EnumWindows(enum_settings_wnd_proc, reinterpret_cast<LPARAM>(&found));
-  return found;
+  const std::optional<std::size_t> chosen = choose_settings_browser(found.processes, requester, parent_process_of);
+  return chosen ? found.windows[*chosen] : nullptr;
 }
 
 }  // namespace
 
-FoundSettingsWindow find_settings_window(bool sizes_or_clips) {
+FoundSettingsWindow find_settings_window(bool sizes_or_clips, RequesterProcess requester) {
   HWND native = native_settings_hwnd();
   const bool native_shown = native != nullptr && IsWindowVisible(native) && !IsIconic(native);
   // Only looked for when the native window does not take the route.
   HWND browser = settings_route_window(native_shown, true, sizes_or_clips) == SettingsRouteWindow::Native
                      ? nullptr
-                     : browser_settings_hwnd();
+                     : browser_settings_hwnd(requester);
   switch (const SettingsRouteWindow kind = settings_route_window(native_shown, browser != nullptr, sizes_or_clips)) {
     case SettingsRouteWindow::Native: return {native, kind};
     case SettingsRouteWindow::Browser: return {browser, kind};
@@ -136,7 +158,9 @@ FoundSettingsWindow find_settings_window(bool sizes_or_clips) {
   return {};
 }
 
-HWND find_settings_hwnd(bool sizes_or_clips) { return find_settings_window(sizes_or_clips).hwnd; }
+HWND find_settings_hwnd(bool sizes_or_clips, RequesterProcess requester) {
+  return find_settings_window(sizes_or_clips, requester).hwnd;
+}
 
 ViewportInsets measure_chrome_viewport_insets(HWND window, float scale) {
   const std::optional<Rect> outer = window_rect_of(window);
@@ -147,15 +171,15 @@ ViewportInsets measure_chrome_viewport_insets(HWND window, float scale) {
 }
 
 bool apply_settings_window_frame(std::int32_t width, std::int32_t height, std::int32_t radius, bool center,
-                                  float dpr) {
-  HWND window = find_settings_hwnd(true);
+                                  float dpr, RequesterProcess requester) {
+  HWND window = find_settings_hwnd(true, requester);
   if (window == nullptr) return false;
   FrameOps ops{window};
   return apply_settings_frame(ops, width, height, radius, center, dpr);
 }
 
-bool move_settings_window_by(std::int32_t dx, std::int32_t dy) {
-  HWND window = find_settings_hwnd();
+bool move_settings_window_by(std::int32_t dx, std::int32_t dy, RequesterProcess requester) {
+  HWND window = find_settings_hwnd(false, requester);
   if (window == nullptr) return false;
   const std::optional<Rect> current = window_rect_of(window);
   if (!current) return false;
@@ -165,8 +189,8 @@ bool move_settings_window_by(std::int32_t dx, std::int32_t dy) {
   return true;
 }
 
-bool drag_settings_window() {
-  HWND window = find_settings_hwnd();
+bool drag_settings_window(RequesterProcess requester) {
+  HWND window = find_settings_hwnd(false, requester);
   if (window == nullptr) return false;
   if (!claim_settings_drag()) return true;
   try {
@@ -183,8 +207,8 @@ bool drag_settings_window() {
   return true;
 }
 
-bool close_settings_window() {
-  const FoundSettingsWindow found = find_settings_window();
+bool close_settings_window(RequesterProcess requester) {
+  const FoundSettingsWindow found = find_settings_window(false, requester);
   if (found.hwnd == nullptr) return false;
   switch (settings_close_kind(found.kind)) {
     case SettingsCloseKind::Close: return PostMessageW(found.hwnd, WM_CLOSE, 0, 0) != 0;
@@ -193,8 +217,8 @@ bool close_settings_window() {
   return false;
 }
 
-bool minimize_settings_window() {
-  HWND window = find_settings_hwnd();
+bool minimize_settings_window(RequesterProcess requester) {
+  HWND window = find_settings_hwnd(false, requester);
   if (window == nullptr) return false;
   ShowWindow(window, SW_MINIMIZE);
   return true;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "desktop/ui/settings_window/settings_window_control.hpp"
 
@@ -16,12 +17,19 @@ struct FoundSettingsWindow {
   HWND hwnd = nullptr;
   SettingsRouteWindow kind = SettingsRouteWindow::None;
 };
-FoundSettingsWindow find_settings_window(bool sizes_or_clips = false);
-HWND find_settings_hwnd(bool sizes_or_clips = false);
+FoundSettingsWindow find_settings_window(bool sizes_or_clips = false, RequesterProcess requester = {});
+HWND find_settings_hwnd(bool sizes_or_clips = false, RequesterProcess requester = {});
 
 ViewportInsets measure_chrome_viewport_insets(HWND window, float scale);
 
-// Enumeration callbacks; lparam points at the caller's search state.
+// Every browser window showing the page, in the system's order, with its process.
+struct BrowserWindows {
+  std::vector<HWND> windows;
+  std::vector<std::uint32_t> processes;
+};
+
+// Enumeration callbacks; lparam points at the caller's search state (BrowserWindows,
+// PageAreaSearch).
 BOOL CALLBACK enum_settings_wnd_proc(HWND window, LPARAM lparam);
 BOOL CALLBACK enum_render_child_proc(HWND window, LPARAM lparam);
 

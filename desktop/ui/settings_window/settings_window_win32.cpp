@@ -80,7 +80,10 @@ SettingsPlatform win32_platform(HWND window) {
   p.repaint_bar = [](WindowHandle bar) { ask(window_requests().repaint.render_bar, bar); };
   p.choose_document_to_open = [window] { return document_dialog(window, false, {}); };
   p.choose_document_to_save = [window](const std::string& name) { return document_dialog(window, true, name); };
-  p.repaint = [window] { render_settings_layered(window); };
+  p.repaint = [window] {
+    if (IsWindowVisible(window)) render_settings_layered(window);
+  };
+  p.post_to_windows = post_to_bar_thread;
   p.program_in_front = [] { return program_in_front_path(); };
   return p;
 }

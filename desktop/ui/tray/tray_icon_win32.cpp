@@ -33,7 +33,7 @@ UINT taskbar_created_message() {
 HICON icon_for(bool odia_on) {
   const UiAppearanceConfig appearance = windows_appearance();
   return create_quillmark_tray_hicon(resolve_theme_colors(appearance.mode, appearance.color_theme).accent,
-                                     small_icon_size(scale_for_dpi(static_cast<int>(GetDpiForSystem()))), odia_on);
+                                     small_icon_size(scale_for_dpi(static_cast<int>(dpi_for_system()))), odia_on);
 }
 
 // Whether the bar shows Odia on now.

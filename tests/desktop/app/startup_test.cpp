@@ -90,6 +90,10 @@ TEST(Startup, BannerAndWarningLines) {
                                     "  Global Hotkey    : Ctrl + Space (Toggle Odia / English)\n"
                                     "  Settings & UI    : http://127.0.0.1:42002\n" +
                                     rule + "\n");
+  EXPECT_NE(banner_text(42002, ToggleKey::RightCtrl).find("  Global Hotkey    : Right Ctrl (Toggle Odia / English)\n"),
+            std::string::npos);
+  EXPECT_NE(banner_text(42002, ToggleKey::CtrlShiftSpace).find("  Global Hotkey    : Ctrl + Shift + Space ("),
+            std::string::npos);
   EXPECT_EQ(hook_warning_line("Failed to spawn hook thread: no"),
             "[Quillmark] Warning starting keyboard hook: Failed to spawn hook thread: no\n");
 }

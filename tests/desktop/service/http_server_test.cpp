@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "desktop/service/http_server.hpp"
+#include "desktop/service/peer_check.hpp"
+#include <algorithm>
 
 using namespace quillmark;
 namespace asio = boost::asio;
@@ -614,3 +616,32 @@ TEST(HttpServer, SocketsAreNotInheritable) {
   EXPECT_GE(found, 2) << "the listening socket and the accepted one";
 }
 #endif
+
+namespace quillmark {
+
+TEST(HttpServer, APeerOfAnotherUserIsClosedUnreadAndOursCarriesItsProcess) {
+  const ProcessOwner ours{"S-1-5-21-1-1001", 1};
+  std::atomic<bool> foreign = true;
+  set_peer_lookup_for_testing(
+      [&](std::uint16_t, std::uint16_t) {
+        return foreign ? PeerFacts{4242, {"S-1-5-21-1-1002", 2}} : PeerFacts{77, ours};
+      },
+      ours);
+  RunningServer server(short_limits(), [](const HttpRequest& r) {
+    return HttpResponse{200, {}, r.peer_process ? std::to_string(*r.peer_process) : "unknown"};
+  });
+  {
+    Client other(server.port());
+    other.send(get("/api/state"));
+    EXPECT_TRUE(other.wait_closed(3000ms));
+    EXPECT_EQ(other.received, "") << "another user's process gets nothing, not even an error";
+  }
+  foreign = false;
+  Client own(server.port());
+  own.send(get("/a") + get("/b"));
+  const std::string replies = own.read_responses(2);
+  EXPECT_EQ(std::count(replies.begin(), replies.end(), '7'), 4) << replies;  // "77" twice
+  set_peer_lookup_for_testing({});
+}
+
+}  // namespace quillmark

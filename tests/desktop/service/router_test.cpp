@@ -508,7 +508,7 @@ TEST_F(RouterTest, StateReplyEqualsAFreshlyBuiltOneAfterEveryChange) {
   {
     // Another application state, with a setup path of its own, and back.
     AppState other{HookController{}, "C:\\Setup \"2\"\\quillmark.exe", PORT};
-    EXPECT_EQ(route_request(HttpRequest{"GET", "/api/state", {}, ""}, other).body,
+    EXPECT_EQ(route_request(HttpRequest{"GET", "/api/state", {}, "", {}}, other).body,
               testing_support::state_body_built_whole(other));
     expect_fresh("a reply for another application state");
   }
@@ -644,13 +644,13 @@ TEST(CallerCheck, HostAndOriginMustNameThisService) {
       {{{"Host", "127.0.0.1:" + p}, {"Origin", "null"}, {"Origin", "http://evil.example"}}, false},
   };
   for (const auto& c : cases) {
-    HttpRequest r{"GET", "/api/state", c.headers, ""};
+    HttpRequest r{"GET", "/api/state", c.headers, "", {}};
     std::string desc;
     for (const auto& [n, v] : c.headers) desc += n + ": " + v + "; ";
     EXPECT_EQ(is_trusted_caller(r, PORT), c.allowed) << desc;
   }
   // Port 80 may be named without a port.
-  EXPECT_TRUE(is_trusted_caller(HttpRequest{"GET", "/", {{"Host", "localhost"}}, ""}, 80));
+  EXPECT_TRUE(is_trusted_caller(HttpRequest{"GET", "/", {{"Host", "localhost"}}, "", {}}, 80));
 }
 
 TEST_F(RouterTest, RefusedCallersChangeNothing) {
@@ -666,7 +666,7 @@ TEST_F(RouterTest, RefusedCallersChangeNothing) {
       }
     }
   }
-  HttpRequest rebound{"POST", "/api/toggle", {{"Host", "attacker.example:" + std::to_string(PORT)}}, ""};
+  HttpRequest rebound{"POST", "/api/toggle", {{"Host", "attacker.example:" + std::to_string(PORT)}}, "", {}};
   EXPECT_EQ(handle_request(rebound, state).status, 403u);
   EXPECT_EQ(call("GET", "/api/state").body, before);
 }

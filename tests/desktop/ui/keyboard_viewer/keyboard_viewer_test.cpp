@@ -33,6 +33,35 @@ TEST(KeyboardViewer, OpensUnderTheBarWithTheRightEdgesAligned) {
     EXPECT_EQ(kbd_viewer_origin(c.bar, c.work, Scale{c.dpi}), c.origin) << c.bar.left << " at " << c.dpi;
 }
 
+TEST(KeyboardViewer, ShownAgainItComesBackOnAMonitorThatIsThere) {
+  const Rect left = rect(0, 0, 1920, 1040), right = rect(1920, 0, 3840, 1040);
+  const Rect bar = rect(1532, 20, 1900, 72);  // at home on the left monitor
+  const std::vector<Rect> both{left, right}, only_left{left};
+  struct Case {
+    const char* what;
+    Rect saved;
+    std::vector<Rect> areas;
+    Rect own_work;
+    Rect want;
+  };
+  const Case cases[] = {
+      {"inside its monitor: where it was", rect(300, 400, 832, 668), both, left, rect(300, 400, 832, 668)},
+      {"on the second monitor, still there", rect(2500, 300, 3032, 568), both, right, rect(2500, 300, 3032, 568)},
+      {"the second monitor unplugged: under the bar", rect(2500, 300, 3032, 568), only_left, left,
+       rect(1368, 80, 1900, 348)},
+      {"the resolution lowered under it: under the bar", rect(1700, 900, 2232, 1168), {rect(0, 0, 1280, 720)},
+       rect(0, 0, 1280, 720), rect(728, 80, 1260, 348)},
+      {"half off the bottom (taskbar grown): pulled in", rect(300, 900, 832, 1168), both, left,
+       rect(300, 772, 832, 1040)},
+      {"across both monitors: into its own", rect(1700, 300, 2232, 568), both, left, rect(1388, 300, 1920, 568)},
+  };
+  for (const Case& c : cases) {
+    const Rect bar_work = c.areas.size() == 1 ? c.areas[0] : left;
+    const Rect bar_now = c.areas.size() == 1 && c.areas[0].right < bar.right ? rect(892, 20, 1260, 72) : bar;
+    EXPECT_EQ(kbd_viewer_rect_on_show(c.saved, c.areas, c.own_work, bar_now, bar_work, Scale{96}), c.want) << c.what;
+  }
+}
+
 TEST(KeyboardViewer, KeyGridFillsTheCardBelowTheDivider) {
   EXPECT_EQ(kbd_keycap_rect(0, 0), rect(12, 42, 93, 69));
   EXPECT_EQ(kbd_keycap_rect(0, 5), rect(437, 42, 518, 69));

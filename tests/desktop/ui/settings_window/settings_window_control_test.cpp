@@ -408,3 +408,44 @@ TEST(SettingsRouteWindow, TheNativeWindowOnlyWhileShownAndNeverSizedOrClipped) {
 
 }  // namespace
 }  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+TEST(SettingsBrowserChoice, TheRequestersWindowOrItsParentsElseTheFirst) {
+  // Browser 100 with its network process 101; browser 200 with 201; 300 is unrelated.
+  const auto parent_of = [](std::uint32_t p) -> RequesterProcess {
+    if (p == 101) return 100;
+    if (p == 201) return 200;
+    return std::nullopt;
+  };
+  struct Case {
+    std::vector<std::uint32_t> windows;
+    RequesterProcess requester;
+    std::optional<std::size_t> want;
+  };
+  const Case cases[] = {
+      {{}, 101, std::nullopt},
+      {{100}, std::nullopt, 0},
+      {{100}, 201, 0},               // the only page there is
+      {{100, 200}, std::nullopt, 0}, // unknown requester: the frontmost
+      {{100, 200}, 201, 1},          // the network process's browser
+      {{100, 200}, 200, 1},          // the browser itself
+      {{200, 100}, 101, 1},
+      {{100, 200}, 300, 0},          // neither: the frontmost
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(choose_settings_browser(c.windows, c.requester, parent_of), c.want)
+        << c.windows.size() << " windows, requester " << c.requester.value_or(0);
+  int asked = 0;
+  const auto counting = [&](std::uint32_t) -> RequesterProcess {
+    ++asked;
+    return std::nullopt;
+  };
+  (void)choose_settings_browser(std::vector<std::uint32_t>{100, 200}, 200, counting);
+  (void)choose_settings_browser(std::vector<std::uint32_t>{100}, 7, counting);
+  EXPECT_EQ(asked, 0) << "the process list is read only when it can matter";
+}
+
+}  // namespace
+}  // namespace quillmark

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <chrono>
+#include <future>
+#include <atomic>
 
 #include "desktop/document/docx_convert.hpp"
 #include "tests/desktop/document/zip_fixture.hpp"
@@ -22,6 +24,7 @@
 #include "desktop/ui/settings_window/settings_zones.hpp"
 #include "desktop/ui/render/color.hpp"
 #include "../../scoped_env.hpp"
+#include "tests/desktop/ui/kit/posted_tasks.hpp"
 
 namespace quillmark {
 
@@ -502,6 +505,9 @@ struct Recorder {
   ClipboardWrite clipboard_accepts = ClipboardWrite::Copied;
   std::string clipboard_out;
   std::optional<std::string> open_choice, save_choice;
+  // What workers posted to the bar thread, run by run_posted on the test's thread.
+  testing_support::PostedTasks posted;
+  bool run_posted() { return posted.run_next(); }
 
   void note(std::string what) {
     calls.push_back(std::move(what));
@@ -538,6 +544,7 @@ struct Recorder {
       return save_choice;
     };
     p.repaint = [this] { note("repaint"); };
+    p.post_to_windows = posted.poster();
     return p;
   }
 };
@@ -720,8 +727,16 @@ TEST_F(SettingsActions, ConvertAWordFileThroughTheDialogs) {
 
   rec.calls.clear();
   rec.save_choice = out;
+  EXPECT_TRUE(act(Z::BtnConvDocument)) << "the progress line is painted at once";
+  EXPECT_EQ(state.converter.feedback, "Converting Letter.docx\u2026");
+  // A second start while the first runs says so and opens no dialog.
+  rec.calls.clear();
   EXPECT_TRUE(act(Z::BtnConvDocument));
-  EXPECT_EQ(rec.calls.back(), "repaint") << "a progress line before the conversion";
+  EXPECT_EQ(state.converter.feedback, FEEDBACK_CONVERT_BUSY);
+  EXPECT_TRUE(rec.calls.empty());
+  ASSERT_TRUE(rec.run_posted()) << "the worker hands its report to the bar thread";
+  EXPECT_EQ(rec.calls, std::vector<std::string>{"repaint"});
+  EXPECT_FALSE(document_conversion_work().busy());
   const DocumentOptions options{FontEncoding::Akruti99, FontEncoding::Unicode, "Nirmala UI", ""};
   const auto want = convert_document(doc, options).value();
   EXPECT_EQ(state.converter.feedback, std::string("\u2713 ").append(document_report_summary(want.report)));
@@ -733,10 +748,12 @@ TEST_F(SettingsActions, ConvertAWordFileThroughTheDialogs) {
   // Never over the document itself; a file that is no document says so.
   rec.save_choice = in;
   EXPECT_TRUE(act(Z::BtnConvDocument));
+  ASSERT_TRUE(rec.run_posted());
   EXPECT_EQ(state.converter.feedback, "\u2717 the converted copy cannot replace the document itself");
   std::ofstream(in, std::ios::binary) << "plain text";
   rec.save_choice = out;
   EXPECT_TRUE(act(Z::BtnConvDocument));
+  ASSERT_TRUE(rec.run_posted());
   EXPECT_TRUE(state.converter.feedback.starts_with("\u2717 not a Word document")) << state.converter.feedback;
   EXPECT_EQ(converted_document_name("C:\\docs\\a.DOCX", FontEncoding::Srilipi), "a-srilipi.docx");
   EXPECT_EQ(converted_document_name("/slides/Talk.pptx", FontEncoding::Unicode), "Talk-unicode.pptx");
@@ -773,15 +790,31 @@ TEST_F(SettingsActions, AppearanceGoesThroughSetAppearance) {
 }
 
 TEST_F(SettingsActions, FontRowsReachTheFontManager) {
-  int scans = 0;
+  std::atomic<int> scans = 0;
+  std::promise<void> go;
+  std::shared_future<void> gate = go.get_future().share();
+  std::atomic<bool> gated = false;
   set_font_scanner_for_testing([&] {
+    if (gated) gate.wait();
     ++scans;
     return build_font_list(std::vector<std::string>{"Kalinga", "AkrutiOriSarala"}, [](const std::string&) { return false; });
   });
   (void)get_font_catalog(true);
   const int before = scans;
+  // The rescan runs on a worker: the window answers, and says so, until it is back.
+  gated = true;
   EXPECT_TRUE(act(Z::BtnRescanFonts));
+  EXPECT_TRUE(gather_settings_view(state, &session).fonts_scanning);
+  EXPECT_TRUE(act(Z::BtnRescanFonts)) << "a second click while it runs starts no second scan";
+  go.set_value();
+  ASSERT_TRUE(rec.run_posted());
   EXPECT_EQ(scans, before + 1);
+  EXPECT_EQ(rec.calls, std::vector<std::string>{"repaint"});
+  const SettingsView after = gather_settings_view(state, &session);
+  EXPECT_FALSE(after.fonts_scanning);
+  EXPECT_EQ(after.unicode_font_count, 1u);
+  EXPECT_EQ(after.legacy_font_count, 1u);
+  gated = false;
   const bool auto_apply = get_font_catalog(false).auto_apply_to_apps;
   EXPECT_TRUE(act(Z::ChkAutoApplyFont));
   EXPECT_EQ(get_font_catalog(false).auto_apply_to_apps, !auto_apply);
@@ -957,6 +990,13 @@ TEST(SettingsScene, TheInfoTabSaysWhereTheSettingsPageIsOrThatItIsUnavailable) {
     v.service_port = port;
     EXPECT_NE(find_text(build_settings_scene(v), std::string(line)), nullptr) << line;
   }
+}
+
+TEST(SettingsScene, TheTypingTabSaysWhileTheFontsAreScanned) {
+  SettingsView v = view_for(0, false);
+  v.fonts_scanning = true;
+  EXPECT_NE(find_text(build_settings_scene(v), "DETECTED FONTS:  Scanning fonts\u2026"), nullptr);
+  EXPECT_EQ(find_text(build_settings_scene(v), "DETECTED FONTS:  3 Unicode  \u00B7  1 Akruti"), nullptr);
 }
 
 TEST(SettingsScene, EveryTabShowsItsTextsInBothModes) {
