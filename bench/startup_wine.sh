@@ -4,7 +4,8 @@
 # moment the script polls until the bar's window is shown, the API answers, and a key
 # typed into the target comes back composed (typing is switched on through the API as
 # soon as it answers, then "k" is typed every poll until the target shows କ). Then, once
-# more, started and left idle for a few seconds: its resident and private memory.
+# more, started and left idle for a few seconds: its resident and private memory, with
+# word suggestions on (as for a new user) and off.
 # Prints the times in milliseconds from the start; polls every ~20 ms. Each run makes its own
 # prefix and display. A measurement run by hand, not a test.
 # Usage: bench/startup_wine.sh <quillmark.exe> <e2e target folder> [runs=3] [idle seconds=5]
@@ -87,20 +88,33 @@ for run in $(seq "$runs"); do
   sleep "${QM_STARTUP_GAP:-1}"
 done
 
-# Idle, as after a sign-in with no settings page open: started, never asked anything.
-QUILLMARK_UI_PORT=$(qm_free_port)
-"$QM_WINE" "$exe" >"$work/app.out" 2>"$work/app.err" &
-app_pid=$!
-qm_wait_banner app
-sleep "$idle"
-echo "idle after $idle s: $(memory "$app_pid"), $(ls "/proc/$app_pid/task" | wc -l) threads"
-if [ -n "${QM_STARTUP_MAPS:-}" ]; then
-  echo "  the target window's process, for scale: $(memory "$target_pid")"
-  echo "  threads: $(cat /proc/"$app_pid"/task/*/comm | tr '\n' ' ')"
-  # The largest resident mappings, in kB.
-  awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6} /^Rss:/{rss[name]+=$2} END{for (n in rss) print rss[n], (n == "" ? "[anonymous]" : n)}' \
-    "/proc/$app_pid/smaps" | sort -rn | head -n 15 | sed 's/^/    /'
-  echo "  the largest resident anonymous regions, in kB:"
-  awk '/^[0-9a-f]+-[0-9a-f]+ /{range=$1; name=$6} /^Rss:/{if (name == "") print $2, range}' "/proc/$app_pid/smaps" |
-    sort -rn | head -n 12 | sed 's/^/    /'
-fi
+# Idle, as after a sign-in with no settings page open: started, never asked anything;
+# first as a new user (word suggestions on, so the lexicon is read), then with "Suggest
+# words" saved off (the lexicon is never read).
+data_folder=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming 2>/dev/null | grep -v /Public/ | head -n1)/Quillmark
+for suggest in on off; do
+  mkdir -p "$data_folder"
+  if [ "$suggest" = off ]; then
+    echo '{"suggest":false,"learn":false,"best_first":false}' >"$data_folder/suggestions.json"
+  else
+    rm -f "$data_folder/suggestions.json"
+  fi
+  QUILLMARK_UI_PORT=$(qm_free_port)
+  "$QM_WINE" "$exe" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  qm_wait_banner app
+  sleep "$idle"
+  echo "idle after $idle s, suggestions $suggest: $(memory "$app_pid"), $(ls "/proc/$app_pid/task" | wc -l) threads"
+  if [ -n "${QM_STARTUP_MAPS:-}" ]; then
+    echo "  the target window's process, for scale: $(memory "$target_pid")"
+    echo "  threads: $(cat /proc/"$app_pid"/task/*/comm | tr '\n' ' ')"
+    # The largest resident mappings, in kB.
+    awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6} /^Rss:/{rss[name]+=$2} END{for (n in rss) print rss[n], (n == "" ? "[anonymous]" : n)}' \
+      "/proc/$app_pid/smaps" | sort -rn | head -n 15 | sed 's/^/    /'
+    echo "  the largest resident anonymous regions, in kB:"
+    awk '/^[0-9a-f]+-[0-9a-f]+ /{range=$1; name=$6} /^Rss:/{if (name == "") print $2, range}' "/proc/$app_pid/smaps" |
+      sort -rn | head -n 12 | sed 's/^/    /'
+  fi
+  timeout 20 "$QM_WINE" "$exe" --exit >/dev/null 2>&1 || kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null; app_pid=
+done

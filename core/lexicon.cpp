@@ -1,6 +1,7 @@
 #include "core/lexicon.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 
 #include "core/phonetic.hpp"
@@ -270,9 +271,19 @@ std::string_view shipped_lexicon_text() {
   return {reinterpret_cast<const char*>(ODIA_LEXICON_DATA), ODIA_LEXICON_SIZE};
 }
 
+namespace {
+std::atomic<const Lexicon*> shipped_read{nullptr};
+}
+
 const Lexicon& shipped_lexicon() {
-  static const Lexicon lexicon = Lexicon::parse_in_place(shipped_lexicon_text());
+  static const Lexicon& lexicon = []() -> const Lexicon& {
+    static const Lexicon read = Lexicon::parse_in_place(shipped_lexicon_text());
+    shipped_read.store(&read, std::memory_order_release);
+    return read;
+  }();
   return lexicon;
 }
+
+const Lexicon* shipped_lexicon_if_read() { return shipped_read.load(std::memory_order_acquire); }
 
 }  // namespace quillmark

@@ -128,8 +128,11 @@ class Lexicon {
 };
 
 // The lexicon the program ships, read from its embedded file on first use (thread-safe;
-// some 20 ms, so the program reads it at start-up, off the hook thread).
+// some 20 ms and 2 MB, so the program reads it only while "Suggest words" is on, and
+// off the hook thread).
 const Lexicon& shipped_lexicon();
+// The shipped lexicon once it has been read, else null: never reads it, never waits.
+const Lexicon* shipped_lexicon_if_read();
 // The embedded file itself.
 std::string_view shipped_lexicon_text();
 

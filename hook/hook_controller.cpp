@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -202,13 +203,46 @@ SuggestSettings HookController::get_suggest_settings() const {
   return shared.session.suggest_settings;
 }
 
+namespace {
+// What the shared session suggests from while the shipped lexicon is being read: no
+// words, so that a key typed meanwhile goes without suggestions instead of waiting.
+const Lexicon LEXICON_BEING_READ;
+
+// Reads the shipped lexicon once, on a thread of its own, then lets the session use it.
+void read_shipped_lexicon_for(SharedSession& shared) {
+  static std::once_flag started;
+  std::call_once(started, [&shared] {
+    auto use_it = [&shared] {
+      std::lock_guard lock(shared.mutex);
+      if (shared.session.lexicon == &LEXICON_BEING_READ) shared.session.lexicon = nullptr;
+    };
+    try {
+      std::thread([use_it] {
+        (void)shipped_lexicon();
+        use_it();
+      }).detach();
+    } catch (const std::system_error&) {
+      // Without a thread the session reads it on its next key, as it would unasked.
+      use_it();
+    }
+  });
+}
+}  // namespace
+
 void HookController::update_suggest_settings(const SuggestSettings& settings) const {
   SharedSession& shared = global_session();
+  bool read_lexicon = false;
   {
     std::lock_guard lock(shared.mutex);
     shared.session.suggest_settings = settings;
+    // Seen unread under the lock, the reader has yet to take the lock to hand it over.
+    if (settings.suggest && shared.session.lexicon == nullptr && !shipped_lexicon_if_read()) {
+      shared.session.lexicon = &LEXICON_BEING_READ;
+      read_lexicon = true;
+    }
     shared.session.reset();
   }
+  if (read_lexicon) read_shipped_lexicon_for(shared);
   notify_session_changed();
 }
 

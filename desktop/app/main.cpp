@@ -20,6 +20,7 @@
 #include "desktop/settings/user_words_store.hpp"
 #include "desktop/service/router.hpp"
 #include "desktop/app/startup.hpp"
+#include "desktop/app/thread_stack.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
 #include "hook/hook_controller.hpp"
 #include "hook/program_list.hpp"
@@ -90,15 +91,15 @@ int main(int argc, char** argv) {
     set_pause_full_screen(changed.pause_full_screen);
   });
   // Word suggestions: the saved switches and the user's words go into the session before
-  // the first key; the lexicon is read on a thread of its own, not on the hook thread's
-  // first key. Learned words are saved by a thread of the saver's, never by the hook's.
+  // the first key; while "Suggest words" is on the controller reads the lexicon on a
+  // thread of its own, never on the hook thread's first key. Learned words are saved by
+  // a thread of the saver's, never by the hook's.
   const std::filesystem::path data_folder = app_data_dir();
   {
     LoadedSuggestions loaded = load_suggestions(data_folder);
     hook.update_suggest_settings(loaded.settings);
     hook.with_user_words([&](UserWords& words) { words = std::move(loaded.words); });
   }
-  std::thread([] { (void)shipped_lexicon(); }).detach();
   static UserWordsSaver* words_saver = nullptr;
   const auto [learned_revision, dictionary_revision] =
       hook.with_user_words([](UserWords& w) { return std::pair(w.learned_revision(), w.dictionary_revision()); });
@@ -126,6 +127,9 @@ int main(int argc, char** argv) {
   AppState state{hook, default_setup_file_path(), port};
 
   write_out(stdout, banner_text(port, toggle_key()));
+
+  // From here the main thread only serves: what start-up left on its stack can go.
+  release_stack_below_current_frame();
 
   server->serve([&state](const HttpRequest& request) { return handle_request(request, state); },
                 [&state](const HttpRequest& request) { return handle_request_concurrently(request, state); });

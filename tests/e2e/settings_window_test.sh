@@ -356,6 +356,16 @@ click 450 69
 check "a paste with characters Akruti 99 cannot show says so in the feedback line" 5 feedback_shown "$accent"
 unhover
 shot tab2_converter_unrepresentable_dark
+# "Convert a document…" opens the system's file dialog, whose library the program loads
+# only then; cancelled, the window goes on as before.
+click 527 106
+check "the document button opens the system's Open dialog" 15 window_shown '^Open$'
+qm_window_still "$(window_id '^Open$')"
+shot_screen tab2_document_dialog
+timeout 10 xdotool windowfocus --sync "$(window_id '^Open$')" 2>/dev/null
+xdotool key Escape
+check "Escape cancels the dialog" 10 window_hidden '^Open$'
+check "the settings window is still there after the dialog" 5 window_shown "$settings_title"
 
 # --- Escape and the close glyph hide it; the next opening shows the same tab
 timeout 10 xdotool windowfocus --sync "$(window_id "$settings_title")" 2>/dev/null

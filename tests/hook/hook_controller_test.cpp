@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/lexicon.hpp"
+#include "core/suggest.hpp"
 #include "hook/win32_hook.hpp"
 
 namespace quillmark {
@@ -60,6 +62,62 @@ TEST(HookController, SharedSessionThroughTheController) {
   EXPECT_EQ(copy.running, controller.running);
   EXPECT_EQ(copy.get_config(), controller.get_config());
   controller.update_config(TypingConfig{});
+}
+
+// "Suggest words" on: the lexicon is read off the caller's thread, a word typed before
+// it is handed to the session goes without its words instead of waiting, and then the
+// session suggests from it. Nothing else in these tests reads the shipped lexicon.
+TEST(HookController, SuggestionsReadTheLexiconWithoutAKeyWaiting) {
+  HookController controller;
+  const TypingConfig before = controller.get_config();
+  controller.update_config({true, InputLayout::Phonetic, FontEncoding::Unicode, true});
+  SharedSession& shared = global_session();
+  const std::string word = "bhasa";
+  auto type_word = [&] {  // with the session held
+    shared.session.reset();
+    for (char c : word) shared.session.process_char(static_cast<char32_t>(c));
+    return shared.session.candidates_unicode;
+  };
+  auto session_lexicon = [&] {
+    std::lock_guard lock(shared.mutex);
+    return shared.session.lexicon;
+  };
+  ASSERT_EQ(shipped_lexicon_if_read(), nullptr);
+
+  // Learning alone needs no lexicon.
+  controller.update_suggest_settings({false, true, false});
+  EXPECT_EQ(session_lexicon(), nullptr);
+
+  const SuggestSettings on{true, false, false};
+  controller.update_suggest_settings(on);
+  {
+    // Held, the session cannot be handed the lexicon meanwhile; unless it was read
+    // before, the word's key must not read it.
+    std::lock_guard lock(shared.mutex);
+    const bool read_before = shipped_lexicon_if_read() != nullptr;
+    const auto first = type_word();
+    if (!read_before) {
+      EXPECT_EQ(first, suggested_candidates(word, true, on, Lexicon{}, shared.session.user_words));
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (session_lexicon() != nullptr) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the lexicon never reached the session";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_NE(shipped_lexicon_if_read(), nullptr);
+  {
+    std::lock_guard lock(shared.mutex);
+    const auto with_words = suggested_candidates(word, true, on, shipped_lexicon(), shared.session.user_words);
+    EXPECT_NE(with_words, suggested_candidates(word, true, on, Lexicon{}, shared.session.user_words));
+    EXPECT_EQ(type_word(), with_words);
+  }
+  // Read once: switched off and on again, the session goes straight to it.
+  controller.update_suggest_settings({});
+  controller.update_suggest_settings(on);
+  EXPECT_EQ(session_lexicon(), nullptr);
+  controller.update_suggest_settings({});
+  controller.update_config(before);
 }
 
 // The listener is a plain function: what it saw is kept here.

@@ -39,9 +39,22 @@ struct ClipboardOpen {
   }
 };
 
-// The system's file dialog for documents, presentations and workbooks; none when cancelled. The path comes back
-// as UTF-8.
+// The file dialogs' library is loaded when a dialog is first asked for, not with the
+// program: it brings the print spooler along, and under Wine the printing system's
+// libraries, some 4 MB of the idle working set. From the system folder only.
+using FileDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
+FileDialog file_dialog(bool save) {
+  static const HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!library) return nullptr;
+  return reinterpret_cast<FileDialog>(
+      reinterpret_cast<void*>(GetProcAddress(library, save ? "GetSaveFileNameW" : "GetOpenFileNameW")));
+}
+
+// The system's file dialog for documents, presentations and workbooks; none when cancelled (or when the
+// system has no dialog to show). The path comes back as UTF-8.
 std::optional<std::string> document_dialog(HWND window, bool save, const std::string& suggested) {
+  const FileDialog dialog = file_dialog(save);
+  if (!dialog) return std::nullopt;
   std::wstring file(32768, L'\0');
   const std::u16string name = to_utf16(suggested);
   std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(name.size(), 32000)),
@@ -57,7 +70,7 @@ std::optional<std::string> document_dialog(HWND window, bool save, const std::st
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrDefExt = L"docx";
   ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
-  if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return std::nullopt;
+  if (!dialog(&ofn)) return std::nullopt;
   return from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(file.c_str())));
 }
 
