@@ -22,6 +22,7 @@
 #include "core/text.hpp"
 #include "desktop/document/docx_convert.hpp"
 #include "desktop/document/file_io.hpp"
+#include "desktop/document/document_words.hpp"
 #include "desktop/document/folder_convert.hpp"
 
 namespace quillmark::cli {
@@ -44,6 +45,9 @@ constexpr std::string_view USAGE =
     "  convert --from ENC --to ENC [--font NAME] [--source-font NAME] [--bytes] [--json] DIR -o OUTDIR\n"
     "                                     convert every document and text file under DIR into the\n"
     "                                     same tree under OUTDIR, on all cores; a summary follows\n"
+    "  learn [FILE]                       the Odia words of a text file or document that the\n"
+    "                                     shipped lexicon lacks, as roman<TAB>odia lines for a\n"
+    "                                     personal dictionary; the counts go to standard error\n"
     "  keys [--layout phonetic|remington] [--encoding ENC] [--no-digits] [--suggest [--best-first]]\n"
     "                                     type a JSON array of key events read from standard\n"
     "                                     input; prints one JSON result per event and line\n"
@@ -73,7 +77,7 @@ Outcome usage_error(const std::string& message) {
 
 Outcome failure(const std::string& message) { return {1, {}, "quillmark-cli: " + message + "\n"}; }
 
-enum class Command { Phonetic, Candidates, Remington, Convert, Keys };
+enum class Command { Phonetic, Candidates, Remington, Convert, Keys, Learn };
 
 struct CommandInfo {
   std::string_view name;
@@ -89,6 +93,7 @@ const std::vector<CommandInfo>& commands() {
       {"candidates", Command::Candidates, {"--no-digits", "--suggest", "--best-first"}, 1, 1},
       {"remington", Command::Remington, {}, 0, 1},
       {"convert", Command::Convert, {"--from=", "--to=", "--json", "--bytes", "-o=", "--font=", "--source-font="}, 0, 1},
+      {"learn", Command::Learn, {}, 0, 1},
       {"keys", Command::Keys, {"--layout=", "--encoding=", "--no-digits", "--suggest", "--best-first"}, 0, 0},
   };
   return list;
@@ -201,7 +206,7 @@ std::expected<Invocation, Outcome> parse(const std::vector<std::string>& argv) {
 std::expected<std::string, Outcome> read_input(const Invocation& inv) {
   std::string text;
   std::string source;
-  if (inv.command == Command::Convert) {
+  if (inv.command == Command::Convert || inv.command == Command::Learn) {
     if (inv.args.empty() || inv.args[0] == "-") {
       auto in = read_stdin();
       if (!in) return std::unexpected(failure("cannot read standard input: " + in.error()));
@@ -222,6 +227,9 @@ std::expected<std::string, Outcome> read_input(const Invocation& inv) {
     text = std::move(*in);
     source = "standard input";
   }
+  // A file to learn from is read as the settings window reads it: text in any of its
+  // encodings, or a document.
+  if (inv.command == Command::Learn) return text;
   if (inv.command == Command::Convert && sniff_input(text) != InputKind::Text) return text;
   // -o and the font options are for documents: text is told so before its bytes are looked at.
   if (inv.command == Command::Convert && (inv.output || inv.font || inv.source_font))
@@ -432,6 +440,21 @@ Outcome run_convert(const Invocation& inv, const std::string& input) {
   return {0, {}, unrepresentable_warning(r)};
 }
 
+// The words a personal dictionary would learn from the input, against the shipped
+// lexicon alone (the command line keeps no dictionary of its own): the lines import as
+// they are (POST /api/dictionary/import, the settings page's Import…).
+Outcome run_learn(const std::string& input) {
+  auto words = document_words(input);
+  if (!words) return failure(words.error());
+  const LearnPlan plan = plan_learning(*words, shipped_lexicon());
+  UserWords dictionary;
+  const LearnReport report = apply_learning(plan, dictionary);
+  const std::string line = std::to_string(report.added) + (report.added == 1 ? " new word (" : " new words (") +
+                           std::to_string(report.known) + " already known, " + std::to_string(report.skipped) +
+                           " skipped)";
+  return {0, dictionary.dictionary_text(), "quillmark-cli: " + line + "\n"};
+}
+
 Outcome run(const std::vector<std::string>& argv) {
   auto inv = parse(argv);
   if (!inv) return inv.error();
@@ -439,7 +462,7 @@ Outcome run(const std::vector<std::string>& argv) {
     return run_folder(*inv);
   auto input = read_input(*inv);
   if (!input) return input.error();
-  const bool from_argument = inv->command != Command::Convert && !inv->args.empty();
+  const bool from_argument = inv->command != Command::Convert && inv->command != Command::Learn && !inv->args.empty();
   const std::string_view eol = from_argument ? "\n" : "";
   const bool digits = !inv->no_digits;
 
@@ -456,6 +479,7 @@ Outcome run(const std::vector<std::string>& argv) {
       if (sniff_input(*input) != InputKind::Text) return run_document(*inv, *input);
       return run_convert(*inv, *input);
     case Command::Keys: return run_keys(*inv, *input);
+    case Command::Learn: return run_learn(*input);
   }
   return usage_error("unknown command");
 }

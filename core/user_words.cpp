@@ -55,6 +55,18 @@ bool is_valid_odia_word(std::string_view odia) {
   return true;
 }
 
+std::string add_word_refusal(AddWordResult result) {
+  switch (result) {
+    case AddWordResult::Invalid:
+      return "roman must be printable ASCII without spaces and odia a word without spaces";
+    case AddWordResult::Full:
+      return "the dictionary holds " + std::to_string(MAX_PERSONAL_WORDS) + " words, its most";
+    case AddWordResult::Added:
+    case AddWordResult::AlreadyThere: break;
+  }
+  return {};
+}
+
 // ---------------------------------------------------------------------------
 // Learning
 

@@ -38,6 +38,8 @@ struct LearnedChoice {
 };
 
 enum class AddWordResult { Added, AlreadyThere, Invalid, Full };
+// Why a word was refused (Invalid, Full), in the words the route and the windows show.
+std::string add_word_refusal(AddWordResult result);
 
 struct ImportReport {
   std::size_t added = 0;

@@ -81,7 +81,8 @@ std::vector<std::string_view> HttpRequest::header_values(std::string_view name) 
 
 std::size_t body_limit_for(std::string_view target, const HttpLimits& limits) {
   const std::string_view path = target.substr(0, target.find('?'));
-  return path == "/api/convert-document" ? limits.max_document_body_bytes : limits.max_body_bytes;
+  return path == "/api/convert-document" || path == "/api/dictionary/learn" ? limits.max_document_body_bytes
+                                                                           : limits.max_body_bytes;
 }
 
 std::optional<std::size_t> choose_connection_to_close(std::span<const ConnectionSnapshot> connections) {

@@ -59,7 +59,8 @@ struct HttpLimits {
   std::size_t max_connections = 64;
 };
 
-// The body cap for a request to this target: the document route has its own.
+// The body cap for a request to this target: the document routes (converting, learning
+// words) have their own.
 std::size_t body_limit_for(std::string_view target, const HttpLimits& limits);
 
 // Where one connection stands, in the order in which connections give way to a

@@ -6,6 +6,8 @@
 
 #include "core/text.hpp"
 #include "core/user_words.hpp"
+#include "core/word_learning.hpp"
+#include "desktop/document/document_words.hpp"
 #include "desktop/settings/json_reader.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/settings/user_words_store.hpp"
@@ -79,10 +81,8 @@ HttpResponse add_word(std::string_view body, AppState& state) {
       return json_response(ordered_json{{"result", "added"}}, 200);
     case AddWordResult::AlreadyThere:
       return json_response(ordered_json{{"result", "already_there"}}, 200);
-    case AddWordResult::Invalid:
-      return error_reply("roman must be printable ASCII without spaces and odia a word without spaces", 400);
-    case AddWordResult::Full:
-      return error_reply("the dictionary holds " + std::to_string(MAX_PERSONAL_WORDS) + " words, its most", 409);
+    case AddWordResult::Invalid: return error_reply(add_word_refusal(result), 400);
+    case AddWordResult::Full: return error_reply(add_word_refusal(result), 409);
   }
   return error_reply("the word was not added", 500);
 }
@@ -109,6 +109,16 @@ HttpResponse import_words(const HttpRequest& request, AppState& state) {
                        200);
 }
 
+// The file's Odia words are read and spelled before the dictionary is locked: a large
+// document keeps typing waiting only for the adding.
+HttpResponse learn_words(const HttpRequest& request, AppState& state) {
+  auto words = document_words(request.body);
+  if (!words) return error_reply(words.error(), 400);
+  const LearnPlan plan = plan_learning(*words, shipped_lexicon());
+  const LearnReport r = state.hook.with_user_words([&](UserWords& w) { return apply_learning(plan, w); });
+  return json_response(ordered_json{{"added", r.added}, {"known", r.known}, {"skipped", r.skipped}}, 200);
+}
+
 HttpResponse export_words(AppState& state) {
   std::string text = state.hook.with_user_words([](UserWords& words) { return words.dictionary_text(); });
   HttpResponse reply = json_text_response(std::move(text), 200);
@@ -133,6 +143,7 @@ std::optional<HttpResponse> route_suggestions(const HttpRequest& request, AppSta
     if (target == "/api/dictionary/add") return add_word(body, state);
     if (target == "/api/dictionary/remove") return remove_word(body, state);
     if (target == "/api/dictionary/import") return import_words(request, state);
+    if (target == "/api/dictionary/learn") return learn_words(request, state);
   }
   return std::nullopt;
 }

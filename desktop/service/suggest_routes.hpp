@@ -7,7 +7,9 @@
 //   POST /api/dictionary/remove        {"roman":..,"odia":..} -> {"removed":bool}
 //   POST /api/dictionary/import        UTF-8 "roman<TAB>odia" lines -> the import's counts
 //   GET  /api/dictionary/export        the same lines, as a text file
-// The caller check and the body cap are the service's, as for every route.
+//   POST /api/dictionary/learn         a text file or document -> {"added":N,"known":N,"skipped":N}
+// The caller check and the body cap are the service's, as for every route (learn takes
+// the document cap).
 #include <cstddef>
 #include <optional>
 

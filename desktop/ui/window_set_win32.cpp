@@ -21,6 +21,7 @@
 #include "desktop/ui/bar/floating_bar_win32.hpp"
 #include "desktop/ui/kit/interactive_desktop.hpp"
 #include "desktop/ui/tray/tray_icon_win32.hpp"
+#include "desktop/ui/settings_window/words_editor_win32.hpp"
 #include "desktop/ui/keyboard_viewer/keyboard_viewer_win32.hpp"
 #include "desktop/ui/settings_window/settings_window_win32.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
@@ -49,6 +50,7 @@ void register_window_classes() {
   register_window_class(CONFIRM_CLASS_NAME, confirm_wnd_proc);
   register_window_class(KBD_VIEWER_CLASS_NAME, kbd_wnd_proc);
   register_window_class(SETTINGS_WINDOW_CLASS_NAME, settings_wnd_proc);
+  register_window_class(WORDS_EDITOR_CLASS_NAME, words_editor_wnd_proc);
 }
 
 // Each window's own state, kept here for as long as the bar thread runs and handed to

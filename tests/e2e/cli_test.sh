@@ -192,6 +192,11 @@ cases() {
   t "unknown layout" 2 '' "unknown layout 'typewriter'" '' keys --layout typewriter
   t "option without its value" 2 '' "needs a value" '' convert --to unicode --from
   t "convert without --to" 2 '' "needs both --from and --to" '' convert --from unicode letter.txt
+  # learn: the words the shipped lexicon lacks, as lines to import; a file or standard input
+  printf 'ଭଉଣୀ ସମସ୍ତରେକୁ ଦ୍ୱାରାରେକୁ, ସମସ୍ତରେକୁ\n' >learn.txt
+  t "learn a text file" 0 $'d^waaraareku\tଦ୍ୱାରାରେକୁ\nsamastareku\tସମସ୍ତରେକୁ\n' "2 new words (1 already known, 0 skipped)" '' learn learn.txt
+  t "learn from standard input" 0 $'samastareku\tସମସ୍ତରେକୁ\n' "1 new word (0 already known, 0 skipped)" 'ସମସ୍ତରେକୁ' learn
+  t "learn: not UTF-8" 1 '' "not UTF-8 text (byte 0)" $'\xff' learn
   t "candidates without a word" 2 '' "needs a WORD" 'kan' candidates
   t "--best-first without --suggest" 2 '' "--best-first needs --suggest" '' candidates --best-first kan
   t "two texts" 2 '' "too many arguments" '' phonetic a b

@@ -185,6 +185,54 @@ for row in "suggest 91" "learn 129" "best_first 167"; do
   check "and back" 5 eval '[ "$(suggest_of '"$key"')" = '"$before"' ]'
 done
 
+dictionary_has() { api "/api/dictionary?q=$1" | grep -q "\"odia\":\"$2\""; }
+# --- words tab: "Learn words from a document…" takes a file through the system's open
+# dialog and learns it on a worker: its new word reaches GET /api/dictionary and the
+# tab's line says what was learned.
+printf 'ଭଉଣୀ ସମସ୍ତରେକୁ\n' >"$work/letter.txt"
+click 465 163
+if timed_wait 10 window_shown '^Open$'; then
+  xdotool type --delay 20 "Z:${work//\//\\}\\letter.txt"
+  xdotool key --delay 60 Return
+  check "a document's new word is learned" 10 dictionary_has samastareku 'ସମସ୍ତରେକୁ'
+  check "and the words tab says so" 5 eval '[ "$(near_count 332 224 270 40 249,115,22)" -gt 20 ]'
+  unhover
+  shot words_learned
+  api_post /api/dictionary/remove '{"roman":"samastareku","odia":"ସମସ୍ତରେକୁ"}' >/dev/null
+else
+  fail "Learn words from a document… opens the open dialog"
+fi
+
+# --- words tab: "Edit my words…" opens the dictionary's editor, a standard window of
+# system controls; a word typed into it reaches GET /api/dictionary, and Escape closes it.
+editor_title='^Quillmark Odia — My words$'
+click 465 201
+if timed_wait 10 window_shown "$editor_title"; then
+  pass "Edit my words… opens the editor"
+  editor_id=$(window_id "$editor_title")
+  read -r ex ey ew eh < <(geometry "$editor_id")
+  # A click in the Roman field, then the keyboard alone: Tab on to the Odia field and
+  # Enter adds, as in any dialog.
+  xdotool mousemove --sync $((ex + 135)) $((ey + 284)) click 1
+  xdotool type --delay 40 'bhauni'
+  xdotool key --delay 60 Tab
+  xdotool type --delay 60 'ଭଉଣୀ'
+  xdotool key --delay 60 Return
+  check "the word typed into the editor is in the dictionary" 5 dictionary_has bhauni 'ଭଉଣୀ'
+  # A word the page adds shows when the search asks for it (the dictionary is one).
+  api_post /api/dictionary/add '{"roman":"samasta","odia":"ସମସ୍ତ"}' >/dev/null
+  xdotool mousemove --sync $((ex + 240)) $((ey + 24)) click 1
+  xdotool type --delay 40 'sam'
+  sleep 0.5
+  import -window root -crop "${ew}x${eh}+$ex+$ey" +repage "$shots/words_editor.png" 2>/dev/null || fail "screenshot words_editor"
+  xdotool key --delay 60 Escape
+  check "Escape closes the editor" 5 eval '! window_shown "$editor_title"'
+  api_post /api/dictionary/remove '{"roman":"bhauni","odia":"ଭଉଣୀ"}' >/dev/null
+  api_post /api/dictionary/remove '{"roman":"samasta","odia":"ସମସ୍ତ"}' >/dev/null
+else
+  fail "Edit my words… opens the editor: $(xwininfo -root -tree | grep -c Quillmark) Quillmark windows"
+fi
+
 # --- info tab: the preferences' switches and the toggle key reach GET /api/preferences
 show_tab 3
 pref_of() { api /api/preferences | json_field "$1" 2>/dev/null; }

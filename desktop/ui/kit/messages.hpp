@@ -12,6 +12,7 @@ inline constexpr wchar_t BAR_CLASS_NAME[] = L"QuillmarkSleekBarClass";
 inline constexpr wchar_t CONFIRM_CLASS_NAME[] = L"QuillmarkExitConfirmClass";
 inline constexpr wchar_t KBD_VIEWER_CLASS_NAME[] = L"QuillmarkKbdViewerClass";
 inline constexpr wchar_t SETTINGS_WINDOW_CLASS_NAME[] = L"QuillmarkSettingsWndClass";
+inline constexpr wchar_t WORDS_EDITOR_CLASS_NAME[] = L"QuillmarkWordsEditorClass";
 
 inline constexpr std::uint32_t APP_MESSAGE_BASE = 0x8000;  // WM_APP
 

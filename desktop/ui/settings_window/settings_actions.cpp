@@ -6,6 +6,7 @@
 #include "core/converter.hpp"
 #include "core/text.hpp"
 #include "desktop/document/docx_convert.hpp"
+#include "desktop/document/document_words.hpp"
 #include "desktop/document/file_io.hpp"
 #include "desktop/fonts/font_apply.hpp"
 #include "desktop/fonts/font_catalog.hpp"
@@ -238,6 +239,29 @@ void rescan_fonts_click(const SettingsPlatform& platform) {
       platform.post_to_windows);
 }
 
+// One file at a time: a second click while the first is read only says so.
+WorkSlot& words_learning_work() {
+  static WorkSlot slot;  // a worker may outlive the windows: never destroyed before it
+  return slot;
+}
+
+// One file at a time, learned on a worker: the dialog, a progress line, and the worker's
+// line in its place when it is back on the bar thread.
+void learn_words_click(SettingsWindowState& state, const HookController* hook, const SettingsPlatform& platform) {
+  if (!hook || !platform.choose_file_to_learn || !platform.post_to_windows || words_learning_work().busy()) return;
+  const auto path = platform.choose_file_to_learn();
+  if (!path) return;
+  const WorkStart started = start_work<std::string>(
+      words_learning_work(), [path = *path, hook = *hook] { return learn_words_from_file(path, hook); },
+      [&state, repaint = platform.repaint](std::string line) {
+        state.words_feedback = std::move(line);
+        if (repaint) repaint();
+      },
+      platform.post_to_windows);
+  if (started == WorkStart::Started) state.words_feedback = "Reading the words of " + file_name_of(*path) + "\u2026";
+  if (started == WorkStart::NoThread) state.words_feedback = "\u2717 no thread to read the file on";
+}
+
 // Typing follows the switch at once; the file is written as the page's route writes it.
 void toggle_suggest_setting(const HookController& hook, SettingsZone zone) {
   SuggestSettings s = hook.get_suggest_settings();
@@ -379,9 +403,26 @@ bool perform_settings_action(SettingsWindowState& state, const HookController* h
     case Kind::BtnSampleAkruti:
     case Kind::BtnSampleUnicode: apply_converter_click(state.converter, zone, std::nullopt); return true;
     case Kind::BtnConvDocument: convert_document_click(state.converter, platform); return true;
+    case Kind::BtnLearnWords: learn_words_click(state, hook, platform); return true;
+    case Kind::BtnEditWords:
+      if (platform.edit_words) platform.edit_words();
+      return true;
   }
   return true;
 }
+
+std::string learn_words_from_file(const std::string& path, const HookController& hook) {
+  const std::string name = file_name_of(path);
+  auto bytes = read_whole_file(path);
+  if (!bytes) return "\u2717 " + name + ": " + bytes.error();
+  auto words = document_words(*bytes);
+  if (!words) return "\u2717 " + name + ": " + words.error();
+  const LearnPlan plan = plan_learning(*words, shipped_lexicon());
+  const LearnReport report = hook.with_user_words([&](UserWords& w) { return apply_learning(plan, w); });
+  return "\u2713 " + name + ": " + learn_report_summary(report);
+}
+
+bool learning_words() { return words_learning_work().busy(); }
 
 FontEncoding cycle_encoding(FontEncoding encoding) {
   switch (encoding) {

@@ -110,7 +110,20 @@ struct SettingsPlatform {
   std::function<void()> repaint;
   // Hands the result of long work to the bar thread; without it no long work starts.
   PostToWindows post_to_windows;
+  // The Words tab: the system's open dialog for a file to learn from (text files and
+  // documents, learned on a worker), and the dialog that edits the personal dictionary.
+  std::function<std::optional<std::string>()> choose_file_to_learn;
+  std::function<void()> edit_words;
 };
+
+// --- words
+
+// Learns the Odia words of the file at path into the personal dictionary the hook
+// holds (any thread: the words are read and spelled before the dictionary is locked);
+// returns the Words tab's line: the file's name and what was learned, or why not.
+std::string learn_words_from_file(const std::string& path, const HookController& hook);
+// Whether a file's words are being learned (one file at a time).
+bool learning_words();
 
 // The zone under the pointer on the current tab.
 SettingsZone settings_zone_under(const SettingsWindowState& state, int x, int y);

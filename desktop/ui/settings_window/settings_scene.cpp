@@ -133,6 +133,7 @@ SettingsView gather_settings_view(const SettingsWindowState& state, const HookCo
   view.toggle = toggle_key();
   view.preferences = get_preferences();
   view.preferences_feedback = state.preferences_feedback;
+  view.words_feedback = state.words_feedback;
   // Never waits for a scan: until the first is in, and while a rescan runs, the tab says so.
   std::optional<SystemFontCatalog> catalog = font_catalog_if_scanned();
   view.fonts_scanning = !catalog || font_rescan_work().busy();
@@ -395,10 +396,16 @@ class SceneBuilder {
     card_title(RIGHT_CARD, "Personal Dictionary");
     text(std::to_string(v_.personal_word_count) + (v_.personal_word_count == 1 ? " word" : " words"),
          {338, 78, 594, 100}, c_.accent, SettingsFont::Inter11, TextAlign::Left);
-    text("Search, add, remove, import and export", {338, 104, 594, 124}, c_.text_muted, SettingsFont::Inter10,
+    text("Your own words, found as you type like", {338, 104, 594, 124}, c_.text_muted, SettingsFont::Inter10,
          TextAlign::Left);
-    text("them on the settings page's Words tab.", {338, 124, 594, 144}, c_.text_muted, SettingsFont::Inter10,
+    text("the lexicon's: add them here or learn them.", {338, 122, 594, 142}, c_.text_muted, SettingsFont::Inter10,
          TextAlign::Left);
+    centred_button(SettingsZone::BtnLearnWords, std::string(LEARN_WORDS_LABEL));
+    centred_button(SettingsZone::BtnEditWords, std::string(EDIT_WORDS_LABEL));
+    // The report's words are Latin; a file's name may hold Odia.
+    if (!v_.words_feedback.empty())
+      text(first_chars(v_.words_feedback, 120), {332, 224, 602, 292}, c_.accent,
+           converter_text_font(v_.words_feedback), TextAlign::Wrapped);
   }
 
   void appearance_tab() {

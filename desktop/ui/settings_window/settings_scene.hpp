@@ -28,6 +28,8 @@ namespace quillmark {
 inline constexpr LayerOutline SETTINGS_LAYER{rect(0, 0, SETTINGS_WIDTH, SETTINGS_HEIGHT), SETTINGS_RADIUS, 1.0f};
 
 inline constexpr std::string_view CONVERT_DOCUMENT_LABEL = "Convert a document\u2026";
+inline constexpr std::string_view LEARN_WORDS_LABEL = "Learn words from a document\u2026";
+inline constexpr std::string_view EDIT_WORDS_LABEL = "Edit my words\u2026";
 
 // What one paint shows, gathered before drawing.
 struct SettingsView {
@@ -46,6 +48,7 @@ struct SettingsView {
   ToggleKey toggle = ToggleKey::CtrlSpace;
   Preferences preferences;
   std::string preferences_feedback;
+  std::string words_feedback;
   FontEncoding conv_source = FontEncoding::Unicode;
   FontEncoding conv_target = FontEncoding::Akruti99;
   std::string conv_input;

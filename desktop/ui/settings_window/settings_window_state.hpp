@@ -35,6 +35,8 @@ struct SettingsWindowState {
   SettingsZone focus;  // the keyboard's (settings_keyboard.hpp); None until Tab or an arrow is used
   ConverterState converter;
   std::string preferences_feedback;  // the Info tab's line under "Always off in this program"
+  // The Words tab's line under its buttons.
+  std::string words_feedback;
 };
 
 // The state as the window first shows it: the first tab, nothing hovered or pressed,

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <span>
 
-#include <commdlg.h>
 
 #include "core/text.hpp"
 #include "desktop/fonts/font_apply.hpp"
@@ -18,6 +17,7 @@
 #include "desktop/ui/kit/accessible_win32.hpp"
 #include "desktop/ui/settings_window/settings_scene.hpp"
 #include "desktop/ui/settings_window/settings_zones.hpp"
+#include "desktop/ui/settings_window/words_editor_win32.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
 #include "desktop/ui/kit/window_requests.hpp"
 
@@ -39,42 +39,25 @@ struct ClipboardOpen {
   }
 };
 
-// The file dialogs' library is loaded when a dialog is first asked for, not with the
-// program: it brings the print spooler along, and under Wine the printing system's
-// libraries, some 4 MB of the idle working set. From the system folder only.
-using FileDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
-FileDialog file_dialog(bool save) {
-  static const HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (!library) return nullptr;
-  return reinterpret_cast<FileDialog>(
-      reinterpret_cast<void*>(GetProcAddress(library, save ? "GetSaveFileNameW" : "GetOpenFileNameW")));
-}
-
-// The system's file dialog for documents, presentations and workbooks; none when cancelled (or when the
-// system has no dialog to show). The path comes back as UTF-8.
+// The system's file dialog for documents, presentations and workbooks; none when cancelled.
 std::optional<std::string> document_dialog(HWND window, bool save, const std::string& suggested) {
-  const FileDialog dialog = file_dialog(save);
-  if (!dialog) return std::nullopt;
-  std::wstring file(32768, L'\0');
-  const std::u16string name = to_utf16(suggested);
-  std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(name.size(), 32000)),
-            file.begin());
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = window;
-  ofn.lpstrFilter =
-      L"Documents (*.docx, *.pptx, *.xlsx, *.odt, *.ods, *.odp)\0*.docx;*.pptx;*.xlsx;*.odt;*.ods;*.odp\0"
-      L"Word documents (*.docx)\0*.docx\0Presentations (*.pptx)\0*.pptx\0Workbooks (*.xlsx)\0*.xlsx\0"
-      L"OpenDocument files (*.odt, *.ods, *.odp)\0*.odt;*.ods;*.odp\0All files (*.*)\0*.*\0";
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrDefExt = L"docx";
-  ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
-  if (!dialog(&ofn)) return std::nullopt;
-  return from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(file.c_str())));
+  return choose_file(window, save,
+                     L"Documents (*.docx, *.pptx, *.xlsx, *.odt, *.ods, *.odp)\0*.docx;*.pptx;*.xlsx;*.odt;*.ods;*.odp\0"
+                     L"Word documents (*.docx)\0*.docx\0Presentations (*.pptx)\0*.pptx\0Workbooks (*.xlsx)\0*.xlsx\0"
+                     L"OpenDocument files (*.odt, *.ods, *.odp)\0*.odt;*.ods;*.odp\0All files (*.*)\0*.*\0",
+                     L"docx", suggested);
 }
 
-SettingsPlatform win32_platform(HWND window) {
+// The same for a file to learn words from: text files too.
+std::optional<std::string> learn_dialog(HWND window) {
+  return choose_file(window, false,
+                     L"Texts and documents (*.txt, *.docx, *.pptx, *.xlsx, *.odt, *.ods, *.odp)\0"
+                     L"*.txt;*.docx;*.pptx;*.xlsx;*.odt;*.ods;*.odp\0Text files (*.txt)\0*.txt\0"
+                     L"All files (*.*)\0*.*\0",
+                     L"txt", {});
+}
+
+SettingsPlatform win32_platform(HWND window, const HookController& hook) {
   SettingsPlatform p;
   p.show_layout_popup = [window](InputLayout current, const Rect& row) {
     return show_layout_popup(from_hwnd(window), current, menu_anchor_below(row));
@@ -98,6 +81,8 @@ SettingsPlatform win32_platform(HWND window) {
   };
   p.post_to_windows = post_to_bar_thread;
   p.program_in_front = [] { return program_in_front_path(); };
+  p.choose_file_to_learn = [window] { return learn_dialog(window); };
+  p.edit_words = [window, hook] { run_words_editor(window, hook); };
   return p;
 }
 
@@ -106,7 +91,7 @@ void act_on_zone(SettingsWindowState& state, HWND window, SettingsZone zone) {
   const ZoneRect r = settings_zone_rect(zone);
   const int x = (r.left + r.right) / 2;
   if (perform_settings_action(state, &state.hook, zone, x, OPEN_WINDOWS.bar.load(std::memory_order_acquire),
-                              win32_platform(window)) &&
+                              win32_platform(window, state.hook)) &&
       IsWindowVisible(window))
     render_settings_layered(window);
 }
@@ -131,7 +116,7 @@ LRESULT handle_settings_message(SettingsWindowState& state, HWND window, UINT me
       const bool repaint =
           key.act == SettingsZone::None ||
           perform_settings_action(state, &state.hook, key.act, 0, OPEN_WINDOWS.bar.load(std::memory_order_acquire),
-                                  win32_platform(window));
+                                  win32_platform(window, state.hook));
       // A tab switched by the keyboard keeps the focus on the strip.
       if (key.act == settings_tab_zone(state.tab)) state.focus = key.act;
       if (repaint && IsWindowVisible(window)) render_settings_layered(window);
@@ -171,7 +156,7 @@ LRESULT handle_settings_message(SettingsWindowState& state, HWND window, UINT me
       const auto [x, y] = mouse_units(window, lparam);
       const SettingsRelease release = settings_button_up(state, OPEN_WINDOWS.bar.load(std::memory_order_acquire), x, y);
       ReleaseCapture();
-      if (perform_settings_action(state, &state.hook, release.zone, x, release.bar, win32_platform(window)))
+      if (perform_settings_action(state, &state.hook, release.zone, x, release.bar, win32_platform(window, state.hook)))
         render_settings_layered(window);
       return 0;
     }

@@ -45,6 +45,8 @@ struct SettingsZone {
     ChkSuggestWords,
     ChkLearnChoices,
     ChkBestFirst,
+    BtnLearnWords,
+    BtnEditWords,
     ChkRememberTyping,
     ChkStartOn,
     ChkPauseFullScreen,
@@ -72,6 +74,7 @@ struct SettingsZone {
       ChkOdiaNumerals, BtnOpenKbdViewer, BtnModeDark, BtnModeLight, ChkTransparent, BtnOpacityDown, BtnOpacityBar,
       BtnOpacityUp, ChkOpaqueHover, BtnConvSource, BtnConvSwap, BtnConvTarget, BtnConvPaste, BtnConvCopy,
       BtnSampleAkruti, BtnSampleUnicode, BtnConvDocument, TabWords, ChkSuggestWords, ChkLearnChoices, ChkBestFirst,
+      BtnLearnWords, BtnEditWords,
       ChkRememberTyping, ChkStartOn, ChkPauseFullScreen, BtnToggleKey, BtnOffInFront;
 };
 
@@ -110,6 +113,8 @@ inline constexpr SettingsZone SettingsZone::TabWords{Kind::TabWords};
 inline constexpr SettingsZone SettingsZone::ChkSuggestWords{Kind::ChkSuggestWords};
 inline constexpr SettingsZone SettingsZone::ChkLearnChoices{Kind::ChkLearnChoices};
 inline constexpr SettingsZone SettingsZone::ChkBestFirst{Kind::ChkBestFirst};
+inline constexpr SettingsZone SettingsZone::BtnLearnWords{Kind::BtnLearnWords};
+inline constexpr SettingsZone SettingsZone::BtnEditWords{Kind::BtnEditWords};
 inline constexpr SettingsZone SettingsZone::ChkRememberTyping{Kind::ChkRememberTyping};
 inline constexpr SettingsZone SettingsZone::ChkStartOn{Kind::ChkStartOn};
 inline constexpr SettingsZone SettingsZone::ChkPauseFullScreen{Kind::ChkPauseFullScreen};

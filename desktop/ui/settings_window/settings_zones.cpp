@@ -49,6 +49,7 @@ constexpr SettingsZone INFO_ZONES[] = {
 };
 constexpr SettingsZone WORDS_ZONES[] = {
     SettingsZone::ChkSuggestWords, SettingsZone::ChkLearnChoices, SettingsZone::ChkBestFirst,
+    SettingsZone::BtnLearnWords,   SettingsZone::BtnEditWords,
 };
 
 bool inside(const ZoneRect& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }
@@ -111,6 +112,9 @@ ZoneRect settings_zone_rect(SettingsZone zone) {
     case Kind::ChkSuggestWords: return {22, 76, 296, 106};
     case Kind::ChkLearnChoices: return {22, 114, 296, 144};
     case Kind::ChkBestFirst: return {22, 152, 296, 182};
+    // The Words tab's right card, under the word count and its line.
+    case Kind::BtnLearnWords: return {328, 148, 602, 178};
+    case Kind::BtnEditWords: return {328, 186, 602, 216};
     // The Info tab's right card, under its title.
     case Kind::ChkRememberTyping: return {328, 76, 602, 106};
     case Kind::ChkStartOn: return {328, 112, 602, 142};
@@ -148,7 +152,9 @@ std::optional<std::size_t> settings_zone_tab(SettingsZone zone) {
     case Kind::BtnConvDocument: return 2;
     case Kind::ChkSuggestWords:
     case Kind::ChkLearnChoices:
-    case Kind::ChkBestFirst: return 4;
+    case Kind::ChkBestFirst:
+    case Kind::BtnLearnWords:
+    case Kind::BtnEditWords: return 4;
     case Kind::ChkRememberTyping:
     case Kind::ChkStartOn:
     case Kind::ChkPauseFullScreen:

@@ -140,4 +140,23 @@ describe('personal dictionary', () => {
     const saved = fs.readFileSync(await download.path(), 'utf8');
     assert.deepEqual(saved.trim().split('\n').sort(), ['bhauni\tଭଉଣୀ', 'dwara\tଦ୍ୱାରା', 'samasta\tସମସ୍ତ']);
   });
+
+  it('learns the words of a document it does not know yet, and says why it cannot', async () => {
+    await api('POST', '/api/dictionary/add', { roman: 'gola', odia: 'ଗୋଲ' });
+    await openWords();
+    await waitForText('#dictCount', '1 word');
+
+    // ଭଉଣୀ is a lexicon word, ଗୋଲ already the dictionary's; ସମସ୍ତରେକୁ is new.
+    const file = 'ଭଉଣୀ ଗୋଲ, ସମସ୍ତରେକୁ।\nଭଉଣୀ\n';
+    await page.setInputFiles('#learnFile', { name: 'letter.txt', mimeType: 'text/plain', buffer: Buffer.from(file) });
+    await waitForText('#dictFeedback', 'letter.txt: Learned 1 new word (2 already known, 0 skipped)');
+    await waitForText('#dictCount', '2 words');
+    assert.deepEqual(await rows(), ['gola\tଗୋଲ', 'samastareku\tସମସ୍ତରେକୁ']);
+    assert.match(fs.readFileSync(savedFile('personal_dictionary.txt'), 'utf8'), /^samastareku\tସମସ୍ତରେକୁ$/m);
+
+    await page.setInputFiles('#learnFile', { name: 'old.txt', mimeType: 'text/plain', buffer: Buffer.from('caf\xe9', 'latin1') });
+    await h.waitFor(async () => /^old\.txt: the file is not UTF-8 text/.test(await text('#dictFeedback')), 'the reason');
+    assert.equal(await page.locator('#dictFeedback.error').count(), 1);
+    assert.equal(await text('#dictCount'), '2 words');
+  });
 });

@@ -262,6 +262,7 @@ TEST(HttpServer, TheDocumentRouteHasItsOwnBodyCap) {
   EXPECT_EQ(body_limit_for("/api/convert-document", limits), 4096u);
   EXPECT_EQ(body_limit_for("/api/convert", limits), 1024u);
   EXPECT_EQ(body_limit_for("/api/convert-documents", limits), 1024u);
+  EXPECT_EQ(body_limit_for("/api/dictionary/learn", limits), 4096u);
   RunningServer s(limits);
   const auto post = [](std::string_view target, std::size_t n) {
     return "POST " + std::string(target) + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(n) +

@@ -9,6 +9,7 @@
 #include "desktop/service/suggest_routes.hpp"
 #include "desktop/settings/persistence.hpp"
 #include "desktop/settings/user_words_store.hpp"
+#include "tests/desktop/document/zip_fixture.hpp"
 #include "tests/desktop/scoped_env.hpp"
 #include "tests/desktop/service/service_call.hpp"
 
@@ -107,6 +108,24 @@ TEST_F(SuggestRoutesTest, ThePersonalDictionary) {
   EXPECT_EQ(exported.body, "odia\tଓଡ଼ିଆ\npain\tପାଇଁ\n");
   EXPECT_EQ(exported.headers[0].second, "text/plain; charset=utf-8");
   EXPECT_EQ(exported.headers.back().first, "Content-Disposition");
+}
+
+TEST_F(SuggestRoutesTest, LearningAFileAddsTheWordsNotYetKnown) {
+  ASSERT_EQ(call("POST", "/api/dictionary/add", R"({"roman":"gola","odia":"ଗୋଲ"})").status, 200u);
+  // ଭଉଣୀ is a lexicon word, ଗୋଲ the dictionary's; ସମସ୍ତରେକୁ is new; ଙ alone has no spelling.
+  const HttpResponse learned = call("POST", "/api/dictionary/learn", "ଭଉଣୀ ଗୋଲ, ସମସ୍ତରେକୁ \u0B19 ଭଉଣୀ");
+  EXPECT_EQ(learned.status, 200u);
+  EXPECT_EQ(learned.body, R"({"added":1,"known":2,"skipped":1})");
+  const HttpResponse list = call("GET", "/api/dictionary?q=ସମସ୍ତରେକୁ");
+  EXPECT_EQ(json(list)["words"], ordered_json::parse(R"([{"roman":"samastareku","odia":"ସମସ୍ତରେକୁ"}])"));
+
+  const HttpResponse bad = call("POST", "/api/dictionary/learn", "ଘର \xC0");
+  EXPECT_EQ(bad.status, 400u);
+  EXPECT_TRUE(json(bad).contains("error"));
+  EXPECT_EQ(call("POST", "/api/dictionary/learn", test::stored_zip({{"notes.txt", "ଘର"}})).status, 400u);
+  // Another site's page cannot make the dictionary learn.
+  EXPECT_EQ(call("POST", "/api/dictionary/learn", "ଗଛରେକୁ", {{"Origin", "http://evil.example"}}).status, 403u);
+  EXPECT_EQ(json(call("GET", "/api/dictionary"))["count"], 2);
 }
 
 }  // namespace

@@ -99,8 +99,8 @@ TEST(ScaledScenes, At100PercentEveryWindowIsUnchanged) {
   EXPECT_EQ(fnv1a(confirm_pixels(SCALE_100)), 0xe49180a0fcdc2956ull);
   EXPECT_EQ(fnv1a(viewer_pixels(SCALE_100)), 0x3c249fa998a1ccbbull);
   // Every tab as it is since the header gained "Words" (the converter's since "Convert a document…", the
-  // info tab's since its preferences card).
-  const std::uint64_t settings[] = {0x5be15bb16fc86a0eull, 0x68b1d0223176d2e2ull, 0x5effc8b61f28585aull, 0xfb3b830d04456842ull, 0x0b8177e414f367baull};
+  // info tab's since its preferences card, the words tab's since its two buttons).
+  const std::uint64_t settings[] = {0x5be15bb16fc86a0eull, 0x68b1d0223176d2e2ull, 0x5effc8b61f28585aull, 0xfb3b830d04456842ull, 0xfc123a18130ca65aull};
   for (std::size_t tab = 0; tab < SETTINGS_TAB_COUNT; ++tab) EXPECT_EQ(fnv1a(settings_pixels(tab, SCALE_100)), settings[tab]) << tab;
 }
 

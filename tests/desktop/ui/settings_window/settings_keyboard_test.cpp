@@ -40,7 +40,8 @@ TEST(SettingsKeyboard, TabVisitsEveryControlOfTheTabInReadingOrder) {
                                                                 Z::ChkPauseFullScreen, Z::BtnToggleKey,
                                                                 Z::BtnOffInFront}));
   EXPECT_EQ(settings_focus_order(4, 0),
-            with_header(Z::TabWords, {Z::ChkSuggestWords, Z::ChkLearnChoices, Z::ChkBestFirst}));
+            with_header(Z::TabWords, {Z::ChkSuggestWords, Z::ChkLearnChoices, Z::ChkBestFirst, Z::BtnLearnWords,
+                                        Z::BtnEditWords}));
 }
 
 TEST(SettingsKeyboard, TabAndShiftTabWalkTheOrderAndWrap) {

@@ -93,6 +93,8 @@ const ZoneRow ZONE_TABLE[] = {
     {Z::ChkSuggestWords, 4, {22, 76, 296, 106}},
     {Z::ChkLearnChoices, 4, {22, 114, 296, 144}},
     {Z::ChkBestFirst, 4, {22, 152, 296, 182}},
+    {Z::BtnLearnWords, 4, {328, 148, 602, 178}},
+    {Z::BtnEditWords, 4, {328, 186, 602, 216}},
     {Z::ChkRememberTyping, 3, {328, 76, 602, 106}},
     {Z::ChkStartOn, 3, {328, 112, 602, 142}},
     {Z::ChkPauseFullScreen, 3, {328, 148, 602, 178}},
@@ -504,7 +506,7 @@ struct Recorder {
   std::optional<std::string> clipboard_in;
   ClipboardWrite clipboard_accepts = ClipboardWrite::Copied;
   std::string clipboard_out;
-  std::optional<std::string> open_choice, save_choice;
+  std::optional<std::string> open_choice, save_choice, learn_choice;
   // What workers posted to the bar thread, run by run_posted on the test's thread.
   testing_support::PostedTasks posted;
   bool run_posted() { return posted.run_next(); }
@@ -545,6 +547,11 @@ struct Recorder {
     };
     p.repaint = [this] { note("repaint"); };
     p.post_to_windows = posted.poster();
+    p.choose_file_to_learn = [this] {
+      note("learn dialog");
+      return learn_choice;
+    };
+    p.edit_words = [this] { note("edit words"); };
     return p;
   }
 };
@@ -759,6 +766,33 @@ TEST_F(SettingsActions, ConvertAWordFileThroughTheDialogs) {
   EXPECT_EQ(converted_document_name("/slides/Talk.pptx", FontEncoding::Unicode), "Talk-unicode.pptx");
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
+}
+
+// The dialog, then the worker: a progress line, the worker's line in its place when it is
+// back on the bar thread, and the file's new word in the dictionary the hook holds.
+TEST_F(SettingsActions, LearnWordsFromADocumentOnAWorker) {
+  ScratchDir dir;
+  const std::string file = testing_support::path_utf8(dir.path() / "letter.txt");
+  std::ofstream(dir.path() / "letter.txt", std::ios::binary) << "ଭଉଣୀ ସମସ୍ତରେକୁ";
+  session.with_user_words([](UserWords& w) { w = UserWords{}; });
+
+  EXPECT_TRUE(act(Z::BtnLearnWords));  // cancelled
+  EXPECT_EQ(state.words_feedback, "");
+  rec.learn_choice = file;
+  EXPECT_TRUE(act(Z::BtnLearnWords));
+  EXPECT_EQ(state.words_feedback, "Reading the words of letter.txt\u2026");
+  ASSERT_TRUE(rec.run_posted()) << "the worker hands its line to the bar thread";
+  EXPECT_FALSE(learning_words());
+  EXPECT_EQ(state.words_feedback, "\u2713 letter.txt: Learned 1 new word (1 already known, 0 skipped).");
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"learn dialog", "learn dialog", "repaint"}));
+  EXPECT_EQ(session.with_user_words([](UserWords& w) { return w.personal_for_roman("samastareku").size(); }), 1u);
+
+  EXPECT_EQ(learn_words_from_file(testing_support::path_utf8(dir.path() / "missing.docx"), session)
+                .rfind("\u2717 missing.docx: ", 0),
+            0u);
+  EXPECT_TRUE(act(Z::BtnEditWords));
+  EXPECT_EQ(rec.calls.back(), "edit words");
+  session.with_user_words([](UserWords& w) { w = UserWords{}; });
 }
 
 TEST_F(SettingsActions, AppearanceGoesThroughSetAppearance) {
