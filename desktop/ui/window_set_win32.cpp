@@ -104,6 +104,7 @@ WindowRequests requests_of_windows() {
 
 void run_window_set(HookController hook, const std::function<void()>& window_ready) {
   attach_thread_to_interactive_desktop();
+  join_access_apartment();
   register_embedded_inter_font();
   const TypingConfig config = hook.get_config();
   WindowStates& states = window_states();

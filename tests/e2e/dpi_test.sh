@@ -15,7 +15,8 @@ qm_bounded 300 30 "$root"
 
 app_exe=$root/build/windows/desktop/quillmark.exe
 probe_exe=$root/build/windows/tests/e2e/target/qm_window_probe.exe
-qm_require_windows_build "$app_exe" "$probe_exe"
+access_exe=$root/build/windows/tests/e2e/target/qm_access_probe.exe
+qm_require_windows_build "$app_exe" "$probe_exe" "$access_exe"
 qm_require_tools curl xdotool import convert xwininfo
 
 qm_shots_dir "$root/build/e2e-shots"
@@ -87,6 +88,12 @@ park_pointer
 # Drawn at the scale: the pill under its scaled place, the strip out to the right edge.
 read -r x y < <(bar 38 15)
 check "the pill is drawn at its scaled place" screen_pixel_is "$x" "$y" "$dark_keycap"
+# A screen reader finds the toggle where it is drawn, in pixels.
+toggle_at=$(timeout 30 "$QM_WINE" "$access_exe" QuillmarkSleekBarClass 2>/dev/null | tr -d '\r' |
+  awk -F'\t' '$5 == "EN" || $5 == "OD" {print $4}')
+read -r x y < <(bar 35 5)
+expect_eq "a screen reader finds the toggle at its scaled place" "$toggle_at" \
+  "$x,$y,$(( $(px 76) - $(px 35) )),$(( $(px 26) - $(px 5) ))"
 read -r x y < <(bar 363 45)
 check "the lower strip reaches the scaled right end" screen_pixel_is "$x" "$y" "$(blend $dark_bg $dark_keycap 0.45)"
 shoot

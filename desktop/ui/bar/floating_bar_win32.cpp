@@ -12,9 +12,11 @@
 #include "desktop/fonts/font_catalog.hpp"
 #include "desktop/settings/appearance.hpp"
 #include "desktop/settings/program_status.hpp"
+#include "desktop/ui/bar/bar_access.hpp"
 #include "desktop/ui/bar/bar_paint.hpp"
 #include "desktop/ui/bar/bar_state.hpp"
 #include "desktop/ui/bar/floating_bar.hpp"
+#include "desktop/ui/kit/accessible_win32.hpp"
 #include "desktop/ui/kit/interactive_desktop.hpp"
 #include "desktop/ui/kit/messages.hpp"
 #include "desktop/ui/kit/popups.hpp"
@@ -163,6 +165,13 @@ void on_session_changed(BarWindowState& state, HWND hwnd) {
   }
   carry_out_on(hwnd, result);
   if (result.config_changed) state.tray.update_tip(hwnd);
+}
+
+// The bar as it is now, as its paint takes it: its own state, whether the viewer shows,
+// whether typing works.
+BarView bar_view_now(const BarWindowState& state) {
+  const HWND viewer = to_hwnd(OPEN_WINDOWS.kbd.load(std::memory_order_acquire));
+  return BarView(state.bar, viewer != nullptr && IsWindowVisible(viewer), hook_health() == HookHealth::Failed);
 }
 
 void act_on_click(BarWindowState& state, HWND hwnd, HitZone zone) {
@@ -438,6 +447,8 @@ HWND create_floating_bar(BarWindowState& state) {
   if (hwnd == nullptr) return nullptr;
 
   OPEN_WINDOWS.bar.store(from_hwnd(hwnd), std::memory_order_release);
+  attach_accessible(hwnd, {[&state, hwnd] { return bar_access_tree(bar_view_now(state), access_place(hwnd)); },
+                           [&state, hwnd](int id) { act_on_click(state, hwnd, static_cast<HitZone>(id)); }});
   set_session_listener(post_session_news);
   set_program_status_listener(post_status_news);
   // What changed before the bar could be told: high contrast, the appearance, the session,

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "desktop/settings/appearance.hpp"
+#include "desktop/ui/exit_confirm/confirm_access.hpp"
 #include "desktop/ui/exit_confirm/exit_confirm.hpp"
+#include "desktop/ui/kit/accessible_win32.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
 #include "desktop/ui/kit/window_requests.hpp"
@@ -120,6 +122,11 @@ void open_exit_confirmation_window(WindowHandle owner, ConfirmWindowState& state
   if (hwnd == nullptr) return;
   state.window = from_hwnd(hwnd);
   OPEN_WINDOWS.confirm.store(state.window, std::memory_order_release);
+  attach_accessible(hwnd, {[&state, hwnd] { return confirm_access_tree(snapshot_confirm_state(state), access_place(hwnd)); },
+                           [hwnd](int id) {
+                             if (id == static_cast<int>(ConfirmZone::CancelBtn)) act(hwnd, ConfirmAction::Close);
+                             if (id == static_cast<int>(ConfirmZone::ConfirmExitBtn)) act(hwnd, ConfirmAction::Exit);
+                           }});
   // The bar's frames carry the fade.
   ask(window_requests().frames);
   render_confirm_layered(from_hwnd(hwnd));

@@ -6,6 +6,8 @@
 #include "desktop/settings/appearance.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/keyboard_viewer/keyboard_viewer.hpp"
+#include "desktop/ui/keyboard_viewer/viewer_access.hpp"
+#include "desktop/ui/kit/accessible_win32.hpp"
 #include "desktop/ui/kit/window_base_win32.hpp"
 #include "desktop/ui/kit/window_requests.hpp"
 
@@ -56,6 +58,10 @@ std::optional<HWND> create_viewer(HWND bar_window, KbdWindowState& state) {
                                 scale.px(KBD_HEIGHT),
                                 bar_window, nullptr, GetModuleHandleW(nullptr), &state);
   if (window == nullptr) return std::nullopt;
+  attach_accessible(window, {[window] { return viewer_access_tree(current_view(window), access_place(window)); },
+                             [&state, window](int id) {
+                               if (id == KBD_ACCESS_CLOSE) hide_viewer(state, window);
+                             }});
   return window;
 }
 

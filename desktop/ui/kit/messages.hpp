@@ -42,6 +42,9 @@ inline constexpr std::uint32_t WM_APP_STATUS_CHANGED = APP_MESSAGE_BASE + 9;
 // To the bar: run a task on the bar thread (a worker's result coming back), a
 // std::function<void()> in lparam that the bar runs and deletes (post_to_bar_thread).
 inline constexpr std::uint32_t WM_APP_RUN_TASK = APP_MESSAGE_BASE + 10;
-// WM_APP + 11 and up: free; add new messages here.
+// To one of our windows: a screen reader asked for a node's default action (its id in
+// wparam), carried out between messages rather than inside the reader's call.
+inline constexpr std::uint32_t WM_APP_ACCESS_ACTION = APP_MESSAGE_BASE + 11;
+// WM_APP + 12 and up: free; add new messages here.
 
 }  // namespace quillmark

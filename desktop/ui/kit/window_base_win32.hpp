@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "desktop/ui/kit/accessible_win32.hpp"
 #include "desktop/ui/kit/window_handles.hpp"
 #include "desktop/ui/kit/messages.hpp"
 #include "desktop/ui/render/gdi_win32.hpp"
@@ -90,6 +91,7 @@ T* window_context(HWND hwnd) {
 // A procedure over handler(context, hwnd, msg, wparam, lparam). The context is the last
 // argument of CreateWindowExW; it is stored at WM_NCCREATE. Messages before it (or to a
 // window created without a context) go to DefWindowProcW, and so does any exception.
+// A window given an accessible tree (attach_accessible) has it served and announced here.
 template <class T, LRESULT (*Handler)(T&, HWND, UINT, WPARAM, LPARAM)>
 LRESULT CALLBACK context_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) noexcept {
   if (msg == WM_NCCREATE) {
@@ -99,6 +101,9 @@ LRESULT CALLBACK context_wnd_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
   T* ctx = window_context<T>(hwnd);
   if (ctx == nullptr) return DefWindowProcW(hwnd, msg, wparam, lparam);
   try {
+    const AccessMessageScope told(msg);
+    LRESULT result = 0;
+    if (accessible_message(hwnd, msg, wparam, lparam, result)) return result;
     return Handler(*ctx, hwnd, msg, wparam, lparam);
   } catch (...) {
     return DefWindowProcW(hwnd, msg, wparam, lparam);

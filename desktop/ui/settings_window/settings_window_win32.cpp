@@ -13,6 +13,8 @@
 #include "desktop/ui/render/gdi_win32.hpp"
 #include "desktop/ui/settings_window/settings_actions.hpp"
 #include "desktop/ui/settings_window/settings_keyboard.hpp"
+#include "desktop/ui/settings_window/settings_access.hpp"
+#include "desktop/ui/kit/accessible_win32.hpp"
 #include "desktop/ui/settings_window/settings_scene.hpp"
 #include "desktop/ui/settings_window/settings_zones.hpp"
 #include "desktop/ui/settings_window/words_editor_win32.hpp"
@@ -82,6 +84,16 @@ SettingsPlatform win32_platform(HWND window, const HookController& hook) {
   p.choose_file_to_learn = [window] { return learn_dialog(window); };
   p.edit_words = [window, hook] { run_words_editor(window, hook); };
   return p;
+}
+
+// A zone acted on without the pointer (a reader's default action), as its click would be.
+void act_on_zone(SettingsWindowState& state, HWND window, SettingsZone zone) {
+  const ZoneRect r = settings_zone_rect(zone);
+  const int x = (r.left + r.right) / 2;
+  if (perform_settings_action(state, &state.hook, zone, x, OPEN_WINDOWS.bar.load(std::memory_order_acquire),
+                              win32_platform(window, state.hook)) &&
+      IsWindowVisible(window))
+    render_settings_layered(window);
 }
 
 LRESULT handle_settings_message(SettingsWindowState& state, HWND window, UINT message, WPARAM wparam,
@@ -198,6 +210,11 @@ void open_native_settings_window(HWND owner, SettingsWindowState& state) {
   if (window == nullptr) return;
   state.window = from_hwnd(window);
   OPEN_WINDOWS.settings.store(state.window, std::memory_order_release);
+  attach_accessible(window, {[&state, window] {
+                               const SettingsView view = gather_settings_view(state, &state.hook);
+                               return settings_access_tree(view, build_settings_scene(view), access_place(window));
+                             },
+                             [&state, window](int id) { act_on_zone(state, window, settings_zone_of_access_id(id)); }});
   render_settings_layered(window);
   ShowWindow(window, SW_SHOW);
   take_foreground(window);
