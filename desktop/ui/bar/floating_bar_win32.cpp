@@ -171,7 +171,7 @@ void on_session_changed(BarWindowState& state, HWND hwnd) {
 // whether typing works.
 BarView bar_view_now(const BarWindowState& state) {
   const HWND viewer = to_hwnd(OPEN_WINDOWS.kbd.load(std::memory_order_acquire));
-  return BarView(state.bar, viewer != nullptr && IsWindowVisible(viewer), hook_health() == HookHealth::Failed);
+  return BarView(state.bar, viewer != nullptr && IsWindowVisible(viewer), state.hook_failed);
 }
 
 void act_on_click(BarWindowState& state, HWND hwnd, HitZone zone) {
@@ -388,7 +388,6 @@ void render_layered_bar(HWND hwnd) {
   if (hwnd == nullptr) return;
   const BarWindowState* state = own_state(hwnd);
   const ThemeColors t = state != nullptr ? state->theme : ThemeColors{};
-  const HWND viewer = to_hwnd(OPEN_WINDOWS.kbd.load(std::memory_order_acquire));
   // A window without its state paints as an open bar with Odia on.
   static const BarState stateless = [] {
     BarState bar;
@@ -396,9 +395,7 @@ void render_layered_bar(HWND hwnd) {
     bar.expand_progress = 1.0f;
     return bar;
   }();
-  const BarView view = state != nullptr ? BarView(state->bar, viewer != nullptr && IsWindowVisible(viewer),
-                                                  state->hook_failed)
-                                        : BarView(stateless);
+  const BarView view = state != nullptr ? bar_view_now(*state) : BarView(stateless);
 
   const Scale scale = window_scale(hwnd);
   LayeredPaint paint(BAR_WIDTH, BAR_HEIGHT, scale);
