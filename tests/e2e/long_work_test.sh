@@ -10,17 +10,13 @@ export LC_ALL=C.UTF-8
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 . "$root/tests/e2e/lib.sh"
 
-if [ -z "${QM_LONG_WORK_TEST_BOUNDED:-}" ]; then
-  QM_LONG_WORK_TEST_BOUNDED=1 exec timeout -k 30 300 bash "$0" "$root"
-fi
+# The whole run is bounded even if something below hangs.
+qm_bounded 300 30 "$root"
 
 app_exe=$root/build/windows/desktop/quillmark.exe
-[ -f "$app_exe" ] || qm_fail "build the windows preset first ($app_exe is missing)"
-for tool in curl xdotool xwininfo import python3; do
-  command -v "$tool" >/dev/null || qm_fail "$tool is needed"
-done
-shots=${QM_E2E_SHOTS:-$root/build/e2e-screenshots/long_work_test}
-mkdir -p "$shots"
+qm_require_windows_build "$app_exe"
+qm_require_tools curl xdotool xwininfo import python3
+qm_shots_dir "$root/build/e2e-screenshots/long_work_test"
 
 work=$(mktemp -d /tmp/qm-long-work-e2e.XXXXXX)
 app_pid=
