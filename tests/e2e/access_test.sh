@@ -20,14 +20,7 @@ access_exe=$root/build/windows/tests/e2e/target/qm_access_probe.exe
 qm_require_windows_build "$app_exe" "$probe_exe" "$access_exe"
 qm_require_tools curl import
 qm_shots_dir "$root/tests/e2e/screenshots"
-work=$(mktemp -d /tmp/qm-access-e2e.XXXXXX)
-cleanup() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null
-  qm_e2e_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: accessibility test stopped" >&2; exit 143' TERM INT
+qm_work_dir access "accessibility test" app_pid
 
 qm_start_xvfb
 qm_make_wineprefix

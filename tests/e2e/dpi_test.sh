@@ -20,14 +20,7 @@ qm_require_windows_build "$app_exe" "$probe_exe" "$access_exe"
 qm_require_tools curl xdotool import convert xwininfo
 
 qm_shots_dir "$root/build/e2e-shots"
-work=$(mktemp -d /tmp/qm-dpi-e2e.XXXXXX)
-cleanup() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null
-  qm_e2e_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: dpi test stopped" >&2; exit 143' TERM INT
+qm_work_dir dpi "dpi test" app_pid
 
 qm_start_xvfb
 qm_make_wineprefix

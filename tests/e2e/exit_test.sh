@@ -19,15 +19,8 @@ qm_require_windows_build "$app_exe"
 qm_require_tools curl xdotool xwininfo import python3
 qm_shots_dir "$root/build/e2e-screenshots/exit_test"
 
-work=$(mktemp -d /tmp/qm-exit-e2e.XXXXXX)
 app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  qm_e2e_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: exit test stopped" >&2; exit 143' TERM INT
+qm_work_dir exit "exit test" app_pid
 
 qm_start_xvfb
 qm_make_wineprefix

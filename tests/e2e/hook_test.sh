@@ -18,14 +18,7 @@ driver_exe=$bin/qm_hook_driver.exe
 qm_require_windows_build "$app_exe" "$target_exe" "$driver_exe"
 qm_require_tools curl
 
-work=$(mktemp -d /tmp/qm-hook-e2e.XXXXXX)
-cleanup() {
-  for p in ${app_pid:-} ${driver_pid:-} ${target_pid:-} ${other_pid:-}; do kill "$p" 2>/dev/null; done
-  qm_e2e_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: hook test stopped" >&2; exit 143' TERM INT
+qm_work_dir hook "hook test" app_pid driver_pid target_pid other_pid
 
 qm_start_xvfb
 # A key of its own for é, in place before Wine reads the keymap: xdotool would

@@ -16,15 +16,7 @@ setup=$(ls "$root"/build/windows/dist/Quillmark_Odia_Setup_v*.exe 2>/dev/null | 
 [ -n "$setup" ] || qm_fail "build the windows preset first (no setup program in build/windows/dist)"
 version=$(basename "$setup" .exe); version=${version#Quillmark_Odia_Setup_v}
 
-work=$(mktemp -d /tmp/qm-installer-e2e.XXXXXX)
-cleanup() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null
-  [ -n "${held_pid:-}" ] && kill "$held_pid" 2>/dev/null
-  qm_e2e_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: installer test stopped" >&2; exit 143' TERM INT
+qm_work_dir installer "installer test" app_pid held_pid
 
 qm_start_xvfb
 # Wine's menu builder copies shortcuts into the Linux desktop's menus: keep those in

@@ -19,14 +19,7 @@ qm_require_windows_build "$app_exe" "$probe_exe"
 qm_require_tools curl xdotool import compare
 
 qm_shots_dir "$root/tests/e2e/screenshots"
-work=$(mktemp -d /tmp/qm-kbd-viewer-e2e.XXXXXX)
-cleanup() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null
-  qm_e2e_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: keyboard viewer test stopped" >&2; exit 143' TERM INT
+qm_work_dir kbd-viewer "keyboard viewer test" app_pid
 
 qm_start_xvfb
 qm_make_wineprefix

@@ -28,6 +28,23 @@ qm_shots_dir() {
   mkdir -p "$shots"
 }
 
+# work: a fresh folder for the run. On exit the processes whose ids the named variables
+# hold are ended, the display and prefix cleaned up and the folder removed; TERM or INT
+# fails the run as "<label> stopped".
+qm_work_dir() {
+  qm_work_label=$2
+  qm_work_pids=("${@:3}")
+  work=$(mktemp -d "/tmp/qm-$1-e2e.XXXXXX")
+  trap qm_work_cleanup EXIT
+  trap 'echo "FAIL: $qm_work_label stopped" >&2; exit 143' TERM INT
+}
+qm_work_cleanup() {
+  local v
+  for v in "${qm_work_pids[@]}"; do [ -n "${!v:-}" ] && kill "${!v}" 2>/dev/null; done
+  qm_e2e_cleanup
+  rm -rf "$work"
+}
+
 # X tools that can wait for ever are bounded here, so such a step fails its check instead
 # of keeping a whole script waiting until its outer timeout. (Defined only where the tool
 # is installed, so the scripts' "is needed" checks still see a missing one.)

@@ -17,17 +17,10 @@ target_exe=$root/build/windows/tests/e2e/target/qm_e2e_target.exe
 qm_require_windows_build "$app_exe" "$target_exe"
 qm_require_tools curl xdotool xwininfo python3
 
-work=$(mktemp -d /tmp/qm-prefs-e2e.XXXXXX)
 app_pid=
 target_pid=
 other_pid=
-cleanup() {
-  for p in $app_pid $target_pid $other_pid; do kill "$p" 2>/dev/null; done
-  qm_e2e_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: preferences test stopped" >&2; exit 143' TERM INT
+qm_work_dir prefs "preferences test" app_pid target_pid other_pid
 
 qm_start_xvfb
 qm_make_wineprefix

@@ -21,15 +21,8 @@ qm_require_windows_build "$app_exe" "$post_exe"
 qm_require_tools curl xdotool xwininfo xclip import convert python3
 qm_shots_dir "$root/build/e2e-screenshots/settings_window_test"
 
-work=$(mktemp -d /tmp/qm-settings-e2e.XXXXXX)
 app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  qm_e2e_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: settings window test stopped" >&2; exit 143' TERM INT
+qm_work_dir settings "settings window test" app_pid
 
 qm_start_xvfb
 qm_make_wineprefix
